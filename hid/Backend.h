@@ -1,0 +1,54 @@
+// The narrow interface between the HID layer and one platform source of devices
+// (the kernel's hidraw nodes, the simulated terminal, a Windows backend later).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace hid {
+
+// What a backend knows about one HID interface without opening it.
+struct DeviceIdentity
+{
+    std::string key;            // stable while the device is present, e.g. "/dev/hidraw3"
+    uint16_t vendorId = 0;
+    uint16_t productId = 0;
+    std::u16string productName; // up to the first NUL, at most 254 code units
+    bool productNameReadable = false;
+    std::vector<uint8_t> reportDescriptor; // empty when it cannot be read
+};
+
+// An open device. read() and write() move one whole report; byte 0 is the report ID.
+class DeviceChannel
+{
+public:
+    virtual ~DeviceChannel() = default;
+    // Descriptor to wait on with poll(): readable when a report is waiting;
+    // POLLHUP or POLLERR when the device went away.
+    virtual int pollFd() const = 0;
+    // Reads one report into buf (at most len bytes). Returns the byte count,
+    // 0 at end of stream, -1 with errno set on failure. Never called unless poll() said readable.
+    virtual ssize_t read(uint8_t* buf, size_t len) = 0;
+    // Writes one output report synchronously. True when the whole report was taken.
+    virtual bool write(const uint8_t* report, size_t len) = 0;
+};
+
+class Backend
+{
+public:
+    virtual ~Backend() = default;
+    // Every HID interface present now, in a stable order.
+    virtual std::vector<DeviceIdentity> enumerate() = 0;
+    // Opens the device for reading and writing; nullptr when that is not allowed or it is gone.
+    virtual std::unique_ptr<DeviceChannel> open(const DeviceIdentity& device) = 0;
+    // Starts watching for arrivals and removals. onChange runs on the thread that
+    // runs the Qt event loop of the caller (the main thread), once per notice.
+    virtual void startWatching(std::function<void()> onChange) = 0;
+};
+
+} // namespace hid

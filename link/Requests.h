@@ -1,0 +1,41 @@
+// Request buffers for the terminal endpoint: report ID at byte 0, the command frame
+// from byte 1 (20 00 cmd n data... checksum 03), zero up to the output report length.
+#pragma once
+
+#include "ByteBuffer.h"
+
+#include <QString>
+#include <array>
+#include <cstdint>
+
+namespace kv3 {
+
+inline constexpr uint8_t kCmdRfidRead = 0x31;
+inline constexpr uint8_t kCmdIbuttonRead = 0x1A;
+inline constexpr uint8_t kCmdTrack = 0x1B;
+inline constexpr uint8_t kCmdDisplay = 0x1F;
+
+inline constexpr uint8_t kTrackMask[3] = {0x01, 0x02, 0x04};
+
+// Sent in place of a display frame whose text is empty.
+inline constexpr std::array<uint8_t, 8> EmptyTextFrame = {0x20, 0x00, 0x1F, 0x02, 0x08, 0x0C, 0xE6, 0x03};
+
+// Display selector of the one display type, "24*128 VFD (RY6)".
+inline constexpr int32_t kDisplaySelectorRy6 = 8;
+
+ByteBuffer rfidRequest(uint16_t reportLength, uint8_t reportId);
+ByteBuffer ibuttonRequest(uint16_t reportLength, uint8_t reportId);
+ByteBuffer trackRequest(uint16_t reportLength, uint8_t reportId, uint8_t trackMask);
+// Rewrites the mask and checksum of a track request in place (the later passes).
+void setTrackMask(ByteBuffer& request, uint8_t trackMask);
+
+// The display frame for a text: trimmed of characters up to U+0020 at both ends,
+// encoded in GBK ("?" for what GBK lacks), padded to an even data length.
+ByteBuffer GuestCmd(const QString& value, int32_t RYn);
+
+// The display test's request buffer: EmptyTextFrame under id8 when the trimmed text
+// is empty, else the display frame under id40. A text whose frame would not fit
+// in reportLength - 1 bytes is cut at a character boundary first.
+ByteBuffer displayRequest(uint16_t reportLength, uint8_t id8, uint8_t id40, const QString& line);
+
+} // namespace kv3

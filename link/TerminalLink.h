@@ -1,0 +1,37 @@
+// Finding the terminal endpoint among the HID devices and reading its report layout.
+#pragma once
+
+#include "hid/HidController.h"
+#include "hid/HidDevice.h"
+
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+namespace kv3 {
+
+inline constexpr uint16_t kTerminalVendorId = 0x0483;
+inline constexpr uint16_t kTerminalProductId = 0x5840;
+inline const QString kTerminalProductName = QStringLiteral("RAZAZURORAV-2");
+inline const QString kDeviceNotFound = QStringLiteral("没有发现设备");
+
+// The device's product string as compared: every blank removed, characters up to
+// U+0020 trimmed from both ends, a-z upper-cased.
+QString deviceKey(const QString& productName);
+// The wanted name as compared: a-z upper-cased.
+QString wantedKey(const QString& productName);
+
+// Checks out and returns the first device in list order whose vendor, product and
+// product key match; every other device it checked out is checked back in.
+// Throws Kv3Error("没有发现设备") when none matches.
+hid::HidDevice* HID_SetUpDevice(hid::HidController& controller, uint16_t vendorId, uint16_t productId,
+                                const QString& productName);
+
+// The value capability records of a report type (0 input, 1 output); empty on failure.
+std::vector<hid::ValueCaps> GetValueCaps(hid::HidDevice& device, uint16_t reportType);
+// Report ID of the first output item whose report count is outLength; 0 when none.
+uint8_t GetReportID(hid::HidDevice& device, int32_t outLength);
+// Report count of the first input item with this report ID; 0 when none.
+int32_t GetReportIDLen(hid::HidDevice& device, uint8_t reportId);
+
+} // namespace kv3

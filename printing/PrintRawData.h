@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Spooler.h"
+
+#include <QString>
+#include <cstdint>
+
+namespace kv3 {
+
+inline const QString kRawPrinterName = QStringLiteral("Norim Printer");
+inline const QString kRawDocumentName = QStringLiteral(" ");
+inline const QString kRawPrinterMissing = QStringLiteral("没有发现 Norim Printer !");
+
+// Hands count bytes to the named printer as one raw document, unaltered. Throws
+// Kv3Error("没有发现 Norim Printer !") when any step fails, after closing what it opened.
+void PrintRawData(Spooler& spooler, const QString& printerName, const QString& documentName,
+                  const uint8_t* data, int32_t count);
+
+// The same on the process's spooler (CUPS unless a test replaced it).
+void PrintRawData(const QString& printerName, const QString& documentName, const uint8_t* data,
+                  int32_t count);
+
+Spooler& systemSpooler();
+// For tests: replaces the process's spooler; nullptr restores the CUPS one.
+void setSystemSpooler(Spooler* spooler);
+
+} // namespace kv3
