@@ -1,0 +1,3 @@
+#include "ListCommand.h"
+
+int runListCommand(int, char**) { return 2; } // (to be written)

@@ -1,0 +1,4 @@
+#pragma once
+
+// Runs "kv3-hid list" with the arguments after the command name; returns the exit status.
+int runListCommand(int argc, char** argv);
