@@ -1,0 +1,21 @@
+// kv3-bench: start-up only. No command line, environment or configuration is read
+// here; the HID layer alone looks at its demo switch.
+#include "forms/Fonts.h"
+#include "forms/MainForm.h"
+#include "forms/Message.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    kv3::installFonts();
+
+    // FormCreate runs in here; an error in it is shown before the window is.
+    const auto KV3 = TKV3::create();
+    TfrmMessage frmMessage(KV3.get());
+    KV3->frmMessage = &frmMessage;
+
+    KV3->show();
+    return app.exec();
+}

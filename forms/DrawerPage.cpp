@@ -1,0 +1,5 @@
+#include "MainForm.h"
+
+void TKV3::btnDrawerClick(QObject* /*Sender*/)
+{
+}

@@ -1,0 +1,45 @@
+// The one place through which every event handler of the windows runs: an error that
+// a handler raises ends that handler, is shown in the error box, and the application
+// goes on with its next event.
+#pragma once
+
+#include "link/Kv3Error.h"
+
+#include <QString>
+#include <exception>
+#include <functional>
+
+namespace kv3 {
+
+using MessagePresenter = std::function<void(const QString& caption, const QString& text)>;
+
+// The caption of both boxes: the program file's name up to its first full stop, its
+// first letter upper-cased and every later letter lower-cased ("kv3-bench" -> "Kv3-bench").
+QString applicationTitle();
+QString applicationTitle(const QString& programFileName);
+// The message with a full stop added when its last character's code is above that of
+// "." (so "设备" gains one, "!", "-" and "." do not, and an empty message stays empty).
+QString errorBoxText(const QString& message);
+
+// The critical error box (modal).
+void showErrorBox(const QString& message);
+// The plain message box (modal, no icon).
+void showMessage(const QString& text);
+
+// Tests capture the boxes instead of showing them; an empty presenter restores the box.
+void setErrorBoxPresenter(MessagePresenter presenter);
+void setMessageBoxPresenter(MessagePresenter presenter);
+
+template <class Handler> void guarded(Handler&& handler)
+{
+    try {
+        handler();
+    } catch (const Kv3Error& error) {
+        showErrorBox(error.message());
+    } catch (const std::exception& error) {
+        // Not the tool's own error, but nothing may end the process from a handler.
+        showErrorBox(QString::fromLocal8Bit(error.what()));
+    }
+}
+
+} // namespace kv3

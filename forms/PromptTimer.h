@@ -1,0 +1,28 @@
+// The prompt window's periodic timer. Unlike a bare QTimer, every setting of the
+// interval restarts the countdown, even to the value it already has: a reply handler
+// that sets the same short time-out twice moves the end of the wait each time.
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <cstdint>
+
+class PromptTimer : public QObject
+{
+    Q_OBJECT
+public:
+    // Starts running at once, as the window's timer does from its creation.
+    explicit PromptTimer(uint32_t intervalMs, QObject* parent = nullptr);
+
+    uint32_t Interval() const { return m_interval; }
+    // Restarts the countdown: the next firing comes one interval after this call.
+    // 0 stops the timer until a non-zero interval is set.
+    void setInterval(uint32_t ms);
+
+signals:
+    void OnTimer(QObject* Sender);
+
+private:
+    QTimer m_timer;
+    uint32_t m_interval = 0;
+};

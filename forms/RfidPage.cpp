@@ -1,0 +1,10 @@
+#include "MainForm.h"
+
+void TKV3::btnRFIDReadClick(QObject* /*Sender*/)
+{
+}
+
+void TKV3::HidCtlDeviceData_RFID(hid::HidDevice& /*HidDev*/, uint8_t /*ReportID*/, const uint8_t* /*Data*/,
+                                 uint16_t /*Size*/)
+{
+}

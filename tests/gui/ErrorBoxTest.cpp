@@ -1,0 +1,67 @@
+// The error box: its caption, its full-stop rule, and that a handler's error is shown
+// and the application goes on.
+#include "forms/ErrorBox.h"
+
+#include "GuiTestSupport.h"
+
+#include <stdexcept>
+
+namespace {
+
+TEST(ErrorBoxText, AddsAFullStopAfterCharactersAboveTheFullStop)
+{
+    const std::pair<QString, QString> cases[] = {
+        {"没有发现设备", "没有发现设备."},
+        {"没有发现 Norim Printer !", "没有发现 Norim Printer !"},
+        {"abc.", "abc."},
+        {"x-", "x-"},  // 0x2D
+        {"x/", "x/."}, // 0x2F
+        {"", ""},
+        {"Cannot create file \"a\". ", "Cannot create file \"a\". "},
+    };
+    for (const auto& [message, text] : cases)
+        EXPECT_EQ(kv3::errorBoxText(message), text) << message.toStdString();
+}
+
+TEST(ApplicationTitle, IsTheFileNameUpToItsFirstFullStopCapitalised)
+{
+    const std::pair<QString, QString> cases[] = {
+        {"kv3-bench", "Kv3-bench"},
+        {"KV3.exe", "Kv3"},
+        {"KV3.tar.gz", "Kv3"},
+        {"kv3_SHELL_tests", "Kv3_shell_tests"},
+        {".hidden", ""},
+    };
+    for (const auto& [fileName, title] : cases)
+        EXPECT_EQ(kv3::applicationTitle(fileName), title) << fileName.toStdString();
+}
+
+class GuardedTest : public GuiTest
+{
+};
+
+TEST_F(GuardedTest, ShowsTheToolsErrorsAndAnyOtherStandardErrorAndGoesOn)
+{
+    kv3::guarded([] { throw kv3::Kv3Error(QStringLiteral("没有发现设备")); });
+    kv3::guarded([] { throw std::runtime_error("There is no default printer currently selected"); });
+    bool ran = false;
+    kv3::guarded([&] { ran = true; });
+
+    ASSERT_EQ(errorBoxes.size(), 2u);
+    EXPECT_EQ(errorBoxes[0].text, "没有发现设备.");
+    EXPECT_EQ(errorBoxes[1].text, "There is no default printer currently selected.");
+    EXPECT_EQ(errorBoxes[0].caption, kv3::applicationTitle());
+    EXPECT_EQ(kv3::applicationTitle(), "Kv3_shell_tests");
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(GuardedTest, PlainMessagesGoToTheirOwnBoxUnchanged)
+{
+    kv3::showMessage(QStringLiteral("请选择客显型号"));
+    ASSERT_EQ(messageBoxes.size(), 1u);
+    EXPECT_EQ(messageBoxes[0].text, "请选择客显型号");
+    EXPECT_EQ(messageBoxes[0].caption, kv3::applicationTitle());
+    EXPECT_TRUE(errorBoxes.empty());
+}
+
+} // namespace

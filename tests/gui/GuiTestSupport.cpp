@@ -1,0 +1,48 @@
+#include "GuiTestSupport.h"
+
+#include "EmptyBackend.h"
+#include "forms/ErrorBox.h"
+#include "forms/Fonts.h"
+#include "forms/TimeScale.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+void GuiTest::SetUpTestSuite()
+{
+    kv3::installFonts();
+}
+
+void GuiTest::SetUp()
+{
+    kv3::setTimeScale(1.0);
+    kv3::setErrorBoxPresenter([this](const QString& caption, const QString& text) {
+        errorBoxes.push_back({caption, text});
+    });
+    kv3::setMessageBoxPresenter([this](const QString& caption, const QString& text) {
+        messageBoxes.push_back({caption, text});
+    });
+}
+
+void GuiTest::TearDown()
+{
+    // A box shown after the fixture is gone must not block the run on a modal box.
+    const auto unexpected = [](const QString&, const QString& text) {
+        ADD_FAILURE() << "box after the test: " << text.toStdString();
+    };
+    kv3::setErrorBoxPresenter(unexpected);
+    kv3::setMessageBoxPresenter(unexpected);
+    kv3::setTimeScale(1.0);
+}
+
+std::unique_ptr<TKV3> GuiTest::makeMainWindow(double dpi)
+{
+    return TKV3::create(std::make_unique<EmptyBackend>(), dpi);
+}
+
+void processEventsFor(std::chrono::milliseconds duration)
+{
+    QEventLoop loop;
+    QTimer::singleShot(duration, &loop, &QEventLoop::quit);
+    loop.exec();
+}

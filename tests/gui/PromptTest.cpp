@@ -1,0 +1,186 @@
+// The prompt window: its look, its always-running timer, the modal wait and its place.
+#include "GuiTestSupport.h"
+#include "forms/Message.h"
+#include "forms/Placement.h"
+#include "forms/TimeScale.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTimer>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class PromptTest : public GuiTest
+{
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        kv3 = makeMainWindow();
+        prompt = new TfrmMessage(kv3.get(), kv3::kDesignDpi);
+        kv3->frmMessage = prompt;
+        kv3->show();
+    }
+
+    // Runs action elapsed-after-start into the wait, on the wait's own event loop.
+    void during(std::chrono::milliseconds at, std::function<void()> action)
+    {
+        QTimer::singleShot(at, prompt, std::move(action));
+    }
+
+    std::unique_ptr<TKV3> kv3;
+    TfrmMessage* prompt = nullptr; // child of the main window
+};
+
+TEST_F(PromptTest, StartsHiddenWithItsTextAndElevenSeconds)
+{
+    EXPECT_FALSE(prompt->isVisible());
+    EXPECT_EQ(prompt->lblMessage->text(), "请刷卡...");
+    EXPECT_EQ(prompt->Timer->Interval(), 11000u);
+    EXPECT_TRUE(prompt->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(prompt->size(), QSize(797, 226));
+    EXPECT_EQ(prompt->lblMessage->alignment(), Qt::AlignHCenter | Qt::AlignTop);
+    EXPECT_FALSE(prompt->lblMessage->wordWrap());
+}
+
+TEST_F(PromptTest, AReplyThatSetsAHundredMillisecondsEndsTheWaitThatMuchLater)
+{
+    // Real time: the wait would last 11 s if the short setting did not restart the countdown.
+    prompt->lblMessage->setText("RFID请刷卡...");
+    prompt->Timer->setInterval(11000);
+    QElapsedTimer sinceReply;
+    bool modalDuringWait = false;
+    during(50ms, [&] {
+        modalDuringWait = QApplication::activeModalWidget() == prompt && prompt->isVisible();
+        prompt->lblMessage->setText("OK");
+        prompt->Timer->setInterval(100);
+        sinceReply.start();
+    });
+    prompt->ShowModal();
+    const qint64 waited = sinceReply.elapsed();
+
+    EXPECT_TRUE(modalDuringWait);
+    EXPECT_GE(waited, 99);
+    EXPECT_LT(waited, 1000); // generous: a loaded machine may be late, never early
+    EXPECT_FALSE(prompt->isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(prompt->lblMessage->text(), "OK");
+}
+
+TEST_F(PromptTest, SettingTheSameIntervalAgainRestartsTheCountdown)
+{
+    kv3::setTimeScale(0.1); // 1000 ms nominal is 100 ms real
+    prompt->Timer->setInterval(1000);
+    QElapsedTimer sinceSecondSetting;
+    during(60ms, [&] {
+        prompt->Timer->setInterval(1000);
+        sinceSecondSetting.start();
+    });
+    prompt->ShowModal();
+    EXPECT_GE(sinceSecondSetting.elapsed(), 99);
+    EXPECT_EQ(prompt->Timer->Interval(), 1000u);
+}
+
+TEST_F(PromptTest, WaitsWithoutAnswerEachLastOneInterval)
+{
+    kv3::setTimeScale(0.01); // 11 s nominal is 110 ms real
+    for (int pass = 0; pass < 3; ++pass) {
+        SCOPED_TRACE(pass);
+        prompt->Timer->setInterval(11000);
+        QElapsedTimer wait;
+        wait.start();
+        prompt->ShowModal();
+        EXPECT_GE(wait.elapsed(), 109);
+        EXPECT_FALSE(prompt->isVisible());
+    }
+}
+
+TEST_F(PromptTest, FiringsWhileHiddenChangeNothing)
+{
+    int firings = 0;
+    QObject::connect(prompt->Timer, &PromptTimer::OnTimer, prompt, [&] { ++firings; });
+    prompt->lblMessage->setText("磁条卡请刷卡...");
+    prompt->Timer->setInterval(1);
+    processEventsFor(50ms);
+
+    EXPECT_GE(firings, 3); // the timer runs while hidden
+    EXPECT_FALSE(prompt->isVisible());
+    EXPECT_EQ(prompt->lblMessage->text(), "磁条卡请刷卡...");
+    EXPECT_TRUE(kv3->isVisible());
+
+    // A 1 ms setting ends a wait at the next timer message, and a later wait still waits.
+    prompt->ShowModal();
+    EXPECT_FALSE(prompt->isVisible());
+    kv3::setTimeScale(0.01);
+    prompt->Timer->setInterval(5000);
+    QElapsedTimer wait;
+    wait.start();
+    prompt->ShowModal();
+    EXPECT_GE(wait.elapsed(), 49);
+}
+
+TEST_F(PromptTest, FirstShowingIsCentredOverTheMainWindowAndLaterOnesStayThere)
+{
+    kv3::setTimeScale(0.01);
+    prompt->Timer->setInterval(1000);
+    kv3->move(100, 100);
+    const QRect mainFrame = kv3->frameGeometry();
+    const QPoint expected(mainFrame.left() + (mainFrame.width() - 797) / 2,
+                          mainFrame.top() + (mainFrame.height() - 226) / 2);
+    QPoint shownAt;
+    during(10ms, [&] { shownAt = prompt->pos(); });
+    prompt->ShowModal();
+    EXPECT_EQ(shownAt, expected);
+
+    kv3->move(300, 250);
+    during(10ms, [&] { shownAt = prompt->pos(); });
+    prompt->ShowModal();
+    EXPECT_EQ(shownAt, expected);
+}
+
+TEST(CentredOver, HalvesTruncateTowardZeroAndTheDesktopClampsTopLeft)
+{
+    struct Case
+    {
+        QRect owner;
+        QRect desktop;
+        QPoint expected;
+    };
+    const QSize prompt(797, 226);
+    const Case cases[] = {
+        // (670 - 797) / 2 is -63 (not -64), (477 - 226) / 2 is 125
+        {{100, 100, 670, 477}, {0, 0, 1280, 1024}, {37, 225}},
+        {{0, 0, 670, 477}, {0, 0, 1280, 1024}, {0, 125}},
+        {{-400, -300, 670, 477}, {0, 0, 1280, 1024}, {0, 0}},
+        {{0, -200, 670, 477}, {50, 30, 1230, 994}, {50, 30}},
+        // nothing is done at the right and bottom edges
+        {{1200, 900, 670, 477}, {0, 0, 1280, 1024}, {1137, 1025}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(kv3::centredOver(c.owner, prompt, c.desktop), c.expected)
+            << c.owner.x() << "," << c.owner.y();
+}
+
+TEST(TimeScale, ScalesRoundsAndKeepsShortIntervalsAlive)
+{
+    struct Case
+    {
+        double scale;
+        uint32_t nominal;
+        int real;
+    };
+    const Case cases[] = {
+        {1.0, 11000, 11000}, {0.01, 11000, 110},          {0.01, 1, 1}, {0.001, 100, 1}, {0.5, 3, 2},
+        {1.0, 0, 0},         {1.0, 0xFFFFFFFFu, INT_MAX},
+    };
+    for (const Case& c : cases) {
+        kv3::setTimeScale(c.scale);
+        EXPECT_EQ(kv3::scaledMilliseconds(c.nominal), c.real) << c.scale << " x " << c.nominal;
+    }
+    kv3::setTimeScale(1.0);
+}
+
+} // namespace

@@ -1,0 +1,221 @@
+// The main window as start-up leaves it, page switching, and the start-up error path.
+#include "EmptyBackend.h"
+#include "GuiTestSupport.h"
+#include "forms/ErrorBox.h"
+#include "forms/MainFormUi.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTabWidget>
+
+namespace {
+
+class ShellTest : public GuiTest
+{
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        kv3 = makeMainWindow();
+    }
+
+    QTabWidget* pages() const { return kv3->controls().pgcForm; }
+
+    std::vector<int> visibleTabs() const
+    {
+        std::vector<int> visible;
+        for (int i = 0; i < pages()->count(); ++i) {
+            if (pages()->isTabVisible(i))
+                visible.push_back(i);
+        }
+        return visible;
+    }
+
+    void expectOnlyPage(int index, const QString& pageName, const QString& caption) const
+    {
+        EXPECT_EQ(visibleTabs(), std::vector<int>{index});
+        EXPECT_EQ(pages()->currentIndex(), index);
+        EXPECT_EQ(pages()->currentWidget()->objectName(), pageName);
+        EXPECT_EQ(pages()->tabText(index), caption);
+    }
+
+    std::unique_ptr<TKV3> kv3;
+};
+
+TEST_F(ShellTest, StartsWithTheAutomaticPageAloneAndTheLogHidden)
+{
+    expectOnlyPage(6, "tsAutoTest", "自动测试");
+    EXPECT_TRUE(kv3->controls().GroupBox1->isHidden());
+    EXPECT_EQ(kv3->size(), QSize(670, 477));
+    EXPECT_EQ(kv3->windowTitle(), "KV3测试工具");
+    EXPECT_TRUE(errorBoxes.empty());
+
+    kv3->show();
+    EXPECT_FALSE(kv3->controls().GroupBox1->isVisible());
+    EXPECT_TRUE(kv3->controls().tsAutoTest->isVisible());
+}
+
+TEST_F(ShellTest, WindowIsFixedWithMinimizeButNoMaximize)
+{
+    EXPECT_EQ(kv3->minimumSize(), kv3->maximumSize());
+    const Qt::WindowFlags flags = kv3->windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
+}
+
+TEST_F(ShellTest, EveryPageButtonShowsItsPageAsTheOnlyTab)
+{
+    struct Case
+    {
+        const char* button;
+        int index;
+        const char* page;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"btnShowRFID", 0, "tsRFID", "RFID"},         {"btnShowCard", 1, "tsCard", "磁卡"},
+        {"btnShowPrintf", 2, "tsPrint", "打印"},      {"btnShowIbutton", 3, "tsIbutton", "Ibutton"},
+        {"btnShowGuest", 4, "tsGuest", "客显"},       {"btnShowDrawer", 5, "tsDrawer", "钱箱"},
+        {"btnShowAuto", 6, "tsAutoTest", "自动测试"},
+    };
+    kv3->show();
+    // Each button twice in a row: pressing the button of the page shown changes nothing.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        auto* button = control<QPushButton>(*kv3, c.button);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->property("Tag").toInt(), c.index);
+        for (int press = 0; press < 2; ++press) {
+            button->click();
+            expectOnlyPage(c.index, c.page, c.caption);
+            EXPECT_TRUE(pages()->widget(c.index)->isVisible());
+        }
+    }
+    EXPECT_TRUE(errorBoxes.empty());
+}
+
+TEST_F(ShellTest, ControlsKeepTheirStateAcrossPageSwitches)
+{
+    const Ui::TKV3& ui = kv3->controls();
+    kv3->show();
+    ui.btnShowGuest->click();
+    ui.mmGuest->setPlainText("你好 KV3");
+    ui.btnShowDrawer->click();
+    ui.rbDrawer1->click();
+    ui.btnShowPrintf->click();
+    ui.rbPrintHalf->click();
+
+    ui.btnShowRFID->click();
+    ui.btnShowGuest->click();
+    EXPECT_EQ(ui.mmGuest->toPlainText(), "你好 KV3");
+    ui.btnShowDrawer->click();
+    EXPECT_TRUE(ui.rbDrawer1->isChecked());
+    EXPECT_FALSE(ui.rbDrawer0->isChecked());
+    ui.btnShowPrintf->click();
+    EXPECT_TRUE(ui.rbPrintHalf->isChecked());
+    EXPECT_FALSE(ui.rbPrintAll->isChecked());
+}
+
+TEST_F(ShellTest, RadioButtonsPairUpPerPage)
+{
+    const Ui::TKV3& ui = kv3->controls();
+    kv3->show();
+    ui.btnShowDrawer->click();
+    ui.rbDrawer1->click();
+    EXPECT_FALSE(ui.rbDrawer0->isChecked());
+    // The print page's pair is a group of its own.
+    EXPECT_TRUE(ui.rbPrintAll->isChecked());
+    ui.rbDrawer0->click();
+    EXPECT_FALSE(ui.rbDrawer1->isChecked());
+}
+
+TEST_F(ShellTest, InitialStatesOfThePages)
+{
+    const Ui::TKV3& ui = kv3->controls();
+    EXPECT_FALSE(ui.btnAutoStop->isEnabled());
+    EXPECT_TRUE(ui.btnAutoStart->isEnabled());
+    EXPECT_TRUE(ui.rbDrawer0->isChecked());
+    EXPECT_TRUE(ui.rbPrintAll->isChecked());
+
+    EXPECT_FALSE(ui.cbbPrintXBn->isEditable());
+    EXPECT_EQ(ui.cbbPrintXBn->count(), 1);
+    EXPECT_EQ(ui.cbbPrintXBn->currentIndex(), 0);
+    EXPECT_EQ(ui.cbbPrintXBn->currentText(), "XB4");
+
+    EXPECT_FALSE(ui.cbbGuestType->isEditable());
+    EXPECT_EQ(ui.cbbGuestType->count(), 1);
+    EXPECT_EQ(ui.cbbGuestType->itemText(0), "24*128 VFD (RY6)");
+    EXPECT_EQ(ui.cbbGuestType->currentIndex(), -1);
+    EXPECT_EQ(ui.cbbGuestType->placeholderText(), "请选择客显型号");
+    EXPECT_FALSE(ui.cbbPrintImage->isEditable());
+    EXPECT_EQ(ui.cbbPrintImage->placeholderText(), "请选择图案文件");
+
+    EXPECT_EQ(ui.mmGuest->toPlainText(), "欢迎光临");
+    EXPECT_EQ(ui.mmGuest->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    EXPECT_EQ(ui.mmGuest->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(ui.mmGuest->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_TRUE(ui.mmoLog->toPlainText().isEmpty());
+    EXPECT_EQ(ui.mmoLog->lineWrapMode(), QPlainTextEdit::NoWrap);
+    EXPECT_EQ(ui.mmoLog->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(ui.mmoLog->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_TRUE(ui.mmoAutoLog->toPlainText().isEmpty());
+    EXPECT_EQ(ui.mmoAutoLog->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(ui.mmoAutoLog->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+
+    EXPECT_EQ(ui.GroupBox1->title(), "Log");
+    EXPECT_TRUE(ui.Image->hasScaledContents());
+    for (QLabel* counter :
+         {ui.lblRFIDOK, ui.lblRFIDFail, ui.lblIbuttonOK, ui.lblIbuttonFail, ui.lblCardOK, ui.lblCardFail})
+        EXPECT_EQ(counter->text(), "0");
+}
+
+TEST_F(ShellTest, RevealingTheLogWidensTheWindowInPlace)
+{
+    kv3->show();
+    kv3->move(40, 30);
+    const QPoint place = kv3->pos();
+    kv3->showReportLog();
+    EXPECT_TRUE(kv3->controls().GroupBox1->isVisible());
+    EXPECT_EQ(kv3->size(), QSize(929, 477));
+    EXPECT_EQ(kv3->minimumSize(), kv3->maximumSize());
+    EXPECT_EQ(kv3->pos(), place);
+    // The log stays with the window it was revealed in, whatever page is shown.
+    kv3->controls().btnShowCard->click();
+    EXPECT_TRUE(kv3->controls().GroupBox1->isVisible());
+}
+
+class FailingPictureList : public TKV3
+{
+public:
+    using TKV3::TKV3;
+    bool shownWhenFailing = true;
+
+protected:
+    void fillPictureList() override
+    {
+        shownWhenFailing = isVisible();
+        throw kv3::Kv3Error(QStringLiteral("没有图案"));
+    }
+};
+
+TEST_F(ShellTest, AnErrorInFormCreateIsShownAndStartUpGoesOn)
+{
+    auto failing = TKV3::create<FailingPictureList>(std::make_unique<EmptyBackend>(), kv3::kDesignDpi);
+
+    ASSERT_EQ(errorBoxes.size(), 1u);
+    EXPECT_EQ(errorBoxes[0].text, "没有图案.");
+    EXPECT_EQ(errorBoxes[0].caption, kv3::applicationTitle());
+    EXPECT_FALSE(failing->shownWhenFailing);
+    // The page choice came first, so the automatic page is up in any case.
+    EXPECT_EQ(failing->controls().pgcForm->currentWidget()->objectName(), "tsAutoTest");
+    failing->show();
+    EXPECT_TRUE(failing->isVisible());
+}
+
+} // namespace
