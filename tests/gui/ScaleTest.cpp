@@ -5,6 +5,7 @@
 #include "forms/MainFormUi.h"
 #include "forms/Message.h"
 
+#include <QFontInfo>
 #include <QLabel>
 #include <QTabBar>
 #include <QTabWidget>
@@ -101,6 +102,9 @@ TEST_P(ScaleTest, MainWindowControlsHaveTheirScaledBoxesAndFonts)
     EXPECT_EQ(kv3->size(), QSize(px(670), px(477)));
     EXPECT_EQ(kv3->font().family(), "Tahoma");
     EXPECT_EQ(kv3->font().pixelSize(), px(12));
+    // The family is really there, not just asked for.
+    EXPECT_EQ(QFontInfo(kv3->font()).family(), "Tahoma");
+    EXPECT_TRUE(QFontInfo(kv3->controls().Label10->font()).bold());
 
     for (const Boxed& b : kMainBoxes) {
         SCOPED_TRACE(b.name);

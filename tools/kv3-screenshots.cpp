@@ -1,0 +1,85 @@
+// kv3-screenshots: pictures of the seven pages and of the prompt window for the
+// documentation. Runs the windows on the simulated terminal; touches no device.
+//
+// usage: kv3-screenshots [OUTPUT_DIR]   (docs/screenshots by default)
+#include "forms/Fonts.h"
+#include "forms/MainForm.h"
+#include "forms/MainFormUi.h"
+#include "forms/Message.h"
+#include "hid/DefaultBackend.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QPushButton>
+#include <QTimer>
+#include <chrono>
+#include <cstdio>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Long enough for the window system to map and paint a window.
+constexpr auto kSettle = 300ms;
+constexpr uint32_t kPromptShownMs = 1500;
+
+void settle()
+{
+    QEventLoop loop;
+    QTimer::singleShot(kSettle, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool save(QWidget& window, const QDir& dir, const QString& name)
+{
+    const QString path = dir.filePath(name);
+    if (!window.grab().save(path)) {
+        std::fprintf(stderr, "kv3-screenshots: cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv(hid::kDemoEnvironmentVariable, "1");
+    QApplication app(argc, argv);
+    kv3::installFonts();
+
+    const QDir dir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screenshots"));
+    if (!QDir().mkpath(dir.path())) {
+        std::fprintf(stderr, "kv3-screenshots: cannot create %s\n", qPrintable(dir.path()));
+        return 1;
+    }
+
+    const auto kv3 = TKV3::create();
+    TfrmMessage frmMessage(kv3.get());
+    kv3->frmMessage = &frmMessage;
+    kv3->show();
+    settle();
+
+    const Ui::TKV3& ui = kv3->controls();
+    const std::pair<QPushButton*, const char*> pages[] = {
+        {ui.btnShowRFID, "rfid"},       {ui.btnShowCard, "card"},   {ui.btnShowPrintf, "print"},
+        {ui.btnShowIbutton, "ibutton"}, {ui.btnShowGuest, "guest"}, {ui.btnShowDrawer, "drawer"},
+        {ui.btnShowAuto, "auto"},
+    };
+    bool ok = true;
+    for (const auto& [button, name] : pages) {
+        button->click();
+        settle();
+        ok &=
+            save(*kv3, dir, QStringLiteral("page-%1-%2.png").arg(button->property("Tag").toInt()).arg(name));
+    }
+
+    frmMessage.lblMessage->setText(QStringLiteral("RFID请刷卡..."));
+    frmMessage.Timer->setInterval(kPromptShownMs);
+    QTimer::singleShot(kPromptShownMs / 2, &frmMessage, [&] { ok &= save(frmMessage, dir, "prompt.png"); });
+    frmMessage.ShowModal();
+
+    return ok ? 0 : 1;
+}
