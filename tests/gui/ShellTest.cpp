@@ -5,6 +5,8 @@
 #include "forms/MainFormUi.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QPlainTextEdit>
@@ -54,6 +56,8 @@ TEST_F(ShellTest, StartsWithTheAutomaticPageAloneAndTheLogHidden)
     EXPECT_EQ(kv3->size(), QSize(670, 477));
     EXPECT_EQ(kv3->windowTitle(), "KV3测试工具");
     EXPECT_TRUE(errorBoxes.empty());
+    const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    EXPECT_LE((kv3->geometry().center() - screenCentre).manhattanLength(), 1);
 
     kv3->show();
     EXPECT_FALSE(kv3->controls().GroupBox1->isVisible());
