@@ -28,11 +28,25 @@ namespace hid {
 
 namespace {
 
-enum ItemType : uint8_t { MainItem = 0, GlobalItem = 1, LocalItem = 2, ReservedItem = 3 };
+enum ItemType : uint8_t
+{
+    MainItem = 0,
+    GlobalItem = 1,
+    LocalItem = 2,
+    ReservedItem = 3
+};
 
-enum MainTag : uint8_t { TagInput = 0x8, TagOutput = 0x9, TagCollection = 0xA, TagFeature = 0xB, TagEnd = 0xC };
+enum MainTag : uint8_t
+{
+    TagInput = 0x8,
+    TagOutput = 0x9,
+    TagCollection = 0xA,
+    TagFeature = 0xB,
+    TagEnd = 0xC
+};
 
-enum GlobalTag : uint8_t {
+enum GlobalTag : uint8_t
+{
     TagUsagePage = 0x0,
     TagLogicalMin = 0x1,
     TagLogicalMax = 0x2,
@@ -47,7 +61,8 @@ enum GlobalTag : uint8_t {
     TagPop = 0xB,
 };
 
-enum LocalTag : uint8_t {
+enum LocalTag : uint8_t
+{
     TagUsage = 0x0,
     TagUsageMin = 0x1,
     TagUsageMax = 0x2,
@@ -222,13 +237,14 @@ ReportLayout Parser::run()
         layout.input.insert(layout.input.end(), c.input.begin(), c.input.end());
         layout.output.insert(layout.output.end(), c.output.begin(), c.output.end());
         layout.feature.insert(layout.feature.end(), c.feature.begin(), c.feature.end());
-        layout.caps.InputReportByteLength = std::max(layout.caps.InputReportByteLength, c.caps.InputReportByteLength);
+        layout.caps.InputReportByteLength =
+            std::max(layout.caps.InputReportByteLength, c.caps.InputReportByteLength);
         layout.caps.OutputReportByteLength =
             std::max(layout.caps.OutputReportByteLength, c.caps.OutputReportByteLength);
         layout.caps.FeatureReportByteLength =
             std::max(layout.caps.FeatureReportByteLength, c.caps.FeatureReportByteLength);
-        layout.caps.NumberLinkCollectionNodes =
-            static_cast<uint16_t>(std::min<uint32_t>(0xFFFF, layout.caps.NumberLinkCollectionNodes + top.nodeCount));
+        layout.caps.NumberLinkCollectionNodes = static_cast<uint16_t>(
+            std::min<uint32_t>(0xFFFF, layout.caps.NumberLinkCollectionNodes + top.nodeCount));
         layout.collections.push_back(c);
     }
     if (!m_topLevel.empty()) {
@@ -237,7 +253,8 @@ ReportLayout Parser::run()
     }
     layout.caps.NumberInputValueCaps = static_cast<uint16_t>(std::min<size_t>(0xFFFF, layout.input.size()));
     layout.caps.NumberOutputValueCaps = static_cast<uint16_t>(std::min<size_t>(0xFFFF, layout.output.size()));
-    layout.caps.NumberFeatureValueCaps = static_cast<uint16_t>(std::min<size_t>(0xFFFF, layout.feature.size()));
+    layout.caps.NumberFeatureValueCaps =
+        static_cast<uint16_t>(std::min<size_t>(0xFFFF, layout.feature.size()));
     return layout;
 }
 

@@ -112,8 +112,8 @@ int runCapsCommand(int argc, char** argv)
 
     hid::ReportLayout layout;
     try {
-        layout = hid::parseReportDescriptor(
-            std::span(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size())));
+        layout = hid::parseReportDescriptor(std::span(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                                                      static_cast<size_t>(bytes.size())));
     } catch (const hid::DescriptorError& e) {
         return fail(path.toStdString() + ": " + e.what());
     }
