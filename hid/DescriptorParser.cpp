@@ -150,6 +150,11 @@ struct TopLevelBuilder
     std::map<uint8_t, uint64_t> reportBits[3]; // per report type, per report ID
 };
 
+uint16_t clampedCount(size_t n)
+{
+    return static_cast<uint16_t>(std::min<size_t>(0xFFFF, n));
+}
+
 uint16_t reportByteLength(const std::map<uint8_t, uint64_t>& bitsById)
 {
     uint64_t longest = 0;
@@ -230,7 +235,9 @@ ReportLayout Parser::run()
     // its collections arrives on it: the device-wide layout is the union, with records
     // in descriptor order and each byte length the largest over the collections (a
     // buffer that size holds any report the node can deliver). The first collection
-    // names the device, as the interface's first device would on Windows.
+    // names the device, as the interface's first device would on Windows; link
+    // collection nodes add up, while each record keeps the node number it has
+    // within its own collection.
     ReportLayout layout;
     for (const TopLevelBuilder& top : m_topLevel) {
         const CollectionLayout& c = top.layout;
@@ -251,10 +258,9 @@ ReportLayout Parser::run()
         layout.caps.UsagePage = m_topLevel.front().layout.UsagePage;
         layout.caps.Usage = m_topLevel.front().layout.Usage;
     }
-    layout.caps.NumberInputValueCaps = static_cast<uint16_t>(std::min<size_t>(0xFFFF, layout.input.size()));
-    layout.caps.NumberOutputValueCaps = static_cast<uint16_t>(std::min<size_t>(0xFFFF, layout.output.size()));
-    layout.caps.NumberFeatureValueCaps =
-        static_cast<uint16_t>(std::min<size_t>(0xFFFF, layout.feature.size()));
+    layout.caps.NumberInputValueCaps = clampedCount(layout.input.size());
+    layout.caps.NumberOutputValueCaps = clampedCount(layout.output.size());
+    layout.caps.NumberFeatureValueCaps = clampedCount(layout.feature.size());
     return layout;
 }
 
@@ -321,9 +327,9 @@ void Parser::closeCollection(size_t offset)
         caps.OutputReportByteLength = reportByteLength(top.reportBits[Output]);
         caps.FeatureReportByteLength = reportByteLength(top.reportBits[Feature]);
         caps.NumberLinkCollectionNodes = static_cast<uint16_t>(top.nodeCount);
-        caps.NumberInputValueCaps = static_cast<uint16_t>(top.layout.input.size());
-        caps.NumberOutputValueCaps = static_cast<uint16_t>(top.layout.output.size());
-        caps.NumberFeatureValueCaps = static_cast<uint16_t>(top.layout.feature.size());
+        caps.NumberInputValueCaps = clampedCount(top.layout.input.size());
+        caps.NumberOutputValueCaps = clampedCount(top.layout.output.size());
+        caps.NumberFeatureValueCaps = clampedCount(top.layout.feature.size());
     }
 }
 
