@@ -123,6 +123,11 @@ struct LayoutCase
     std::vector<Rec> input, output, feature;
 };
 
+void PrintTo(const LayoutCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class LayoutTest : public testing::TestWithParam<LayoutCase>
 {
 };
@@ -416,6 +421,11 @@ struct MalformedCase
     Bytes descriptor;
     std::string message; // a part of the error message, with the offset
 };
+
+void PrintTo(const MalformedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class MalformedTest : public testing::TestWithParam<MalformedCase>
 {
