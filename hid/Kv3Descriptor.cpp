@@ -46,12 +46,17 @@ size_t TerminalLayout::inputReportLength() const
 
 std::vector<uint8_t> kv3TerminalDescriptor(const TerminalLayout& layout)
 {
+    // clang-format off
     std::vector<uint8_t> d = {
-        kUsagePage16,  0x00, 0xFF, // vendor defined
-        kUsage8,       0x01, kCollection8, kApplication, kLogicalMin8, 0x00,
-        kLogicalMax16, 0xFF, 0x00,         kReportSize8, 0x08,
+        kUsagePage16, 0x00, 0xFF, // vendor defined
+        kUsage8, 0x01,
+        kCollection8, kApplication,
+        kLogicalMin8, 0x00,       // every field is a byte, 0 to 255
+        kLogicalMax16, 0xFF, 0x00,
+        kReportSize8, 0x08,
     };
-    // Distinct usages keep the items apart for a parser that merges equal neighbours.
+    // clang-format on
+    // Each report gets a usage of its own, so its value item stands apart from the others.
     uint8_t usage = 0x01;
     for (const ReportDecl& r : layout.outputs)
         appendReport(d, r, kOutput8, ++usage);
