@@ -2,6 +2,7 @@
 // layer's reading thread would: poll the channel, read whole reports, write requests.
 #include "hid/SimulatedTerminal.h"
 
+#include "SimulatedTerminalControl.h"
 #include "hid/DefaultBackend.h"
 #include "hid/DemoTerminal.h"
 
@@ -456,6 +457,32 @@ TEST(SimulatedTerminalWatchTest, ChangesAreReportedOnTheMainThreadOnly)
     QCoreApplication::processEvents();
     EXPECT_EQ(calls, 4);
     EXPECT_TRUE(allOnMain);
+}
+
+// --- test controls ------------------------------------------------------------
+
+TEST_F(SimulatedTerminalTest, ControlsWaitWithTheEventLoopTurning)
+{
+    auto channel = openTerminal();
+    bool unplugged = false;
+    kv3test::whenReceived(sim, 2, [&] {
+        EXPECT_EQ(QThread::currentThread(), qApp->thread());
+        sim.unplug();
+        unplugged = true;
+    });
+    std::thread writer([&] {
+        write(*channel, request(kIbuttonFrame));
+        write(*channel, request(kTrack2Frame));
+    });
+    EXPECT_TRUE(kv3test::waitForReceived(sim, 2));
+    writer.join();
+    EXPECT_TRUE(kv3test::waitUntil([&] { return unplugged; }));
+    EXPECT_EQ(kv3test::receivedRequests(sim), (std::vector<Request>{Request::Ibutton, Request::Track2}));
+    EXPECT_FALSE(kv3test::waitForReceived(sim, 3, 50ms));
+
+    int late = 0;
+    kv3test::whenReceived(sim, 1, [&] { ++late; }); // already reached: runs once all the same
+    EXPECT_TRUE(kv3test::waitUntil([&] { return late == 1; }));
 }
 
 // --- demo mode ----------------------------------------------------------------
