@@ -18,7 +18,7 @@ bool runTool(const QString& program, const QStringList& arguments)
 {
     QProcess tool;
     tool.setProcessChannelMode(QProcess::MergedChannels);
-    tool.start(program, QStringList{QStringLiteral("-h"), cupsServer::socketPath()} + arguments);
+    tool.start(program, QStringList{QStringLiteral("-h"), testServer::socketPath()} + arguments);
     if (!tool.waitForFinished(int(std::chrono::milliseconds(kToolTimeout).count())))
         return false;
     if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
@@ -71,7 +71,7 @@ bool PrintCapture::waitForJobs(qsizetype count, std::chrono::milliseconds timeou
     QTimer poll;
     bool done = false;
     const auto check = [&] {
-        if (m_jobs.size() >= count && cupsServer::unfinishedJobCount() == 0) {
+        if (m_jobs.size() >= count && testServer::unfinishedJobCount() == 0) {
             done = true;
             loop.quit();
         }
@@ -88,7 +88,7 @@ bool PrintCapture::waitForJobs(qsizetype count, std::chrono::milliseconds timeou
     return done;
 }
 
-namespace cupsServer {
+namespace testServer {
 
 QString socketPath()
 {
@@ -135,7 +135,7 @@ QList<CupsJob> jobs()
     const int count = cupsGetJobs2(http, &list, nullptr, 0, CUPS_WHICHJOBS_ALL);
     for (int i = 0; i < count; ++i) {
         result.append({list[i].id, QString::fromUtf8(list[i].dest), QString::fromUtf8(list[i].title),
-                       QString::fromUtf8(list[i].format), list[i].state >= IPP_JSTATE_CANCELED});
+                       QString::fromUtf8(list[i].format), int(list[i].state)});
     }
     cupsFreeJobs(count, list);
     httpClose(http);
@@ -145,9 +145,9 @@ QList<CupsJob> jobs()
 qsizetype unfinishedJobCount()
 {
     const QList<CupsJob> all = jobs();
-    return std::count_if(all.begin(), all.end(), [](const CupsJob& job) { return !job.finished; });
+    return std::count_if(all.begin(), all.end(), [](const CupsJob& job) { return !job.finished(); });
 }
 
-} // namespace cupsServer
+} // namespace testServer
 
 } // namespace kv3::test

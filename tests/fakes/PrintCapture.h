@@ -43,12 +43,13 @@ struct CupsJob
     QString queue;
     QString title;
     QString format;
-    bool finished = false;
+    int state = 0; // ipp_jstate_t: 3 pending ... 7 canceled, 8 aborted, 9 completed
+    bool finished() const { return state >= 7; }
 };
 
 // The private server of the tests, through its socket in CUPS_SERVER. The queue
 // changes run the server's command-line tools and return whether they succeeded.
-namespace cupsServer {
+namespace testServer {
 
 QString socketPath();
 
@@ -63,6 +64,6 @@ void remove(const QString& queue);
 QList<CupsJob> jobs();
 qsizetype unfinishedJobCount();
 
-} // namespace cupsServer
+} // namespace testServer
 
 } // namespace kv3::test

@@ -18,6 +18,11 @@ struct NameCase
     bool matches;
 };
 
+void PrintTo(const NameCase& c, std::ostream* os)
+{
+    *os << '"' << c.name << '"';
+}
+
 class BmpPattern : public ::testing::TestWithParam<NameCase>
 {
 };

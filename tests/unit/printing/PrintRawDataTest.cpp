@@ -65,6 +65,11 @@ struct CleanupCase
     QStringList expectedCalls;
 };
 
+void PrintTo(const CleanupCase& c, std::ostream* os)
+{
+    *os << (*c.failing ? c.failing : "none");
+}
+
 class PrintRawDataCleanup : public ::testing::TestWithParam<CleanupCase>
 {
 };
