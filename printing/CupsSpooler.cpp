@@ -54,7 +54,8 @@ void cancelJob(CupsPrinter& printer)
 {
     if (printer.jobId <= 0)
         return;
-    // A failed document can leave the connection mid-request; cancel on a fresh one.
+    // A failed document can leave the connection mid-request: drop what is left of it,
+    // and when the cancel still fails, try once more on a fresh connection.
     if (printer.documentFailed)
         httpFlush(printer.http);
     if (cupsCancelJob2(printer.http, printer.dest->name, printer.jobId, 0) > IPP_STATUS_OK_CONFLICTING) {

@@ -10,8 +10,8 @@ namespace kv3 {
 
 namespace {
 
-// Folder paths of this length or more cannot be listed by the tool's original platform;
-// keeping the limit keeps the operator's messages the same on every system.
+// The limit of the classic directory listing calls; kept on every system so that a
+// too deep working folder gives the operator the same message everywhere.
 constexpr qsizetype kMaxFolderPath = 248;
 
 const QString kPatternTail = QStringLiteral(".BMP");
