@@ -22,8 +22,8 @@ bool concernsHidraw(const inotify_event& event)
 }
 } // namespace
 
-HidrawWatcher::HidrawWatcher(const std::string& devRoot, std::function<void()> onChange, QObject* parent)
-    : QObject(parent), m_onChange(std::move(onChange))
+HidrawWatcher::HidrawWatcher(const std::string& devRoot, std::function<void()> onChange)
+    : m_onChange(std::move(onChange))
 {
     m_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (m_fd < 0) {
@@ -39,7 +39,8 @@ HidrawWatcher::HidrawWatcher(const std::string& devRoot, std::function<void()> o
         return;
     }
     m_notifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
-    connect(m_notifier.get(), &QSocketNotifier::activated, this, &HidrawWatcher::drainEvents);
+    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(),
+                     [this] { drainEvents(); });
 }
 
 HidrawWatcher::~HidrawWatcher()

@@ -10,15 +10,16 @@
 
 namespace hid {
 
-class HidrawWatcher : public QObject
+class HidrawWatcher
 {
-    Q_OBJECT
 public:
-    // Watches devRoot from now on; onChange runs on this object's thread, once per
-    // batch of events that touched a "hidraw*" name. Watching nothing (a warning is
-    // logged) when inotify cannot be set up.
-    HidrawWatcher(const std::string& devRoot, std::function<void()> onChange, QObject* parent = nullptr);
-    ~HidrawWatcher() override;
+    // Watches devRoot from now on; onChange runs on the creating thread's event loop,
+    // once per batch of events that touched a "hidraw*" name. Watching nothing (a
+    // warning is logged) when inotify cannot be set up.
+    HidrawWatcher(const std::string& devRoot, std::function<void()> onChange);
+    ~HidrawWatcher();
+    HidrawWatcher(const HidrawWatcher&) = delete;
+    HidrawWatcher& operator=(const HidrawWatcher&) = delete;
 
     bool isWatching() const { return m_fd >= 0; }
 
