@@ -1,4 +1,5 @@
 #include "FakeHidrawTree.h"
+#include "hid/HidController.h"
 #include "hid/HidrawChannel.h"
 
 #include <QCoreApplication>
@@ -411,6 +412,59 @@ TEST_F(WatchTest, WatchingAgainReplacesTheFirstWatch)
     tree.add({.number = 0});
     ASSERT_TRUE(waitForNotice());
     EXPECT_EQ(notices, firstNotices + 100);
+}
+
+// --- with the HID controller on top -------------------------------------------------------
+
+bool waitForListChange(hid::HidController& controller)
+{
+    QEventLoop loop;
+    bool changed = false;
+    QObject::connect(&controller, &hid::HidController::devicesChanged, &loop, [&] {
+        changed = true;
+        loop.quit();
+    });
+    QTimer::singleShot(kGuard, &loop, &QEventLoop::quit);
+    loop.exec();
+    return changed;
+}
+
+// The whole road on the fake tree: listing, check-out, a report read by the reading
+// thread, a write, and an unplug while checked out.
+TEST_F(HidrawBackendTest, ControllerReadsWritesAndLosesTheTerminal)
+{
+    tree.add({.number = 0, .descriptor = kUnnumbered}); // one 8-byte input report, no ID
+    hid::HidController controller(tree.makeBackend());
+    ASSERT_TRUE(waitForListChange(controller));
+    hid::HidDevice* device = nullptr;
+    ASSERT_TRUE(controller.CheckOutByIndex(device, 0));
+
+    QEventLoop loop;
+    std::vector<uint8_t> received;
+    uint8_t receivedId = 0xFF;
+    device->setOnData([&](hid::HidDevice&, uint8_t id, const uint8_t* data, uint16_t size) {
+        receivedId = id;
+        received.assign(data, data + size);
+        loop.quit();
+    });
+    const std::vector<uint8_t> report = {1, 2, 3, 4, 5, 6, 7, 8};
+    ASSERT_EQ(::send(tree.peer(0), report.data(), report.size(), 0), 8);
+    QTimer::singleShot(kGuard, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_EQ(receivedId, 0);
+    EXPECT_EQ(received, report);
+
+    const uint8_t request[] = {0x00, 0xAA, 0x55};
+    uint32_t written = 0;
+    EXPECT_TRUE(device->WriteFile(request, sizeof request, written));
+    EXPECT_EQ(receivedByDevice(tree.peer(0)), std::vector<uint8_t>(request, request + sizeof request));
+
+    tree.removeNode(0);
+    tree.unplugPeer(0);
+    ASSERT_TRUE(waitForListChange(controller));
+    EXPECT_FALSE(device->IsPluggedIn());
+    controller.CheckIn(device);
+    EXPECT_EQ(controller.deviceCount(), 0);
 }
 
 } // namespace
