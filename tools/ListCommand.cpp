@@ -3,7 +3,7 @@
 #include "ListCommand.h"
 
 #include "hid/HidController.h"
-#include "hid/HidrawBackend.h"
+#include "hid/DefaultBackend.h"
 #include "link/TerminalLink.h"
 
 #include <QString>
@@ -104,7 +104,7 @@ int runListCommand(int argc, char**)
         std::fputs("usage: kv3-hid list\n", stderr);
         return 2;
     }
-    hid::HidController controller(std::make_unique<hid::HidrawBackend>());
+    hid::HidController controller(hid::makeDefaultBackend());
     controller.refresh();
     std::fputs(deviceListText(controller).c_str(), stdout);
     return 0;
