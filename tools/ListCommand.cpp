@@ -2,8 +2,8 @@
 // for a technician whose terminal is "not found".
 #include "ListCommand.h"
 
-#include "hid/HidController.h"
 #include "hid/DefaultBackend.h"
+#include "hid/HidController.h"
 #include "link/TerminalLink.h"
 
 #include <QString>
