@@ -30,14 +30,17 @@ struct CollectionLayout
 
 struct ReportLayout
 {
-    Caps caps;                      // for the whole device (see parseReportDescriptor)
+    Caps caps; // for the whole device (see parseReportDescriptor)
     std::vector<ValueCaps> input, output, feature;
     std::vector<CollectionLayout> collections; // one per top-level collection, in order
 
     const std::vector<ValueCaps>& valueCaps(uint16_t reportType) const;
 };
 
-// Parses the descriptor; throws DescriptorError when it is malformed.
+// Parses the descriptor; throws DescriptorError when it is malformed. The figures of
+// each top-level collection are those of one Windows HID device; the device-wide
+// caps and records are their union (records in descriptor order, each byte length
+// the largest of the collections), since one hidraw node delivers the reports of all.
 ReportLayout parseReportDescriptor(std::span<const uint8_t> descriptor);
 
 } // namespace hid

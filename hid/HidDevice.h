@@ -9,6 +9,7 @@
 #include <QObject>
 
 #include <QString>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -60,6 +61,9 @@ public:
     void setOnData(DataHandler handler);
     bool hasOnData() const { return static_cast<bool>(m_onData); }
     bool isReading() const;
+    // Blocks until the reading holds a report for the main thread (true), or has
+    // ended, or the time is up. For diagnostics and tests.
+    bool waitForHeldReport(std::chrono::milliseconds timeout);
 
     const DeviceIdentity& identity() const { return m_identity; }
     const ReportLayout& layout() const { return m_layout; }

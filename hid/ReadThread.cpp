@@ -1,1 +1,164 @@
-// (to be written)
+#include "ReadThread.h"
+
+#include "HidDevice.h"
+
+#include <QMetaObject>
+#include <QPointer>
+
+#include <algorithm>
+#include <cerrno>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace hid {
+
+ReadThread::ReadThread(HidDevice& device, DeviceChannel& channel, size_t reportLength)
+    : m_device(device), m_channel(channel), m_buffer(std::max<size_t>(reportLength, 1))
+{
+    m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    m_thread = std::thread([this] { run(); });
+}
+
+ReadThread::~ReadThread()
+{
+    stop();
+    if (m_wakeFd >= 0)
+        ::close(m_wakeFd);
+}
+
+bool ReadThread::running() const
+{
+    std::lock_guard lock(m_mutex);
+    return !m_exited;
+}
+
+void ReadThread::stop()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopRequested = true;
+    }
+    if (m_wakeFd >= 0) {
+        const uint64_t one = 1;
+        [[maybe_unused]] auto n = ::write(m_wakeFd, &one, sizeof one);
+    }
+    // A report the thread already holds is handled here: the thread waits for it,
+    // and the main thread is this one, so waiting for the thread alone would deadlock.
+    for (;;) {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return (m_holding && !m_delivering) || m_exited; });
+        if (m_exited)
+            break;
+        lock.unlock();
+        deliverPending();
+    }
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void ReadThread::deliverPending()
+{
+    size_t bytes = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_holding || m_delivering)
+            return;
+        m_delivering = true;
+        bytes = m_heldBytes;
+    }
+    bool failed = false;
+    // The handler is looked up per report, so a replacement takes the next report.
+    if (DataHandler handler = m_device.m_onData) {
+        try {
+            handler(m_device, m_buffer[0], m_buffer.data() + 1, static_cast<uint16_t>(bytes - 1));
+        } catch (...) {
+            // Not shown to the operator: the error ends this device's reading.
+            failed = true;
+        }
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        m_holding = false;
+        m_delivering = false;
+        m_handlerFailed = failed;
+    }
+    m_changed.notify_all();
+}
+
+bool ReadThread::waitForHeldReport(std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait_for(lock, timeout, [this] { return m_holding || m_exited; });
+    return m_holding;
+}
+
+void ReadThread::handOver(size_t bytesRead)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_heldBytes = bytesRead;
+        m_holding = true;
+    }
+    m_changed.notify_all();
+    // Posted to the device object, so the call is dropped if the device is gone first.
+    QPointer<HidDevice> device(&m_device);
+    QMetaObject::invokeMethod(
+        &m_device,
+        [device] {
+            if (device)
+                device->deliverPending();
+        },
+        Qt::QueuedConnection);
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return !m_holding; });
+}
+
+void ReadThread::run()
+{
+    for (;;) {
+        pollfd fds[2] = {{m_channel.pollFd(), POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
+        const int ready = ::poll(fds, 2, -1);
+        if (ready < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_stopRequested)
+                break;
+        }
+        if (fds[1].revents)
+            break;
+        const short events = fds[0].revents;
+        if (!(events & POLLIN)) {
+            if (events & (POLLHUP | POLLERR | POLLNVAL))
+                break; // the device went away
+            continue;
+        }
+        std::fill(m_buffer.begin(), m_buffer.end(), 0);
+        const ssize_t n = m_channel.read(m_buffer.data(), m_buffer.size());
+        if (n < 0) {
+            if (errno == EINTR || errno == EAGAIN)
+                continue;
+            break; // ENODEV, EIO: unplugged; anything else would spin
+        }
+        if (n == 0) {
+            if (events & POLLHUP)
+                break;
+            continue;
+        }
+        handOver(static_cast<size_t>(n));
+        std::lock_guard lock(m_mutex);
+        if (m_handlerFailed || m_stopRequested)
+            break;
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        m_exited = true;
+    }
+    m_changed.notify_all();
+}
+
+} // namespace hid

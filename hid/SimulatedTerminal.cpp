@@ -1,1 +1,398 @@
-// (to be written)
+#include "SimulatedTerminal.h"
+
+#include <QMetaObject>
+#include <QtGlobal>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace hid {
+
+namespace {
+
+constexpr char kTerminalKeyPrefix[] = "sim:kv3:";
+constexpr char kOtherKeyPrefix[] = "sim:other:";
+
+// The host's end of one connection. A SOCK_SEQPACKET pair keeps every report whole,
+// as a hidraw node does, and reports the far end's hang-up as POLLHUP.
+class SocketChannel final : public DeviceChannel
+{
+public:
+    explicit SocketChannel(int fd) : m_fd(fd) {}
+    ~SocketChannel() override { ::close(m_fd); }
+
+    int pollFd() const override { return m_fd; }
+
+    ssize_t read(uint8_t* buf, size_t len) override
+    {
+        ssize_t n;
+        do
+            n = ::recv(m_fd, buf, len, 0);
+        while (n < 0 && errno == EINTR);
+        return n;
+    }
+
+    bool write(const uint8_t* report, size_t len) override
+    {
+        // An empty packet would read as the end of the stream on the other side.
+        if (len == 0)
+            return false;
+        ssize_t n;
+        do
+            n = ::send(m_fd, report, len, MSG_NOSIGNAL);
+        while (n < 0 && errno == EINTR);
+        return n == static_cast<ssize_t>(len);
+    }
+
+private:
+    int m_fd;
+};
+
+timespec toTimespec(std::chrono::steady_clock::duration d)
+{
+    using namespace std::chrono;
+    if (d < steady_clock::duration::zero())
+        d = steady_clock::duration::zero();
+    const auto secs = duration_cast<seconds>(d);
+    return timespec{static_cast<time_t>(secs.count()),
+                    static_cast<long>(duration_cast<nanoseconds>(d - secs).count())};
+}
+
+} // namespace
+
+SimulatedTerminal::SimulatedTerminal(bool pluggedIn)
+    : m_descriptor(kv3TerminalDescriptor()), m_inputReportLength(TerminalLayout{}.inputReportLength())
+{
+    m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (m_wakeFd < 0)
+        qFatal("SimulatedTerminal: eventfd failed: %s", std::strerror(errno));
+    if (pluggedIn)
+        m_devices.push_back(
+            {{kTerminalKeyPrefix + std::to_string(++m_plugCount), kKv3VendorId, kKv3ProductId, {}, false, {}},
+             true});
+    m_thread = std::thread(&SimulatedTerminal::run, this);
+}
+
+SimulatedTerminal::~SimulatedTerminal()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    wake();
+    m_thread.join();
+    for (const Connection& c : m_connections)
+        ::close(c.fd);
+    ::close(m_wakeFd);
+}
+
+std::vector<DeviceIdentity> SimulatedTerminal::enumerate()
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<DeviceIdentity> list;
+    list.reserve(m_devices.size());
+    for (const Device& d : m_devices) {
+        DeviceIdentity id = d.identity;
+        if (d.terminal) {
+            id.productNameReadable = m_productNameReadable;
+            id.productName = m_productNameReadable ? m_productName : std::u16string();
+            id.reportDescriptor = m_descriptor;
+        }
+        list.push_back(std::move(id));
+    }
+    return list;
+}
+
+std::unique_ptr<DeviceChannel> SimulatedTerminal::open(const DeviceIdentity& device)
+{
+    int ends[2];
+    {
+        std::lock_guard lock(m_mutex);
+        const auto it = std::find_if(m_devices.begin(), m_devices.end(),
+                                     [&](const Device& d) { return d.identity.key == device.key; });
+        if (it == m_devices.end())
+            return nullptr;
+        if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
+            return nullptr;
+        m_connections.push_back({ends[1], device.key, it->terminal});
+    }
+    wake(); // the simulator's thread polls the new end from its next turn
+    return std::make_unique<SocketChannel>(ends[0]);
+}
+
+void SimulatedTerminal::startWatching(std::function<void()> onChange)
+{
+    std::lock_guard lock(m_mutex);
+    m_onChange = std::move(onChange);
+    m_changeContext = std::make_unique<QObject>();
+}
+
+void SimulatedTerminal::setProductName(std::optional<std::u16string> name)
+{
+    std::lock_guard lock(m_mutex);
+    m_productNameReadable = name.has_value();
+    m_productName = name.value_or(std::u16string());
+}
+
+void SimulatedTerminal::setLayout(const TerminalLayout& layout)
+{
+    setReportDescriptor(kv3TerminalDescriptor(layout), layout.inputReportLength());
+}
+
+void SimulatedTerminal::setReportDescriptor(std::vector<uint8_t> descriptor, size_t inputReportLength)
+{
+    std::lock_guard lock(m_mutex);
+    m_descriptor = std::move(descriptor);
+    m_inputReportLength = inputReportLength;
+}
+
+void SimulatedTerminal::setAnswer(Request request, Answer answer)
+{
+    std::lock_guard lock(m_mutex);
+    m_answers[request] = std::move(answer);
+}
+
+void SimulatedTerminal::setAnswerToAll(std::optional<Answer> answer)
+{
+    std::lock_guard lock(m_mutex);
+    m_answerToAll = std::move(answer);
+}
+
+void SimulatedTerminal::setTimeScale(double scale)
+{
+    std::lock_guard lock(m_mutex);
+    m_timeScale = scale;
+}
+
+bool SimulatedTerminal::sendReport(std::vector<uint8_t> report, std::optional<size_t> length)
+{
+    std::lock_guard lock(m_mutex);
+    const std::string key = terminalKeyLocked();
+    return !key.empty() && sendLocked(key, shapeLocked(std::move(report), length));
+}
+
+std::vector<std::vector<uint8_t>> SimulatedTerminal::received() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_received;
+}
+
+void SimulatedTerminal::clearReceived()
+{
+    std::lock_guard lock(m_mutex);
+    m_received.clear();
+}
+
+bool SimulatedTerminal::waitForReceived(size_t n, std::chrono::milliseconds timeout) const
+{
+    std::unique_lock lock(m_mutex);
+    return m_receivedCond.wait_for(lock, timeout, [&] { return m_received.size() >= n; });
+}
+
+void SimulatedTerminal::unplug()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        const auto it =
+            std::find_if(m_devices.begin(), m_devices.end(), [](const Device& d) { return d.terminal; });
+        if (it == m_devices.end())
+            return;
+        const std::string key = it->identity.key;
+        m_devices.erase(it);
+        // shutdown() rather than close(): the simulator's thread may be polling these
+        // descriptors; it sees the hang-up too and closes them itself.
+        for (const Connection& c : m_connections) {
+            if (c.key == key)
+                ::shutdown(c.fd, SHUT_RDWR);
+        }
+        std::erase_if(m_pending, [&](const Pending& p) { return p.key == key; });
+    }
+    notifyChange();
+}
+
+void SimulatedTerminal::plugIn()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (!terminalKeyLocked().empty())
+            return;
+        m_devices.push_back(
+            {{kTerminalKeyPrefix + std::to_string(++m_plugCount), kKv3VendorId, kKv3ProductId, {}, false, {}},
+             true});
+    }
+    notifyChange();
+}
+
+bool SimulatedTerminal::isPluggedIn() const
+{
+    return !terminalKey().empty();
+}
+
+std::string SimulatedTerminal::terminalKey() const
+{
+    std::lock_guard lock(m_mutex);
+    return terminalKeyLocked();
+}
+
+std::string SimulatedTerminal::addDevice(DeviceIdentity identity)
+{
+    std::string key;
+    {
+        std::lock_guard lock(m_mutex);
+        if (identity.key.empty())
+            identity.key = kOtherKeyPrefix + std::to_string(++m_otherCount);
+        key = identity.key;
+        m_devices.push_back({std::move(identity), false});
+    }
+    notifyChange();
+    return key;
+}
+
+void SimulatedTerminal::run()
+{
+    std::vector<uint8_t> buf(4096);
+    for (;;) {
+        std::vector<pollfd> fds;
+        std::vector<Connection> polled;
+        std::optional<timespec> timeout;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_stop)
+                return;
+            const auto now = std::chrono::steady_clock::now();
+            sendDueLocked(now);
+            if (!m_pending.empty())
+                timeout = toTimespec(m_pending.front().due - now);
+            fds.push_back({m_wakeFd, POLLIN, 0});
+            for (const Connection& c : m_connections)
+                fds.push_back({c.fd, POLLIN, 0});
+            polled = m_connections;
+        }
+
+        if (::ppoll(fds.data(), fds.size(), timeout ? &*timeout : nullptr, nullptr) < 0) {
+            if (errno == EINTR)
+                continue;
+            qFatal("SimulatedTerminal: poll failed: %s", std::strerror(errno));
+        }
+        if (fds[0].revents & POLLIN) {
+            uint64_t count;
+            [[maybe_unused]] ssize_t n = ::read(m_wakeFd, &count, sizeof count);
+        }
+        for (size_t i = 0; i < polled.size(); ++i) {
+            const short revents = fds[i + 1].revents;
+            const Connection& c = polled[i];
+            if (revents & POLLIN) {
+                const ssize_t n = ::recv(c.fd, buf.data(), buf.size(), MSG_DONTWAIT);
+                if (n > 0) {
+                    if (c.terminal)
+                        handleOutput(c.key, std::vector<uint8_t>(buf.begin(), buf.begin() + n));
+                } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+                    closeConnection(c.fd);
+                }
+            } else if (revents & (POLLHUP | POLLERR | POLLNVAL)) {
+                closeConnection(c.fd);
+            }
+        }
+    }
+}
+
+void SimulatedTerminal::wake()
+{
+    const uint64_t one = 1;
+    [[maybe_unused]] ssize_t n = ::write(m_wakeFd, &one, sizeof one);
+}
+
+void SimulatedTerminal::notifyChange()
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_onChange || !m_changeContext)
+        return;
+    // Always queued: the caller may be inside the watcher's own code, or on another thread.
+    QMetaObject::invokeMethod(
+        m_changeContext.get(), [onChange = m_onChange] { onChange(); }, Qt::QueuedConnection);
+}
+
+void SimulatedTerminal::closeConnection(int fd)
+{
+    std::lock_guard lock(m_mutex);
+    std::erase_if(m_connections, [fd](const Connection& c) { return c.fd == fd; });
+    ::close(fd);
+}
+
+void SimulatedTerminal::handleOutput(const std::string& key, std::vector<uint8_t> report)
+{
+    int count;
+    {
+        std::lock_guard lock(m_mutex);
+        const Request request = requestOf(report);
+        m_received.push_back(std::move(report));
+        count = static_cast<int>(m_received.size());
+
+        const Answer* answer = nullptr;
+        if (m_answerToAll) {
+            answer = &*m_answerToAll;
+        } else if (const auto it = m_answers.find(request); it != m_answers.end()) {
+            answer = &it->second;
+        }
+        // A report that was still on its way when the terminal was unplugged gets no answer.
+        if (answer && key == terminalKeyLocked()) {
+            const auto scaled = [this](std::chrono::milliseconds d) {
+                return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                    std::chrono::duration<double, std::milli>(static_cast<double>(d.count()) * m_timeScale));
+            };
+            const auto now = std::chrono::steady_clock::now();
+            const std::vector<uint8_t> reply = shapeLocked(answer->report, answer->length);
+            for (int i = 0; i < answer->replies; ++i) {
+                Pending p{now + scaled(answer->delay + i * answer->interval), key, reply};
+                const auto at = std::upper_bound(m_pending.begin(), m_pending.end(), p.due,
+                                                 [](auto due, const Pending& q) { return due < q.due; });
+                m_pending.insert(at, std::move(p));
+            }
+        }
+    }
+    m_receivedCond.notify_all();
+    emit reportReceived(count);
+}
+
+void SimulatedTerminal::sendDueLocked(std::chrono::steady_clock::time_point now)
+{
+    auto it = m_pending.begin();
+    for (; it != m_pending.end() && it->due <= now; ++it)
+        sendLocked(it->key, it->report);
+    m_pending.erase(m_pending.begin(), it);
+}
+
+std::vector<uint8_t> SimulatedTerminal::shapeLocked(std::vector<uint8_t> report,
+                                                    std::optional<size_t> length) const
+{
+    report.resize(length ? *length : std::max(report.size(), m_inputReportLength));
+    return report;
+}
+
+bool SimulatedTerminal::sendLocked(const std::string& key, const std::vector<uint8_t>& report)
+{
+    if (report.empty())
+        return false;
+    bool delivered = false;
+    for (const Connection& c : m_connections) {
+        if (c.key != key)
+            continue;
+        // Never wait for a host that does not read: a device drops what nobody takes.
+        const ssize_t n = ::send(c.fd, report.data(), report.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        delivered = delivered || n == static_cast<ssize_t>(report.size());
+    }
+    return delivered;
+}
+
+std::string SimulatedTerminal::terminalKeyLocked() const
+{
+    const auto it =
+        std::find_if(m_devices.begin(), m_devices.end(), [](const Device& d) { return d.terminal; });
+    return it == m_devices.end() ? std::string() : it->identity.key;
+}
+
+} // namespace hid

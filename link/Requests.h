@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace kv3 {
@@ -32,6 +33,10 @@ void setTrackMask(ByteBuffer& request, uint8_t trackMask);
 // The display frame for a text: trimmed of characters up to U+0020 at both ends,
 // encoded in GBK ("?" for what GBK lacks), padded to an even data length.
 ByteBuffer GuestCmd(const QString& value, int32_t RYn);
+
+// The text, trimmed, and cut at a character boundary so that its display frame
+// is at most maxFrameLength bytes long.
+QString fitDisplayText(const QString& line, size_t maxFrameLength);
 
 // The display test's request buffer: EmptyTextFrame under id8 when the trimmed text
 // is empty, else the display frame under id40. A text whose frame would not fit

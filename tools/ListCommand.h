@@ -1,4 +1,14 @@
 #pragma once
 
+#include <string>
+
+namespace hid {
+class HidController;
+}
+
 // Runs "kv3-hid list" with the arguments after the command name; returns the exit status.
 int runListCommand(int argc, char** argv);
+
+// One block per device of the controller's list, in list order: what the terminal
+// lookup would see of it and why it would or would not be taken for the terminal.
+std::string deviceListText(const hid::HidController& controller);

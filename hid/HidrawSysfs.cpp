@@ -1,0 +1,148 @@
+#include "HidrawSysfs.h"
+
+#include <QString>
+#include <charconv>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+namespace hid {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint32_t kBusUsb = 0x03;
+
+std::optional<std::string> readFile(const fs::path& path, size_t maxBytes)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::string bytes(maxBytes, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(maxBytes));
+    if (in.bad())
+        return std::nullopt;
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    return bytes;
+}
+
+std::optional<uint32_t> parseHex(std::string_view text)
+{
+    uint32_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
+    if (ec != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+struct Uevent
+{
+    uint32_t bus = 0;
+    uint16_t vendorId = 0;
+    uint16_t productId = 0;
+    std::optional<std::string> name;
+};
+
+// HID_ID=BBBB:VVVVVVVV:PPPPPPPP; the IDs are 32 bits wide there, USB's are 16.
+void parseHidId(std::string_view value, Uevent& uevent)
+{
+    const size_t first = value.find(':');
+    if (first == std::string_view::npos)
+        return;
+    const size_t second = value.find(':', first + 1);
+    if (second == std::string_view::npos)
+        return;
+    const auto bus = parseHex(value.substr(0, first));
+    const auto vendor = parseHex(value.substr(first + 1, second - first - 1));
+    const auto product = parseHex(value.substr(second + 1));
+    if (!bus || !vendor || !product)
+        return;
+    uevent.bus = *bus;
+    uevent.vendorId = static_cast<uint16_t>(*vendor);
+    uevent.productId = static_cast<uint16_t>(*product);
+}
+
+std::optional<Uevent> readUevent(const fs::path& path)
+{
+    const auto text = readFile(path, 4096);
+    if (!text)
+        return std::nullopt;
+    Uevent uevent;
+    std::string_view rest(*text);
+    while (!rest.empty()) {
+        const size_t eol = rest.find('\n');
+        const std::string_view line = rest.substr(0, eol);
+        rest = eol == std::string_view::npos ? std::string_view() : rest.substr(eol + 1);
+        const size_t eq = line.find('=');
+        if (eq == std::string_view::npos)
+            continue;
+        const std::string_view name = line.substr(0, eq);
+        const std::string_view value = line.substr(eq + 1);
+        if (name == "HID_ID")
+            parseHidId(value, uevent);
+        else if (name == "HID_NAME")
+            uevent.name = std::string(value);
+    }
+    return uevent;
+}
+
+// The HID device sits on the USB interface, which sits on the USB device that holds
+// the string descriptors.
+std::optional<std::string> readUsbProduct(const fs::path& hidDevice)
+{
+    const fs::path usbDevice = hidDevice.parent_path().parent_path();
+    if (usbDevice.empty())
+        return std::nullopt;
+    return readFile(usbDevice / "product", 4096);
+}
+
+} // namespace
+
+std::u16string productNameFromSysfs(std::string_view bytes)
+{
+    if (bytes.ends_with('\n'))
+        bytes.remove_suffix(1);
+    bytes = bytes.substr(0, bytes.find('\0'));
+    std::u16string text =
+        QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())).toStdU16String();
+    if (text.size() > kMaxProductNameUnits) {
+        text.resize(kMaxProductNameUnits);
+        if (QChar::isHighSurrogate(text.back()))
+            text.pop_back();
+    }
+    return text;
+}
+
+DeviceIdentity readHidrawIdentity(const fs::path& classEntry, std::string key)
+{
+    DeviceIdentity identity;
+    identity.key = std::move(key);
+
+    std::error_code ec;
+    const fs::path hidDevice = fs::canonical(classEntry / "device", ec);
+    if (ec)
+        return identity;
+
+    const auto uevent = readUevent(hidDevice / "uevent");
+    if (uevent) {
+        identity.vendorId = uevent->vendorId;
+        identity.productId = uevent->productId;
+    }
+
+    std::optional<std::string> product;
+    if (uevent && uevent->bus == kBusUsb)
+        product = readUsbProduct(hidDevice);
+    if (!product && uevent && uevent->name)
+        product = uevent->name;
+    if (product) {
+        identity.productName = productNameFromSysfs(*product);
+        identity.productNameReadable = true;
+    }
+
+    if (const auto descriptor = readFile(hidDevice / "report_descriptor", kMaxReportDescriptorSize))
+        identity.reportDescriptor.assign(descriptor->begin(), descriptor->end());
+    return identity;
+}
+
+} // namespace hid

@@ -1,0 +1,97 @@
+// An in-memory device source for the HID layer: identities the test chooses, each
+// opened as one end of a SOCK_SEQPACKET pair whose other end the test holds.
+#pragma once
+
+#include "hid/Backend.h"
+
+#include <cerrno>
+#include <map>
+#include <memory>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace testing_support {
+
+class SocketChannel : public hid::DeviceChannel
+{
+public:
+    explicit SocketChannel(int fd) : m_fd(fd) {}
+    ~SocketChannel() override { ::close(m_fd); }
+    int pollFd() const override { return m_fd; }
+    ssize_t read(uint8_t* buf, size_t len) override { return ::recv(m_fd, buf, len, MSG_DONTWAIT); }
+    bool write(const uint8_t* report, size_t len) override
+    {
+        return ::send(m_fd, report, len, MSG_NOSIGNAL) == static_cast<ssize_t>(len);
+    }
+
+private:
+    int m_fd;
+};
+
+class FakeHidBackend : public hid::Backend
+{
+public:
+    struct Entry
+    {
+        hid::DeviceIdentity identity;
+        bool openable = true;
+        int peerFd = -1; // the test's end, once opened
+    };
+
+    ~FakeHidBackend() override
+    {
+        for (auto& e : entries)
+            if (e.peerFd >= 0)
+                ::close(e.peerFd);
+    }
+
+    std::vector<hid::DeviceIdentity> enumerate() override
+    {
+        std::vector<hid::DeviceIdentity> out;
+        for (auto& e : entries)
+            out.push_back(e.identity);
+        return out;
+    }
+
+    std::unique_ptr<hid::DeviceChannel> open(const hid::DeviceIdentity& device) override
+    {
+        ++openCalls;
+        for (auto& e : entries) {
+            if (e.identity.key != device.key)
+                continue;
+            if (!e.openable)
+                return nullptr;
+            int fds[2];
+            if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, fds) != 0)
+                return nullptr;
+            if (e.peerFd >= 0)
+                ::close(e.peerFd);
+            e.peerFd = fds[1];
+            return std::make_unique<SocketChannel>(fds[0]);
+        }
+        return nullptr;
+    }
+
+    void startWatching(std::function<void()> onChange) override { notify = std::move(onChange); }
+
+    Entry& add(uint16_t vid, uint16_t pid, std::u16string name, std::vector<uint8_t> descriptor = {},
+               bool nameReadable = true)
+    {
+        hid::DeviceIdentity id;
+        id.key = "fake:" + std::to_string(nextKey++);
+        id.vendorId = vid;
+        id.productId = pid;
+        id.productName = std::move(name);
+        id.productNameReadable = nameReadable;
+        id.reportDescriptor = std::move(descriptor);
+        entries.push_back({id});
+        return entries.back();
+    }
+
+    std::vector<Entry> entries;
+    std::function<void()> notify;
+    int openCalls = 0;
+    int nextKey = 0;
+};
+
+} // namespace testing_support

@@ -1,0 +1,147 @@
+#include "FakeHidrawTree.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void writeFile(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        throw std::runtime_error("cannot write " + path.string());
+}
+
+std::string hex(unsigned value, int width)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%0*X", width, value);
+    return text;
+}
+
+} // namespace
+
+FakeHidrawTree::FakeHidrawTree()
+{
+    if (!m_dir.isValid())
+        throw std::runtime_error("no temporary folder");
+    fs::create_directories(fs::path(sysRoot()) / "class" / "hidraw");
+    fs::create_directories(devRoot());
+}
+
+FakeHidrawTree::~FakeHidrawTree()
+{
+    for (const auto& [path, fd] : m_peers) {
+        if (fd >= 0)
+            ::close(fd);
+    }
+}
+
+std::string FakeHidrawTree::nodePath(unsigned number) const
+{
+    return (fs::path(devRoot()) / ("hidraw" + std::to_string(number))).string();
+}
+
+void FakeHidrawTree::add(const FakeHidraw& device)
+{
+    const fs::path sys(sysRoot());
+    const std::string n = std::to_string(device.number);
+    const std::string hidName = hex(device.bus, 4) + ":" + hex(device.vendorId, 4) + ":" +
+                                hex(device.productId, 4) + "." + hex(device.number + 1, 4);
+    fs::path usbDevice = fs::path("devices/pci0000:00/0000:00:14.0/usb1") / ("1-" + n);
+    fs::path hidDir = device.usbParent ? usbDevice / ("1-" + n + ":1.0") / hidName
+                                       : fs::path("devices/virtual/misc/uhid") / hidName;
+    fs::create_directories(sys / hidDir / "hidraw" / ("hidraw" + n));
+    m_hidDirs[device.number] = hidDir.string();
+
+    if (device.usbParent && device.usbProduct)
+        writeFile(sys / usbDevice / "product", *device.usbProduct);
+    if (device.withUevent) {
+        std::string uevent = "DRIVER=hid-generic\nHID_ID=" + hex(device.bus, 4) + ":" +
+                             hex(device.vendorId, 8) + ":" + hex(device.productId, 8) + "\n";
+        if (device.hidName)
+            uevent += "HID_NAME=" + *device.hidName + "\n";
+        uevent += "HID_PHYS=usb-0000:00:14.0-" + n + "/input0\n";
+        writeFile(sys / hidDir / "uevent", uevent);
+    }
+    writeFile(sys / hidDir / "report_descriptor",
+              std::string(device.descriptor.begin(), device.descriptor.end()));
+
+    // As in sysfs: the class entry links to the node's folder below the HID device,
+    // whose "device" link points back up to the HID device.
+    const fs::path nodeDir = sys / hidDir / "hidraw" / ("hidraw" + n);
+    fs::create_directory_symlink("../..", nodeDir / "device");
+    fs::create_directory_symlink(fs::path("../..") / hidDir / "hidraw" / ("hidraw" + n),
+                                 sys / "class" / "hidraw" / ("hidraw" + n));
+    if (device.withNode)
+        writeFile(nodePath(device.number), "");
+}
+
+void FakeHidrawTree::removeNode(unsigned number)
+{
+    fs::remove(nodePath(number));
+}
+
+void FakeHidrawTree::removeSysfs(unsigned number)
+{
+    const fs::path sys(sysRoot());
+    fs::remove(sys / "class" / "hidraw" / ("hidraw" + std::to_string(number)));
+    fs::remove_all(sys / m_hidDirs.at(number));
+}
+
+std::unique_ptr<hid::HidrawBackend> FakeHidrawTree::makeBackend()
+{
+    return std::make_unique<hid::HidrawBackend>(sysRoot(), devRoot(), openFunction());
+}
+
+hid::HidrawBackend::OpenFunction FakeHidrawTree::openFunction()
+{
+    return [this](const char* path, int flags) { return fakeOpen(path, flags); };
+}
+
+int FakeHidrawTree::fakeOpen(const char* path, int flags)
+{
+    if (!fs::exists(path)) {
+        errno = ENOENT;
+        return -1;
+    }
+    if (m_denied.count(path)) {
+        errno = EACCES;
+        return -1;
+    }
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
+        return -1;
+    if (flags & O_NONBLOCK)
+        ::fcntl(ends[0], F_SETFL, ::fcntl(ends[0], F_GETFL) | O_NONBLOCK);
+    const auto [it, inserted] = m_peers.try_emplace(path, ends[1]);
+    if (!inserted) {
+        if (it->second >= 0)
+            ::close(it->second);
+        it->second = ends[1];
+    }
+    return ends[0];
+}
+
+int FakeHidrawTree::peer(unsigned number) const
+{
+    const auto it = m_peers.find(nodePath(number));
+    return it == m_peers.end() ? -1 : it->second;
+}
+
+void FakeHidrawTree::unplugPeer(unsigned number)
+{
+    const auto it = m_peers.find(nodePath(number));
+    if (it != m_peers.end() && it->second >= 0) {
+        ::close(it->second);
+        it->second = -1;
+    }
+}

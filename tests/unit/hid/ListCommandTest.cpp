@@ -1,0 +1,80 @@
+#include "tools/ListCommand.h"
+
+#include "FakeHidrawTree.h"
+#include "hid/HidController.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Output reports 1 (8 bytes) and 2 (40 bytes), input report 3 (63 bytes).
+const std::vector<uint8_t> kTerminalDescriptor = {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, //
+                                                  0x85, 0x01, 0x09, 0x01, 0x75, 0x08, 0x95, 0x08,
+                                                  0x15, 0x00, 0x26, 0xFF, 0x00, 0x91, 0x02,       //
+                                                  0x85, 0x02, 0x09, 0x01, 0x95, 0x28, 0x91, 0x02, //
+                                                  0x85, 0x03, 0x09, 0x01, 0x95, 0x3F, 0x81, 0x02, //
+                                                  0xC0};
+// Three buttons and X/Y: input only.
+const std::vector<uint8_t> kMouseDescriptor = {
+    0x05, 0x01, 0x09, 0x02, 0xA1, 0x01, 0x05, 0x09, 0x19, 0x01, 0x29, 0x03, 0x15, 0x00, 0x25,
+    0x01, 0x75, 0x01, 0x95, 0x03, 0x81, 0x02, 0x75, 0x05, 0x95, 0x01, 0x81, 0x01, 0x05, 0x01,
+    0x09, 0x30, 0x09, 0x31, 0x15, 0x81, 0x25, 0x7F, 0x75, 0x08, 0x95, 0x02, 0x81, 0x06, 0xC0};
+
+TEST(ListCommand, ShowsEachDeviceAsTheLookupSeesIt)
+{
+    FakeHidrawTree tree;
+    tree.add({.number = 0,
+              .vendorId = 0x046D,
+              .productId = 0xC077,
+              .usbProduct = "USB Optical Mouse\n",
+              .descriptor = kMouseDescriptor});
+    // Blanks, case and a trailing tab are forgiven by the lookup, and shown as they are.
+    tree.add({.number = 1, .usbProduct = " razazurorav - 2\t\n", .descriptor = kTerminalDescriptor});
+    tree.add({.number = 2, .usbProduct = "RAZAZURORAV_2\n", .descriptor = kTerminalDescriptor});
+    tree.add({.number = 3, .productId = 0x5841, .usbProduct = std::nullopt, .hidName = std::nullopt});
+    hid::HidController controller(tree.makeBackend());
+    controller.refresh();
+
+    const std::string expected = "[0] " + tree.nodePath(0) +
+                                 "\n"
+                                 "  id: 046D:C077\n"
+                                 "  product: \"USB Optical Mouse\"\n"
+                                 "  terminal: no, differs in vendor id, product id, product string\n"
+                                 "  report bytes: input 4, output 0, feature 0\n"
+                                 "  output items: none\n"
+                                 "[1] " +
+                                 tree.nodePath(1) +
+                                 "\n"
+                                 "  id: 0483:5840\n"
+                                 "  product: \" razazurorav - 2\\t\"\n"
+                                 "  terminal: yes\n"
+                                 "  report bytes: input 64, output 41, feature 0\n"
+                                 "  output items: (id 1, count 8) (id 2, count 40)\n"
+                                 "[2] " +
+                                 tree.nodePath(2) +
+                                 "\n"
+                                 "  id: 0483:5840\n"
+                                 "  product: \"RAZAZURORAV_2\"\n"
+                                 "  terminal: no, differs in product string\n"
+                                 "  report bytes: input 64, output 41, feature 0\n"
+                                 "  output items: (id 1, count 8) (id 2, count 40)\n"
+                                 "[3] " +
+                                 tree.nodePath(3) +
+                                 "\n"
+                                 "  id: 0483:5841\n"
+                                 "  product: (unreadable)\n"
+                                 "  terminal: no, differs in product id, product string\n"
+                                 "  report bytes: input 0, output 0, feature 0\n"
+                                 "  output items: none\n";
+    EXPECT_EQ(deviceListText(controller), expected);
+}
+
+TEST(ListCommand, SaysSoWhenThereIsNoDevice)
+{
+    FakeHidrawTree tree;
+    hid::HidController controller(tree.makeBackend());
+    controller.refresh();
+    EXPECT_EQ(deviceListText(controller), "no HID devices\n");
+}
+
+} // namespace

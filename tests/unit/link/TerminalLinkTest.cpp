@@ -1,0 +1,159 @@
+#include "tests/fakes/FakeHidBackend.h"
+#include "tests/fakes/Kv3TestDescriptor.h"
+#include "link/Kv3Error.h"
+#include "link/TerminalLink.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+using testing_support::FakeHidBackend;
+
+namespace {
+
+struct Terminal
+{
+    FakeHidBackend* backend = nullptr;
+    std::unique_ptr<hid::HidController> controller;
+
+    explicit Terminal(const std::function<void(FakeHidBackend&)>& fill)
+    {
+        auto b = std::make_unique<FakeHidBackend>();
+        fill(*b);
+        backend = b.get();
+        controller = std::make_unique<hid::HidController>(std::move(b));
+        QCoreApplication::processEvents(); // the list is filled at the first turn of the loop
+    }
+
+    hid::HidDevice* lookup()
+    {
+        return kv3::HID_SetUpDevice(*controller, kv3::kTerminalVendorId, kv3::kTerminalProductId,
+                                    kv3::kTerminalProductName);
+    }
+};
+
+int checkedOutCount(const hid::HidController& c)
+{
+    return c.deviceCount() - c.NumCheckedInDevices();
+}
+
+} // namespace
+
+TEST(ProductKey, MatchingRules)
+{
+    struct Row
+    {
+        std::u16string name;
+        bool matches;
+    };
+    const std::vector<Row> rows = {
+        {u"RAZAZURORAV-2", true},
+        {u"razazurorav-2", true},
+        {u"  RAZA ZURORAV-2  ", true},
+        {u"RAZAZURORAV-2\t", true},
+        {u"RAZAZURORAV-2\r\n", true},
+        {u"\x01RAZAZURORAV-2", true},
+        {u"RAZAZURORAV-2X", false},
+        {u"RAZAZURORAV 2", false},
+        {u"RAZA\tZURORAV-2", false},
+        {u"\uFF32AZAZURORAV-2", false}, // a letter outside a-z is never changed
+        {u"", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(QString::fromStdU16String(row.name).toStdString());
+        EXPECT_EQ(kv3::deviceKey(QString::fromStdU16String(row.name)) == kv3::wantedKey(kv3::kTerminalProductName),
+                  row.matches);
+    }
+    EXPECT_EQ(kv3::wantedKey(QStringLiteral(" ab-c ")), QStringLiteral(" AB-C "));
+}
+
+TEST(Lookup, FindsTheFirstMatchAndChecksEveryOtherDeviceBackIn)
+{
+    Terminal t([](FakeHidBackend& b) {
+        b.add(0x0483, 0x5841, u"RAZAZURORAV-2");  // other product
+        b.add(0x0484, 0x5840, u"RAZAZURORAV-2");  // other vendor
+        b.add(0x0483, 0x5840, u"SOMETHING ELSE"); // right IDs, wrong name
+        b.add(0x0483, 0x5840, u"razazurorav-2", kv3LikeDescriptor());
+        b.add(0x0483, 0x5840, u"RAZAZURORAV-2", kv3LikeDescriptor());
+    });
+    hid::HidDevice* device = t.lookup();
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device, t.controller->deviceAt(3));
+    EXPECT_TRUE(device->IsCheckedOut());
+    EXPECT_EQ(checkedOutCount(*t.controller), 1);
+    EXPECT_FALSE(t.controller->deviceAt(4)->IsCheckedOut());
+    EXPECT_EQ(t.backend->openCalls, 4); // the device after the match is never checked out
+    t.controller->CheckIn(device);
+    EXPECT_EQ(device, nullptr);
+    EXPECT_EQ(checkedOutCount(*t.controller), 0);
+}
+
+TEST(Lookup, FailsWithTheMessageAndLeavesNothingCheckedOut)
+{
+    struct Row
+    {
+        const char* name;
+        std::function<void(FakeHidBackend&)> fill;
+        int opens;
+    };
+    const std::vector<Row> rows = {
+        {"empty list", [](FakeHidBackend&) {}, 0},
+        {"wrong name last", [](FakeHidBackend& b) { b.add(0x0483, 0x5840, u"RAZAZURORAV-3"); }, 1},
+        {"unreadable name", [](FakeHidBackend& b) { b.add(0x0483, 0x5840, u"RAZAZURORAV-2", {}, false); }, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Terminal t(row.fill);
+        try {
+            t.lookup();
+            ADD_FAILURE() << "lookup succeeded";
+        } catch (const kv3::Kv3Error& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("没有发现设备"));
+        }
+        EXPECT_EQ(checkedOutCount(*t.controller), 0);
+        EXPECT_EQ(t.backend->openCalls, row.opens);
+    }
+}
+
+TEST(Lookup, AnEndpointBehindACheckedOutDeviceIsStillFound)
+{
+    Terminal t([](FakeHidBackend& b) {
+        b.add(0x1111, 0x0001, u"A");
+        b.add(0x2222, 0x0002, u"B");
+        b.add(0x0483, 0x5840, u"RAZAZURORAV-2", kv3LikeDescriptor());
+    });
+    hid::HidDevice* b = nullptr;
+    ASSERT_TRUE(t.controller->CheckOutByIndex(b, 1));
+    hid::HidDevice* endpoint = t.lookup();
+    EXPECT_EQ(endpoint, t.controller->deviceAt(2));
+    EXPECT_EQ(checkedOutCount(*t.controller), 2);
+    t.controller->CheckIn(endpoint);
+    t.controller->CheckIn(b);
+}
+
+TEST(ReportLayout, ReportIdsAndCountsFromTheValueItems)
+{
+    Terminal t([](FakeHidBackend& b) {
+        b.add(0x0483, 0x5840, u"RAZAZURORAV-2", kv3LikeDescriptor());
+        b.add(0x0483, 0x5841, u"EIGHT ONLY", kv3LikeDescriptor(8, 8, 64));
+    });
+    hid::HidDevice* endpoint = t.controller->deviceAt(0);
+    EXPECT_TRUE(kv3::GetValueCaps(*endpoint, 1).empty()); // not checked out
+    EXPECT_EQ(kv3::GetReportID(*endpoint, 8), 0);
+
+    ASSERT_TRUE(t.controller->CheckOutByIndex(endpoint, 0));
+    EXPECT_EQ(endpoint->Caps().OutputReportByteLength, 41);
+    EXPECT_EQ(endpoint->Caps().InputReportByteLength, 65);
+    EXPECT_EQ(kv3::GetValueCaps(*endpoint, 1).size(), 2u);
+    EXPECT_EQ(kv3::GetReportID(*endpoint, 8), 1);
+    EXPECT_EQ(kv3::GetReportID(*endpoint, 40), 2);
+    EXPECT_EQ(kv3::GetReportID(*endpoint, 7), 0);
+    EXPECT_EQ(kv3::GetReportIDLen(*endpoint, 3), 64);
+    EXPECT_EQ(kv3::GetReportIDLen(*endpoint, 9), 0);
+    t.controller->CheckIn(endpoint);
+
+    hid::HidDevice* eightOnly = nullptr;
+    ASSERT_TRUE(t.controller->CheckOutByIndex(eightOnly, 1));
+    EXPECT_EQ(kv3::GetReportID(*eightOnly, 40), 0);
+    EXPECT_EQ(kv3::GetReportID(*eightOnly, 8), 1); // the first record with the count wins
+    t.controller->CheckIn(eightOnly);
+}
