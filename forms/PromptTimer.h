@@ -1,6 +1,7 @@
-// The prompt window's periodic timer. Unlike a bare QTimer, every setting of the
-// interval restarts the countdown, even to the value it already has: a reply handler
-// that sets the same short time-out twice moves the end of the wait each time.
+// The prompt window's periodic timer, running from its creation whether the window is
+// shown or not. Every setting of the interval restarts the countdown, even to the value
+// it already has: a reply handler that sets the same short time-out twice moves the end
+// of the wait each time. The test time scale is applied when the interval is set.
 #pragma once
 
 #include <QObject>
