@@ -38,7 +38,7 @@ QString applicationTitle(const QString& name)
     const QString stem = name.left(name.indexOf(QLatin1Char('.')));
     if (stem.isEmpty())
         return stem;
-    return stem.left(1).toUpper() + stem.mid(1).toLower();
+    return stem.left(1) + stem.mid(1).toLower();
 }
 
 QString errorBoxText(const QString& message)

@@ -14,7 +14,7 @@ namespace kv3 {
 using MessagePresenter = std::function<void(const QString& caption, const QString& text)>;
 
 // The caption of both boxes: the program file's name up to its first full stop, its
-// first letter upper-cased and every later letter lower-cased ("kv3-bench" -> "Kv3-bench").
+// first letter as it is and every later letter lower-cased ("KV3.exe" -> "Kv3").
 QString applicationTitle();
 QString applicationTitle(const QString& programFileName);
 // The message with a full stop added when its last character's code is above that of

@@ -9,6 +9,9 @@
 #include "hid/HidController.h"
 #include "hid/HidDevice.h"
 #include "link/ByteBuffer.h"
+#include "link/ReplyParsing.h"
+
+#include <QImage>
 
 #include <QString>
 #include <QWidget>
@@ -21,6 +24,7 @@ class TKV3;
 }
 
 class QAbstractButton;
+class QPlainTextEdit;
 class TfrmMessage;
 
 class TKV3 : public QWidget
@@ -81,6 +85,29 @@ public slots:
     void btnAutoRFIDClick(QObject* Sender = nullptr);
 
 protected:
+    // A reply as the reply handlers see it, once traced into the report log: the data
+    // after the report ID (bytes past the reading buffer read as 0x00), the report
+    // count of its report ID bounded by that buffer, and the hex dump of the trace.
+    struct TracedReply
+    {
+        kv3::ReplyBytes data;
+        int count;
+        QString dump;
+    };
+    TracedReply traceReply(hid::HidDevice& HidDev, uint8_t ReportID, const uint8_t* Data);
+    // Inserts an entry above the first line of the report log.
+    void addReportTrace(const QString& entry);
+    hid::DataHandler replyHandler(void (TKV3::*handler)(hid::HidDevice&, uint8_t, const uint8_t*, uint16_t));
+
+    // Appends " first: second " as the last line(s) of the automatic test log.
+    void appendAutoLog(const QString& first, const QString& second);
+    // Handles waiting input (a press of Stop among it); true when Stop was pressed.
+    bool autoTestStopped();
+    // The picture job on the default printer; the picture at its own pixel size.
+    void printPicture(const QImage& picture);
+    // The first line of a memo as the memo shows it, wrapped at its width.
+    static QString firstDisplayedLine(const QPlainTextEdit* memo);
+
     // The picture-list step of FormCreate: fills cbbPrintImage and loads its first entry.
     virtual void fillPictureList();
 
@@ -90,5 +117,7 @@ private:
     void onClick(QAbstractButton* button, Handler handler);
 
     std::unique_ptr<Ui::TKV3> ui;
+    // The preview's picture: the last one that loaded; what the print button prints.
+    QImage m_picture;
     kv3::DesignScale m_scale;
 };

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QTimer>
+#include <chrono>
 #include <cstdint>
 
 class PromptTimer : public QObject
@@ -19,6 +20,7 @@ public:
     // Restarts the countdown: the next firing comes one interval after this call.
     // 0 stops the timer until a non-zero interval is set.
     void setInterval(uint32_t ms);
+    void setInterval(std::chrono::milliseconds interval) { setInterval(static_cast<uint32_t>(interval.count())); }
 
 signals:
     void OnTimer(QObject* Sender);

@@ -23,13 +23,13 @@ TEST(ErrorBoxText, AddsAFullStopAfterCharactersAboveTheFullStop)
         EXPECT_EQ(kv3::errorBoxText(message), text) << message.toStdString();
 }
 
-TEST(ApplicationTitle, IsTheFileNameUpToItsFirstFullStopCapitalised)
+TEST(ApplicationTitle, IsTheFileNameUpToItsFirstFullStopWithLaterLettersLowered)
 {
     const std::pair<QString, QString> cases[] = {
-        {"kv3-bench", "Kv3-bench"},
+        {"kv3-bench", "kv3-bench"},
         {"KV3.exe", "Kv3"},
         {"KV3.tar.gz", "Kv3"},
-        {"kv3_SHELL_tests", "Kv3_shell_tests"},
+        {"kv3_SHELL_tests", "kv3_shell_tests"},
         {".hidden", ""},
     };
     for (const auto& [fileName, title] : cases)
@@ -51,7 +51,7 @@ TEST_F(GuardedTest, ShowsTheToolsErrorsAndAnyOtherStandardErrorAndGoesOn)
     EXPECT_EQ(errorBoxes[0].text, "没有发现设备.");
     EXPECT_EQ(errorBoxes[1].text, "There is no default printer currently selected.");
     EXPECT_EQ(errorBoxes[0].caption, kv3::applicationTitle());
-    EXPECT_EQ(kv3::applicationTitle(), "Kv3_shell_tests");
+    EXPECT_EQ(kv3::applicationTitle(), "kv3_shell_tests");
     EXPECT_TRUE(ran);
 }
 

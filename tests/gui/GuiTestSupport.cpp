@@ -5,7 +5,9 @@
 #include "forms/Fonts.h"
 #include "forms/TimeScale.h"
 
+#include <QDir>
 #include <QEventLoop>
+#include <QImage>
 #include <QTimer>
 
 void GuiTest::SetUpTestSuite()
@@ -15,6 +17,13 @@ void GuiTest::SetUpTestSuite()
 
 void GuiTest::SetUp()
 {
+    previousDir = QDir::currentPath();
+    ASSERT_TRUE(workDir.isValid());
+    ASSERT_TRUE(QDir(workDir.path()).mkdir(QStringLiteral("Image")));
+    QImage picture(4, 3, QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    ASSERT_TRUE(picture.save(workDir.filePath(QStringLiteral("Image/test.bmp")), "BMP"));
+    QDir::setCurrent(workDir.path());
     kv3::setTimeScale(1.0);
     kv3::setErrorBoxPresenter([this](const QString& caption, const QString& text) {
         errorBoxes.push_back({caption, text});
@@ -33,6 +42,7 @@ void GuiTest::TearDown()
     kv3::setErrorBoxPresenter(unexpected);
     kv3::setMessageBoxPresenter(unexpected);
     kv3::setTimeScale(1.0);
+    QDir::setCurrent(previousDir);
 }
 
 std::unique_ptr<TKV3> GuiTest::makeMainWindow(double dpi)

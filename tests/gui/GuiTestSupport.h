@@ -5,6 +5,7 @@
 #include "forms/MainForm.h"
 
 #include <QString>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <chrono>
 #include <gtest/gtest.h>
@@ -26,6 +27,11 @@ protected:
 
     // The main window after FormCreate, as start-up leaves it (not shown).
     static std::unique_ptr<TKV3> makeMainWindow(double dpi = kv3::kDesignDpi);
+
+    // Each test runs in a folder of its own, the process's current directory, which
+    // holds "Image" with one 4 × 3 bitmap "test.bmp", as a bench PC's tool folder does.
+    QTemporaryDir workDir;
+    QString previousDir;
 
     std::vector<ShownBox> errorBoxes;
     std::vector<ShownBox> messageBoxes;

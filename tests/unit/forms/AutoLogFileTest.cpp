@@ -2,6 +2,7 @@
 #include "forms/AutoLogFile.h"
 #include "link/Kv3Error.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
