@@ -1,5 +1,5 @@
-// kv3-bench: start-up only. No command line, environment or configuration is read
-// here; the HID layer alone looks at its demo switch.
+// kv3-bench: start-up only. No command line is read; the HID layer alone looks at its
+// demo switch, and the report log's access code is the one setting.
 #include "forms/Fonts.h"
 #include "forms/MainForm.h"
 #include "forms/Message.h"
@@ -9,6 +9,9 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // Where the settings live: ~/.config/kv3-bench/kv3-bench.conf
+    QCoreApplication::setOrganizationName(QStringLiteral("kv3-bench"));
+    QCoreApplication::setApplicationName(QStringLiteral("kv3-bench"));
     kv3::installFonts();
 
     // FormCreate runs in here; an error in it is shown before the window is.

@@ -11,6 +11,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QTimer>
 #include <chrono>
@@ -42,6 +45,21 @@ bool save(QWidget& window, const QDir& dir, const QString& name)
     return true;
 }
 
+QImage samplePicture()
+{
+    QImage picture(240, 300, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.setPen(QPen(Qt::black, 6));
+    painter.drawRect(20, 20, 200, 260);
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(64);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(picture.rect(), Qt::AlignCenter, QStringLiteral("KV3"));
+    return picture;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -50,11 +68,21 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     kv3::installFonts();
 
-    const QDir dir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screenshots"));
+    const QDir dir(QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screenshots")).absolutePath());
     if (!QDir().mkpath(dir.path())) {
         std::fprintf(stderr, "kv3-screenshots: cannot create %s\n", qPrintable(dir.path()));
         return 1;
     }
+
+    // The tool lists its test pictures from "Image" below the current directory: give
+    // it one, in a folder of its own, so the print page shows a preview.
+    QTemporaryDir workDir;
+    if (!workDir.isValid() || !QDir(workDir.path()).mkdir(QStringLiteral("Image")) ||
+        !samplePicture().save(workDir.filePath(QStringLiteral("Image/logo.bmp")), "BMP")) {
+        std::fprintf(stderr, "kv3-screenshots: cannot make the sample picture\n");
+        return 1;
+    }
+    QDir::setCurrent(workDir.path());
 
     const auto kv3 = TKV3::create();
     TfrmMessage frmMessage(kv3.get());
