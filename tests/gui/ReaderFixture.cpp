@@ -57,8 +57,9 @@ void ReaderTest::start(double scale, std::unique_ptr<hid::SimulatedTerminal> sim
     QObject::connect(ui().mmoLog->document(), &QTextDocument::contentsChanged, kv3.get(),
                      [this] { replyTimes.push_back(clock.elapsed()); });
     QCoreApplication::processEvents();
-    if (pluggedIn)
+    if (pluggedIn) {
         ASSERT_TRUE(kv3test::waitUntil([this] { return kv3->HidCtl->deviceCount() > 0; }));
+    }
 }
 
 hid::HidDevice* ReaderTest::endpoint() const

@@ -25,7 +25,7 @@ TEST_F(ReaderIbuttonTest, AnAnswerClosesThePromptAndFillsTheLabel)
     terminal->setAnswer(hid::Request::Ibutton, hid::Answer::data(key));
     ui().btnIbuttonRead->click();
 
-    EXPECT_EQ(receivedAfter(1), std::vector{outputReport(1, kIbuttonFrame)});
+    EXPECT_EQ(receivedAfter(1), std::vector<std::vector<uint8_t>>{outputReport(1, kIbuttonFrame)});
     ASSERT_EQ(prompts->displays.size(), 1u);
     EXPECT_EQ(prompts->displays[0].shownText, "读IButton信息");
     EXPECT_EQ(prompts->displays[0].hiddenText, "读IButton信息");
@@ -67,7 +67,7 @@ TEST_F(ReaderIbuttonTest, NoAnswerWaitsFiveSeconds)
     ui().lblIbuttonID->setText("earlier");
     ui().btnIbuttonRead->click();
 
-    EXPECT_EQ(receivedAfter(1), std::vector{outputReport(1, kIbuttonFrame)});
+    EXPECT_EQ(receivedAfter(1), std::vector<std::vector<uint8_t>>{outputReport(1, kIbuttonFrame)});
     ASSERT_EQ(prompts->displays.size(), 1u);
     expectFullWait(prompts->displays[0], kWait);
     EXPECT_EQ(ui().lblIbuttonID->text(), "XXXXXXXXXX");
