@@ -48,9 +48,9 @@ class ReaderTest : public GuiTest
 protected:
     void TearDown() override;
 
-    // Builds the main window at 110 dpi on the terminal and the prompt window (anew
-    // when the test has built them before); both
-    // the prompt's time-outs and the terminal's delays run at scale.
+    // Builds the main window at 110 dpi on the terminal, and the prompt window, anew
+    // when the test built them before. The prompt's time-outs and the terminal's
+    // delays both run at scale.
     void start(double scale, std::unique_ptr<hid::SimulatedTerminal> simulated);
     void start(double scale) { start(scale, std::make_unique<hid::SimulatedTerminal>()); }
 
