@@ -13,8 +13,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTransform>
+#include <QtEndian>
 #include <dirent.h>
 #include <functional>
+#include <optional>
 
 using namespace kv3::test;
 
@@ -30,36 +33,117 @@ const QSize kPictureSize{37, 23};
 const QSize kOtherPictureSize{19, 11};
 
 // What the default queue received, as far as the tests look into Qt's PDF: its page
-// objects and the pixel size of every image it holds.
+// objects, the pixel size of every image it holds, and where each image is drawn, in
+// printer pixels from the origin of the printable area.
 struct PdfContent
 {
     int pages = -1;
     QList<QSize> images;
+    QList<QRectF> drawn;
 };
+
+QByteArray inflate(const QByteArray& stream)
+{
+    QByteArray sized(4, '\0');
+    qToBigEndian(quint32(stream.size() * 64 + 1024), sized.data());
+    return qUncompress(sized + stream);
+}
+
+// Follows q, Q and cm through a content stream and gives the device-space rectangle of
+// every XObject drawn with Do. The first cm is the page's own scale to printer pixels.
+QList<QRectF> drawnRects(const QByteArray& content)
+{
+    QList<QRectF> rects;
+    QList<QTransform> saved;
+    QTransform ctm;
+    std::optional<QTransform> page;
+    QList<double> operands;
+    for (const QByteArray& token : content.simplified().split(' ')) {
+        bool isNumber = false;
+        const double value = token.toDouble(&isNumber);
+        if (isNumber) {
+            operands << value;
+            continue;
+        }
+        if (token == "q") {
+            saved << ctm;
+        } else if (token == "Q" && !saved.isEmpty()) {
+            ctm = saved.takeLast();
+        } else if (token == "cm" && operands.size() >= 6) {
+            const auto m = operands.mid(operands.size() - 6);
+            ctm = QTransform(m[0], m[1], m[2], m[3], m[4], m[5]) * ctm;
+            if (!page)
+                page = ctm;
+        } else if (token == "Do" && page) {
+            rects << (ctm * page->inverted()).mapRect(QRectF(0, 0, 1, 1));
+        }
+        if (!token.startsWith('/'))
+            operands.clear();
+    }
+    return rects;
+}
 
 PdfContent readPdf(const QByteArray& document)
 {
     PdfContent content;
     if (!document.startsWith("%PDF-"))
         return content;
-    // The dictionaries stay readable even when the streams are compressed.
-    const QString text = QString::fromLatin1(document);
-    static const QRegularExpression page(QStringLiteral(R"(/Type\s*/Page(?![A-Za-z]))"));
     content.pages = 0;
-    for (auto it = page.globalMatch(text); it.hasNext(); it.next())
-        ++content.pages;
+    // Qt writes no object streams, so every dictionary is plain text; streams are
+    // deflated.
+    static const QRegularExpression object(QStringLiteral(R"(\d+ 0 obj\s*(<<.*?>>)\s*(stream\r?\n)?)"),
+                                           QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression page(QStringLiteral(R"(/Type\s*/Page(?![A-Za-z]))"));
     static const QRegularExpression image(QStringLiteral(R"(/Subtype\s*/Image(?![A-Za-z]))"));
     static const QRegularExpression width(QStringLiteral(R"(/Width\s+(\d+))"));
     static const QRegularExpression height(QStringLiteral(R"(/Height\s+(\d+))"));
-    for (auto it = image.globalMatch(text); it.hasNext();) {
-        const qsizetype at = it.next().capturedStart();
-        const qsizetype begin = text.lastIndexOf(QLatin1String("<<"), at);
-        const qsizetype end = text.indexOf(QLatin1String(">>"), at);
-        const QString dictionary = text.mid(begin, end - begin);
-        content.images << QSize(width.match(dictionary).captured(1).toInt(),
-                                height.match(dictionary).captured(1).toInt());
+    const QString text = QString::fromLatin1(document);
+    for (auto it = object.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const QString dictionary = match.captured(1);
+        if (page.match(dictionary).hasMatch())
+            ++content.pages;
+        if (image.match(dictionary).hasMatch()) {
+            content.images << QSize(width.match(dictionary).captured(1).toInt(),
+                                    height.match(dictionary).captured(1).toInt());
+        } else if (match.hasCaptured(2)) {
+            const qsizetype begin = match.capturedEnd();
+            const QByteArray stream = document.mid(begin, document.indexOf("endstream", begin) - begin);
+            content.drawn << drawnRects(inflate(stream));
+        }
     }
     return content;
+}
+
+bool near(const QList<QRectF>& actual, const QList<QRectF>& expected)
+{
+    if (actual.size() != expected.size())
+        return false;
+    for (qsizetype i = 0; i < actual.size(); ++i) {
+        const QRectF& a = actual[i];
+        const QRectF& e = expected[i];
+        if (qAbs(a.left() - e.left()) > 0.01 || qAbs(a.top() - e.top()) > 0.01 ||
+            qAbs(a.width() - e.width()) > 0.01 || qAbs(a.height() - e.height()) > 0.01)
+            return false;
+    }
+    return true;
+}
+
+QString describe(const QList<QRectF>& rects)
+{
+    QStringList parts;
+    for (const QRectF& r : rects)
+        parts << QStringLiteral("(%1, %2) %3 x %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    return parts.join(QStringLiteral("; "));
+}
+
+// The one picture, unscaled, with its top-left corner at the origin.
+void expectPictureAtOrigin(const PdfContent& page, QSize picture)
+{
+    EXPECT_EQ(page.pages, 1);
+    EXPECT_EQ(page.images, QList<QSize>{picture});
+    EXPECT_TRUE(near(page.drawn, {QRectF(QPointF(0, 0), picture)}))
+        << "drawn at " << describe(page.drawn).toStdString();
 }
 
 // The names of a folder in the order the file system hands them out.
@@ -211,14 +295,9 @@ TEST_F(PrintPageTest, PrintsTheCutOfTheChosenModeThenThePictureAtItsOwnSize)
     const Ui::TKV3& ui = kv3->controls();
     ASSERT_TRUE(ui.rbPrintAll->isChecked());
 
-    PdfContent page = printAndReceive(kFullCut, office, kDefaultQueue);
-    EXPECT_EQ(page.pages, 1);
-    EXPECT_EQ(page.images, QList<QSize>{kPictureSize});
-
+    expectPictureAtOrigin(printAndReceive(kFullCut, office, kDefaultQueue), kPictureSize);
     ui.rbPrintHalf->click();
-    page = printAndReceive(kHalfCut, office, kDefaultQueue);
-    EXPECT_EQ(page.pages, 1);
-    EXPECT_EQ(page.images, QList<QSize>{kPictureSize});
+    expectPictureAtOrigin(printAndReceive(kHalfCut, office, kDefaultQueue), kPictureSize);
     EXPECT_TRUE(errorBoxes.empty());
 }
 
@@ -231,8 +310,7 @@ TEST_F(PrintPageTest, ADefaultPrinterChosenWhileRunningGetsThePicture)
     PrintCapture backOffice;
     ASSERT_TRUE(testServer::addRawQueue(kOtherQueue, backOffice.deviceUri()));
     ASSERT_TRUE(testServer::setDefault(kOtherQueue));
-    const PdfContent page = printAndReceive(kFullCut, backOffice, kOtherQueue);
-    EXPECT_EQ(page.images, QList<QSize>{kPictureSize});
+    expectPictureAtOrigin(printAndReceive(kFullCut, backOffice, kOtherQueue), kPictureSize);
     EXPECT_EQ(office.jobs().size(), 1);
     EXPECT_TRUE(errorBoxes.empty());
 }
@@ -274,6 +352,7 @@ TEST_P(PictureFolderAtStartUp, ShowsItsErrorBeforeTheWindowAndPrintsAnEmptyPage)
     const PdfContent page = printAndReceive(kFullCut, office, kDefaultQueue);
     EXPECT_EQ(page.pages, 1);
     EXPECT_TRUE(page.images.isEmpty());
+    EXPECT_TRUE(page.drawn.isEmpty());
     EXPECT_EQ(errorBoxes.size(), 1u);
 }
 
@@ -316,8 +395,7 @@ TEST_F(PrintPageTest, ChoosingAPictureThatDoesNotLoadKeepsThePrevious)
     ASSERT_EQ(errorBoxes.size(), 1u);
     EXPECT_EQ(errorBoxes[0].text, QStringLiteral("Bitmap image is not valid."));
     EXPECT_EQ(previewSize(), kPictureSize);
-    const PdfContent page = printAndReceive(kFullCut, office, kDefaultQueue);
-    EXPECT_EQ(page.images, QList<QSize>{kPictureSize});
+    expectPictureAtOrigin(printAndReceive(kFullCut, office, kDefaultQueue), kPictureSize);
 }
 
 TEST_F(PrintPageTest, ChoosingAnotherPictureWithTheMousePreviewsAndPrintsIt)
@@ -335,7 +413,7 @@ TEST_F(PrintPageTest, ChoosingAnotherPictureWithTheMousePreviewsAndPrintsIt)
     emit pictureList().activated(other);
 
     EXPECT_EQ(previewSize(), otherSize);
-    EXPECT_EQ(printAndReceive(kFullCut, office, kDefaultQueue).images, QList<QSize>{otherSize});
+    expectPictureAtOrigin(printAndReceive(kFullCut, office, kDefaultQueue), otherSize);
     EXPECT_TRUE(errorBoxes.empty());
 }
 
