@@ -5,11 +5,13 @@
 #include "forms/MainFormUi.h"
 #include "tests/fakes/PrintCapture.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -224,6 +226,23 @@ protected:
         }
     }
 
+    // Opens the list's popup and clicks the item, as an operator with the mouse.
+    void chooseWithMouse(int index)
+    {
+        QComboBox& list = pictureList();
+        list.showPopup();
+        QAbstractItemView* view = list.view();
+        ASSERT_TRUE(view->isVisible());
+        const QPoint at = view->visualRect(view->model()->index(index, 0)).center();
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent click(type, at, view->viewport()->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                              Qt::NoModifier);
+            QCoreApplication::sendEvent(view->viewport(), &click);
+        }
+        ASSERT_FALSE(view->isVisible()) << "the popup closes on the click";
+    }
+
     QList<int> jobIdsOf(const QString& queue) const
     {
         QList<int> ids;
@@ -408,9 +427,7 @@ TEST_F(PrintPageTest, ChoosingAnotherPictureWithTheMousePreviewsAndPrintsIt)
                                 ? kOtherPictureSize
                                 : kPictureSize;
 
-    // The popup's choice: the list changes its item and reports it as activated.
-    pictureList().setCurrentIndex(other);
-    emit pictureList().activated(other);
+    chooseWithMouse(other);
 
     EXPECT_EQ(previewSize(), otherSize);
     expectPictureAtOrigin(printAndReceive(kFullCut, office, kDefaultQueue), otherSize);
