@@ -1,8 +1,8 @@
 // Print page: the test pictures, the cutter and the picture print.
 #include "MainForm.h"
 #include "MainFormUi.h"
-
 #include "link/Kv3Error.h"
+#include "printing/DefaultPrinter.h"
 #include "printing/PictureList.h"
 #include "printing/PrintRawData.h"
 
@@ -12,7 +12,6 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
-
 #include <cerrno>
 #include <cstring>
 
@@ -34,8 +33,9 @@ QImage loadBitmap(const QString& listed)
     const QString path = diskPath(listed);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw kv3::Kv3Error(QStringLiteral("Cannot open file \"%1\". %2")
-                                .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(errno))));
+        throw kv3::Kv3Error(
+            QStringLiteral("Cannot open file \"%1\". %2")
+                .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(errno))));
     QImageReader reader(&file, "bmp");
     QImage image = reader.read();
     if (image.isNull())
@@ -78,10 +78,13 @@ void TKV3::btnPrintClick(QObject* /*Sender*/)
 
 void TKV3::printPicture(const QImage& picture)
 {
-    const QPrinterInfo destination = QPrinterInfo::defaultPrinter();
-    if (destination.isNull())
+    const std::optional<kv3::PrintDestination> destination = kv3::defaultPrintDestination();
+    if (!destination)
         throw kv3::Kv3Error(QStringLiteral("There is no default printer currently selected"));
-    QPrinter printer(destination, QPrinter::HighResolution);
+    // The print engine drops a job the queue refuses without a word, so refuse it here.
+    if (!destination->acceptingJobs)
+        throw kv3::Kv3Error(QStringLiteral("Printer is not currently printing"));
+    QPrinter printer(QPrinterInfo::printerInfo(destination->name), QPrinter::HighResolution);
     printer.setFullPage(false);
     QPainter painter;
     if (!painter.begin(&printer))

@@ -148,6 +148,18 @@ qsizetype unfinishedJobCount()
     return std::count_if(all.begin(), all.end(), [](const CupsJob& job) { return !job.finished(); });
 }
 
+ServerOverride::ServerOverride(const QByteArray& server) : m_saved(qgetenv("CUPS_SERVER"))
+{
+    qputenv("CUPS_SERVER", server);
+    cupsSetServer(nullptr); // forget the server libcups has already looked up
+}
+
+ServerOverride::~ServerOverride()
+{
+    qputenv("CUPS_SERVER", m_saved);
+    cupsSetServer(nullptr);
+}
+
 } // namespace testServer
 
 } // namespace kv3::test

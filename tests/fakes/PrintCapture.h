@@ -64,6 +64,20 @@ void remove(const QString& queue);
 QList<CupsJob> jobs();
 qsizetype unfinishedJobCount();
 
+// Points libcups of this thread (and so Qt's print support on it) at another server
+// for the object's lifetime, such as a socket nobody listens on.
+class ServerOverride
+{
+public:
+    explicit ServerOverride(const QByteArray& server);
+    ~ServerOverride();
+    ServerOverride(const ServerOverride&) = delete;
+    ServerOverride& operator=(const ServerOverride&) = delete;
+
+private:
+    QByteArray m_saved;
+};
+
 } // namespace testServer
 
 } // namespace kv3::test

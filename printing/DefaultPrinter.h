@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace kv3 {
+
+struct PrintDestination
+{
+    QString name;
+    bool acceptingJobs = false;
+};
+
+// The default destination as CUPS names it now (LPDEST, PRINTER, lpoptions or the
+// server's default), asked afresh on every call so that a default changed while the
+// program runs is seen. Empty when there is none or the server cannot be reached.
+std::optional<PrintDestination> defaultPrintDestination();
+
+} // namespace kv3

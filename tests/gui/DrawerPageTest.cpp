@@ -1,0 +1,91 @@
+// The drawer page against the private CUPS server: what a press of the test button
+// puts into the receipt printer's queue.
+#include "GuiTestSupport.h"
+#include "forms/MainFormUi.h"
+#include "tests/fakes/PrintCapture.h"
+
+#include <QPushButton>
+#include <QRadioButton>
+
+using namespace kv3::test;
+
+namespace {
+
+const QString kRawQueue = QStringLiteral("Norim_Printer");
+
+class DrawerPageTest : public GuiTest
+{
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        ASSERT_FALSE(testServer::socketPath().isEmpty()) << "CUPS_SERVER names no test server";
+        ASSERT_TRUE(testServer::addRawQueue(kRawQueue, drawer.deviceUri()));
+        kv3 = makeMainWindow();
+        kv3->show();
+        kv3->controls().btnShowDrawer->click();
+    }
+    void TearDown() override
+    {
+        testServer::remove(kRawQueue);
+        GuiTest::TearDown();
+    }
+
+    QList<CupsJob> rawJobs() const
+    {
+        QList<CupsJob> found;
+        for (const CupsJob& job : testServer::jobs()) {
+            if (job.queue == kRawQueue)
+                found << job;
+        }
+        return found;
+    }
+
+    PrintCapture drawer;
+    std::unique_ptr<TKV3> kv3;
+};
+
+TEST_F(DrawerPageTest, EachPressOpensTheChosenDrawerWithOneJob)
+{
+    const Ui::TKV3& ui = kv3->controls();
+    ASSERT_TRUE(ui.rbDrawer0->isChecked());
+    ui.btnDrawer->click();
+    ui.rbDrawer1->click();
+    ui.btnDrawer->click();
+    ui.btnDrawer->click();
+    ui.rbDrawer0->click();
+    ui.btnDrawer->click();
+
+    ASSERT_TRUE(drawer.waitForJobs(4));
+    EXPECT_EQ(drawer.jobs(),
+              (QList<QByteArray>{QByteArray::fromHex("1b43000000"), QByteArray::fromHex("1b43010000"),
+                                 QByteArray::fromHex("1b43010000"), QByteArray::fromHex("1b43000000")}));
+    const QList<CupsJob> jobs = rawJobs();
+    ASSERT_EQ(jobs.size(), 4);
+    for (const CupsJob& job : jobs) {
+        EXPECT_EQ(job.title, QStringLiteral(" "));
+        EXPECT_EQ(job.state, 9) << "completed";
+    }
+    EXPECT_TRUE(errorBoxes.empty());
+}
+
+TEST_F(DrawerPageTest, MissingPrinterShowsTheBoxAndLeavesNoJob)
+{
+    testServer::remove(kRawQueue);
+    const qsizetype jobsBefore = testServer::jobs().size();
+
+    kv3->controls().btnDrawer->click();
+
+    ASSERT_EQ(errorBoxes.size(), 1u);
+    EXPECT_EQ(errorBoxes[0].text, QStringLiteral("没有发现 Norim Printer !"));
+    EXPECT_EQ(testServer::jobs().size(), jobsBefore);
+    EXPECT_TRUE(drawer.jobs().isEmpty());
+    // The page is still usable once the printer is back.
+    ASSERT_TRUE(testServer::addRawQueue(kRawQueue, drawer.deviceUri()));
+    kv3->controls().btnDrawer->click();
+    ASSERT_TRUE(drawer.waitForJobs(1));
+    EXPECT_EQ(drawer.jobs(), QList<QByteArray>{QByteArray::fromHex("1b43000000")});
+    EXPECT_EQ(errorBoxes.size(), 1u);
+}
+
+} // namespace

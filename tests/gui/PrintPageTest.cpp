@@ -1,0 +1,509 @@
+// The print page: the picture list filled at start-up from the folder "Image", and the
+// print button against the private CUPS server, where the receipt printer's queue and
+// the default queue each send to a capture of their own.
+#include "GuiTestSupport.h"
+#include "forms/MainFormUi.h"
+#include "tests/fakes/PrintCapture.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTransform>
+#include <QtEndian>
+#include <dirent.h>
+#include <functional>
+#include <optional>
+
+using namespace kv3::test;
+
+namespace {
+
+const QString kRawQueue = QStringLiteral("Norim_Printer");
+const QString kDefaultQueue = QStringLiteral("Office_Laser");
+const QString kOtherQueue = QStringLiteral("Back_Office");
+const QByteArray kFullCut = QByteArray::fromHex("1d560149");
+const QByteArray kHalfCut = QByteArray::fromHex("1d560048");
+// Odd sizes, so that a picture printed scaled or another picture is told apart.
+const QSize kPictureSize{37, 23};
+const QSize kOtherPictureSize{19, 11};
+
+// What the default queue received, as far as the tests look into Qt's PDF: its page
+// objects, the pixel size of every image it holds, and where each image is drawn, in
+// printer pixels from the origin of the printable area.
+struct PdfContent
+{
+    int pages = -1;
+    QList<QSize> images;
+    QList<QRectF> drawn;
+};
+
+QByteArray inflate(const QByteArray& stream)
+{
+    QByteArray sized(4, '\0');
+    qToBigEndian(quint32(stream.size() * 64 + 1024), sized.data());
+    return qUncompress(sized + stream);
+}
+
+// Follows q, Q and cm through a content stream and gives the device-space rectangle of
+// every XObject drawn with Do. The first cm is the page's own scale to printer pixels.
+QList<QRectF> drawnRects(const QByteArray& content)
+{
+    QList<QRectF> rects;
+    QList<QTransform> saved;
+    QTransform ctm;
+    std::optional<QTransform> page;
+    QList<double> operands;
+    for (const QByteArray& token : content.simplified().split(' ')) {
+        bool isNumber = false;
+        const double value = token.toDouble(&isNumber);
+        if (isNumber) {
+            operands << value;
+            continue;
+        }
+        if (token == "q") {
+            saved << ctm;
+        } else if (token == "Q" && !saved.isEmpty()) {
+            ctm = saved.takeLast();
+        } else if (token == "cm" && operands.size() >= 6) {
+            const auto m = operands.mid(operands.size() - 6);
+            ctm = QTransform(m[0], m[1], m[2], m[3], m[4], m[5]) * ctm;
+            if (!page)
+                page = ctm;
+        } else if (token == "Do" && page) {
+            rects << (ctm * page->inverted()).mapRect(QRectF(0, 0, 1, 1));
+        }
+        if (!token.startsWith('/'))
+            operands.clear();
+    }
+    return rects;
+}
+
+PdfContent readPdf(const QByteArray& document)
+{
+    PdfContent content;
+    if (!document.startsWith("%PDF-"))
+        return content;
+    content.pages = 0;
+    // Qt writes no object streams, so every dictionary is plain text; streams are
+    // deflated.
+    static const QRegularExpression object(QStringLiteral(R"(\d+ 0 obj\s*(<<.*?>>)\s*(stream\r?\n)?)"),
+                                           QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression page(QStringLiteral(R"(/Type\s*/Page(?![A-Za-z]))"));
+    static const QRegularExpression image(QStringLiteral(R"(/Subtype\s*/Image(?![A-Za-z]))"));
+    static const QRegularExpression width(QStringLiteral(R"(/Width\s+(\d+))"));
+    static const QRegularExpression height(QStringLiteral(R"(/Height\s+(\d+))"));
+    const QString text = QString::fromLatin1(document);
+    for (auto it = object.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const QString dictionary = match.captured(1);
+        if (page.match(dictionary).hasMatch())
+            ++content.pages;
+        if (image.match(dictionary).hasMatch()) {
+            content.images << QSize(width.match(dictionary).captured(1).toInt(),
+                                    height.match(dictionary).captured(1).toInt());
+        } else if (match.hasCaptured(2)) {
+            const qsizetype begin = match.capturedEnd();
+            const QByteArray stream = document.mid(begin, document.indexOf("endstream", begin) - begin);
+            content.drawn << drawnRects(inflate(stream));
+        }
+    }
+    return content;
+}
+
+bool near(const QList<QRectF>& actual, const QList<QRectF>& expected)
+{
+    if (actual.size() != expected.size())
+        return false;
+    for (qsizetype i = 0; i < actual.size(); ++i) {
+        const QRectF& a = actual[i];
+        const QRectF& e = expected[i];
+        if (qAbs(a.left() - e.left()) > 0.01 || qAbs(a.top() - e.top()) > 0.01 ||
+            qAbs(a.width() - e.width()) > 0.01 || qAbs(a.height() - e.height()) > 0.01)
+            return false;
+    }
+    return true;
+}
+
+QString describe(const QList<QRectF>& rects)
+{
+    QStringList parts;
+    for (const QRectF& r : rects)
+        parts << QStringLiteral("(%1, %2) %3 x %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    return parts.join(QStringLiteral("; "));
+}
+
+// The one picture, unscaled, with its top-left corner at the origin.
+void expectPictureAtOrigin(const PdfContent& page, QSize picture)
+{
+    EXPECT_EQ(page.pages, 1);
+    EXPECT_EQ(page.images, QList<QSize>{picture});
+    EXPECT_TRUE(near(page.drawn, {QRectF(QPointF(0, 0), picture)}))
+        << "drawn at " << describe(page.drawn).toStdString();
+}
+
+// The names of a folder in the order the file system hands them out.
+QStringList directoryOrder(const QString& path)
+{
+    QStringList names;
+    DIR* dir = opendir(QFile::encodeName(path).constData());
+    if (!dir)
+        return names;
+    while (const dirent* entry = readdir(dir))
+        names << QFile::decodeName(entry->d_name);
+    closedir(dir);
+    return names;
+}
+
+void writeBitmap(const QString& path, QSize size)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(path, "BMP"));
+}
+
+void writeNonsense(const QString& path)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("BM\x10\x00\x00\x00garbage, not a bitmap");
+}
+
+class PrintPageTest : public GuiTest
+{
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        ASSERT_FALSE(testServer::socketPath().isEmpty()) << "CUPS_SERVER names no test server";
+        ASSERT_TRUE(testServer::addRawQueue(kRawQueue, cutter.deviceUri()));
+        ASSERT_TRUE(testServer::addRawQueue(kDefaultQueue, office.deviceUri()));
+        ASSERT_TRUE(testServer::setDefault(kDefaultQueue));
+        // Every test lays out its own picture folder.
+        ASSERT_TRUE(QDir(pictureFolder()).removeRecursively());
+        ASSERT_TRUE(QDir(workDir.path()).mkdir(QStringLiteral("Image")));
+    }
+    void TearDown() override
+    {
+        kv3.reset();
+        for (const QString& queue : {kRawQueue, kDefaultQueue, kOtherQueue})
+            testServer::remove(queue);
+        GuiTest::TearDown();
+    }
+
+    QString pictureFolder() const { return workDir.filePath(QStringLiteral("Image")); }
+
+    void writePicture(const QString& name, QSize size) { writeBitmap(pictureFolder() + u'/' + name, size); }
+    void writeCorruptBitmap(const QString& name) { writeNonsense(pictureFolder() + u'/' + name); }
+
+    // Start-up as the tool does it, in the test's folder; the window opens afterwards.
+    void start()
+    {
+        kv3 = makeMainWindow();
+        boxesBeforeShow = errorBoxes.size();
+        kv3->show();
+        kv3->controls().btnShowPrintf->click();
+    }
+
+    QComboBox& pictureList() const { return *kv3->controls().cbbPrintImage; }
+    QSize previewSize() const { return kv3->controls().Image->pixmap().size(); }
+
+    // Moves the list's selection with the arrow keys, as an operator with the keyboard.
+    void chooseWithKeys(int index)
+    {
+        QComboBox& list = pictureList();
+        list.setFocus();
+        while (list.currentIndex() != index) {
+            const int key = list.currentIndex() < index ? Qt::Key_Down : Qt::Key_Up;
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QCoreApplication::sendEvent(&list, &press);
+        }
+    }
+
+    // Opens the list's popup and clicks the item, as an operator with the mouse.
+    void chooseWithMouse(int index)
+    {
+        QComboBox& list = pictureList();
+        list.showPopup();
+        QAbstractItemView* view = list.view();
+        ASSERT_TRUE(view->isVisible());
+        const QPoint at = view->visualRect(view->model()->index(index, 0)).center();
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent click(type, at, view->viewport()->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                              Qt::NoModifier);
+            QCoreApplication::sendEvent(view->viewport(), &click);
+        }
+        ASSERT_FALSE(view->isVisible()) << "the popup closes on the click";
+    }
+
+    QList<int> jobIdsOf(const QString& queue) const
+    {
+        QList<int> ids;
+        for (const CupsJob& job : testServer::jobs()) {
+            if (job.queue == queue)
+                ids << job.id;
+        }
+        return ids;
+    }
+
+    // One press of the print button, expecting the cut on the receipt printer and then
+    // one picture page on the default queue; returns that page.
+    PdfContent printAndReceive(const QByteArray& cut, PrintCapture& destination, const QString& queue)
+    {
+        const qsizetype cutsBefore = cutter.jobs().size();
+        const qsizetype pagesBefore = destination.jobs().size();
+        kv3->controls().btnPrint->click();
+        EXPECT_TRUE(cutter.waitForJobs(cutsBefore + 1));
+        EXPECT_TRUE(destination.waitForJobs(pagesBefore + 1));
+        if (cutter.jobs().size() != cutsBefore + 1 || destination.jobs().size() != pagesBefore + 1) {
+            ADD_FAILURE() << "cut jobs " << cutter.jobs().size() - cutsBefore << ", picture jobs "
+                          << destination.jobs().size() - pagesBefore;
+            return {};
+        }
+        EXPECT_EQ(cutter.jobs().last(), cut);
+        const QList<int> cuts = jobIdsOf(kRawQueue);
+        const QList<int> pages = jobIdsOf(queue);
+        if (!cuts.isEmpty() && !pages.isEmpty()) {
+            EXPECT_LT(cuts.last(), pages.last()) << "the cut goes out before the picture";
+        }
+        return readPdf(destination.jobs().last());
+    }
+
+    PrintCapture cutter;
+    PrintCapture office;
+    std::unique_ptr<TKV3> kv3;
+    size_t boxesBeforeShow = 0;
+};
+
+TEST_F(PrintPageTest, ListsTheBitmapFilesInDirectoryOrderAndPreviewsTheFirst)
+{
+    writePicture(QStringLiteral("a.BMP"), kPictureSize);
+    writePicture(QStringLiteral("b.bmp"), kOtherPictureSize);
+    writePicture(QStringLiteral("x.BMPX"), kOtherPictureSize);
+    writePicture(QStringLiteral("bmp"), kOtherPictureSize);
+    ASSERT_TRUE(QDir(pictureFolder()).mkdir(QStringLiteral("c.BMP")));
+
+    start();
+
+    QStringList expected;
+    for (const QString& name : directoryOrder(pictureFolder())) {
+        if (name == QLatin1String("a.BMP") || name == QLatin1String("b.bmp"))
+            expected << QStringLiteral("Image\\") + name;
+    }
+    QStringList listed;
+    for (int i = 0; i < pictureList().count(); ++i)
+        listed << pictureList().itemText(i);
+    EXPECT_EQ(listed, expected);
+    EXPECT_EQ(pictureList().currentIndex(), 0);
+    EXPECT_EQ(previewSize(),
+              expected.first().endsWith(QLatin1String("a.BMP")) ? kPictureSize : kOtherPictureSize);
+    EXPECT_TRUE(errorBoxes.empty());
+}
+
+TEST_F(PrintPageTest, PrintsTheCutOfTheChosenModeThenThePictureAtItsOwnSize)
+{
+    writePicture(QStringLiteral("kv3.bmp"), kPictureSize);
+    start();
+    const Ui::TKV3& ui = kv3->controls();
+    ASSERT_TRUE(ui.rbPrintAll->isChecked());
+
+    expectPictureAtOrigin(printAndReceive(kFullCut, office, kDefaultQueue), kPictureSize);
+    ui.rbPrintHalf->click();
+    expectPictureAtOrigin(printAndReceive(kHalfCut, office, kDefaultQueue), kPictureSize);
+    EXPECT_TRUE(errorBoxes.empty());
+}
+
+TEST_F(PrintPageTest, ADefaultPrinterChosenWhileRunningGetsThePicture)
+{
+    writePicture(QStringLiteral("kv3.bmp"), kPictureSize);
+    start();
+    EXPECT_EQ(printAndReceive(kFullCut, office, kDefaultQueue).pages, 1);
+
+    PrintCapture backOffice;
+    ASSERT_TRUE(testServer::addRawQueue(kOtherQueue, backOffice.deviceUri()));
+    ASSERT_TRUE(testServer::setDefault(kOtherQueue));
+    expectPictureAtOrigin(printAndReceive(kFullCut, backOffice, kOtherQueue), kPictureSize);
+    EXPECT_EQ(office.jobs().size(), 1);
+    EXPECT_TRUE(errorBoxes.empty());
+}
+
+// The folder states that leave the preview empty at start-up; the print still cuts and
+// puts out an empty page.
+struct StartUpCase
+{
+    const char* name;
+    std::function<void(const QString& folder)> layOut;
+    QStringList items;
+    int selected;
+    QString box;
+};
+
+void PrintTo(const StartUpCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PictureFolderAtStartUp : public PrintPageTest, public ::testing::WithParamInterface<StartUpCase>
+{
+};
+
+TEST_P(PictureFolderAtStartUp, ShowsItsErrorBeforeTheWindowAndPrintsAnEmptyPage)
+{
+    GetParam().layOut(pictureFolder());
+    start();
+
+    ASSERT_EQ(boxesBeforeShow, 1u);
+    EXPECT_EQ(errorBoxes[0].text, GetParam().box);
+    QStringList listed;
+    for (int i = 0; i < pictureList().count(); ++i)
+        listed << pictureList().itemText(i);
+    EXPECT_EQ(listed, GetParam().items);
+    EXPECT_EQ(pictureList().currentIndex(), GetParam().selected);
+    EXPECT_TRUE(kv3->controls().Image->pixmap().isNull());
+
+    const PdfContent page = printAndReceive(kFullCut, office, kDefaultQueue);
+    EXPECT_EQ(page.pages, 1);
+    EXPECT_TRUE(page.images.isEmpty());
+    EXPECT_TRUE(page.drawn.isEmpty());
+    EXPECT_EQ(errorBoxes.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PictureFolderAtStartUp,
+    ::testing::Values(StartUpCase{"EmptyFolder",
+                                  [](const QString&) {},
+                                  {QStringLiteral("没有图案文件")},
+                                  0,
+                                  QStringLiteral("Unknown picture file extension (.)")},
+                      StartUpCase{"NoFolder",
+                                  [](const QString& folder) { QDir(folder).removeRecursively(); },
+                                  {},
+                                  -1,
+                                  QStringLiteral("The specified path was not found.")},
+                      StartUpCase{"CorruptFirstBitmap",
+                                  [](const QString& folder) { writeNonsense(folder + "/bad.bmp"); },
+                                  {QStringLiteral("Image\\bad.bmp")},
+                                  0,
+                                  QStringLiteral("Bitmap image is not valid.")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PrintPageTest, ChoosingAPictureThatDoesNotLoadKeepsThePrevious)
+{
+    writePicture(QStringLiteral("good.bmp"), kPictureSize);
+    writeCorruptBitmap(QStringLiteral("broken.bmp"));
+    start();
+    const int good = pictureList().findText(QStringLiteral("Image\\good.bmp"));
+    const int broken = pictureList().findText(QStringLiteral("Image\\broken.bmp"));
+    ASSERT_GE(good, 0);
+    ASSERT_GE(broken, 0);
+    // Whichever the file system lists first was loaded at start-up; make the good one
+    // the preview, then choose the broken one.
+    chooseWithKeys(good);
+    ASSERT_EQ(previewSize(), kPictureSize);
+    errorBoxes.clear();
+
+    chooseWithKeys(broken);
+
+    ASSERT_EQ(errorBoxes.size(), 1u);
+    EXPECT_EQ(errorBoxes[0].text, QStringLiteral("Bitmap image is not valid."));
+    EXPECT_EQ(previewSize(), kPictureSize);
+    expectPictureAtOrigin(printAndReceive(kFullCut, office, kDefaultQueue), kPictureSize);
+}
+
+TEST_F(PrintPageTest, ChoosingAnotherPictureWithTheMousePreviewsAndPrintsIt)
+{
+    writePicture(QStringLiteral("first.bmp"), kPictureSize);
+    writePicture(QStringLiteral("second.bmp"), kOtherPictureSize);
+    start();
+    const int other = pictureList().currentIndex() == 0 ? 1 : 0;
+    const QSize otherSize = pictureList().itemText(other).endsWith(QLatin1String("second.bmp"))
+                                ? kOtherPictureSize
+                                : kPictureSize;
+
+    chooseWithMouse(other);
+
+    EXPECT_EQ(previewSize(), otherSize);
+    expectPictureAtOrigin(printAndReceive(kFullCut, office, kDefaultQueue), otherSize);
+    EXPECT_TRUE(errorBoxes.empty());
+}
+
+// Print failures on the real server: the operator's box, and no picture job.
+struct PrintFailure
+{
+    const char* name;
+    std::function<void()> breakServer;
+    bool deadServer;
+    QByteArray cutSent;
+    QString box;
+};
+
+void PrintTo(const PrintFailure& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PrintFailsWhen : public PrintPageTest, public ::testing::WithParamInterface<PrintFailure>
+{
+};
+
+TEST_P(PrintFailsWhen, ShowsTheBoxAndMakesNoPictureJob)
+{
+    writePicture(QStringLiteral("kv3.bmp"), kPictureSize);
+    start();
+    GetParam().breakServer();
+    const QString deadSocket =
+        QFileInfo(testServer::socketPath()).dir().filePath(QStringLiteral("nobody-listens.sock"));
+    const qsizetype jobsBefore = testServer::jobs().size();
+    {
+        std::optional<testServer::ServerOverride> override;
+        if (GetParam().deadServer)
+            override.emplace(QFile::encodeName(deadSocket));
+        kv3->controls().btnPrint->click();
+    }
+
+    ASSERT_EQ(errorBoxes.size(), 1u);
+    EXPECT_EQ(errorBoxes[0].text, GetParam().box);
+    const qsizetype cuts = GetParam().cutSent.isEmpty() ? 0 : 1;
+    ASSERT_TRUE(cutter.waitForJobs(cuts));
+    EXPECT_EQ(cutter.jobs().size(), cuts);
+    if (cuts) {
+        EXPECT_EQ(cutter.jobs().first(), GetParam().cutSent);
+    }
+    EXPECT_EQ(testServer::jobs().size(), jobsBefore + cuts);
+    EXPECT_TRUE(office.jobs().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PrintFailsWhen,
+    ::testing::Values(
+        PrintFailure{"NoReceiptPrinter",
+                     [] { testServer::remove(kRawQueue); },
+                     false,
+                     {},
+                     QStringLiteral("没有发现 Norim Printer !")},
+        PrintFailure{"ReceiptPrinterStopped",
+                     [] { ASSERT_TRUE(testServer::stop(kRawQueue)); },
+                     false,
+                     {},
+                     QStringLiteral("没有发现 Norim Printer !")},
+        PrintFailure{"ReceiptPrinterRejectingJobs",
+                     [] { ASSERT_TRUE(testServer::rejectJobs(kRawQueue)); },
+                     false,
+                     {},
+                     QStringLiteral("没有发现 Norim Printer !")},
+        PrintFailure{"ServerNotRunning", [] {}, true, {}, QStringLiteral("没有发现 Norim Printer !")},
+        PrintFailure{"NoDefaultPrinter", [] { testServer::remove(kDefaultQueue); }, false, kFullCut,
+                     QStringLiteral("There is no default printer currently selected.")},
+        PrintFailure{"DefaultPrinterRejectingJobs",
+                     [] { ASSERT_TRUE(testServer::rejectJobs(kDefaultQueue)); }, false, kFullCut,
+                     QStringLiteral("Printer is not currently printing.")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
