@@ -49,11 +49,15 @@ QString hexDump(const uint8_t* data, int count)
     return dump;
 }
 
+int boundedReportCount(int32_t reportCount, uint16_t inputReportByteLength)
+{
+    const int available = std::max(0, static_cast<int>(inputReportByteLength) - 1);
+    return std::clamp(reportCount, 0, available);
+}
+
 int boundedReportCount(hid::HidDevice& device, uint8_t reportId)
 {
-    const int count = GetReportIDLen(device, reportId);
-    const int available = std::max(0, static_cast<int>(device.Caps().InputReportByteLength) - 1);
-    return std::clamp(count, 0, available);
+    return boundedReportCount(GetReportIDLen(device, reportId), device.Caps().InputReportByteLength);
 }
 
 QString traceEntry(const QString& dateTime, uint8_t reportId, int count, const QString& dump)

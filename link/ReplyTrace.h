@@ -12,14 +12,17 @@ namespace kv3 {
 
 // Local date and time in the locale's short date format, a blank and the long time
 // format (no time-zone name); only the date at exactly midnight.
-QString dateTimeText(const QDateTime& when = QDateTime::currentDateTime(), const QLocale& locale = QLocale::system());
+QString dateTimeText(const QDateTime& when = QDateTime::currentDateTime(),
+                     const QLocale& locale = QLocale::system());
 
 // "AB " per byte, "\r\n" after every eighth.
 QString hexDump(const uint8_t* data, int count);
 
-// The report count of reportId, bounded by the bytes the reading buffer holds after
-// the report ID (InputReportByteLength - 1), so a count from narrow value fields
-// never reads past the report data.
+// A report count bounded by the bytes the reading buffer holds after the report ID
+// (InputReportByteLength - 1), so a count from narrow value fields never reads past
+// the report data.
+int boundedReportCount(int32_t reportCount, uint16_t inputReportByteLength);
+// The same for the report count of reportId on the device.
 int boundedReportCount(hid::HidDevice& device, uint8_t reportId);
 
 // "<date-time>:\r\nReportID: XX  ReportCount: N\r\n<dump>"

@@ -4,7 +4,6 @@
 #include "FrameChecksum.h"
 
 #include <QStringEncoder>
-
 #include <algorithm>
 
 namespace kv3 {
@@ -31,10 +30,28 @@ ByteBuffer readerRequest(uint16_t reportLength, uint8_t reportId, uint8_t comman
     return buffer;
 }
 
+// One code point: a surrogate pair, or a single code unit (a lone surrogate included).
+qsizetype codePointWidth(const QString& text, qsizetype i)
+{
+    return text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
+}
+
+// Code point by code point, because the converter gives nothing at all for what
+// Unicode calls ignorable (soft hyphen, zero-width and direction marks, variation
+// selectors, byte order mark) and holds a trailing lone high surrogate back as state;
+// the code page puts its default character '?' in place of each of them. Encoding
+// each code point alone also makes a text's byte count the sum of its characters',
+// which the cut in fitDisplayText relies on.
 QByteArray toGbk(const QString& text)
 {
-    QStringEncoder gbk("windows-936");
-    QByteArray bytes = gbk.encode(text);
+    QByteArray bytes;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype width = codePointWidth(text, i);
+        QStringEncoder gbk("windows-936");
+        const QByteArray one = gbk.encode(QStringView(text).mid(i, width));
+        bytes += one.isEmpty() ? QByteArray("?") : one;
+        i += width;
+    }
     return bytes;
 }
 
@@ -98,7 +115,7 @@ QString fitDisplayText(const QString& line, size_t maxFrameLength)
     QString kept;
     size_t bytes = 0;
     for (qsizetype i = 0; i < text.size();) {
-        const qsizetype width = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const qsizetype width = codePointWidth(text, i);
         const QString ch = text.mid(i, width);
         const size_t chBytes = static_cast<size_t>(toGbk(ch).size());
         const size_t total = bytes + chBytes;

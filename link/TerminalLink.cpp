@@ -61,7 +61,12 @@ uint8_t GetReportID(hid::HidDevice& device, int32_t outLength)
 
 int32_t GetReportIDLen(hid::HidDevice& device, uint8_t reportId)
 {
-    for (const hid::ValueCaps& record : GetValueCaps(device, hid::Input)) {
+    return reportCountOf(GetValueCaps(device, hid::Input), reportId);
+}
+
+int32_t reportCountOf(std::span<const hid::ValueCaps> inputCaps, uint8_t reportId)
+{
+    for (const hid::ValueCaps& record : inputCaps) {
         if (record.ReportID == reportId)
             return record.ReportCount;
     }

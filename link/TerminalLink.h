@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace kv3 {
@@ -33,5 +34,7 @@ std::vector<hid::ValueCaps> GetValueCaps(hid::HidDevice& device, uint16_t report
 uint8_t GetReportID(hid::HidDevice& device, int32_t outLength);
 // Report count of the first input item with this report ID; 0 when none.
 int32_t GetReportIDLen(hid::HidDevice& device, uint8_t reportId);
+// The same over input records already in hand.
+int32_t reportCountOf(std::span<const hid::ValueCaps> inputCaps, uint8_t reportId);
 
 } // namespace kv3

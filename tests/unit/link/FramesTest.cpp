@@ -3,7 +3,6 @@
 
 #include <QStringDecoder>
 #include <gtest/gtest.h>
-
 #include <vector>
 
 using kv3::ByteBuffer;
@@ -69,7 +68,8 @@ TEST(Requests, FixedFramesByteForByteWithZeroFill)
         SCOPED_TRACE(row.name);
         ASSERT_EQ(row.request.size(), 41u);
         EXPECT_EQ(row.request[0], 0x01);
-        EXPECT_EQ(ByteBuffer(row.request.begin() + 1, row.request.begin() + 1 + static_cast<long>(row.frame.size())),
+        EXPECT_EQ(ByteBuffer(row.request.begin() + 1,
+                             row.request.begin() + 1 + static_cast<long>(row.frame.size())),
                   row.frame);
         EXPECT_TRUE(zeroFrom(row.request, 1 + row.frame.size()));
     }
@@ -99,11 +99,12 @@ TEST(GuestCmd, DisplayFrames)
         ByteBuffer frame;
     };
     const std::vector<Row> rows = {
-        {QStringLiteral("欢迎光临"), bytes({0x20, 0x00, 0x1F, 0x0C, 0x08, 0x1B, 0x74, 0x01, 0xBB, 0xB6, 0xD3, 0xAD, 0xB9,
-                                         0xE2, 0xC1, 0xD9, 0xBA, 0x03})},
-        {QStringLiteral("abc"), bytes({0x20, 0x00, 0x1F, 0x08, 0x08, 0x1B, 0x74, 0x01, 0x61, 0x62, 0x63, 0x00, 0xEE, 0x03})},
-        {QStringLiteral(" \tabc\r\n "), bytes({0x20, 0x00, 0x1F, 0x08, 0x08, 0x1B, 0x74, 0x01, 0x61, 0x62, 0x63, 0x00, 0xEE,
-                                             0x03})},
+        {QStringLiteral("欢迎光临"), bytes({0x20, 0x00, 0x1F, 0x0C, 0x08, 0x1B, 0x74, 0x01, 0xBB, 0xB6, 0xD3,
+                                            0xAD, 0xB9, 0xE2, 0xC1, 0xD9, 0xBA, 0x03})},
+        {QStringLiteral("abc"),
+         bytes({0x20, 0x00, 0x1F, 0x08, 0x08, 0x1B, 0x74, 0x01, 0x61, 0x62, 0x63, 0x00, 0xEE, 0x03})},
+        {QStringLiteral(" \tabc\r\n "),
+         bytes({0x20, 0x00, 0x1F, 0x08, 0x08, 0x1B, 0x74, 0x01, 0x61, 0x62, 0x63, 0x00, 0xEE, 0x03})},
         {QString(), bytes({0x20, 0x00, 0x1F, 0x04, 0x08, 0x1B, 0x74, 0x01, 0x82, 0x03})},
     };
     for (const Row& row : rows) {
@@ -123,6 +124,42 @@ TEST(GuestCmd, GbkBytesAndSubstitutes)
     EXPECT_EQ(thai[3], 0x06); // data length counts the fill byte
     const ByteBuffer euro = kv3::GuestCmd(QStringLiteral("€a"), 8);
     EXPECT_EQ(euro[8], 0x80);
+}
+
+// The GBK converter drops what Unicode calls ignorable (soft hyphen, zero-width and
+// direction marks, variation selectors, byte order mark, U+FFF0..FFF8) and surrogates
+// without their partner; each must still become the code page's '?'.
+TEST(GuestCmd, CharactersTheConverterDropsBecomeQuestionMarks)
+{
+    struct Row
+    {
+        QString text;
+        ByteBuffer gbk;
+    };
+    const std::vector<Row> rows = {
+        {QStringLiteral("\u00AD"), bytes({0x3F})},
+        {QStringLiteral("a\u200Bb"), bytes({0x61, 0x3F, 0x62})},
+        {QStringLiteral("\uFEFF"), bytes({0x3F})},
+        {QStringLiteral("\uFFF8"), bytes({0x3F})},
+        {QStringLiteral("a\uFE0F"), bytes({0x61, 0x3F})},
+        {QStringLiteral("a") + QChar(0xD800), bytes({0x61, 0x3F})},
+        {QStringLiteral("a") + QChar(0xD800) + u'b', bytes({0x61, 0x3F, 0x62})},
+        {QString(QChar(0xDC00)) + u'b', bytes({0x3F, 0x62})},
+        {QStringLiteral("\U0001F600"), bytes({0x3F})},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text.toStdString());
+        const ByteBuffer frame = kv3::GuestCmd(row.text, 8);
+        const size_t n = row.gbk.size();
+        EXPECT_EQ(frame.size(), n + 10 + n % 2);
+        EXPECT_EQ(head(ByteBuffer(frame.begin() + 8, frame.end()), n), row.gbk);
+        // Sent as a text frame, never as the empty-text frame, and whole even in a report
+        // that holds it exactly.
+        const ByteBuffer request =
+            kv3::displayRequest(static_cast<uint16_t>(frame.size() + 1), 1, 2, row.text);
+        EXPECT_EQ(request[0], 2);
+        EXPECT_EQ(ByteBuffer(request.begin() + 1, request.end()), frame);
+    }
 }
 
 TEST(DisplayRequest, EmptyAndBlankTextSendTheEmptyFrameUnderTheCount8Id)
@@ -168,7 +205,8 @@ TEST(DisplayRequest, LongTextIsCutAtACharacterBoundarySoTheFrameFits)
         ASSERT_EQ(request.size(), 41u);
         const ByteBuffer frame = kv3::GuestCmd(row.kept, 8);
         ASSERT_LE(frame.size(), 40u);
-        EXPECT_EQ(ByteBuffer(request.begin() + 1, request.begin() + 1 + static_cast<long>(frame.size())), frame);
+        EXPECT_EQ(ByteBuffer(request.begin() + 1, request.begin() + 1 + static_cast<long>(frame.size())),
+                  frame);
         EXPECT_EQ(frame.back(), 0x03);
     }
     // A report too small for any text frame never gets a write past its end.

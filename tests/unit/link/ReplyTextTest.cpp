@@ -2,7 +2,6 @@
 #include "link/ReplyTrace.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 namespace {
@@ -27,6 +26,25 @@ TEST(HexDump, PairsBlanksAndLineBreaks)
     EXPECT_EQ(kv3::hexDump(data.data(), 9), QStringLiteral("01 02 03 04 05 06 07 08 \r\n09 "));
 }
 
+// The trace and the track text read count bytes of a buffer of InputReportByteLength - 1.
+TEST(BoundedReportCount, NeverMoreThanTheReadingBufferHolds)
+{
+    struct Row
+    {
+        int32_t reportCount;
+        uint16_t inputReportByteLength;
+        int bounded;
+    };
+    const std::vector<Row> rows = {
+        {10, 65, 10}, {64, 65, 64}, {100, 65, 64}, // narrow value fields: more fields than data bytes
+        {5, 1, 0},    {5, 0, 0},                   // a device without input reports
+        {-3, 65, 0},  {0, 65, 0},   {65535, 65535, 65534},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(kv3::boundedReportCount(row.reportCount, row.inputReportByteLength), row.bounded)
+            << row.reportCount << " of " << row.inputReportByteLength;
+}
+
 TEST(TraceEntry, WorkedExampleAndEmptyDump)
 {
     const std::vector<uint8_t> data = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0x0A};
@@ -43,8 +61,10 @@ TEST(DateTimeText, ShortDateLongTimeAndMidnight)
     const QString text = kv3::dateTimeText(QDateTime(date, QTime(9, 5, 7)), locale);
     EXPECT_TRUE(text.startsWith(locale.toString(date, QLocale::ShortFormat) + u' ')) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("9:05:07"))) << text.toStdString();
-    EXPECT_FALSE(text.contains(QStringLiteral("UTC")) || text.contains(QStringLiteral("GMT"))) << text.toStdString();
-    EXPECT_EQ(kv3::dateTimeText(QDateTime(date, QTime(0, 0)), locale), locale.toString(date, QLocale::ShortFormat));
+    EXPECT_FALSE(text.contains(QStringLiteral("UTC")) || text.contains(QStringLiteral("GMT")))
+        << text.toStdString();
+    EXPECT_EQ(kv3::dateTimeText(QDateTime(date, QTime(0, 0)), locale),
+              locale.toString(date, QLocale::ShortFormat));
     EXPECT_NE(kv3::dateTimeText(QDateTime(date, QTime(0, 0, 0, 1)), locale),
               locale.toString(date, QLocale::ShortFormat));
 }
@@ -66,7 +86,8 @@ TEST(CardReply, NumbersAndText)
         {{0xAB, 0x00, 0x00, 0x01}, "AB,00,00,01,\r\n-1426063359"},
     };
     for (const Row& row : rows) {
-        const auto data = reply({0x11, 0x00, 0x04, row.number[0], row.number[1], row.number[2], row.number[3]});
+        const auto data =
+            reply({0x11, 0x00, 0x04, row.number[0], row.number[1], row.number[2], row.number[3]});
         const kv3::ReplyBytes bytes(data.data(), data.size());
         EXPECT_TRUE(kv3::isCardReadReply(bytes));
         EXPECT_EQ(kv3::cardText(bytes), QString::fromLatin1(row.text));
