@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPushButton>
 
 #include <functional>
@@ -21,6 +22,17 @@ namespace {
 int openDescriptors()
 {
     return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
+}
+
+QString threadNames()
+{
+    QStringList names;
+    for (const QString& t : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile f(QStringLiteral("/proc/self/task/%1/comm").arg(t));
+        f.open(QIODevice::ReadOnly);
+        names << QString::fromUtf8(f.readAll()).trimmed();
+    }
+    return names.join(u',');
 }
 
 int threads()
@@ -164,9 +176,10 @@ TEST_P(FaultDrillTest, UnpluggedTerminalIsForgottenAndFoundAgain)
     EXPECT_TRUE(errorBoxes.empty());
     EXPECT_TRUE(kv3->controls().lblIbuttonID->text().startsWith(QStringLiteral("01 02 ")));
 
-    QCoreApplication::processEvents();
-    EXPECT_EQ(openDescriptors(), fdsBefore);
-    EXPECT_EQ(threads(), threadsBefore);
+    // The terminal's end of a connection closes on its own thread once it sees the hang-up.
+    EXPECT_TRUE(kv3test::waitUntil([&] { return openDescriptors() == fdsBefore && threads() == threadsBefore; }, 2s))
+        << openDescriptors() << " descriptors, " << fdsBefore << " before; threads now " << threadNames().toStdString()
+        << ", " << threadsBefore << " before";
 }
 
 std::string drillName(const ::testing::TestParamInfo<std::tuple<Reader, Phase>>& info)
