@@ -390,6 +390,55 @@ TEST_F(AutoTestRun, ALogThatCannotBeSavedIsReportedAndKeptInTheWindow)
     EXPECT_TRUE(newJobs(kDefaultQueue).isEmpty());
 }
 
+int procCount(const char* folder)
+{
+    return static_cast<int>(QDir(QString::fromLatin1(folder)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
+}
+
+long residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return 0;
+}
+
+// Many whole runs, as a bench PC does over a day: no descriptor or thread may pile up.
+// KV3_SOAK_RUNS sets the count (1000 by default).
+TEST_F(AutoTestRun, ASoakOfWholeRunsLeavesNoDescriptorOrThreadBehind)
+{
+    const int runs = qEnvironmentVariableIsSet("KV3_SOAK_RUNS") ? qEnvironmentVariableIntValue("KV3_SOAK_RUNS") : 1000;
+    answerEveryRequest();
+    const auto settled = [](int fds, int threads) {
+        // The log's print goes out on a thread of its own; let it finish.
+        return kv3test::waitUntil([&] { return procCount("/proc/self/fd") == fds && procCount("/proc/self/task") == threads; },
+                                  10s);
+    };
+    const auto runOnce = [this] {
+        // The operator clears the log between runs, so memory measures what the run keeps.
+        ui().mmoAutoLog->clear();
+        run();
+    };
+    runOnce(); // the first run sets up what lives for the whole process (fonts, print connections)
+    ASSERT_TRUE(logCapture.waitForJobs(1));
+    const int fds = procCount("/proc/self/fd");
+    const int threads = procCount("/proc/self/task");
+    const long rssBefore = residentKiB();
+    for (int i = 0; i < runs; ++i)
+        runOnce();
+    EXPECT_TRUE(errorBoxes.empty()) << errorBoxes.front().text.toStdString();
+    EXPECT_TRUE(settled(fds, threads)) << procCount("/proc/self/fd") << " descriptors (" << fds << " before), "
+                                       << procCount("/proc/self/task") << " threads (" << threads << " before)";
+    const long growth = residentKiB() - rssBefore;
+    std::printf("soak: %d runs, resident memory %+ld KiB, %.2f KiB per run\n", runs, growth,
+                static_cast<double>(growth) / runs);
+    RecordProperty("runs", runs);
+    RecordProperty("rss_growth_kib", static_cast<int>(growth));
+}
+
 TEST_F(AutoTestRun, AFailedSaveLeavesTheLastSavedFileAsItWas)
 {
     run();
