@@ -95,14 +95,13 @@ bool ReadThread::waitForHeldReport(std::chrono::milliseconds timeout)
 
 void ReadThread::handOver(size_t bytesRead)
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_heldBytes = bytesRead;
-        m_holding = true;
-    }
-    m_changed.notify_all();
     // Posted to the device object, so the call is dropped if the device is gone first.
     QPointer<HidDevice> device(&m_device);
+    std::unique_lock lock(m_mutex);
+    m_heldBytes = bytesRead;
+    m_holding = true;
+    // Posted before anyone can see the report held, so that a waiter woken here knows
+    // the hand-over is already queued for the main thread.
     QMetaObject::invokeMethod(
         &m_device,
         [device] {
@@ -110,7 +109,7 @@ void ReadThread::handOver(size_t bytesRead)
                 device->deliverPending();
         },
         Qt::QueuedConnection);
-    std::unique_lock lock(m_mutex);
+    m_changed.notify_all();
     m_changed.wait(lock, [this] { return !m_holding; });
 }
 

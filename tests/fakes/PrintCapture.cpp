@@ -56,6 +56,8 @@ void PrintCapture::acceptConnections()
                 [socket, received] { *received += socket->readAll(); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket, received] {
             *received += socket->readAll();
+            // Kept for the whole test: without its read buffer's spare capacity.
+            received->squeeze();
             m_jobs.append(*received);
             delete received;
             socket->deleteLater();

@@ -346,6 +346,7 @@ TEST_F(AutoTestRun, APrinterErrorEndsTheRunBeforeTheLogIsSaved)
         testServer::remove(c.removedQueue);
         errorBoxes.clear();
         ui().mmoAutoLog->clear();
+        ui().mmoLog->clear();
         const qsizetype drawerJobs = newJobs(kRawQueue).size();
 
         run();
@@ -418,8 +419,10 @@ TEST_F(AutoTestRun, ASoakOfWholeRunsLeavesNoDescriptorOrThreadBehind)
                                   10s);
     };
     const auto runOnce = [this] {
-        // The operator clears the log between runs, so memory measures what the run keeps.
+        // Both logs are emptied between runs (as the operator may), so that the memory
+        // figure is what a run leaves behind, not the text the logs rightly keep.
         ui().mmoAutoLog->clear();
+        ui().mmoLog->clear();
         run();
     };
     runOnce(); // the first run sets up what lives for the whole process (fonts, print connections)
