@@ -35,6 +35,7 @@ public:
 
 int runLogGrowth(bool shown)
 {
+    constexpr int kRepaintSamples = 200;
     std::array<uint8_t, 64> data{};
     std::iota(data.begin(), data.end(), uint8_t{0});
     const QString entry = kv3::traceEntry(kv3::dateTimeText(), 3, 64, kv3::hexDump(data.data(), 64));
@@ -48,16 +49,31 @@ int runLogGrowth(bool shown)
             form->show();
         }
         QCoreApplication::processEvents();
+        // Hidden, the event loop turns after every entry, as between two replies. Shown,
+        // that would repaint the log every time: the repaint is measured on its own below.
         const Clock::time_point start = Clock::now();
         for (int i = 0; i < size; ++i) {
             form->addReportTrace(entry);
-            QCoreApplication::processEvents();
+            if (!shown)
+                QCoreApplication::processEvents();
         }
+        QCoreApplication::processEvents();
         const double perEntryUs = ms(Clock::now() - start) * 1000.0 / size;
         const std::string figure = "log " + where + ", " + std::to_string(size) + " entries";
         printRow(figure + ": time per entry", perEntryUs, "us", static_cast<size_t>(size));
         printRow(figure + ": entries per second", 1e6 / perEntryUs, "1/s", static_cast<size_t>(size));
         printRow(figure + ": VmRSS", static_cast<double>(residentKb()) / 1024.0, "MiB", 1);
+        if (shown) {
+            std::vector<double> withRepaint;
+            for (int i = 0; i < kRepaintSamples; ++i) {
+                const Clock::time_point one = Clock::now();
+                form->addReportTrace(entry);
+                QCoreApplication::processEvents();
+                withRepaint.push_back(ms(Clock::now() - one) * 1000.0);
+            }
+            printRow(figure + ": one more entry and its repaint, median", summarize(withRepaint).median, "us",
+                     withRepaint.size());
+        }
     }
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "Benchmarks.h"
 
 #include <QCoreApplication>
+#include <fcntl.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
