@@ -7,7 +7,9 @@
 #include "hid/HidController.h"
 
 #include <cstring>
+#include <sched.h>
 #include <semaphore>
+#include <string>
 #include <thread>
 
 namespace bench {
@@ -19,10 +21,21 @@ constexpr int kCheckInCycles = 1'000;
 constexpr uint32_t kLongPrompt = 600'000; // never reached: the last report ends the wait
 constexpr uint8_t kInputReportId = 3;
 
+// Run under "taskset -c 0", reader and main thread share one core: the figures then
+// leave out the time an idle core (of a virtual machine above all) takes to wake up.
+std::string coresNote()
+{
+    cpu_set_t cores;
+    if (sched_getaffinity(0, sizeof cores, &cores) == 0 && CPU_COUNT(&cores) == 1)
+        return " (one core)";
+    return {};
+}
+
 } // namespace
 
 int runHandOff()
 {
+    const std::string note = coresNote();
     auto owned = std::make_unique<PairBackend>();
     PairBackend& backend = *owned;
     hid::HidController controller(std::move(owned));
@@ -67,7 +80,7 @@ int runHandOff()
     prompt.ShowModal();
     sender.join();
     controller.CheckIn(device);
-    printSummary("reply hand-off in the modal prompt", summarize(handOffs), "ms");
+    printSummary("reply hand-off in the modal prompt" + note, summarize(handOffs), "ms");
 
     std::vector<double> checkIns;
     checkIns.reserve(kCheckInCycles);
@@ -80,8 +93,8 @@ int runHandOff()
         checkIns.push_back(ms(Clock::now() - start));
     }
     const Summary checkIn = summarize(checkIns);
-    printRow("CheckIn with reader in poll(), median", checkIn.median, "ms", checkIn.samples);
-    printRow("CheckIn with reader in poll(), p99", checkIn.p99, "ms", checkIn.samples);
+    printRow("CheckIn with reader in poll()" + note + ", median", checkIn.median, "ms", checkIn.samples);
+    printRow("CheckIn with reader in poll()" + note + ", p99", checkIn.p99, "ms", checkIn.samples);
     return 0;
 }
 
