@@ -1,7 +1,6 @@
 // The report log: every reply the reader tests receive, newest on top.
 #include "MainForm.h"
 #include "MainFormUi.h"
-
 #include "link/ReplyTrace.h"
 
 #include <QPlainTextEdit>
@@ -12,7 +11,8 @@
 TKV3::TracedReply TKV3::traceReply(hid::HidDevice& HidDev, uint8_t ReportID, const uint8_t* Data)
 {
     // The reading buffer holds InputReportByteLength - 1 bytes after the report ID.
-    const size_t available = HidDev.Caps().InputReportByteLength > 0 ? HidDev.Caps().InputReportByteLength - 1u : 0u;
+    const size_t available =
+        HidDev.Caps().InputReportByteLength > 0 ? HidDev.Caps().InputReportByteLength - 1u : 0u;
     const int count = kv3::boundedReportCount(HidDev, ReportID);
     const QString dump = kv3::hexDump(Data, count);
     addReportTrace(kv3::traceEntry(kv3::dateTimeText(), ReportID, count, dump));
@@ -21,13 +21,22 @@ TKV3::TracedReply TKV3::traceReply(hid::HidDevice& HidDev, uint8_t ReportID, con
 
 void TKV3::addReportTrace(const QString& entry)
 {
+    // One paragraph per entry, its lines broken by line separators: the document's
+    // cost per paragraph grows with the number of paragraphs, and a trace has up to
+    // eleven lines. The text reads back the same, each separator as a line break.
     QString text = entry;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    // Inserted as one edit at the start of the document: its cost does not grow with
-    // the length of the log.
-    QTextCursor cursor(ui->mmoLog->document());
-    cursor.movePosition(QTextCursor::Start);
+    text.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextDocument* log = ui->mmoLog->document();
+    // A trace is no edit of the operator's to undo, and its undo record would keep a
+    // second copy of every entry for the life of the process.
+    log->setUndoRedoEnabled(false);
+    QTextCursor cursor(log);
+    // As one edit, the cursor's place is worked out once, not after every line.
+    cursor.beginEditBlock();
     cursor.insertText(text + QLatin1Char('\n'));
+    cursor.endEditBlock();
+    log->setUndoRedoEnabled(true);
 }
 
 hid::DataHandler TKV3::replyHandler(void (TKV3::*handler)(hid::HidDevice&, uint8_t, const uint8_t*, uint16_t))
