@@ -43,6 +43,15 @@ protected:
         };
     }
 
+    // The list filled, and the terminal-like device checked out.
+    hid::HidDevice* checkOutFirst()
+    {
+        QCoreApplication::processEvents();
+        hid::HidDevice* d = nullptr;
+        EXPECT_TRUE(controller->CheckOutByIndex(d, 0));
+        return d;
+    }
+
     void send(int peer, std::vector<uint8_t> report) { ASSERT_EQ(::send(peer, report.data(), report.size(), 0), (ssize_t)report.size()); }
 
     // Runs the event loop until cond holds or two seconds pass.
@@ -83,9 +92,8 @@ TEST_F(HidControllerTest, ListIsFilledAtTheFirstTurnOfTheEventLoop)
 
 TEST_F(HidControllerTest, ReportsReachTheHandlerOnTheMainThreadInAZeroedBuffer)
 {
-    QCoreApplication::processEvents();
-    hid::HidDevice* d = nullptr;
-    ASSERT_TRUE(controller->CheckOutByIndex(d, 0));
+    hid::HidDevice* d = checkOutFirst();
+    ASSERT_NE(d, nullptr);
     std::vector<Delivery> got;
     d->setOnData(recorder(got));
     EXPECT_TRUE(d->isReading());
@@ -119,9 +127,8 @@ TEST_F(HidControllerTest, ReportsReachTheHandlerOnTheMainThreadInAZeroedBuffer)
 
 TEST_F(HidControllerTest, CheckInHandsOverAHeldReportOnTheCallingThread)
 {
-    QCoreApplication::processEvents();
-    hid::HidDevice* d = nullptr;
-    ASSERT_TRUE(controller->CheckOutByIndex(d, 0));
+    hid::HidDevice* d = checkOutFirst();
+    ASSERT_NE(d, nullptr);
     std::vector<Delivery> got;
     d->setOnData(recorder(got));
     send(backend->entries[0].peerFd, {0x03, 0x42});
@@ -144,9 +151,8 @@ TEST_F(HidControllerTest, CheckInHandsOverAHeldReportOnTheCallingThread)
 
 TEST_F(HidControllerTest, AHandlerErrorEndsThatDevicesReadingOnly)
 {
-    QCoreApplication::processEvents();
-    hid::HidDevice* d = nullptr;
-    ASSERT_TRUE(controller->CheckOutByIndex(d, 0));
+    hid::HidDevice* d = checkOutFirst();
+    ASSERT_NE(d, nullptr);
     int calls = 0;
     d->setOnData([&](hid::HidDevice&, uint8_t, const uint8_t*, uint16_t) {
         ++calls;
@@ -182,9 +188,8 @@ TEST_F(HidControllerTest, ADeviceThatCannotBeOpenedIsListedButNeverReadsOrWrites
 
 TEST_F(HidControllerTest, UnpluggedWhileCheckedOutStaysUntilCheckInDiscardsIt)
 {
-    QCoreApplication::processEvents();
-    hid::HidDevice* d = nullptr;
-    ASSERT_TRUE(controller->CheckOutByIndex(d, 0));
+    hid::HidDevice* d = checkOutFirst();
+    ASSERT_NE(d, nullptr);
     std::vector<Delivery> got;
     d->setOnData(recorder(got));
     // The device goes: its node hangs up, then the notice arrives.
