@@ -7,11 +7,11 @@
 
 #include "link/Kv3Error.h"
 #include "link/ReplyTrace.h"
+#include "printing/DefaultPrinter.h"
 #include "printing/TextFilePrinter.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QPrinterInfo>
 
 void TKV3::appendAutoLog(const QString& first, const QString& second)
 {
@@ -58,7 +58,7 @@ void TKV3::btnAutoStartClick(QObject* /*Sender*/)
 
     btnDrawerClick(nullptr);
 
-    if (QPrinterInfo::defaultPrinter().isNull())
+    if (!kv3::defaultPrintDestination())
         throw kv3::Kv3Error(QStringLiteral("There is no default printer currently selected"));
     if (ui->pgcForm->currentWidget() != ui->tsAutoTest || !ui->pgcForm->isTabVisible(ui->pgcForm->indexOf(ui->tsAutoTest)))
         return;

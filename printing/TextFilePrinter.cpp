@@ -44,17 +44,4 @@ void printTextFile(const QString& path)
         .detach();
 }
 
-bool hasDefaultPrintDestination()
-{
-    http_t* http = connectToServer();
-    if (!http)
-        return false;
-    cups_dest_t* dest = cupsGetNamedDest(http, nullptr, nullptr);
-    const bool found = dest != nullptr;
-    if (dest)
-        cupsFreeDests(1, dest);
-    httpClose(http);
-    return found;
-}
-
 } // namespace kv3

@@ -9,8 +9,4 @@ namespace kv3 {
 // is not reported.
 void printTextFile(const QString& path);
 
-// Whether CUPS names a default destination (LPDEST, PRINTER, lpoptions or the
-// server's default). Asks the server, so it blocks while the server answers.
-bool hasDefaultPrintDestination();
-
 } // namespace kv3

@@ -1,3 +1,4 @@
+#include "printing/DefaultPrinter.h"
 #include "printing/TextFilePrinter.h"
 
 #include "tests/fakes/PrintCapture.h"
@@ -19,7 +20,7 @@ TEST(TextFilePrinter, SendsTheFileAsTextToTheDefaultDestination)
     PrintCapture capture;
     ASSERT_TRUE(testServer::addRawQueue(kDefaultQueue, capture.deviceUri()));
     ASSERT_TRUE(testServer::setDefault(kDefaultQueue));
-    EXPECT_TRUE(hasDefaultPrintDestination());
+    EXPECT_TRUE(defaultPrintDestination().has_value());
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("自动测试.txt"));
@@ -39,5 +40,5 @@ TEST(TextFilePrinter, SendsTheFileAsTextToTheDefaultDestination)
     EXPECT_EQ(jobs.last().format, QStringLiteral("text/plain"));
 
     testServer::remove(kDefaultQueue);
-    EXPECT_FALSE(hasDefaultPrintDestination());
+    EXPECT_FALSE(defaultPrintDestination().has_value());
 }
