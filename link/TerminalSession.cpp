@@ -1,0 +1,78 @@
+#include "TerminalSession.h"
+
+#include "ReplyTrace.h"
+#include "TerminalLink.h"
+
+#include "hid/HidController.h"
+#include "hid/HidDevice.h"
+
+namespace kv3 {
+
+namespace {
+
+std::vector<std::pair<uint8_t, int32_t>> reportCounts(hid::HidDevice& device, uint16_t reportType)
+{
+    std::vector<std::pair<uint8_t, int32_t>> counts;
+    for (const hid::ValueCaps& record : GetValueCaps(device, reportType))
+        counts.emplace_back(record.ReportID, record.ReportCount);
+    return counts;
+}
+
+} // namespace
+
+QString Reply::dump() const
+{
+    return hexDump(bytes.data(), count);
+}
+
+TerminalSession::TerminalSession(hid::HidController& controller, hid::HidDevice* device,
+                                 std::function<void(const QString&)> trace)
+    : m_controller(controller), m_device(device), m_trace(std::move(trace)),
+      m_outputLength(device->Caps().OutputReportByteLength), m_inputLength(device->Caps().InputReportByteLength),
+      m_outputCounts(reportCounts(*device, hid::Output)), m_inputCounts(reportCounts(*device, hid::Input))
+{
+}
+
+TerminalSession::~TerminalSession()
+{
+    m_controller.CheckIn(m_device);
+}
+
+uint8_t TerminalSession::reportIdForCount(int32_t count) const
+{
+    for (const auto& [id, reportCount] : m_outputCounts) {
+        if (reportCount == count)
+            return id;
+    }
+    return 0;
+}
+
+int TerminalSession::countFor(uint8_t reportId) const
+{
+    for (const auto& [id, reportCount] : m_inputCounts) {
+        if (id == reportId)
+            return boundedReportCount(reportCount, m_inputLength);
+    }
+    return 0;
+}
+
+void TerminalSession::onReply(ReplyHandler handler)
+{
+    // The reading buffer holds InputReportByteLength - 1 bytes after the report ID.
+    const size_t available = m_inputLength > 0 ? m_inputLength - 1u : 0u;
+    m_device->setOnData([this, handler = std::move(handler), available](hid::HidDevice&, uint8_t reportId,
+                                                                        const uint8_t* data, uint16_t) {
+        const Reply reply{reportId, ReplyBytes(data, available), countFor(reportId)};
+        if (m_trace)
+            m_trace(traceEntry(dateTimeText(), reportId, reply.count, reply.dump()));
+        handler(reply);
+    });
+}
+
+void TerminalSession::write(const ByteBuffer& report)
+{
+    uint32_t written = 0;
+    m_device->WriteFile(report.data(), static_cast<uint32_t>(report.size()), written);
+}
+
+} // namespace kv3

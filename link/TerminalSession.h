@@ -1,0 +1,68 @@
+// The terminal endpoint lent to one test: checked out when the session is made and
+// checked back in when it ends, on every path. The report layout is read once, at
+// the start, so that replies arrive ready to read.
+#pragma once
+
+#include "ByteBuffer.h"
+#include "ReplyParsing.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace hid {
+class HidController;
+class HidDevice;
+struct ValueCaps;
+} // namespace hid
+
+namespace kv3 {
+
+// One input report as a test reads it: bytes counts from the first byte after the
+// report ID (bytes past the reading buffer read as 0x00, and the view lives only
+// during the handler call); count is the report count of its ID, bounded by that buffer.
+struct Reply
+{
+    uint8_t reportId = 0;
+    ReplyBytes bytes{nullptr, 0};
+    int count = 0;
+
+    // "AB " per counted byte, "\r\n" after every eighth, as the report log shows it.
+    QString dump() const;
+};
+
+using ReplyHandler = std::function<void(const Reply& reply)>;
+
+class TerminalSession
+{
+public:
+    TerminalSession(hid::HidController& controller, hid::HidDevice* device,
+                    std::function<void(const QString&)> trace);
+    ~TerminalSession();
+    TerminalSession(const TerminalSession&) = delete;
+    TerminalSession& operator=(const TerminalSession&) = delete;
+
+    uint16_t outputReportLength() const { return m_outputLength; }
+    // The report ID of the first output item with this report count, 0 when there is none.
+    uint8_t reportIdForCount(int32_t count) const;
+
+    // Replies go to handler on the main thread, each traced first. Reading starts now.
+    void onReply(ReplyHandler handler);
+    // One output report. A failed write is not looked at: it shows as a reply that
+    // does not come.
+    void write(const ByteBuffer& report);
+
+private:
+    int countFor(uint8_t reportId) const;
+
+    hid::HidController& m_controller;
+    hid::HidDevice* m_device;
+    std::function<void(const QString&)> m_trace;
+    uint16_t m_outputLength = 0;
+    uint16_t m_inputLength = 0;
+    std::vector<std::pair<uint8_t, int32_t>> m_outputCounts; // (report ID, report count), list order
+    std::vector<std::pair<uint8_t, int32_t>> m_inputCounts;
+};
+
+} // namespace kv3

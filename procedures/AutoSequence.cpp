@@ -1,0 +1,44 @@
+#include "AutoSequence.h"
+
+#include "link/ReplyTrace.h"
+
+namespace kv3 {
+
+bool AutoRunResult::passed() const
+{
+    return drawerSent && rfid && rfid->passed() && ibutton && ibutton->passed() && card && card->passed();
+}
+
+AutoRunResult AutoSequence::run()
+{
+    AutoRunResult run;
+
+    m_host.appendLog(dateTimeText(), QStringLiteral("RFID读取>>"));
+    run.rfid = m_steps.rfid();
+    m_host.stepDone(run);
+    m_host.appendLog(QStringLiteral("RFID卡号"), run.rfid->label);
+    if ((run.stopped = m_host.stopRequested()))
+        return run;
+
+    m_host.appendLog(dateTimeText(), QStringLiteral("IButton读取>>"));
+    run.ibutton = m_steps.ibutton();
+    m_host.stepDone(run);
+    m_host.appendLog(QStringLiteral("IButton"), run.ibutton->label);
+    if ((run.stopped = m_host.stopRequested()))
+        return run;
+
+    m_host.appendLog(dateTimeText(), QStringLiteral("磁卡读取>>"));
+    run.card = m_steps.card();
+    m_host.stepDone(run);
+    for (int track = 0; track < 3; ++track)
+        m_host.appendLog(QStringLiteral("磁轨%1").arg(track + 1), run.card->tracks[track]);
+    if ((run.stopped = m_host.stopRequested()))
+        return run;
+
+    m_steps.drawer();
+    run.drawerSent = true;
+    run.saved = m_host.finish();
+    return run;
+}
+
+} // namespace kv3

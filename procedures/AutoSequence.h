@@ -1,0 +1,66 @@
+// The automatic test: RFID, iButton and magnetic stripe in turn, each logged, with a
+// stop check after each; then the drawer; then the log is saved and printed. The
+// steps themselves and the log are the caller's (the window runs its pages, so that
+// their labels show each result; the station runner runs the procedures directly).
+#pragma once
+
+#include "Results.h"
+
+#include <QString>
+#include <functional>
+
+namespace kv3 {
+
+// One run as it went: the results of the steps that ran, and how it ended.
+struct AutoRunResult
+{
+    std::optional<RfidResult> rfid;
+    std::optional<IbuttonResult> ibutton;
+    std::optional<CardResult> card;
+    bool drawerSent = false;
+    bool stopped = false; // ended by Stop at a stop check
+    bool saved = false;   // the log was saved and handed to the printer
+
+    // Every step that ran passed, and the run reached the drawer.
+    bool passed() const;
+};
+
+class AutoSequence
+{
+public:
+    struct Steps
+    {
+        std::function<RfidResult()> rfid;
+        std::function<IbuttonResult()> ibutton;
+        std::function<CardResult()> card;
+        std::function<void()> drawer;
+    };
+
+    class Host
+    {
+    public:
+        virtual ~Host() = default;
+        // Appends " first: second " as the log's new last line.
+        virtual void appendLog(const QString& first, const QString& second) = 0;
+        // Shows a step's result beside the log as soon as the step has ended.
+        virtual void stepDone(const AutoRunResult& run) = 0;
+        // Handles the input already waiting (a press of Stop among it); true when
+        // the run is to end here.
+        virtual bool stopRequested() = 0;
+        // After the drawer: saves the log and hands it to the printer when it may
+        // (the window does so only while its page is still shown); true when it did.
+        virtual bool finish() = 0;
+    };
+
+    AutoSequence(Steps steps, Host& host) : m_steps(std::move(steps)), m_host(host) {}
+
+    // An error of a step ends the run there and reaches the caller; what was logged
+    // before it stays logged.
+    AutoRunResult run();
+
+private:
+    Steps m_steps;
+    Host& m_host;
+};
+
+} // namespace kv3

@@ -1,0 +1,52 @@
+#include "CardTest.h"
+
+#include "link/ReplyParsing.h"
+#include "link/Requests.h"
+#include "link/Terminal.h"
+
+#include <QCoreApplication>
+
+namespace kv3 {
+
+CardResult CardTest::run()
+{
+    m_result = CardResult{};
+    {
+        const auto session = m_terminal.open();
+        changed();
+        ByteBuffer request = trackRequest(session->outputReportLength(), session->reportIdForCount(8), kTrackMask[0]);
+        session->onReply([this](const Reply& reply) { handle(reply); });
+        for (int pass = 0; pass < 3; ++pass) {
+            nCard = pass;
+            if (pass > 0)
+                setTrackMask(request, kTrackMask[pass]);
+            session->write(request);
+            m_prompt.ask(pass == 0 ? kFirstSwipe : kNextSwipe, kSwipeWait);
+            m_prompt.wait();
+            // A reply that came as the prompt closed still counts for this pass.
+            QCoreApplication::processEvents();
+        }
+    } // the check-in may still hand over a reply, for the last track
+    return m_result;
+}
+
+void CardTest::handle(const Reply& reply)
+{
+    if (isTraceOnlyTrackReply(reply.bytes))
+        return;
+    ++m_result.replies;
+    m_prompt.closeAfter(kTrackReadClose);
+    if (nCard < 0 || nCard > 2)
+        return;
+    m_prompt.tell(QStringLiteral("磁轨%1读取...").arg(nCard + 1));
+    m_result.tracks[nCard] = trackText(reply.bytes, reply.count);
+    changed();
+}
+
+void CardTest::changed()
+{
+    if (onChange)
+        onChange(m_result);
+}
+
+} // namespace kv3

@@ -1,0 +1,40 @@
+#include "IbuttonTest.h"
+
+#include "link/Requests.h"
+#include "link/Terminal.h"
+
+namespace kv3 {
+
+IbuttonResult IbuttonTest::run()
+{
+    m_result = IbuttonResult{};
+    {
+        const auto session = m_terminal.open();
+        session->onReply([this](const Reply& reply) { handle(reply); });
+        changed();
+        const ByteBuffer request = ibuttonRequest(session->outputReportLength(), session->reportIdForCount(8));
+        // The request goes out between setting the time-out and showing the prompt.
+        m_prompt.ask(kPromptText, kKeyWait);
+        session->write(request);
+        m_prompt.wait();
+    }
+    return m_result;
+}
+
+void IbuttonTest::handle(const Reply& reply)
+{
+    ++m_result.replies;
+    m_prompt.closeAfter(kKeyReadClose);
+    m_result.label = reply.dump();
+    // The count is bounded by the bytes read, so the dump and the key never reach past them.
+    m_result.key = QByteArray(reinterpret_cast<const char*>(reply.bytes.data()), reply.count);
+    changed();
+}
+
+void IbuttonTest::changed()
+{
+    if (onChange)
+        onChange(m_result);
+}
+
+} // namespace kv3

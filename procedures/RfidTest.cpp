@@ -1,0 +1,56 @@
+#include "RfidTest.h"
+
+#include "link/ReplyParsing.h"
+#include "link/Requests.h"
+#include "link/Terminal.h"
+
+namespace kv3 {
+
+RfidResult RfidTest::run()
+{
+    m_result = RfidResult{};
+    {
+        const auto session = m_terminal.open();
+        session->onReply([this](const Reply& reply) { handle(reply); });
+        changed();
+        const ByteBuffer request = rfidRequest(session->outputReportLength(), session->reportIdForCount(8));
+        for (int attempt = kAttempts; attempt > 0; --attempt) {
+            m_cardRead = false;
+            m_prompt.ask(kPromptText, kWait);
+            m_prompt.wait();
+            session->write(request);
+            ++m_result.requests;
+            if (m_cardRead)
+                break;
+        }
+    } // the check-in may still hand over a reply the reading holds
+    return m_result;
+}
+
+void RfidTest::handle(const Reply& reply)
+{
+    ++m_result.replies;
+    if (!isCardReadReply(reply.bytes)) {
+        m_result.label = kFailResult;
+        m_result.number.reset();
+        m_prompt.closeAfter(kFailureClose);
+        changed();
+        return;
+    }
+    m_prompt.tell(kCardReadText);
+    m_cardRead = true;
+    m_prompt.closeAfter(kCardReadClose);
+    m_result.label = cardText(reply.bytes);
+    m_result.number = cardNumber(reply.bytes);
+    for (size_t j = 0; j < m_result.bytes.size(); ++j)
+        m_result.bytes[j] = reply.bytes[3 + j];
+    changed();
+}
+
+void RfidTest::changed()
+{
+    if (onChange)
+        onChange(m_result);
+}
+
+} // namespace kv3
