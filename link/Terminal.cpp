@@ -1,7 +1,6 @@
 #include "Terminal.h"
 
 #include "TerminalLink.h"
-
 #include "hid/DefaultBackend.h"
 #include "hid/HidController.h"
 

@@ -2,7 +2,6 @@
 
 #include "ReplyTrace.h"
 #include "TerminalLink.h"
-
 #include "hid/HidController.h"
 #include "hid/HidDevice.h"
 
@@ -28,8 +27,9 @@ QString Reply::dump() const
 TerminalSession::TerminalSession(hid::HidController& controller, hid::HidDevice* device,
                                  std::function<void(const QString&)> trace)
     : m_controller(controller), m_device(device), m_trace(std::move(trace)),
-      m_outputLength(device->Caps().OutputReportByteLength), m_inputLength(device->Caps().InputReportByteLength),
-      m_outputCounts(reportCounts(*device, hid::Output)), m_inputCounts(reportCounts(*device, hid::Input))
+      m_outputLength(device->Caps().OutputReportByteLength),
+      m_inputLength(device->Caps().InputReportByteLength), m_outputCounts(reportCounts(*device, hid::Output)),
+      m_inputCounts(reportCounts(*device, hid::Input))
 {
 }
 

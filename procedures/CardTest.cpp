@@ -14,7 +14,8 @@ CardResult CardTest::run()
     {
         const auto session = m_terminal.open();
         changed();
-        ByteBuffer request = trackRequest(session->outputReportLength(), session->reportIdForCount(8), kTrackMask[0]);
+        ByteBuffer request =
+            trackRequest(session->outputReportLength(), session->reportIdForCount(8), kTrackMask[0]);
         session->onReply([this](const Reply& reply) { handle(reply); });
         for (int pass = 0; pass < 3; ++pass) {
             nCard = pass;

@@ -12,7 +12,8 @@ IbuttonResult IbuttonTest::run()
         const auto session = m_terminal.open();
         session->onReply([this](const Reply& reply) { handle(reply); });
         changed();
-        const ByteBuffer request = ibuttonRequest(session->outputReportLength(), session->reportIdForCount(8));
+        const ByteBuffer request =
+            ibuttonRequest(session->outputReportLength(), session->reportIdForCount(8));
         // The request goes out between setting the time-out and showing the prompt.
         m_prompt.ask(kPromptText, kKeyWait);
         session->write(request);

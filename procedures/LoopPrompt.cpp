@@ -47,7 +47,8 @@ std::chrono::milliseconds LoopPrompt::left() const
 {
     // The countdown repeats, so one that ran out outside a wait ends the next wait
     // at its next round, as a periodic timer would.
-    const auto real = std::chrono::milliseconds(scaledMilliseconds(static_cast<uint32_t>(m_interval.count())));
+    const auto real =
+        std::chrono::milliseconds(scaledMilliseconds(static_cast<uint32_t>(m_interval.count())));
     if (real.count() <= 0)
         return real;
     const auto elapsed = std::chrono::milliseconds(m_since.isValid() ? m_since.elapsed() : 0);

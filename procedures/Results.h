@@ -17,7 +17,7 @@ inline const QString kFailResult = QStringLiteral("Fail");
 
 struct RfidResult
 {
-    QString label = kNoResult; // "9A,12,34,56,\r\n-1710082986", "Fail" or kNoResult
+    QString label = kNoResult;     // "9A,12,34,56,\r\n-1710082986", "Fail" or kNoResult
     std::optional<int32_t> number; // the card number the label shows, if it shows one
     std::array<uint8_t, 4> bytes{};
     int requests = 0; // requests written

@@ -1,0 +1,133 @@
+// The automatic sequence with stub steps and a host that records what it is told:
+// the log lines in order, the stop checks, the drawer and the save, and errors.
+#include "procedures/AutoSequence.h"
+
+#include "link/Kv3Error.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct RecordingHost : kv3::AutoSequence::Host
+{
+    void appendLog(const QString& first, const QString& second) override
+    {
+        lines.push_back(QStringLiteral(" %1: %2 ").arg(first, second));
+    }
+    void stepDone(const kv3::AutoRunResult&) override { events.push_back("step"); }
+    bool stopRequested() override
+    {
+        events.push_back("check");
+        return ++checks == stopAtCheck;
+    }
+    bool finish() override
+    {
+        events.push_back("finish");
+        return true;
+    }
+
+    int stopAtCheck = 0; // 1 to 3 presses Stop before that check; 0 never
+    int checks = 0;
+    std::vector<QString> lines;
+    std::vector<std::string> events;
+};
+
+struct Sequence
+{
+    kv3::AutoSequence::Steps steps()
+    {
+        kv3::RfidResult rfid;
+        rfid.label = "9A,12,34,56,\r\n-1710082986";
+        rfid.number = -1710082986;
+        kv3::IbuttonResult key;
+        key.label = "01 02 ";
+        key.replies = 1;
+        kv3::CardResult card;
+        card.tracks = {"t1", "t2", kv3::kNoResult};
+        return {[=, this] { return ran.push_back("rfid"), rfid; },
+                [=, this] {
+                    ran.push_back("ibutton");
+                    if (ibuttonFails)
+                        throw kv3::Kv3Error("没有发现设备");
+                    return key;
+                },
+                [=, this] { return ran.push_back("card"), card; }, [this] { ran.push_back("drawer"); }};
+    }
+    bool ibuttonFails = false;
+    std::vector<std::string> ran;
+};
+
+// The lines without the date-time text of the header lines.
+std::vector<QString> withoutDates(std::vector<QString> lines)
+{
+    for (QString& line : lines) {
+        if (line.endsWith(">> "))
+            line = " <date-time>: " + line.section(": ", 1);
+    }
+    return lines;
+}
+
+const std::vector<QString> kFullRun = {
+    " <date-time>: RFID读取>> ",
+    " RFID卡号: 9A,12,34,56,\r\n-1710082986 ",
+    " <date-time>: IButton读取>> ",
+    " IButton: 01 02  ",
+    " <date-time>: 磁卡读取>> ",
+    " 磁轨1: t1 ",
+    " 磁轨2: t2 ",
+    " 磁轨3: XXXXXXXXXX ",
+};
+
+TEST(AutoSequence, AFullRunLogsEveryStepThenOpensTheDrawerAndSaves)
+{
+    RecordingHost host;
+    Sequence sequence;
+    const kv3::AutoRunResult run = kv3::AutoSequence(sequence.steps(), host).run();
+    EXPECT_EQ(withoutDates(host.lines), kFullRun);
+    EXPECT_EQ(sequence.ran, (std::vector<std::string>{"rfid", "ibutton", "card", "drawer"}));
+    EXPECT_EQ(host.events,
+              (std::vector<std::string>{"step", "check", "step", "check", "step", "check", "finish"}));
+    EXPECT_TRUE(run.drawerSent);
+    EXPECT_TRUE(run.saved);
+    EXPECT_FALSE(run.stopped);
+    // Track 3 was not read.
+    EXPECT_FALSE(run.passed());
+    ASSERT_TRUE(run.rfid && run.ibutton && run.card);
+    EXPECT_TRUE(run.rfid->passed());
+    EXPECT_TRUE(run.ibutton->passed());
+    EXPECT_FALSE(run.card->passed());
+}
+
+TEST(AutoSequence, StopEndsTheRunAtTheNextCheckWithTheStepFinished)
+{
+    const std::vector<std::vector<std::string>> ranUpTo = {
+        {"rfid"}, {"rfid", "ibutton"}, {"rfid", "ibutton", "card"}};
+    const size_t linesUpTo[] = {2, 4, 8};
+    for (int check = 1; check <= 3; ++check) {
+        SCOPED_TRACE(check);
+        RecordingHost host;
+        host.stopAtCheck = check;
+        Sequence sequence;
+        const kv3::AutoRunResult run = kv3::AutoSequence(sequence.steps(), host).run();
+        EXPECT_EQ(sequence.ran, ranUpTo[check - 1]);
+        EXPECT_EQ(withoutDates(host.lines),
+                  std::vector<QString>(kFullRun.begin(), kFullRun.begin() + linesUpTo[check - 1]));
+        EXPECT_TRUE(run.stopped);
+        EXPECT_FALSE(run.drawerSent);
+        EXPECT_FALSE(run.saved);
+        EXPECT_FALSE(run.passed());
+    }
+}
+
+TEST(AutoSequence, AnErrorEndsTheRunAndKeepsTheLinesBeforeIt)
+{
+    RecordingHost host;
+    Sequence sequence;
+    sequence.ibuttonFails = true;
+    kv3::AutoSequence auto_(sequence.steps(), host);
+    EXPECT_THROW(auto_.run(), kv3::Kv3Error);
+    EXPECT_EQ(withoutDates(host.lines), std::vector<QString>(kFullRun.begin(), kFullRun.begin() + 3));
+    EXPECT_EQ(sequence.ran, (std::vector<std::string>{"rfid", "ibutton"}));
+}
+
+} // namespace

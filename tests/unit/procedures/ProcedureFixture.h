@@ -1,0 +1,44 @@
+// The procedures without any window: a prompt that waits in an event loop and
+// records every call, and the terminal on the simulated device.
+#pragma once
+
+#include "hid/SimulatedTerminal.h"
+#include "link/Terminal.h"
+#include "procedures/LoopPrompt.h"
+
+#include <QString>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+// The prompt calls as a test reads them: "ask RFID请刷卡... 1200", "wait", "tell OK",
+// "close 100".
+class ScriptedPrompt : public kv3::Prompt
+{
+public:
+    void ask(const QString& text, std::chrono::milliseconds interval) override;
+    void closeAfter(std::chrono::milliseconds interval) override;
+    void tell(const QString& text) override;
+    void wait() override;
+
+    std::vector<QString> calls;
+    kv3::LoopPrompt loop;
+};
+
+class ProcedureTest : public ::testing::Test
+{
+protected:
+    // Time-outs and the terminal's delays run at this scale.
+    static constexpr double kScale = 0.02;
+
+    void SetUp() override;
+    void TearDown() override;
+    // The terminal on the simulated device, listed and ready.
+    void
+    start(std::unique_ptr<hid::SimulatedTerminal> simulated = std::make_unique<hid::SimulatedTerminal>());
+
+    hid::SimulatedTerminal* sim = nullptr; // owned by the terminal's controller
+    std::unique_ptr<kv3::Terminal> terminal;
+    ScriptedPrompt prompt;
+    std::vector<QString> traces;
+};
