@@ -1,6 +1,6 @@
 // Automatic test page: the readers and a drawer in turn, the log, its file and print.
 #include "AccessCode.h"
-#include "AutoLogFile.h"
+#include "procedures/AutoLogFile.h"
 #include "LabelText.h"
 #include "MainForm.h"
 #include "MainFormUi.h"

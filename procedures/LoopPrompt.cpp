@@ -35,7 +35,8 @@ void LoopPrompt::restart(std::chrono::milliseconds interval)
 {
     m_interval = interval;
     m_since.start();
-    if (!m_waiting)
+    // An interruption ends the wait now, whatever a reply asks for.
+    if (!m_waiting || m_interrupted)
         return;
     if (m_interval.count() > 0)
         m_timer.start(left());
@@ -59,25 +60,27 @@ void LoopPrompt::wait()
 {
     QEventLoop loop;
     const auto connection = QObject::connect(&m_timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    if (m_interrupted)
+        throw Interrupted{};
     m_waiting = true;
-    m_cancelled = false;
     if (onWait)
         onWait(true, left());
+    // An interval of 0 never ends the wait by itself: only interrupt() does.
     if (m_interval.count() > 0)
         m_timer.start(left());
-    // An interval of 0 never ends the wait by itself: only cancel() does.
-    if (!m_cancelled)
-        loop.exec();
+    loop.exec();
     m_timer.stop();
     m_waiting = false;
     QObject::disconnect(connection);
     if (onWait)
         onWait(false, std::chrono::milliseconds(0));
+    if (m_interrupted)
+        throw Interrupted{};
 }
 
-void LoopPrompt::cancel()
+void LoopPrompt::interrupt()
 {
-    m_cancelled = true;
+    m_interrupted = true;
     if (m_waiting)
         m_timer.start(0);
 }

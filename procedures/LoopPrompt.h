@@ -21,8 +21,10 @@ public:
     void tell(const QString& text) override;
     void wait() override;
 
-    // Ends the wait under way now (Ctrl+C in the station runner).
-    void cancel();
+    // Ends the wait under way now, and every later one at once, with Interrupted
+    // (Ctrl+C in the station runner).
+    void interrupt();
+    bool interrupted() const { return m_interrupted; }
 
     const QString& text() const { return m_text; }
     std::chrono::milliseconds interval() const { return m_interval; }
@@ -40,7 +42,7 @@ private:
     QElapsedTimer m_since; // the countdown's start
     QTimer m_timer;        // runs only during a wait
     bool m_waiting = false;
-    bool m_cancelled = false;
+    bool m_interrupted = false;
 };
 
 } // namespace kv3

@@ -8,6 +8,12 @@
 
 namespace kv3 {
 
+// Thrown out of a wait when the operator ends the whole run (Ctrl+C at a station);
+// the test's session checks the terminal in on the way out.
+struct Interrupted
+{
+};
+
 class Prompt
 {
 public:
@@ -23,6 +29,7 @@ public:
     virtual void tell(const QString& text) = 0;
     // Shows the text and returns when the countdown runs out. Replies are handled
     // during the wait, and only there (besides the check-in at a test's end).
+    // May throw Interrupted.
     virtual void wait() = 0;
 };
 

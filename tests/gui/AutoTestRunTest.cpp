@@ -2,7 +2,7 @@
 // the drawer command and the saved log go through the private CUPS server to captures.
 #include "GuiTestSupport.h"
 #include "forms/AccessCode.h"
-#include "forms/AutoLogFile.h"
+#include "procedures/AutoLogFile.h"
 #include "forms/MainFormUi.h"
 #include "forms/Message.h"
 #include "forms/TimeScale.h"

@@ -1,5 +1,5 @@
 #include "forms/AccessCode.h"
-#include "forms/AutoLogFile.h"
+#include "procedures/AutoLogFile.h"
 #include "link/Kv3Error.h"
 
 #include <QCoreApplication>

@@ -1,0 +1,160 @@
+#include "StationOptions.h"
+
+namespace station {
+
+namespace {
+
+std::optional<int> positiveNumber(const QString& text)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || value < 1)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+QString usageText()
+{
+    return QStringLiteral("usage: kv3-test [--repeat N] [--json] [--demo] [--drawer 0|1] [--print-log]\n"
+                          "                rfid|card|ibutton|display [TEXT]|drawer 0|1|cut full|half|"
+                          "picture FILE|auto\n"
+                          "       kv3-test --help\n");
+}
+
+QString helpText()
+{
+    return usageText() + QStringLiteral(R"(
+Runs one test of the KV3 terminal or its printer, with the same requests, time-outs,
+retries and prompt texts as the window, and reports pass or fail.
+
+Tests:
+  rfid            reads a contactless card (up to nine prompts of 1.2 s); passes
+                  with a card number
+  card            reads the three tracks of a magnetic stripe card, one swipe each
+                  (prompts of 11 s); passes when all three tracks were read
+  ibutton         reads an iButton key (a prompt of 5 s); passes with a reply
+  display [TEXT]  shows TEXT (the first argument after it, may be empty) on the
+                  customer display; passes when the frame was sent
+  drawer 0|1      opens that cash drawer through the printer "Norim Printer"
+  cut full|half   cuts the paper through "Norim Printer"
+  picture FILE    cuts (full) and prints the bitmap FILE on the default printer, one
+                  printer dot per picture pixel
+  drawer, cut and picture pass when the print server accepted the job.
+  auto            the automatic test: rfid, ibutton and card in turn, then a drawer;
+                  appends to the log file "自动测试.txt" in the current folder and
+                  rewrites it after each run; passes when every step passed
+
+Options:
+  --repeat N      runs the test N times (default 1)
+  --json          prints one JSON object per run on standard output: test, start,
+                  duration_ms, passed, reason (for a failure) and the result fields
+                  (card number and its decimal value, the three tracks, the key bytes)
+                  Without it: one readable line per run and "N passed, M failed".
+  --demo          uses the simulated terminal instead of the real one (as KV3_DEMO=1
+                  does for the window); the printer is still the real one
+  --drawer 0|1    the drawer that auto opens (default 0)
+  --print-log     auto: also sends the saved log file to the default printer, as the
+                  window does
+  --time-scale F  multiplies every time-out and the demo terminal's delays by F
+                  (for testing the runner itself)
+  --help          shows this text
+
+The prompt texts go to standard error with the time left; a reply ends the wait as
+in the window. Ctrl+C ends the wait under way, checks the terminal in and prints the
+summary of the runs so far.
+
+Exit status: 0 when every run passed, 1 when any failed, 2 for a usage error or a
+missing terminal or printer (with the window's message), 130 after Ctrl+C.
+)");
+}
+
+std::variant<Options, UsageError> parseOptions(const QStringList& arguments)
+{
+    Options options;
+    QStringList words;
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString& arg = arguments[i];
+        auto value = [&]() -> std::optional<QString> {
+            if (i + 1 >= arguments.size())
+                return std::nullopt;
+            return arguments[++i];
+        };
+        if (arg == QLatin1String("--json")) {
+            options.json = true;
+        } else if (arg == QLatin1String("--demo")) {
+            options.demo = true;
+        } else if (arg == QLatin1String("--print-log")) {
+            options.printLog = true;
+        } else if (arg == QLatin1String("--repeat")) {
+            const auto text = value();
+            const auto n = text ? positiveNumber(*text) : std::nullopt;
+            if (!n)
+                return UsageError{QStringLiteral("--repeat needs a whole number of at least 1")};
+            options.repeat = *n;
+        } else if (arg == QLatin1String("--drawer")) {
+            const auto text = value();
+            if (!text || (*text != QLatin1String("0") && *text != QLatin1String("1")))
+                return UsageError{QStringLiteral("--drawer needs 0 or 1")};
+            options.drawer = text->toInt();
+        } else if (arg == QLatin1String("--time-scale")) {
+            const auto text = value();
+            bool ok = false;
+            const double scale = text ? text->toDouble(&ok) : 0.0;
+            if (!ok || !(scale > 0.0) || scale > 1000.0)
+                return UsageError{QStringLiteral("--time-scale needs a number above 0")};
+            options.timeScale = scale;
+        } else if (arg == QLatin1String("--")) {
+            words += arguments.mid(i + 1);
+            break;
+        } else if (arg.startsWith(QLatin1String("--"))) {
+            return UsageError{QStringLiteral("unknown option %1").arg(arg)};
+        } else {
+            words += arg;
+        }
+    }
+    if (words.isEmpty())
+        return UsageError{QStringLiteral("which test?")};
+    options.name = words.takeFirst();
+    const QString& name = options.name;
+    auto noMore = [&]() -> std::optional<UsageError> {
+        if (!words.isEmpty())
+            return UsageError{QStringLiteral("%1 takes no argument %2").arg(name, words.first())};
+        return std::nullopt;
+    };
+    if (name == QLatin1String("rfid") || name == QLatin1String("card") || name == QLatin1String("ibutton") ||
+        name == QLatin1String("auto")) {
+        options.test = name == QLatin1String("rfid")      ? TestKind::Rfid
+                       : name == QLatin1String("card")    ? TestKind::Card
+                       : name == QLatin1String("ibutton") ? TestKind::Ibutton
+                                                          : TestKind::Auto;
+        if (auto error = noMore())
+            return *error;
+    } else if (name == QLatin1String("display")) {
+        options.test = TestKind::Display;
+        if (words.size() > 1)
+            return UsageError{QStringLiteral("display takes one TEXT (quote it)")};
+        options.text = words.value(0);
+    } else if (name == QLatin1String("drawer")) {
+        options.test = TestKind::Drawer;
+        if (words.size() != 1 || (words[0] != QLatin1String("0") && words[0] != QLatin1String("1")))
+            return UsageError{QStringLiteral("drawer needs 0 or 1")};
+        options.drawer = words[0].toInt();
+    } else if (name == QLatin1String("cut")) {
+        options.test = TestKind::Cut;
+        if (words.size() != 1 || (words[0] != QLatin1String("full") && words[0] != QLatin1String("half")))
+            return UsageError{QStringLiteral("cut needs full or half")};
+        options.cut = words[0] == QLatin1String("full") ? kv3::CutMode::Full : kv3::CutMode::Half;
+    } else if (name == QLatin1String("picture")) {
+        options.test = TestKind::Picture;
+        if (words.size() != 1 || words[0].isEmpty())
+            return UsageError{QStringLiteral("picture needs a FILE")};
+        options.picture = words[0];
+    } else {
+        return UsageError{QStringLiteral("unknown test %1").arg(name)};
+    }
+    return options;
+}
+
+} // namespace station
