@@ -41,13 +41,6 @@ QString applicationTitle(const QString& name)
     return stem.left(1) + stem.mid(1).toLower();
 }
 
-QString errorBoxText(const QString& message)
-{
-    if (!message.isEmpty() && message.back().unicode() > u'.')
-        return message + QLatin1Char('.');
-    return message;
-}
-
 void showErrorBox(const QString& message)
 {
     const QString text = errorBoxText(message);

@@ -3,7 +3,8 @@
 // goes on with its next event.
 #pragma once
 
-#include "link/Kv3Error.h"
+#include "base/ErrorText.h"
+#include "base/Kv3Error.h"
 
 #include <QString>
 #include <exception>
@@ -17,9 +18,6 @@ using MessagePresenter = std::function<void(const QString& caption, const QStrin
 // first letter as it is and every later letter lower-cased ("KV3.exe" -> "Kv3").
 QString applicationTitle();
 QString applicationTitle(const QString& programFileName);
-// The message with a full stop added when its last character's code is above that of
-// "." (so "设备" gains one, "!", "-" and "." do not, and an empty message stays empty).
-QString errorBoxText(const QString& message);
 
 // The critical error box (modal).
 void showErrorBox(const QString& message);

@@ -1,6 +1,6 @@
 #include "PictureList.h"
 
-#include "link/Kv3Error.h"
+#include "base/Kv3Error.h"
 
 #include <QDir>
 #include <QDirIterator>

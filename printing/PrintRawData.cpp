@@ -1,7 +1,7 @@
 #include "PrintRawData.h"
 
 #include "CupsSpooler.h"
-#include "link/Kv3Error.h"
+#include "base/Kv3Error.h"
 
 namespace kv3 {
 

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QStringEncoder>
-
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -47,7 +46,8 @@ QByteArray autoLogBytes(const QStringList& lines)
 void saveAutoLog(const QString& dir, const QStringList& lines)
 {
     const QString path = QDir(dir).absoluteFilePath(kAutoLogFileName);
-    QByteArray temp = QFile::encodeName(QDir(dir).absoluteFilePath(QStringLiteral(".%1.XXXXXX").arg(kAutoLogFileName)));
+    QByteArray temp =
+        QFile::encodeName(QDir(dir).absoluteFilePath(QStringLiteral(".%1.XXXXXX").arg(kAutoLogFileName)));
     const int fd = ::mkstemp(temp.data());
     if (fd < 0)
         cannotCreate(path, errno);

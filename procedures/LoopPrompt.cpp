@@ -39,12 +39,12 @@ void LoopPrompt::restart(std::chrono::milliseconds interval)
     if (!m_waiting || m_interrupted)
         return;
     if (m_interval.count() > 0)
-        m_timer.start(left());
+        m_timer.start(timeLeft());
     else
         m_timer.stop();
 }
 
-std::chrono::milliseconds LoopPrompt::left() const
+std::chrono::milliseconds LoopPrompt::timeLeft() const
 {
     // The countdown repeats, so one that ran out outside a wait ends the next wait
     // at its next round, as a periodic timer would.
@@ -64,16 +64,16 @@ void LoopPrompt::wait()
         throw Interrupted{};
     m_waiting = true;
     if (onWait)
-        onWait(true, left());
+        onWait(true);
     // An interval of 0 never ends the wait by itself: only interrupt() does.
     if (m_interval.count() > 0)
-        m_timer.start(left());
+        m_timer.start(timeLeft());
     loop.exec();
     m_timer.stop();
     m_waiting = false;
     QObject::disconnect(connection);
     if (onWait)
-        onWait(false, std::chrono::milliseconds(0));
+        onWait(false);
     if (m_interrupted)
         throw Interrupted{};
 }

@@ -27,15 +27,16 @@ public:
     bool interrupted() const { return m_interrupted; }
 
     const QString& text() const { return m_text; }
+    // Real time until the countdown runs out next.
+    std::chrono::milliseconds timeLeft() const;
     std::chrono::milliseconds interval() const { return m_interval; }
 
     // Runs when the text changes, when a wait starts (true) and when it ends (false).
     std::function<void(const QString& text)> onText;
-    std::function<void(bool waiting, std::chrono::milliseconds left)> onWait;
+    std::function<void(bool waiting)> onWait;
 
 private:
     void restart(std::chrono::milliseconds interval);
-    std::chrono::milliseconds left() const;
 
     QString m_text;
     std::chrono::milliseconds m_interval{0};

@@ -25,11 +25,11 @@ enum class TestKind
 struct Options
 {
     TestKind test = TestKind::Rfid;
-    QString name;       // as typed: "rfid", "drawer", ...
-    QString text;       // display: the line to show
-    int drawer = 0;     // drawer, and the drawer that auto opens
+    QString name;   // as typed: "rfid", "drawer", ...
+    QString text;   // display: the line to show
+    int drawer = 0; // drawer, and the drawer that auto opens
     kv3::CutMode cut = kv3::CutMode::Full;
-    QString picture;    // picture: the bitmap file
+    QString picture; // picture: the bitmap file
     int repeat = 1;
     bool json = false;
     bool demo = false;

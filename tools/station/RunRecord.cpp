@@ -1,0 +1,66 @@
+#include "RunRecord.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace station {
+
+QByteArray jsonLine(const RunRecord& run)
+{
+    QJsonObject object{
+        {QStringLiteral("test"), run.test},
+        {QStringLiteral("start"), run.start.toString(Qt::ISODateWithMs)},
+        {QStringLiteral("duration_ms"), run.durationMs},
+        {QStringLiteral("passed"), run.passed},
+        {QStringLiteral("result"), run.result},
+    };
+    if (!run.passed)
+        object.insert(QStringLiteral("reason"), run.reason);
+    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+}
+
+namespace {
+
+// The result fields worth a glance, on one line.
+QString brief(const QJsonObject& result)
+{
+    QStringList parts;
+    if (result.contains(QStringLiteral("card")) && result.value(QStringLiteral("card")).isString())
+        parts += QStringLiteral("card %1 (%2)")
+                     .arg(result.value(QStringLiteral("card")).toString())
+                     .arg(result.value(QStringLiteral("number")).toInteger());
+    if (result.contains(QStringLiteral("key")) && !result.value(QStringLiteral("key")).toString().isEmpty())
+        parts += QStringLiteral("key %1").arg(result.value(QStringLiteral("key")).toString());
+    if (result.contains(QStringLiteral("tracks"))) {
+        const QJsonArray tracks = result.value(QStringLiteral("tracks")).toArray();
+        for (int i = 0; i < tracks.size(); ++i)
+            parts += QStringLiteral("track%1 \"%2\"").arg(i + 1).arg(tracks[i].toString());
+    }
+    for (const char* step : {"rfid", "ibutton", "card"}) {
+        const QString key = QString::fromLatin1(step);
+        if (result.value(key).isObject())
+            parts += brief(result.value(key).toObject());
+    }
+    return parts.join(QStringLiteral("  "));
+}
+
+} // namespace
+
+QString readableLine(const RunRecord& run)
+{
+    QString line = QStringLiteral("%1 %2 %3 ms")
+                       .arg(run.test, -8)
+                       .arg(run.passed ? QStringLiteral("PASS") : QStringLiteral("FAIL"), -5)
+                       .arg(run.durationMs, 6);
+    const QString details = run.passed ? brief(run.result) : run.reason;
+    if (!details.isEmpty())
+        line += QStringLiteral("  ") + details;
+    return line;
+}
+
+QString summaryLine(int passed, int failed)
+{
+    return QStringLiteral("%1 passed, %2 failed").arg(passed).arg(failed);
+}
+
+} // namespace station

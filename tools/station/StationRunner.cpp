@@ -1,0 +1,207 @@
+#include "StationRunner.h"
+
+#include "link/Kv3Error.h"
+#include "printing/DefaultPrinter.h"
+#include "printing/TextFilePrinter.h"
+#include "procedures/AutoLogFile.h"
+#include "procedures/AutoSequence.h"
+#include "procedures/CardTest.h"
+#include "procedures/DisplayTest.h"
+#include "procedures/IbuttonTest.h"
+#include "procedures/PrinterTests.h"
+#include "procedures/RfidTest.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QImageReader>
+#include <QJsonArray>
+
+namespace station {
+
+namespace {
+
+QString hex(const uint8_t* bytes, qsizetype count)
+{
+    return QByteArray(reinterpret_cast<const char*>(bytes), count).toHex().toUpper();
+}
+
+QJsonObject fields(const kv3::RfidResult& r)
+{
+    return {{QStringLiteral("label"), r.label},
+            {QStringLiteral("card"), r.number ? QJsonValue(hex(r.bytes.data(), 4)) : QJsonValue()},
+            {QStringLiteral("number"), r.number ? QJsonValue(*r.number) : QJsonValue()},
+            {QStringLiteral("requests"), r.requests},
+            {QStringLiteral("replies"), r.replies}};
+}
+
+QJsonObject fields(const kv3::CardResult& r)
+{
+    QJsonArray tracks, read;
+    for (int i = 0; i < 3; ++i) {
+        tracks.append(r.tracks[i]);
+        read.append(r.trackRead(i));
+    }
+    return {{QStringLiteral("tracks"), tracks},
+            {QStringLiteral("read"), read},
+            {QStringLiteral("replies"), r.replies}};
+}
+
+QJsonObject fields(const kv3::IbuttonResult& r)
+{
+    return {{QStringLiteral("label"), r.label},
+            {QStringLiteral("key"), QString::fromLatin1(r.key.toHex().toUpper())},
+            {QStringLiteral("replies"), r.replies}};
+}
+
+QString reason(const kv3::RfidResult& r)
+{
+    return r.label == kv3::kFailResult ? QStringLiteral("the reader found no card")
+                                       : QStringLiteral("no card read");
+}
+
+QString reason(const kv3::CardResult& r)
+{
+    QStringList missing;
+    for (int i = 0; i < 3; ++i) {
+        if (!r.trackRead(i))
+            missing += QString::number(i + 1);
+    }
+    return QStringLiteral("track %1 not read").arg(missing.join(QStringLiteral(", ")));
+}
+
+QString reason(const kv3::IbuttonResult&)
+{
+    return QStringLiteral("no reply");
+}
+
+template <class Result> void fill(RunRecord& record, const Result& result)
+{
+    record.result = fields(result);
+    record.passed = result.passed();
+    if (!record.passed)
+        record.reason = reason(result);
+}
+
+QImage loadPicture(const QString& path)
+{
+    QImageReader reader(path);
+    QImage image = reader.read();
+    if (image.isNull())
+        throw kv3::Kv3Error(QStringLiteral("Cannot load picture \"%1\": %2").arg(path, reader.errorString()));
+    return image;
+}
+
+// The automatic test's log and its file, kept as the window keeps them.
+class StationAutoHost : public kv3::AutoSequence::Host
+{
+public:
+    StationAutoHost(QStringList& log, bool printLog) : m_log(log), m_printLog(printLog) {}
+
+    void appendLog(const QString& first, const QString& second) override
+    {
+        QString line = QStringLiteral(" %1: %2 ").arg(first, second);
+        line.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        m_log += line.split(QLatin1Char('\n'));
+    }
+    void stepDone(const kv3::AutoRunResult&) override {}
+    // Ctrl+C ends a station run; there is no Stop button.
+    bool stopRequested() override { return false; }
+    bool finish() override
+    {
+        if (m_printLog && !kv3::defaultPrintDestination())
+            throw kv3::Kv3Error(QStringLiteral("There is no default printer currently selected"));
+        const QString dir = QDir::currentPath();
+        kv3::saveAutoLog(dir, m_log);
+        if (m_printLog)
+            kv3::printTextFile(QDir(dir).absoluteFilePath(kv3::kAutoLogFileName));
+        return true;
+    }
+
+private:
+    QStringList& m_log;
+    bool m_printLog;
+};
+
+} // namespace
+
+RunRecord StationRunner::runOnce()
+{
+    RunRecord record;
+    record.test = m_options.name;
+    record.start = QDateTime::currentDateTime();
+    QElapsedTimer clock;
+    clock.start();
+    runTest(record);
+    record.durationMs = clock.elapsed();
+    return record;
+}
+
+void StationRunner::runTest(RunRecord& record)
+{
+    switch (m_options.test) {
+    case TestKind::Rfid:
+        fill(record, kv3::RfidTest(m_terminal, m_prompt).run());
+        break;
+    case TestKind::Card:
+        fill(record, kv3::CardTest(m_terminal, m_prompt).run());
+        break;
+    case TestKind::Ibutton:
+        fill(record, kv3::IbuttonTest(m_terminal, m_prompt).run());
+        break;
+    case TestKind::Display:
+        kv3::DisplayTest(m_terminal).run(m_options.text);
+        record.result = {{QStringLiteral("text"), m_options.text}};
+        record.passed = true;
+        break;
+    case TestKind::Drawer:
+        kv3::openDrawer(m_options.drawer);
+        record.result = {{QStringLiteral("drawer"), m_options.drawer}};
+        record.passed = true;
+        break;
+    case TestKind::Cut:
+        kv3::cutPaper(m_options.cut);
+        record.result = {{QStringLiteral("cut"), m_options.cut == kv3::CutMode::Full
+                                                     ? QStringLiteral("full")
+                                                     : QStringLiteral("half")}};
+        record.passed = true;
+        break;
+    case TestKind::Picture:
+        kv3::printReceiptTest(kv3::CutMode::Full, loadPicture(m_options.picture));
+        record.result = {{QStringLiteral("picture"), m_options.picture}};
+        record.passed = true;
+        break;
+    case TestKind::Auto:
+        runAuto(record);
+        break;
+    }
+}
+
+void StationRunner::runAuto(RunRecord& record)
+{
+    StationAutoHost host(m_autoLog, m_options.printLog);
+    kv3::AutoSequence::Steps steps{
+        [this] { return kv3::RfidTest(m_terminal, m_prompt).run(); },
+        [this] { return kv3::IbuttonTest(m_terminal, m_prompt).run(); },
+        [this] { return kv3::CardTest(m_terminal, m_prompt).run(); },
+        [this] { kv3::openDrawer(m_options.drawer); },
+    };
+    const kv3::AutoRunResult run = kv3::AutoSequence(std::move(steps), host).run();
+    record.result = {{QStringLiteral("rfid"), fields(*run.rfid)},
+                     {QStringLiteral("ibutton"), fields(*run.ibutton)},
+                     {QStringLiteral("card"), fields(*run.card)},
+                     {QStringLiteral("drawer"), m_options.drawer}};
+    record.passed = run.passed();
+    if (!record.passed) {
+        QStringList why;
+        if (!run.rfid->passed())
+            why += QStringLiteral("rfid: ") + reason(*run.rfid);
+        if (!run.ibutton->passed())
+            why += QStringLiteral("ibutton: ") + reason(*run.ibutton);
+        if (!run.card->passed())
+            why += QStringLiteral("card: ") + reason(*run.card);
+        record.reason = why.join(QStringLiteral("; "));
+    }
+}
+
+} // namespace station
