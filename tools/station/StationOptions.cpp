@@ -17,10 +17,11 @@ std::optional<int> positiveNumber(const QString& text)
 
 QString usageText()
 {
-    return QStringLiteral("usage: kv3-test [--repeat N] [--json] [--demo] [--drawer 0|1] [--print-log]\n"
-                          "                rfid|card|ibutton|display [TEXT]|drawer 0|1|cut full|half|"
-                          "picture FILE|auto\n"
-                          "       kv3-test --help\n");
+    return QStringLiteral(
+        "usage: kv3-test [--repeat N] [--json] [--demo[=silent]] [--drawer 0|1] [--print-log]\n"
+        "                rfid|card|ibutton|display [TEXT]|drawer 0|1|cut full|half|"
+        "picture FILE|auto\n"
+        "       kv3-test --help\n");
 }
 
 QString helpText()
@@ -54,6 +55,8 @@ Options:
                   Without it: one readable line per run and "N passed, M failed".
   --demo          uses the simulated terminal instead of the real one (as KV3_DEMO=1
                   does for the window); the printer is still the real one
+  --demo=silent   the simulated terminal with no card or key presented: every reader
+                  test waits its full time and fails
   --drawer 0|1    the drawer that auto opens (default 0)
   --print-log     auto: also sends the saved log file to the default printer, as the
                   window does
@@ -85,6 +88,9 @@ std::variant<Options, UsageError> parseOptions(const QStringList& arguments)
             options.json = true;
         } else if (arg == QLatin1String("--demo")) {
             options.demo = true;
+        } else if (arg == QLatin1String("--demo=silent")) {
+            options.demo = true;
+            options.demoSilent = true;
         } else if (arg == QLatin1String("--print-log")) {
             options.printLog = true;
         } else if (arg == QLatin1String("--repeat")) {

@@ -33,7 +33,8 @@ struct Options
     int repeat = 1;
     bool json = false;
     bool demo = false;
-    bool printLog = false; // auto: hand the saved log to the default printer
+    bool demoSilent = false; // the simulated terminal with nothing presented
+    bool printLog = false;   // auto: hand the saved log to the default printer
     double timeScale = 1.0;
 };
 

@@ -70,7 +70,7 @@ int main(int argc, char** argv)
 
     std::unique_ptr<hid::Backend> backend;
     if (options.demo) {
-        auto demo = hid::makeDemoTerminal();
+        auto demo = options.demoSilent ? std::make_unique<hid::SimulatedTerminal>() : hid::makeDemoTerminal();
         demo->setTimeScale(options.timeScale);
         backend = std::move(demo);
     } else {
