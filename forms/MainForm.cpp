@@ -28,6 +28,9 @@ TKV3::TKV3(std::unique_ptr<hid::Backend> backend, double dpi, QWidget* parent)
     ui->pgcForm->tabBar()->setFocusPolicy(Qt::NoFocus);
 
     for (QLabel* label : findChildren<QLabel*>()) {
+        // A label may come to show a track, a file's name or a copy of either: never
+        // read its text as markup (a track "<img src=...>" would load a file).
+        label->setTextFormat(Qt::PlainText);
         if (!label->hasScaledContents())
             label->adjustSize();
     }

@@ -1,8 +1,10 @@
 // The main window as start-up leaves it, page switching, and the start-up error path.
 #include "EmptyBackend.h"
 #include "GuiTestSupport.h"
+#include "LiteralText.h"
 #include "forms/ErrorBox.h"
 #include "forms/MainFormUi.h"
+#include "forms/Message.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -215,6 +217,23 @@ TEST_F(ShellTest, ControlsKeepTheirStateAcrossPageSwitches)
     ui.btnShowPrintf->click();
     EXPECT_TRUE(ui.rbPrintHalf->isChecked());
     EXPECT_FALSE(ui.rbPrintAll->isChecked());
+}
+
+// Any label may come to hold a track, a file name or a copy of either: every label of
+// both windows shows markup as the characters it is made of.
+TEST_F(ShellTest, EveryLabelShowsMarkupAsText)
+{
+    TfrmMessage prompt(kv3.get(), kv3::kDesignDpi);
+    QList<QLabel*> labels = kv3->findChildren<QLabel*>();
+    labels.removeOne(kv3->controls().Image); // the picture view
+    labels.append(prompt.lblMessage);
+    ASSERT_GE(labels.size(), 35);
+    for (QLabel* label : labels) {
+        for (const QString& text : kMarkupTexts) {
+            label->setText(text);
+            EXPECT_TRUE(showsLiterally(*label));
+        }
+    }
 }
 
 TEST_F(ShellTest, RadioButtonsPairUpPerPage)
