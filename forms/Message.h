@@ -34,7 +34,8 @@ public:
     ~TfrmMessage() override;
 
     QLabel* lblMessage = nullptr;
-    // Runs from creation, shown or hidden; the wait can never last longer than its interval.
+    // Counts down from creation, shown or hidden; the wait can never last longer than its
+    // interval. It fires only while the window is shown.
     PromptTimer* Timer = nullptr;
 
     // Blocks input to every other window, shows and activates the prompt (centred over
@@ -45,6 +46,9 @@ public:
 public slots:
     // Closes the window, which ends a modal wait; a hidden window stays as it was.
     void TimerTimer(QObject* Sender = nullptr);
+
+    // Every showing and hiding passes here; the timer follows it.
+    void setVisible(bool visible) override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
