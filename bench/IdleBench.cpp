@@ -60,9 +60,9 @@ int runIdleCost()
         std::function<void()> run;
     };
     const ReaderTest tests[] = {
-        {"RFID, failure replies", [&] { form->btnRFIDReadClick(); }},
-        {"card", [&] { form->btnCardReadClick(); }},
-        {"iButton", [&] { form->btnIbuttonReadClick(); }},
+        {"RFID test ending on a failure reply", [&] { form->btnRFIDReadClick(); }},
+        {"card test", [&] { form->btnCardReadClick(); }},
+        {"iButton test", [&] { form->btnIbuttonReadClick(); }},
     };
     for (const ReaderTest& test : tests) {
         test.run();
@@ -70,7 +70,7 @@ int runIdleCost()
         for (int i = 0; i < kSamples; ++i)
             shares.push_back(idleShare());
         const Summary share = summarize(shares);
-        const std::string figure = std::string("idle after the ") + test.name + " test (prompt interval " +
+        const std::string figure = std::string("idle after the ") + test.name + " (prompt interval " +
                                    std::to_string(prompt.Timer->Interval()) + " ms): CPU";
         printRow(figure + ", median", share.median, "% of a core", share.samples);
         printRow(figure + ", max", share.max, "% of a core", share.samples);
