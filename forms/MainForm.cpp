@@ -21,12 +21,12 @@ TKV3::TKV3(std::unique_ptr<hid::Backend> backend, double dpi, QWidget* parent)
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
 
     kv3::scaleForm(this, m_scale);
-    // Labels fit their text, at the scaled font; the picture view keeps its box.
     // The page buttons alone change pages (see btnOnClick): the tab bar, which can
     // never offer another page, takes no focus of its own.
     ui->pgcForm->setFocusPolicy(Qt::NoFocus);
     ui->pgcForm->tabBar()->setFocusPolicy(Qt::NoFocus);
 
+    // Labels fit their text, at the scaled font; the picture view keeps its box.
     for (QLabel* label : findChildren<QLabel*>()) {
         // A label may come to show a track, a file's name or a copy of either: never
         // read its text as markup (a track "<img src=...>" would load a file).

@@ -43,12 +43,12 @@ public:
     // processes events until the prompt closes. The result is not used.
     int ShowModal();
 
+    // Every showing and hiding passes here; the timer follows it.
+    void setVisible(bool visible) override;
+
 public slots:
     // Closes the window, which ends a modal wait; a hidden window stays as it was.
     void TimerTimer(QObject* Sender = nullptr);
-
-    // Every showing and hiding passes here; the timer follows it.
-    void setVisible(bool visible) override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
