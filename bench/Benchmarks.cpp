@@ -25,8 +25,10 @@ int main(int argc, char** argv)
         return bench::runLogGrowth(true);
     if (std::strcmp(name, "wait") == 0)
         return bench::runWaitingCost();
+    if (std::strcmp(name, "idle") == 0)
+        return bench::runIdleCost();
     if (std::strcmp(name, "startup") == 0)
         return bench::runStartUp();
-    std::fprintf(stderr, "usage: kv3-benchmarks handoff|prompt|log|log-shown|wait|startup\n");
+    std::fprintf(stderr, "usage: kv3-benchmarks handoff|prompt|log|log-shown|wait|idle|startup\n");
     return 2;
 }

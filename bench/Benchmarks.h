@@ -8,6 +8,7 @@ int runHandOff();
 int runPromptTiming();
 int runLogGrowth(bool shown);
 int runWaitingCost();
+int runIdleCost();
 int runStartUp();
 
 } // namespace bench

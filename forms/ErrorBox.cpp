@@ -23,6 +23,8 @@ MessagePresenter& messagePresenter()
 void showBox(QMessageBox::Icon icon, const QString& text)
 {
     QMessageBox box(icon, applicationTitle(), text, QMessageBox::Ok, QApplication::activeWindow());
+    // Messages name files and printers, whose names may hold anything.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 

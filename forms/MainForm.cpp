@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStyle>
+#include <QTabBar>
 
 namespace {
 constexpr QSize kClientDesign{670, 477};
@@ -20,8 +21,16 @@ TKV3::TKV3(std::unique_ptr<hid::Backend> backend, double dpi, QWidget* parent)
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
 
     kv3::scaleForm(this, m_scale);
+    // The page buttons alone change pages (see btnOnClick): the tab bar, which can
+    // never offer another page, takes no focus of its own.
+    ui->pgcForm->setFocusPolicy(Qt::NoFocus);
+    ui->pgcForm->tabBar()->setFocusPolicy(Qt::NoFocus);
+
     // Labels fit their text, at the scaled font; the picture view keeps its box.
     for (QLabel* label : findChildren<QLabel*>()) {
+        // A label may come to show a track, a file's name or a copy of either: never
+        // read its text as markup (a track "<img src=...>" would load a file).
+        label->setTextFormat(Qt::PlainText);
         if (!label->hasScaledContents())
             label->adjustSize();
     }
@@ -77,8 +86,15 @@ void TKV3::FormCreate(QObject* /*Sender*/)
 void TKV3::btnOnClick(QObject* Sender)
 {
     const int index = Sender->property("Tag").toInt();
-    for (int i = 0; i < ui->pgcForm->count(); ++i)
+    // A hidden tab is disabled as well: the tab bar's arrow keys and wheel and the page
+    // control's Ctrl+Tab skip disabled tabs but not hidden ones. (The bar's own flag,
+    // not QTabWidget::setTabEnabled, which would disable the page and its controls.)
+    QTabBar* const tabs = ui->pgcForm->tabBar();
+    for (int i = 0; i < ui->pgcForm->count(); ++i) {
         ui->pgcForm->setTabVisible(i, false);
+        tabs->setTabEnabled(i, false);
+    }
+    tabs->setTabEnabled(index, true);
     ui->pgcForm->setTabVisible(index, true);
     ui->pgcForm->setCurrentIndex(index);
 }

@@ -49,6 +49,14 @@ int TfrmMessage::ShowModal()
     return exec();
 }
 
+void TfrmMessage::setVisible(bool visible)
+{
+    QDialog::setVisible(visible);
+    // A firing of the hidden window has no effect: no need to wake up for it.
+    if (Timer)
+        Timer->setWindowShown(isVisible());
+}
+
 void TfrmMessage::TimerTimer(QObject* /*Sender*/)
 {
     close();

@@ -34,13 +34,17 @@ public:
     ~TfrmMessage() override;
 
     QLabel* lblMessage = nullptr;
-    // Runs from creation, shown or hidden; the wait can never last longer than its interval.
+    // Counts down from creation, shown or hidden; the wait can never last longer than its
+    // interval. It fires only while the window is shown.
     PromptTimer* Timer = nullptr;
 
     // Blocks input to every other window, shows and activates the prompt (centred over
     // the main window the first time, where it was before every later time) and
     // processes events until the prompt closes. The result is not used.
     int ShowModal();
+
+    // Every showing and hiding passes here; the timer follows it.
+    void setVisible(bool visible) override;
 
 public slots:
     // Closes the window, which ends a modal wait; a hidden window stays as it was.

@@ -3,7 +3,12 @@
 #include "forms/ErrorBox.h"
 
 #include "GuiTestSupport.h"
+#include "LiteralText.h"
 
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
 #include <stdexcept>
 
 namespace {
@@ -62,6 +67,46 @@ TEST_F(GuardedTest, PlainMessagesGoToTheirOwnBoxUnchanged)
     EXPECT_EQ(messageBoxes[0].text, "请选择客显型号");
     EXPECT_EQ(messageBoxes[0].caption, kv3::applicationTitle());
     EXPECT_TRUE(errorBoxes.empty());
+}
+
+// A message can name a file or a printer, and those names can hold anything: both
+// boxes, shown for real, show the text as it is.
+TEST_F(GuardedTest, TheBoxesShowMarkupAsText)
+{
+    kv3::setErrorBoxPresenter({});
+    kv3::setMessageBoxPresenter({});
+    struct Box
+    {
+        const char* name;
+        void (*show)(const QString&);
+        QString expectedText(const QString& message) const
+        {
+            return show == kv3::showErrorBox ? kv3::errorBoxText(message) : message;
+        }
+    };
+    const Box boxes[] = {{"error box", kv3::showErrorBox}, {"message box", kv3::showMessage}};
+    for (const Box& box : boxes) {
+        for (const QString& markup : kMarkupTexts) {
+            SCOPED_TRACE(box.name + (" " + markup.toStdString()));
+            const QString message = QStringLiteral("Cannot open file \"Image/%1.BMP\"").arg(markup);
+            bool seen = false;
+            // Runs inside the box's own loop: look at it, then close it.
+            QTimer::singleShot(0, [&] {
+                auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                ASSERT_NE(shown, nullptr);
+                seen = true;
+                auto* label = shown->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+                EXPECT_NE(label, nullptr);
+                if (label) {
+                    EXPECT_EQ(label->text(), box.expectedText(message));
+                    EXPECT_TRUE(showsLiterally(*label));
+                }
+                shown->done(QMessageBox::Ok);
+            });
+            box.show(message);
+            EXPECT_TRUE(seen);
+        }
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "forms/Placement.h"
 #include "forms/TimeScale.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -98,17 +99,21 @@ TEST_F(PromptTest, WaitsWithoutAnswerEachLastOneInterval)
     }
 }
 
-TEST_F(PromptTest, FiringsWhileHiddenChangeNothing)
+// What a failed RFID read leaves behind, a 1 ms interval, costs nothing while the window
+// is hidden: the event loop sleeps. Nothing shows, and a later wait still behaves.
+TEST_F(PromptTest, AHiddenPromptLetsTheEventLoopSleep)
 {
-    int firings = 0;
-    QObject::connect(prompt->Timer, &PromptTimer::OnTimer, prompt, [&] { ++firings; });
     prompt->lblMessage->setText("磁条卡请刷卡...");
     prompt->Timer->setInterval(1);
-    processEventsFor(50ms);
+    int wakeUps = 0;
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, prompt,
+                     [&] { ++wakeUps; });
+    processEventsFor(200ms);
 
-    EXPECT_GE(firings, 3); // the timer runs while hidden
+    EXPECT_LT(wakeUps, 20); // a timer running at 1 ms wakes it about 200 times
     EXPECT_FALSE(prompt->isVisible());
     EXPECT_EQ(prompt->lblMessage->text(), "磁条卡请刷卡...");
+    EXPECT_EQ(prompt->Timer->Interval(), 1u);
     EXPECT_TRUE(kv3->isVisible());
 
     // A 1 ms setting ends a wait at the next timer message, and a later wait still waits.
@@ -120,6 +125,36 @@ TEST_F(PromptTest, FiringsWhileHiddenChangeNothing)
     wait.start();
     prompt->ShowModal();
     EXPECT_GE(wait.elapsed(), 49);
+}
+
+// The countdown runs from the setting whether the window is shown or not: shown later,
+// the window closes at the firing the periodic timer gives, not one interval after it
+// is shown and not at once for the firings it missed.
+TEST_F(PromptTest, TheCountdownRunsFromTheSettingWhileHidden)
+{
+    struct Case
+    {
+        std::chrono::milliseconds interval;
+        std::chrono::milliseconds hidden;
+        qint64 closesAt; // from the setting
+    };
+    const Case cases[] = {
+        {300ms, 200ms, 300}, // shown in the first countdown
+        {100ms, 250ms, 300}, // shown after two firings with no effect
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hidden.count());
+        QElapsedTimer sinceSetting;
+        prompt->Timer->setInterval(c.interval);
+        sinceSetting.start();
+        processEventsFor(c.hidden);
+        prompt->ShowModal();
+        const qint64 waited = sinceSetting.elapsed();
+        EXPECT_GE(waited, c.closesAt - 1);
+        // Counting from the showing would close it one interval after it; generous for a
+        // loaded machine.
+        EXPECT_LT(waited, c.hidden.count() + c.interval.count() - 20);
+    }
 }
 
 TEST_F(PromptTest, FirstShowingIsCentredOverTheMainWindowAndLaterOnesStayThere)

@@ -1,5 +1,6 @@
 // The magnetic stripe test from its button: three passes, one request and one display
 // each, and which label a reply fills.
+#include "LiteralText.h"
 #include "ReaderFixture.h"
 #include "hid/Kv3Descriptor.h"
 
@@ -117,6 +118,18 @@ TEST_F(ReaderCardTest, TrackTextNeedsAnInputCountOfThirtySeven)
         EXPECT_EQ(logEntries(), std::vector{logEntry(3, data, c.count)});
         EXPECT_EQ(receivedAfter(3), kTrackRequests);
     }
+}
+
+// A track holding markup is shown as the characters the card holds.
+TEST_F(ReaderCardTest, TrackTextWithMarkupIsShownAsItIs)
+{
+    start(kScale);
+    const std::string track = "<b>B</b>&lt;<img src=\"Image/test.bmp\">";
+    terminal->setAnswer(hid::Request::Track1, hid::Answer::track(track));
+    ui().btnCardRead->click();
+
+    EXPECT_EQ(ui().lblCard1->text(), QString::fromStdString(track));
+    EXPECT_TRUE(showsLiterally(*ui().lblCard1));
 }
 
 // A reply that the reading takes in just after a display has closed is handled before

@@ -1,8 +1,10 @@
 // The main window as start-up leaves it, page switching, and the start-up error path.
 #include "EmptyBackend.h"
 #include "GuiTestSupport.h"
+#include "LiteralText.h"
 #include "forms/ErrorBox.h"
 #include "forms/MainFormUi.h"
+#include "forms/Message.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -13,7 +15,11 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
+#include <QWheelEvent>
+#include <functional>
 
 namespace {
 
@@ -104,6 +110,93 @@ TEST_F(ShellTest, EveryPageButtonShowsItsPageAsTheOnlyTab)
     EXPECT_TRUE(errorBoxes.empty());
 }
 
+// The tab bar's own inputs, each as the operator makes it: keys go to the widget that
+// has the focus, the wheel to the tab bar under the pointer.
+struct TabInput
+{
+    const char* name;
+    std::function<void(QTabBar*)> send;
+};
+
+// A key as the keyboard gives it: to the focus window, and there to its focus widget.
+void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(static_cast<QWidget*>(nullptr), key, modifiers);
+}
+
+void wheelOver(QTabBar* tabBar, int angle)
+{
+    const QPointF at = tabBar->tabRect(tabBar->currentIndex()).center();
+    QWheelEvent wheel(at, tabBar->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(tabBar, &wheel);
+}
+
+const TabInput kTabInputs[] = {
+    {"Right", [](QTabBar*) { press(Qt::Key_Right); }},
+    {"Left", [](QTabBar*) { press(Qt::Key_Left); }},
+    {"Down", [](QTabBar*) { press(Qt::Key_Down); }},
+    {"Up", [](QTabBar*) { press(Qt::Key_Up); }},
+    {"Ctrl+Tab", [](QTabBar*) { press(Qt::Key_Tab, Qt::ControlModifier); }},
+    {"Ctrl+Shift+Tab", [](QTabBar*) { press(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier); }},
+    {"Ctrl+PageDown", [](QTabBar*) { press(Qt::Key_PageDown, Qt::ControlModifier); }},
+    {"Ctrl+PageUp", [](QTabBar*) { press(Qt::Key_PageUp, Qt::ControlModifier); }},
+    {"wheel down", [](QTabBar* tabBar) { wheelOver(tabBar, -120); }},
+    {"wheel up", [](QTabBar* tabBar) { wheelOver(tabBar, 120); }},
+};
+
+TEST_F(ShellTest, TheTabBarNeverTakesTheFocus)
+{
+    kv3->show();
+    kv3->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(kv3.get()));
+    QTabBar* tabBar = pages()->tabBar();
+    EXPECT_NE(QApplication::focusWidget(), tabBar);
+    // Round the whole focus chain, both ways, and once more by clicking the tab.
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        for (int step = 0; step < 60; ++step) {
+            press(key);
+            ASSERT_NE(QApplication::focusWidget(), tabBar) << "step " << step;
+        }
+    }
+    QTest::mouseClick(tabBar, Qt::LeftButton, {}, tabBar->tabRect(tabBar->currentIndex()).center());
+    EXPECT_NE(QApplication::focusWidget(), tabBar);
+    expectOnlyPage(6, "tsAutoTest", "自动测试");
+}
+
+// The row of page buttons is the only way to another page: whatever has the focus (the
+// tab bar itself, were it ever to get it, or a control on the page), no key and no
+// turn of the wheel reaches a page whose tab is hidden.
+TEST_F(ShellTest, OnlyThePageButtonsChangeThePage)
+{
+    const Ui::TKV3& ui = kv3->controls();
+    kv3->show();
+    kv3->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(kv3.get()));
+    QTabBar* tabBar = pages()->tabBar();
+    QAbstractButton* const pageButtons[] = {ui.btnShowRFID,    ui.btnShowCard,  ui.btnShowPrintf,
+                                            ui.btnShowIbutton, ui.btnShowGuest, ui.btnShowDrawer,
+                                            ui.btnShowAuto};
+    QWidget* const pageControls[] = {ui.btnRFIDRead, ui.btnCardRead, ui.btnPrint,    ui.btnIbuttonRead,
+                                     ui.btnGuest,    ui.btnDrawer,   ui.btnAutoStart};
+    for (int page = 0; page < 7; ++page) {
+        const QString name = pages()->widget(page)->objectName();
+        const QString caption = pages()->tabText(page);
+        for (QWidget* focus : {static_cast<QWidget*>(tabBar), pageControls[page]}) {
+            for (const TabInput& input : kTabInputs) {
+                SCOPED_TRACE(QStringLiteral("page %1, focus on %2, %3")
+                                 .arg(name, focus->objectName(), QLatin1String(input.name))
+                                 .toStdString());
+                pageButtons[page]->click();
+                focus->setFocus(Qt::OtherFocusReason);
+                input.send(tabBar);
+                expectOnlyPage(page, name, caption);
+                EXPECT_TRUE(pages()->widget(page)->isVisible());
+            }
+        }
+    }
+}
+
 TEST_F(ShellTest, ControlsKeepTheirStateAcrossPageSwitches)
 {
     const Ui::TKV3& ui = kv3->controls();
@@ -124,6 +217,23 @@ TEST_F(ShellTest, ControlsKeepTheirStateAcrossPageSwitches)
     ui.btnShowPrintf->click();
     EXPECT_TRUE(ui.rbPrintHalf->isChecked());
     EXPECT_FALSE(ui.rbPrintAll->isChecked());
+}
+
+// Any label may come to hold a track, a file name or a copy of either: every label of
+// both windows shows markup as the characters it is made of.
+TEST_F(ShellTest, EveryLabelShowsMarkupAsText)
+{
+    TfrmMessage prompt(kv3.get(), kv3::kDesignDpi);
+    QList<QLabel*> labels = kv3->findChildren<QLabel*>();
+    labels.removeOne(kv3->controls().Image); // the picture view
+    labels.append(prompt.lblMessage);
+    ASSERT_GE(labels.size(), 35);
+    for (QLabel* label : labels) {
+        for (const QString& text : kMarkupTexts) {
+            label->setText(text);
+            EXPECT_TRUE(showsLiterally(*label));
+        }
+    }
 }
 
 TEST_F(ShellTest, RadioButtonsPairUpPerPage)
