@@ -1,8 +1,7 @@
-// kv3-bench: start-up only. No command line is read; the HID layer alone looks at its
-// demo switch, and the report log's access code is the one setting.
+// kv3-bench: start-up only. No command line is read; demo mode (KV3_DEMO=1) is the
+// one switch, and the report log's access code the one setting.
 #include "forms/Fonts.h"
 #include "forms/MainForm.h"
-#include "forms/Message.h"
 
 #include <QApplication>
 
@@ -14,10 +13,9 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("kv3-bench"));
     kv3::installFonts();
 
-    // FormCreate runs in here; an error in it is shown before the window is.
+    // FormCreate runs in here; an error in it is shown before the window is. The
+    // prompt window is the main window's own.
     const auto KV3 = TKV3::create();
-    TfrmMessage frmMessage(KV3.get());
-    KV3->frmMessage = &frmMessage;
 
     KV3->show();
     return app.exec();

@@ -57,7 +57,7 @@ int runHandOff()
         std::memcpy(&sent, data, sizeof sent);
         handOffs.push_back(ms(now - Clock::time_point(Clock::duration(sent))));
         if (handOffs.size() == kReports)
-            prompt.Timer->setInterval(1);
+            prompt.closeAfter(std::chrono::milliseconds(1));
         handled.release();
     });
 
@@ -76,7 +76,7 @@ int runHandOff()
             }
         });
     });
-    prompt.Timer->setInterval(kLongPrompt);
+    prompt.closeAfter(std::chrono::milliseconds(kLongPrompt));
     prompt.ShowModal();
     sender.join();
     controller.CheckIn(device);

@@ -6,7 +6,7 @@
 #include "ProcStatus.h"
 #include "forms/MainForm.h"
 #include "forms/Message.h"
-#include "forms/TimeScale.h"
+#include "procedures/TimeScale.h"
 #include "hid/SimulatedTerminal.h"
 
 #include <QEventLoop>
@@ -47,11 +47,10 @@ int runIdleCost()
         terminal->setAnswer(track, hid::Answer::track(";6011000990139424=2512?"));
     terminal->setAnswer(hid::Request::Ibutton,
                         hid::Answer::data({0x01, 0x5A, 0x3C, 0x7E, 0x10, 0x00, 0x00, 0xB2}));
-    const auto form = TKV3::create(std::move(terminal));
-    TfrmMessage prompt(form.get());
-    form->frmMessage = &prompt;
+    const auto form = TKV3::create(std::make_unique<kv3::Terminal>(std::move(terminal)));
+    TfrmMessage& prompt = *form->frmMessage;
     form->show();
-    if (!waitForSignal(form->HidCtl, &hid::HidController::devicesChanged, std::chrono::seconds(5)))
+    if (!waitForSignal(&form->HidCtl->controller(), &hid::HidController::devicesChanged, std::chrono::seconds(5)))
         return 1;
 
     struct ReaderTest
@@ -71,7 +70,7 @@ int runIdleCost()
             shares.push_back(idleShare());
         const Summary share = summarize(shares);
         const std::string figure = std::string("idle after the ") + test.name + " (prompt interval " +
-                                   std::to_string(prompt.Timer->Interval()) + " ms): CPU";
+                                   std::to_string(prompt.interval()) + " ms): CPU";
         printRow(figure + ", median", share.median, "% of a core", share.samples);
         printRow(figure + ", max", share.max, "% of a core", share.samples);
     }

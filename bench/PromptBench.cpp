@@ -2,7 +2,7 @@
 #include "BenchSupport.h"
 #include "Benchmarks.h"
 #include "forms/Message.h"
-#include "forms/TimeScale.h"
+#include "procedures/TimeScale.h"
 
 #include <string>
 
@@ -17,7 +17,7 @@ int runPromptTiming()
         std::vector<double> lateness;
         for (int i = 0; i < kRuns; ++i) {
             const Clock::time_point set = Clock::now();
-            prompt.Timer->setInterval(interval);
+            prompt.closeAfter(std::chrono::milliseconds(interval));
             prompt.ShowModal();
             lateness.push_back(ms(Clock::now() - set) - interval);
         }

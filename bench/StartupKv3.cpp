@@ -16,8 +16,6 @@ int main(int argc, char** argv)
     kv3::installFonts();
 
     const auto KV3 = TKV3::create();
-    TfrmMessage frmMessage(KV3.get());
-    KV3->frmMessage = &frmMessage;
 
     KV3->show();
     QTimer::singleShot(0, &app, [&app] {

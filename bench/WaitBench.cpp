@@ -4,7 +4,7 @@
 #include "ProcStatus.h"
 #include "forms/MainForm.h"
 #include "forms/Message.h"
-#include "forms/TimeScale.h"
+#include "procedures/TimeScale.h"
 #include "hid/SimulatedTerminal.h"
 
 namespace bench {
@@ -15,11 +15,10 @@ int runWaitingCost()
     constexpr int kRuns = 3;
     kv3::setTimeScale(1.0);
     // Without an answer set, the simulated terminal takes each request and stays silent.
-    const auto form = TKV3::create(std::make_unique<hid::SimulatedTerminal>());
-    TfrmMessage prompt(form.get());
-    form->frmMessage = &prompt;
+    const auto form =
+        TKV3::create(std::make_unique<kv3::Terminal>(std::make_unique<hid::SimulatedTerminal>()));
     form->show();
-    if (!waitForSignal(form->HidCtl, &hid::HidController::devicesChanged, std::chrono::seconds(5)))
+    if (!waitForSignal(&form->HidCtl->controller(), &hid::HidController::devicesChanged, std::chrono::seconds(5)))
         return 1;
 
     std::vector<double> shares;

@@ -1,19 +1,59 @@
-// Automatic test page: the readers and a drawer in turn, the log, its file and print.
-#include "AccessCode.h"
-#include "procedures/AutoLogFile.h"
-#include "LabelText.h"
-#include "MainForm.h"
-#include "MainFormUi.h"
+#include "AutoTestPage.h"
 
-#include "link/Kv3Error.h"
-#include "link/ReplyTrace.h"
+#include "AccessCode.h"
+#include "CardPage.h"
+#include "DrawerPage.h"
+#include "Handlers.h"
+#include "IbuttonPage.h"
+#include "LabelText.h"
+#include "RfidPage.h"
+#include "ui_AutoTestPage.h"
+
+#include "base/Kv3Error.h"
 #include "printing/DefaultPrinter.h"
 #include "printing/TextFilePrinter.h"
+#include "procedures/AutoLogFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 
-void TKV3::appendAutoLog(const QString& first, const QString& second)
+AutoTestPage::AutoTestPage(Steps steps, std::function<bool()> isShown, QWidget* parent)
+    : QWidget(parent), ui(std::make_unique<Ui::AutoTestPage>()), m_steps(steps), m_isShown(std::move(isShown))
+{
+    ui->setupUi(this);
+    kv3::onClick(ui->btnAutoStart, this, [this] { btnAutoStartClick(); });
+    kv3::onClick(ui->btnAutoStop, this, [this] { btnAutoStopClick(); });
+    kv3::onClick(ui->btnAutoRFID, this, [this] { btnAutoRFIDClick(); });
+}
+
+AutoTestPage::~AutoTestPage() = default;
+
+void AutoTestPage::btnAutoStartClick()
+{
+    ui->btnAutoStop->setEnabled(true);
+    kv3::AutoSequence::Steps steps{
+        [this] { return m_steps.rfid.btnRFIDReadClick(); },
+        [this] { return m_steps.ibutton.btnIbuttonReadClick(); },
+        [this] { return m_steps.card.btnCardReadClick(); },
+        [this] { m_steps.drawer.btnDrawerClick(); },
+    };
+    kv3::AutoSequence(std::move(steps), *this).run();
+}
+
+void AutoTestPage::btnAutoStopClick()
+{
+    ui->btnAutoStop->setEnabled(false);
+}
+
+void AutoTestPage::btnAutoRFIDClick()
+{
+    if (!kv3::firstLineIsAccessCode(ui->mmoAutoLog->toPlainText(), kv3::accessCode()))
+        return;
+    emit reportLogRequested();
+    ui->mmoAutoLog->clear();
+}
+
+void AutoTestPage::appendLog(const QString& first, const QString& second)
 {
     // A result spanning lines (the card text, the key dump) becomes lines of the log.
     QString line = QStringLiteral(" %1: %2 ").arg(first, second);
@@ -21,61 +61,34 @@ void TKV3::appendAutoLog(const QString& first, const QString& second)
     ui->mmoAutoLog->appendPlainText(line);
 }
 
-bool TKV3::autoTestStopped()
+void AutoTestPage::stepDone(const kv3::AutoRunResult& run)
 {
+    if (run.card) {
+        kv3::setLabelText(ui->lblAutoCard1, run.card->tracks[0]);
+        kv3::setLabelText(ui->lblAutoCard2, run.card->tracks[1]);
+        kv3::setLabelText(ui->lblAutoCard3, run.card->tracks[2]);
+    } else if (run.ibutton) {
+        kv3::setLabelText(ui->lblAutoIbutton, run.ibutton->label);
+    } else if (run.rfid) {
+        kv3::setLabelText(ui->lblAutoRFID, run.rfid->label);
+    }
+}
+
+bool AutoTestPage::stopRequested()
+{
+    // Input that waits (a press of Stop among it) is handled here, between the steps.
     QCoreApplication::processEvents();
     return !ui->btnAutoStop->isEnabled();
 }
 
-void TKV3::btnAutoStartClick(QObject* /*Sender*/)
+bool AutoTestPage::finish()
 {
-    ui->btnAutoStop->setEnabled(true);
-
-    appendAutoLog(kv3::dateTimeText(), QStringLiteral("RFID读取>>"));
-    btnRFIDReadClick(nullptr);
-    kv3::setLabelText(ui->lblAutoRFID, ui->lblRFID->text());
-    appendAutoLog(QStringLiteral("RFID卡号"), ui->lblRFID->text());
-    if (autoTestStopped())
-        return;
-
-    appendAutoLog(kv3::dateTimeText(), QStringLiteral("IButton读取>>"));
-    btnIbuttonReadClick(nullptr);
-    kv3::setLabelText(ui->lblAutoIbutton, ui->lblIbuttonID->text());
-    appendAutoLog(QStringLiteral("IButton"), ui->lblIbuttonID->text());
-    if (autoTestStopped())
-        return;
-
-    appendAutoLog(kv3::dateTimeText(), QStringLiteral("磁卡读取>>"));
-    btnCardReadClick(nullptr);
-    kv3::setLabelText(ui->lblAutoCard1, ui->lblCard1->text());
-    kv3::setLabelText(ui->lblAutoCard2, ui->lblCard2->text());
-    kv3::setLabelText(ui->lblAutoCard3, ui->lblCard3->text());
-    appendAutoLog(QStringLiteral("磁轨1"), ui->lblCard1->text());
-    appendAutoLog(QStringLiteral("磁轨2"), ui->lblCard2->text());
-    appendAutoLog(QStringLiteral("磁轨3"), ui->lblCard3->text());
-    if (autoTestStopped())
-        return;
-
-    btnDrawerClick(nullptr);
-
     if (!kv3::defaultPrintDestination())
         throw kv3::Kv3Error(QStringLiteral("There is no default printer currently selected"));
-    if (ui->pgcForm->currentWidget() != ui->tsAutoTest || !ui->pgcForm->isTabVisible(ui->pgcForm->indexOf(ui->tsAutoTest)))
-        return;
+    if (!m_isShown())
+        return false;
     const QString dir = QDir::currentPath();
     kv3::saveAutoLog(dir, ui->mmoAutoLog->toPlainText().split(QLatin1Char('\n')));
     kv3::printTextFile(QDir(dir).absoluteFilePath(kv3::kAutoLogFileName));
-}
-
-void TKV3::btnAutoStopClick(QObject* /*Sender*/)
-{
-    ui->btnAutoStop->setEnabled(false);
-}
-
-void TKV3::btnAutoRFIDClick(QObject* /*Sender*/)
-{
-    if (!kv3::firstLineIsAccessCode(ui->mmoAutoLog->toPlainText(), kv3::accessCode()))
-        return;
-    showReportLog();
-    ui->mmoAutoLog->clear();
+    return true;
 }

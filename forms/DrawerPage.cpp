@@ -1,13 +1,24 @@
-// Cash drawer page: the drawer command goes to the receipt printer as a raw document.
-#include "MainForm.h"
-#include "MainFormUi.h"
+#include "DrawerPage.h"
 
-#include "printing/PrintRawData.h"
+#include "Handlers.h"
+#include "ui_DrawerPage.h"
 
-void TKV3::btnDrawerClick(QObject* /*Sender*/)
+#include "procedures/PrinterTests.h"
+
+DrawerPage::DrawerPage(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::DrawerPage>())
 {
-    uint8_t command[5] = {0x1B, 0x43, 0x00, 0x00, 0x00};
-    if (ui->rbDrawer1->isChecked())
-        command[2] = 0x01;
-    kv3::PrintRawData(kv3::kRawPrinterName, kv3::kRawDocumentName, command, sizeof command);
+    ui->setupUi(this);
+    kv3::onClick(ui->btnDrawer, this, [this] { btnDrawerClick(); });
+}
+
+DrawerPage::~DrawerPage() = default;
+
+int DrawerPage::chosenDrawer() const
+{
+    return ui->rbDrawer1->isChecked() ? 1 : 0;
+}
+
+void DrawerPage::btnDrawerClick()
+{
+    kv3::openDrawer(chosenDrawer());
 }

@@ -1,26 +1,49 @@
-// Customer display page: sends the memo's first displayed line to the display.
-#include "MainForm.h"
-#include "TerminalEndpoint.h"
-#include "MainFormUi.h"
+#include "GuestPage.h"
 
-#include "link/Requests.h"
+#include "Handlers.h"
+#include "ui_GuestPage.h"
 
-void TKV3::btnGuestClick(QObject* /*Sender*/)
+#include "procedures/DisplayTest.h"
+
+#include <QTextBlock>
+#include <QTextLayout>
+
+GuestPage::GuestPage(kv3::Terminal& terminal, QWidget* parent)
+    : QWidget(parent), ui(std::make_unique<Ui::GuestPage>()), m_terminal(terminal)
+{
+    ui->setupUi(this);
+    kv3::onClick(ui->btnGuest, this, [this] { btnGuestClick(); });
+}
+
+GuestPage::~GuestPage() = default;
+
+void GuestPage::btnGuestClick()
 {
     if (ui->cbbGuestType->currentIndex() < 0) {
         kv3::showMessage(ui->cbbGuestType->placeholderText());
         return;
     }
-    {
-        TerminalEndpoint endpoint(*HidCtl);
-        const uint16_t length = endpoint.outputReportLength();
-        endpoint.write(kv3::displayRequest(length, endpoint.reportIdForCount(8), endpoint.reportIdForCount(40),
-                                           firstDisplayedLine(ui->mmGuest)));
-    }
+    kv3::DisplayTest(m_terminal).run(firstDisplayedLine(ui->mmGuest));
     ui->mmGuest->clear();
 }
 
-kv3::ByteBuffer TKV3::GuestCmd(const QString& Value, int32_t RYn)
+QString GuestPage::firstDisplayedLine(const QPlainTextEdit* memo)
 {
-    return kv3::GuestCmd(Value, RYn);
+    const QTextBlock block = memo->document()->firstBlock();
+    const QString text = block.text();
+    if (text.isEmpty() || memo->lineWrapMode() == QPlainTextEdit::NoWrap)
+        return text;
+    // Laid out as the memo lays it out: its font, its wrap rule, its viewport width.
+    QTextLayout layout(text, memo->font());
+    layout.setTextOption(memo->document()->defaultTextOption());
+    const qreal width = memo->viewport()->width() - 2 * memo->document()->documentMargin();
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) {
+        layout.endLayout();
+        return text;
+    }
+    line.setLineWidth(std::max<qreal>(width, 1));
+    layout.endLayout();
+    return text.mid(line.textStart(), line.textLength());
 }

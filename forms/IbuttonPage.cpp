@@ -1,37 +1,25 @@
-// iButton page: reads a touched key and shows the bytes of the reply.
+#include "IbuttonPage.h"
+
+#include "Handlers.h"
 #include "LabelText.h"
-#include "MainForm.h"
-#include "Message.h"
-#include "TerminalEndpoint.h"
-#include "MainFormUi.h"
+#include "ui_IbuttonPage.h"
 
-#include "link/Requests.h"
+#include "procedures/IbuttonTest.h"
 
-using namespace std::chrono_literals;
-
-namespace {
-const QString kNoResult = QStringLiteral("XXXXXXXXXX");
-constexpr auto kKeyWait = 5000ms;
-constexpr auto kKeyReadClose = 100ms;
-} // namespace
-
-void TKV3::btnIbuttonReadClick(QObject* /*Sender*/)
+IbuttonPage::IbuttonPage(kv3::Terminal& terminal, kv3::Prompt& prompt, QWidget* parent)
+    : QWidget(parent), ui(std::make_unique<Ui::IbuttonPage>()), m_terminal(terminal), m_prompt(prompt)
 {
-    TerminalEndpoint endpoint(*HidCtl);
-    endpoint->setOnData(replyHandler(&TKV3::HidCtlDeviceData_IButton));
-    kv3::setLabelText(ui->lblIbuttonID, kNoResult);
-    const kv3::ByteBuffer request =
-        kv3::ibuttonRequest(endpoint.outputReportLength(), endpoint.reportIdForCount(8));
-    frmMessage->lblMessage->setText(QStringLiteral("读IButton信息"));
-    frmMessage->Timer->setInterval(kKeyWait);
-    endpoint.write(request);
-    frmMessage->ShowModal();
+    ui->setupUi(this);
+    kv3::onClick(ui->btnIbuttonRead, this, [this] { btnIbuttonReadClick(); });
 }
 
-void TKV3::HidCtlDeviceData_IButton(hid::HidDevice& HidDev, uint8_t ReportID, const uint8_t* Data,
-                                    uint16_t /*Size*/)
+IbuttonPage::~IbuttonPage() = default;
+
+kv3::IbuttonResult IbuttonPage::btnIbuttonReadClick()
 {
-    const TracedReply reply = traceReply(HidDev, ReportID, Data);
-    frmMessage->Timer->setInterval(kKeyReadClose);
-    kv3::setLabelText(ui->lblIbuttonID, reply.dump);
+    kv3::IbuttonTest test(m_terminal, m_prompt);
+    test.onChange = [this](const kv3::IbuttonResult& result) {
+        kv3::setLabelText(ui->lblIbuttonID, result.label);
+    };
+    return test.run();
 }

@@ -1,9 +1,21 @@
 #include "MainForm.h"
 
-#include "hid/DefaultBackend.h"
+#include "AutoTestPage.h"
+#include "CardPage.h"
+#include "DrawerPage.h"
+#include "GuestPage.h"
+#include "Handlers.h"
+#include "IbuttonPage.h"
+#include "Message.h"
+#include "PrintPage.h"
+#include "RfidPage.h"
 #include "ui_MainForm.h"
 
+#include "link/Requests.h"
+#include "link/Terminal.h"
+
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 #include <QStyle>
 #include <QTabBar>
@@ -13,12 +25,18 @@ constexpr QSize kClientDesign{670, 477};
 constexpr QSize kClientWithLogDesign{929, 477};
 } // namespace
 
-TKV3::TKV3(std::unique_ptr<hid::Backend> backend, double dpi, QWidget* parent)
+TKV3::TKV3(std::unique_ptr<kv3::Terminal> terminal, double dpi, QWidget* parent)
     : QWidget(parent), ui(std::make_unique<Ui::TKV3>()), m_scale(dpi)
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+
+    HidCtl = terminal ? terminal.release() : kv3::systemTerminal().release();
+    HidCtl->setParent(this);
+    HidCtl->setTraceSink([this](const QString& entry) { addReportTrace(entry); });
+    frmMessage = new TfrmMessage(this, dpi);
+    addPages();
 
     kv3::scaleForm(this, m_scale);
     // The page buttons alone change pages (see btnOnClick): the tab bar, which can
@@ -27,7 +45,9 @@ TKV3::TKV3(std::unique_ptr<hid::Backend> backend, double dpi, QWidget* parent)
     ui->pgcForm->tabBar()->setFocusPolicy(Qt::NoFocus);
 
     // Labels fit their text, at the scaled font; the picture view keeps its box.
-    for (QLabel* label : findChildren<QLabel*>()) {
+    for (QLabel* label : findChildren<QLabel*>(Qt::FindChildrenRecursively)) {
+        if (label->window() != this)
+            continue;
         // A label may come to show a track, a file's name or a copy of either: never
         // read its text as markup (a track "<img src=...>" would load a file).
         label->setTextFormat(Qt::PlainText);
@@ -44,43 +64,44 @@ TKV3::TKV3(std::unique_ptr<hid::Backend> backend, double dpi, QWidget* parent)
         move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry())
                  .topLeft());
 
-    HidCtl = new hid::HidController(backend ? std::move(backend) : hid::makeDefaultBackend(), this);
-
-    connectHandlers();
+    for (QAbstractButton* pageButton :
+         {ui->btnShowRFID, ui->btnShowCard, ui->btnShowPrintf, ui->btnShowIbutton, ui->btnShowGuest,
+          ui->btnShowDrawer, ui->btnShowAuto})
+        kv3::onClick(pageButton, this, [this, pageButton] { btnOnClick(pageButton); });
 }
 
 TKV3::~TKV3() = default;
 
-void TKV3::onClick(QAbstractButton* button, Handler handler)
+void TKV3::addPages()
 {
-    connect(button, &QAbstractButton::clicked, this,
-            [this, button, handler] { kv3::guarded([&] { (this->*handler)(button); }); });
+    m_rfid = new RfidPage(*HidCtl, *frmMessage);
+    m_card = new CardPage(*HidCtl, *frmMessage);
+    m_print = new PrintPage;
+    m_ibutton = new IbuttonPage(*HidCtl, *frmMessage);
+    m_guest = new GuestPage(*HidCtl);
+    m_drawer = new DrawerPage;
+    m_auto = new AutoTestPage({*m_rfid, *m_ibutton, *m_card, *m_drawer}, [this] { return isPageShown(m_auto); });
+    connect(m_auto, &AutoTestPage::reportLogRequested, this, &TKV3::showReportLog);
+    // In the order of the page buttons' Tags; each page carries its caption.
+    for (QWidget* page : std::initializer_list<QWidget*>{m_rfid, m_card, m_print, m_ibutton, m_guest, m_drawer, m_auto})
+        ui->pgcForm->addTab(page, page->windowTitle());
 }
 
-void TKV3::connectHandlers()
+bool TKV3::isPageShown(const QWidget* page) const
 {
-    for (QAbstractButton* pageButton :
-         {ui->btnShowRFID, ui->btnShowCard, ui->btnShowPrintf, ui->btnShowIbutton, ui->btnShowGuest,
-          ui->btnShowDrawer, ui->btnShowAuto})
-        onClick(pageButton, &TKV3::btnOnClick);
-    onClick(ui->btnRFIDRead, &TKV3::btnRFIDReadClick);
-    onClick(ui->btnCardRead, &TKV3::btnCardReadClick);
-    onClick(ui->btnIbuttonRead, &TKV3::btnIbuttonReadClick);
-    onClick(ui->btnGuest, &TKV3::btnGuestClick);
-    onClick(ui->btnDrawer, &TKV3::btnDrawerClick);
-    onClick(ui->btnPrint, &TKV3::btnPrintClick);
-    onClick(ui->btnAutoStart, &TKV3::btnAutoStartClick);
-    onClick(ui->btnAutoStop, &TKV3::btnAutoStopClick);
-    onClick(ui->btnAutoRFID, &TKV3::btnAutoRFIDClick);
-    // activated, not currentIndexChanged: the list's own filling must not load a picture.
-    connect(ui->cbbPrintImage, &QComboBox::activated, this,
-            [this] { kv3::guarded([&] { cbbPrintImageChange(ui->cbbPrintImage); }); });
+    const int index = ui->pgcForm->indexOf(page);
+    return ui->pgcForm->currentIndex() == index && ui->pgcForm->isTabVisible(index);
 }
 
 void TKV3::FormCreate(QObject* /*Sender*/)
 {
     btnOnClick(ui->btnShowAuto);
     fillPictureList();
+}
+
+void TKV3::fillPictureList()
+{
+    m_print->fillPictureList();
 }
 
 void TKV3::btnOnClick(QObject* Sender)
@@ -103,4 +124,59 @@ void TKV3::showReportLog()
 {
     ui->GroupBox1->show();
     setFixedSize(m_scale.size(kClientWithLogDesign));
+}
+
+void TKV3::btnRFIDReadClick(QObject*)
+{
+    m_rfid->btnRFIDReadClick();
+}
+
+void TKV3::btnCardReadClick(QObject*)
+{
+    m_card->btnCardReadClick();
+}
+
+void TKV3::btnIbuttonReadClick(QObject*)
+{
+    m_ibutton->btnIbuttonReadClick();
+}
+
+void TKV3::btnGuestClick(QObject*)
+{
+    m_guest->btnGuestClick();
+}
+
+void TKV3::btnDrawerClick(QObject*)
+{
+    m_drawer->btnDrawerClick();
+}
+
+void TKV3::btnPrintClick(QObject*)
+{
+    m_print->btnPrintClick();
+}
+
+void TKV3::cbbPrintImageChange(QObject*)
+{
+    m_print->cbbPrintImageChange();
+}
+
+void TKV3::btnAutoStartClick(QObject*)
+{
+    m_auto->btnAutoStartClick();
+}
+
+void TKV3::btnAutoStopClick(QObject*)
+{
+    m_auto->btnAutoStopClick();
+}
+
+void TKV3::btnAutoRFIDClick(QObject*)
+{
+    m_auto->btnAutoRFIDClick();
+}
+
+kv3::ByteBuffer TKV3::GuestCmd(const QString& Value, int32_t RYn)
+{
+    return kv3::GuestCmd(Value, RYn);
 }

@@ -1,17 +1,13 @@
 // The main window: seven page buttons, the page control with the seven test pages,
-// the hidden report log, and the HID controller. Each page's handlers live in their
-// own file (RfidPage.cpp, CardPage.cpp, ...).
+// the hidden report log, the terminal and the prompt window. Each page is a class of
+// its own (RfidPage, CardPage, ...); the handlers here forward to them.
 #pragma once
 
 #include "DesignScale.h"
 #include "ErrorBox.h"
-#include "hid/Backend.h"
-#include "hid/HidController.h"
-#include "hid/HidDevice.h"
-#include "link/ByteBuffer.h"
-#include "link/ReplyParsing.h"
 
-#include <QImage>
+#include "link/ByteBuffer.h"
+#include "link/Terminal.h"
 
 #include <QString>
 #include <QWidget>
@@ -23,17 +19,22 @@ namespace Ui {
 class TKV3;
 }
 
-class QAbstractButton;
-class QPlainTextEdit;
+class AutoTestPage;
+class CardPage;
+class DrawerPage;
+class GuestPage;
+class IbuttonPage;
+class PrintPage;
+class RfidPage;
 class TfrmMessage;
 
 class TKV3 : public QWidget
 {
     Q_OBJECT
 public:
-    // Builds the window and its controls, scaled from 110 dpi to dpi, with the HID
-    // controller on backend (the default backend when none is given).
-    explicit TKV3(std::unique_ptr<hid::Backend> backend = {}, double dpi = kv3::screenDpi(),
+    // Builds the window, its pages and the prompt window, scaled from 110 dpi to dpi,
+    // on the terminal (the system's HID devices when none is given).
+    explicit TKV3(std::unique_ptr<kv3::Terminal> terminal = {}, double dpi = kv3::screenDpi(),
                   QWidget* parent = nullptr);
     ~TKV3() override;
 
@@ -47,24 +48,23 @@ public:
         return form;
     }
 
-    // The controls as laid out in MainForm.ui, by their object names.
+    // The window's own controls as laid out in MainForm.ui, by their object names.
     const Ui::TKV3& controls() const { return *ui; }
+    RfidPage& rfidPage() const { return *m_rfid; }
+    CardPage& cardPage() const { return *m_card; }
+    PrintPage& printPage() const { return *m_print; }
+    IbuttonPage& ibuttonPage() const { return *m_ibutton; }
+    GuestPage& guestPage() const { return *m_guest; }
+    DrawerPage& drawerPage() const { return *m_drawer; }
+    AutoTestPage& autoTestPage() const { return *m_auto; }
 
     // Reveals the report log group and widens the window to take it, keeping its place.
     void showReportLog();
 
-    // The prompt window; set by start-up (and tests) once it exists.
+    // The terminal (the HID controller and the endpoint lookup); a child of the window.
+    kv3::Terminal* HidCtl = nullptr;
+    // The prompt window, hidden until a reader test waits in it; a child of the window.
     TfrmMessage* frmMessage = nullptr;
-    // Owned by the window.
-    hid::HidController* HidCtl = nullptr;
-    // The magnetic stripe test's pass counter.
-    int32_t nCard = 0;
-
-    // Reply handlers, attached to the terminal endpoint's data event by the reader tests.
-    void HidCtlDeviceData_RFID(hid::HidDevice& HidDev, uint8_t ReportID, const uint8_t* Data, uint16_t Size);
-    void HidCtlDeviceData_Card(hid::HidDevice& HidDev, uint8_t ReportID, const uint8_t* Data, uint16_t Size);
-    void HidCtlDeviceData_IButton(hid::HidDevice& HidDev, uint8_t ReportID, const uint8_t* Data,
-                                  uint16_t Size);
 
     // The customer display frame for a text and display selector.
     kv3::ByteBuffer GuestCmd(const QString& Value, int32_t RYn);
@@ -85,39 +85,22 @@ public slots:
     void btnAutoRFIDClick(QObject* Sender = nullptr);
 
 protected:
-    // A reply as the reply handlers see it, once traced into the report log: the data
-    // after the report ID (bytes past the reading buffer read as 0x00), the report
-    // count of its report ID bounded by that buffer, and the hex dump of the trace.
-    struct TracedReply
-    {
-        kv3::ReplyBytes data;
-        int count;
-        QString dump;
-    };
-    TracedReply traceReply(hid::HidDevice& HidDev, uint8_t ReportID, const uint8_t* Data);
     // Inserts an entry above the first line of the report log.
     void addReportTrace(const QString& entry);
-    hid::DataHandler replyHandler(void (TKV3::*handler)(hid::HidDevice&, uint8_t, const uint8_t*, uint16_t));
-
-    // Appends " first: second " as the last line(s) of the automatic test log.
-    void appendAutoLog(const QString& first, const QString& second);
-    // Handles waiting input (a press of Stop among it); true when Stop was pressed.
-    bool autoTestStopped();
-    // The picture job on the default printer; the picture at its own pixel size.
-    void printPicture(const QImage& picture);
-    // The first line of a memo as the memo shows it, wrapped at its width.
-    static QString firstDisplayedLine(const QPlainTextEdit* memo);
-
-    // The picture-list step of FormCreate: fills cbbPrintImage and loads its first entry.
+    // The picture-list step of FormCreate: fills the print page's list and loads its first entry.
     virtual void fillPictureList();
 
 private:
-    using Handler = void (TKV3::*)(QObject*);
-    void connectHandlers();
-    void onClick(QAbstractButton* button, Handler handler);
+    void addPages();
+    bool isPageShown(const QWidget* page) const;
 
     std::unique_ptr<Ui::TKV3> ui;
-    // The preview's picture: the last one that loaded; what the print button prints.
-    QImage m_picture;
     kv3::DesignScale m_scale;
+    RfidPage* m_rfid = nullptr;
+    CardPage* m_card = nullptr;
+    PrintPage* m_print = nullptr;
+    IbuttonPage* m_ibutton = nullptr;
+    GuestPage* m_guest = nullptr;
+    DrawerPage* m_drawer = nullptr;
+    AutoTestPage* m_auto = nullptr;
 };

@@ -6,6 +6,7 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QScreen>
 
 namespace {
@@ -35,6 +36,27 @@ TfrmMessage::TfrmMessage(QWidget* mainWindow, double dpi)
 }
 
 TfrmMessage::~TfrmMessage() = default;
+
+void TfrmMessage::ask(const QString& text, std::chrono::milliseconds interval)
+{
+    lblMessage->setText(text);
+    Timer->setInterval(interval);
+}
+
+void TfrmMessage::closeAfter(std::chrono::milliseconds interval)
+{
+    Timer->setInterval(interval);
+}
+
+void TfrmMessage::tell(const QString& text)
+{
+    lblMessage->setText(text);
+}
+
+QString TfrmMessage::text() const
+{
+    return lblMessage->text();
+}
 
 int TfrmMessage::ShowModal()
 {

@@ -1,17 +1,17 @@
 // The prompt window: tells the operator in very large type what to do, and is the
 // means by which a reader test waits for its answer.
 //
-// The prompt protocol:
-//     frmMessage->lblMessage->setText(QStringLiteral("RFID请刷卡..."));
-//     frmMessage->Timer->setInterval(1200);
-//     frmMessage->ShowModal();          // returns when the timer fires
-//     if (frmMessage->lblMessage->text() == "OK") ...
-// A reply handler running during the wait sets a short interval (and perhaps a text)
-// so that the window closes that short time later.
+// The prompt protocol (kv3::Prompt):
+//     frmMessage->ask(QStringLiteral("RFID请刷卡..."), 1200ms); // text and time-out
+//     frmMessage->wait();               // shows it modally; returns when the timer fires
+// A reply handler running during the wait calls closeAfter() with a short interval
+// (and perhaps tell() with a text) so that the window closes that short time later.
 #pragma once
 
 #include "DesignScale.h"
 #include "PromptTimer.h"
+
+#include "procedures/Prompt.h"
 
 #include <QDialog>
 #include <chrono>
@@ -23,7 +23,7 @@ namespace Ui {
 class TfrmMessage;
 }
 
-class TfrmMessage : public QDialog
+class TfrmMessage : public QDialog, public kv3::Prompt
 {
     Q_OBJECT
 public:
@@ -33,10 +33,15 @@ public:
     explicit TfrmMessage(QWidget* mainWindow = nullptr, double dpi = kv3::screenDpi());
     ~TfrmMessage() override;
 
-    QLabel* lblMessage = nullptr;
-    // Counts down from creation, shown or hidden; the wait can never last longer than its
-    // interval. It fires only while the window is shown.
-    PromptTimer* Timer = nullptr;
+    // kv3::Prompt: the text goes to lblMessage, every interval to the timer.
+    void ask(const QString& text, std::chrono::milliseconds interval) override;
+    void closeAfter(std::chrono::milliseconds interval) override;
+    void tell(const QString& text) override;
+    void wait() override { ShowModal(); }
+
+    // What the prompt shows, and the timer's interval; both persist between waits.
+    QString text() const;
+    uint32_t interval() const { return Timer->Interval(); }
 
     // Blocks input to every other window, shows and activates the prompt (centred over
     // the main window the first time, where it was before every later time) and
@@ -55,6 +60,11 @@ protected:
 
 private:
     void placeOverMainWindow();
+
+    QLabel* lblMessage = nullptr;
+    // Counts down from creation, shown or hidden; the wait can never last longer than its
+    // interval. It fires only while the window is shown.
+    PromptTimer* Timer = nullptr;
 
     std::unique_ptr<Ui::TfrmMessage> ui;
     bool m_placed = false;

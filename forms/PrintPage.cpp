@@ -1,17 +1,16 @@
-// Print page: the test pictures, the cutter and the picture print.
-#include "MainForm.h"
-#include "MainFormUi.h"
-#include "link/Kv3Error.h"
-#include "printing/DefaultPrinter.h"
+#include "PrintPage.h"
+
+#include "Handlers.h"
+#include "ui_PrintPage.h"
+
+#include "base/Kv3Error.h"
+#include "printing/PictureJob.h"
 #include "printing/PictureList.h"
-#include "printing/PrintRawData.h"
+#include "procedures/PrinterTests.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QPainter>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <cerrno>
 #include <cstring>
 
@@ -45,53 +44,34 @@ QImage loadBitmap(const QString& listed)
 
 } // namespace
 
-void TKV3::fillPictureList()
+PrintPage::PrintPage(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::PrintPage>())
+{
+    ui->setupUi(this);
+    kv3::onClick(ui->btnPrint, this, [this] { btnPrintClick(); });
+    // activated, not currentIndexChanged: the list's own filling must not load a picture.
+    connect(ui->cbbPrintImage, &QComboBox::activated, this, [this] { kv3::guarded([&] { cbbPrintImageChange(); }); });
+}
+
+PrintPage::~PrintPage() = default;
+
+void PrintPage::fillPictureList()
 {
     const QStringList pictures = kv3::listPictureFolder(QDir::currentPath());
     ui->cbbPrintImage->addItems(pictures);
     if (ui->cbbPrintImage->count() == 0)
         ui->cbbPrintImage->addItem(kNoPictureFile);
     ui->cbbPrintImage->setCurrentIndex(0);
-    cbbPrintImageChange(nullptr);
+    cbbPrintImageChange();
 }
 
-void TKV3::cbbPrintImageChange(QObject* /*Sender*/)
+void PrintPage::cbbPrintImageChange()
 {
     // A load that fails leaves the previous picture in place.
     m_picture = loadBitmap(ui->cbbPrintImage->currentText());
     ui->Image->setPixmap(QPixmap::fromImage(m_picture));
 }
 
-void TKV3::btnPrintClick(QObject* /*Sender*/)
+void PrintPage::btnPrintClick()
 {
-    uint8_t cut[4] = {0x1D, 0x56, 0x00, 0x00};
-    if (ui->rbPrintAll->isChecked()) {
-        cut[2] = 0x01;
-        cut[3] = 0x49;
-    } else {
-        cut[2] = 0x00;
-        cut[3] = 0x48;
-    }
-    kv3::PrintRawData(kv3::kRawPrinterName, kv3::kRawDocumentName, cut, sizeof cut);
-    printPicture(m_picture);
-}
-
-void TKV3::printPicture(const QImage& picture)
-{
-    const std::optional<kv3::PrintDestination> destination = kv3::defaultPrintDestination();
-    if (!destination)
-        throw kv3::Kv3Error(QStringLiteral("There is no default printer currently selected"));
-    // The print engine drops a job the queue refuses without a word, so refuse it here.
-    if (!destination->acceptingJobs)
-        throw kv3::Kv3Error(QStringLiteral("Printer is not currently printing"));
-    QPrinter printer(QPrinterInfo::printerInfo(destination->name), QPrinter::HighResolution);
-    printer.setFullPage(false);
-    QPainter painter;
-    if (!painter.begin(&printer))
-        throw kv3::Kv3Error(QStringLiteral("Printer is not currently printing"));
-    // One printer pixel per picture pixel, at the origin of the printable area.
-    if (!picture.isNull())
-        painter.drawImage(QPoint(0, 0), picture);
-    if (!painter.end())
-        throw kv3::Kv3Error(QStringLiteral("Printer is not currently printing"));
+    kv3::printReceiptTest(ui->rbPrintAll->isChecked() ? kv3::CutMode::Full : kv3::CutMode::Half, m_picture);
 }

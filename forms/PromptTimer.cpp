@@ -1,6 +1,6 @@
 #include "PromptTimer.h"
 
-#include "TimeScale.h"
+#include "procedures/TimeScale.h"
 
 PromptTimer::PromptTimer(uint32_t intervalMs, QObject* parent) : QObject(parent)
 {

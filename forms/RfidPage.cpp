@@ -1,48 +1,23 @@
-// RFID page: reads a contactless card and shows its four number bytes and their value.
+#include "RfidPage.h"
+
+#include "Handlers.h"
 #include "LabelText.h"
-#include "MainForm.h"
-#include "Message.h"
-#include "TerminalEndpoint.h"
-#include "MainFormUi.h"
+#include "ui_RfidPage.h"
 
-#include "link/ReplyParsing.h"
-#include "link/Requests.h"
+#include "procedures/RfidTest.h"
 
-using namespace std::chrono_literals;
-
-namespace {
-const QString kNoResult = QStringLiteral("XXXXXXXXXX");
-constexpr int kRfidAttempts = 9;
-constexpr auto kRfidWait = 1200ms;
-constexpr auto kRfidCardReadClose = 100ms;
-constexpr auto kRfidFailureClose = 1ms;
-} // namespace
-
-void TKV3::btnRFIDReadClick(QObject* /*Sender*/)
+RfidPage::RfidPage(kv3::Terminal& terminal, kv3::Prompt& prompt, QWidget* parent)
+    : QWidget(parent), ui(std::make_unique<Ui::RfidPage>()), m_terminal(terminal), m_prompt(prompt)
 {
-    TerminalEndpoint endpoint(*HidCtl);
-    endpoint->setOnData(replyHandler(&TKV3::HidCtlDeviceData_RFID));
-    kv3::setLabelText(ui->lblRFID, kNoResult);
-    const kv3::ByteBuffer request = kv3::rfidRequest(endpoint.outputReportLength(), endpoint.reportIdForCount(8));
-    for (int attempt = kRfidAttempts; attempt > 0; --attempt) {
-        frmMessage->lblMessage->setText(QStringLiteral("RFID请刷卡..."));
-        frmMessage->Timer->setInterval(kRfidWait);
-        frmMessage->ShowModal();
-        endpoint.write(request);
-        if (frmMessage->lblMessage->text() == QLatin1String("OK"))
-            break;
-    }
+    ui->setupUi(this);
+    kv3::onClick(ui->btnRFIDRead, this, [this] { btnRFIDReadClick(); });
 }
 
-void TKV3::HidCtlDeviceData_RFID(hid::HidDevice& HidDev, uint8_t ReportID, const uint8_t* Data, uint16_t /*Size*/)
+RfidPage::~RfidPage() = default;
+
+kv3::RfidResult RfidPage::btnRFIDReadClick()
 {
-    const kv3::ReplyBytes data = traceReply(HidDev, ReportID, Data).data;
-    if (!kv3::isCardReadReply(data)) {
-        kv3::setLabelText(ui->lblRFID, QStringLiteral("Fail"));
-        frmMessage->Timer->setInterval(kRfidFailureClose);
-        return;
-    }
-    frmMessage->lblMessage->setText(QStringLiteral("OK"));
-    frmMessage->Timer->setInterval(kRfidCardReadClose);
-    kv3::setLabelText(ui->lblRFID, kv3::cardText(data));
+    kv3::RfidTest test(m_terminal, m_prompt);
+    test.onChange = [this](const kv3::RfidResult& result) { kv3::setLabelText(ui->lblRFID, result.label); };
+    return test.run();
 }

@@ -29,4 +29,9 @@ std::unique_ptr<hid::Backend> systemBackend()
     return hid::makeDefaultBackend();
 }
 
+std::unique_ptr<Terminal> systemTerminal()
+{
+    return std::make_unique<Terminal>(systemBackend());
+}
+
 } // namespace kv3

@@ -45,5 +45,7 @@ private:
 
 // The kernel's HID devices.
 std::unique_ptr<hid::Backend> systemBackend();
+// The terminal on them.
+std::unique_ptr<Terminal> systemTerminal();
 
 } // namespace kv3

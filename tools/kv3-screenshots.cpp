@@ -85,8 +85,7 @@ int main(int argc, char** argv)
     QDir::setCurrent(workDir.path());
 
     const auto kv3 = TKV3::create();
-    TfrmMessage frmMessage(kv3.get());
-    kv3->frmMessage = &frmMessage;
+    TfrmMessage& frmMessage = *kv3->frmMessage;
     kv3->show();
     settle();
 
@@ -104,10 +103,9 @@ int main(int argc, char** argv)
             save(*kv3, dir, QStringLiteral("page-%1-%2.png").arg(button->property("Tag").toInt()).arg(name));
     }
 
-    frmMessage.lblMessage->setText(QStringLiteral("RFID请刷卡..."));
-    frmMessage.Timer->setInterval(kPromptShownMs);
+    frmMessage.ask(QStringLiteral("RFID请刷卡..."), std::chrono::milliseconds(kPromptShownMs));
     QTimer::singleShot(kPromptShownMs / 2, &frmMessage, [&] { ok &= save(frmMessage, dir, "prompt.png"); });
-    frmMessage.ShowModal();
+    frmMessage.wait();
 
     return ok ? 0 : 1;
 }

@@ -5,7 +5,7 @@
 #include "procedures/AutoLogFile.h"
 #include "forms/MainFormUi.h"
 #include "forms/Message.h"
-#include "forms/TimeScale.h"
+#include "procedures/TimeScale.h"
 #include "hid/SimulatedTerminal.h"
 #include "link/ReplyTrace.h"
 #include "tests/fakes/PrintCapture.h"
@@ -53,11 +53,10 @@ protected:
         auto terminal = std::make_unique<hid::SimulatedTerminal>();
         sim = terminal.get();
         sim->setTimeScale(kScale);
-        kv3 = TKV3::create(std::move(terminal), kv3::kDesignDpi);
-        prompt = new TfrmMessage(kv3.get(), kv3::kDesignDpi);
-        kv3->frmMessage = prompt;
+        kv3 = mainWindowOn(std::move(terminal), kv3::kDesignDpi);
+        prompt = kv3->frmMessage;
         kv3->show();
-        ASSERT_TRUE(kv3test::waitUntil([&] { return kv3->HidCtl->deviceCount() > 0; }));
+        ASSERT_TRUE(kv3test::waitUntil([&] { return kv3->HidCtl->controller().deviceCount() > 0; }));
 
         ASSERT_TRUE(testServer::addRawQueue(kRawQueue, drawerCapture.deviceUri()));
         ASSERT_TRUE(testServer::addRawQueue(kDefaultQueue, logCapture.deviceUri()));
@@ -74,7 +73,7 @@ protected:
         GuiTest::TearDown();
     }
 
-    const Ui::TKV3& ui() const { return kv3->controls(); }
+    Controls ui() const { return controlsOf(*kv3); }
 
     void answerEveryRequest()
     {
@@ -91,7 +90,7 @@ protected:
     {
         auto* poll = new QTimer(prompt);
         QObject::connect(poll, &QTimer::timeout, poll, [this, poll, text, action = std::move(action)] {
-            if (!prompt->isVisible() || prompt->lblMessage->text() != text)
+            if (!prompt->isVisible() || prompt->text() != text)
                 return;
             poll->stop();
             poll->deleteLater();
@@ -310,7 +309,7 @@ TEST_F(AutoTestRun, ASecondRunAppendsAndItsFileHoldsBothRuns)
 TEST_F(AutoTestRun, WithoutTheTerminalTheRunEndsAfterItsFirstLine)
 {
     sim->unplug();
-    ASSERT_TRUE(kv3test::waitUntil([&] { return kv3->HidCtl->deviceCount() == 0; }));
+    ASSERT_TRUE(kv3test::waitUntil([&] { return kv3->HidCtl->controller().deviceCount() == 0; }));
 
     run();
 

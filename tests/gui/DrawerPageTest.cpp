@@ -23,7 +23,7 @@ protected:
         ASSERT_TRUE(testServer::addRawQueue(kRawQueue, drawer.deviceUri()));
         kv3 = makeMainWindow();
         kv3->show();
-        kv3->controls().btnShowDrawer->click();
+        controlsOf(*kv3).btnShowDrawer->click();
     }
     void TearDown() override
     {
@@ -47,7 +47,7 @@ protected:
 
 TEST_F(DrawerPageTest, EachPressOpensTheChosenDrawerWithOneJob)
 {
-    const Ui::TKV3& ui = kv3->controls();
+    const Controls ui = controlsOf(*kv3);
     ASSERT_TRUE(ui.rbDrawer0->isChecked());
     ui.btnDrawer->click();
     ui.rbDrawer1->click();
@@ -74,7 +74,7 @@ TEST_F(DrawerPageTest, MissingPrinterShowsTheBoxAndLeavesNoJob)
     testServer::remove(kRawQueue);
     const qsizetype jobsBefore = testServer::jobs().size();
 
-    kv3->controls().btnDrawer->click();
+    controlsOf(*kv3).btnDrawer->click();
 
     ASSERT_EQ(errorBoxes.size(), 1u);
     EXPECT_EQ(errorBoxes[0].text, QStringLiteral("没有发现 Norim Printer !"));
@@ -82,7 +82,7 @@ TEST_F(DrawerPageTest, MissingPrinterShowsTheBoxAndLeavesNoJob)
     EXPECT_TRUE(drawer.jobs().isEmpty());
     // The page is still usable once the printer is back.
     ASSERT_TRUE(testServer::addRawQueue(kRawQueue, drawer.deviceUri()));
-    kv3->controls().btnDrawer->click();
+    controlsOf(*kv3).btnDrawer->click();
     ASSERT_TRUE(drawer.waitForJobs(1));
     EXPECT_EQ(drawer.jobs(), QList<QByteArray>{QByteArray::fromHex("1b43000000")});
     EXPECT_EQ(errorBoxes.size(), 1u);

@@ -4,7 +4,7 @@
 #include "GuiTestSupport.h"
 #include "forms/MainFormUi.h"
 #include "forms/Message.h"
-#include "forms/TimeScale.h"
+#include "procedures/TimeScale.h"
 #include "hid/SimulatedTerminal.h"
 #include "tests/fakes/SimulatedTerminalControl.h"
 
@@ -84,23 +84,22 @@ protected:
         auto backend = std::make_unique<hid::SimulatedTerminal>();
         terminal = backend.get();
         terminal->setTimeScale(0.02);
-        kv3 = TKV3::create(std::move(backend), kv3::kDesignDpi);
-        prompt = std::make_unique<TfrmMessage>(kv3.get(), kv3::kDesignDpi);
-        kv3->frmMessage = prompt.get();
+        kv3 = mainWindowOn(std::move(backend), kv3::kDesignDpi);
+        prompt = kv3->frmMessage;
         prompt->installEventFilter(&watch);
         QCoreApplication::processEvents();
     }
 
     void TearDown() override
     {
-        prompt.reset();
+        prompt = nullptr;
         kv3.reset();
         GuiTest::TearDown();
     }
 
     QPushButton* button(Reader reader) const
     {
-        const Ui::TKV3& ui = kv3->controls();
+        const Controls ui = controlsOf(*kv3);
         return reader == Reader::Rfid ? ui.btnRFIDRead : reader == Reader::Ibutton ? ui.btnIbuttonRead : ui.btnCardRead;
     }
 
@@ -108,14 +107,14 @@ protected:
     int terminalEntries() const
     {
         int n = 0;
-        for (int i = 0; i < kv3->HidCtl->deviceCount(); ++i)
-            n += kv3->HidCtl->deviceAt(i)->Attributes().ProductID == 0x5840 ? 1 : 0;
+        for (int i = 0; i < kv3->HidCtl->controller().deviceCount(); ++i)
+            n += kv3->HidCtl->controller().deviceAt(i)->Attributes().ProductID == 0x5840 ? 1 : 0;
         return n;
     }
 
     hid::SimulatedTerminal* terminal = nullptr;
     std::unique_ptr<TKV3> kv3;
-    std::unique_ptr<TfrmMessage> prompt;
+    TfrmMessage* prompt = nullptr; // child of the main window
     PromptWatch watch;
 };
 
@@ -136,7 +135,7 @@ TEST_P(FaultDrillTest, UnpluggedTerminalIsForgottenAndFoundAgain)
         watch.onFirstShow = unplug;
         break;
     case Phase::WhilePromptWaits:
-        watch.onFirstShow = [this, unplug] { QTimer::singleShot(10ms, prompt.get(), unplug); };
+        watch.onFirstShow = [this, unplug] { QTimer::singleShot(10ms, prompt, unplug); };
         break;
     case Phase::DuringCheckIn: {
         // The last prompt's close is followed by the check-in.
@@ -162,7 +161,7 @@ TEST_P(FaultDrillTest, UnpluggedTerminalIsForgottenAndFoundAgain)
     }
     QCoreApplication::processEvents();
     EXPECT_EQ(terminalEntries(), 0); // discarded at the check-in (or gone before the lookup)
-    EXPECT_EQ(kv3->HidCtl->NumCheckedInDevices(), kv3->HidCtl->deviceCount());
+    EXPECT_EQ(kv3->HidCtl->controller().NumCheckedInDevices(), kv3->HidCtl->controller().deviceCount());
 
     // Plugged in again: the next test finds it and gets its answer.
     watch.onFirstShow = nullptr;
@@ -172,9 +171,9 @@ TEST_P(FaultDrillTest, UnpluggedTerminalIsForgottenAndFoundAgain)
     terminal->plugIn();
     ASSERT_TRUE(kv3test::waitUntil([this] { return terminalEntries() == 1; }));
     errorBoxes.clear();
-    kv3->controls().btnIbuttonRead->click();
+    controlsOf(*kv3).btnIbuttonRead->click();
     EXPECT_TRUE(errorBoxes.empty());
-    EXPECT_TRUE(kv3->controls().lblIbuttonID->text().startsWith(QStringLiteral("01 02 ")));
+    EXPECT_TRUE(controlsOf(*kv3).lblIbuttonID->text().startsWith(QStringLiteral("01 02 ")));
 
     // The terminal's end of a connection closes on its own thread once it sees the hang-up.
     EXPECT_TRUE(kv3test::waitUntil([&] { return openDescriptors() == fdsBefore && threads() == threadsBefore; }, 2s))

@@ -3,7 +3,7 @@
 #include "EmptyBackend.h"
 #include "forms/ErrorBox.h"
 #include "forms/Fonts.h"
-#include "forms/TimeScale.h"
+#include "procedures/TimeScale.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -47,7 +47,33 @@ void GuiTest::TearDown()
 
 std::unique_ptr<TKV3> GuiTest::makeMainWindow(double dpi)
 {
-    return TKV3::create(std::make_unique<EmptyBackend>(), dpi);
+    return mainWindowOn(std::make_unique<EmptyBackend>(), dpi);
+}
+
+std::unique_ptr<TKV3> mainWindowOn(std::unique_ptr<hid::Backend> backend, double dpi)
+{
+    return TKV3::create(std::make_unique<kv3::Terminal>(std::move(backend)), dpi);
+}
+
+Controls controlsOf(const TKV3& window)
+{
+    Controls c;
+    static_cast<Ui::TKV3&>(c) = window.controls();
+    static_cast<Ui::RfidPage&>(c) = window.rfidPage().controls();
+    static_cast<Ui::CardPage&>(c) = window.cardPage().controls();
+    static_cast<Ui::PrintPage&>(c) = window.printPage().controls();
+    static_cast<Ui::IbuttonPage&>(c) = window.ibuttonPage().controls();
+    static_cast<Ui::GuestPage&>(c) = window.guestPage().controls();
+    static_cast<Ui::DrawerPage&>(c) = window.drawerPage().controls();
+    static_cast<Ui::AutoTestPage&>(c) = window.autoTestPage().controls();
+    c.tsRFID = &window.rfidPage();
+    c.tsCard = &window.cardPage();
+    c.tsPrint = &window.printPage();
+    c.tsIbutton = &window.ibuttonPage();
+    c.tsGuest = &window.guestPage();
+    c.tsDrawer = &window.drawerPage();
+    c.tsAutoTest = &window.autoTestPage();
+    return c;
 }
 
 void processEventsFor(std::chrono::milliseconds duration)

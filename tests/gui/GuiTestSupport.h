@@ -3,6 +3,8 @@
 #pragma once
 
 #include "forms/MainForm.h"
+#include "forms/MainFormUi.h"
+#include "hid/Backend.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -36,6 +38,30 @@ protected:
     std::vector<ShownBox> errorBoxes;
     std::vector<ShownBox> messageBoxes;
 };
+
+// Every control of the main window and its pages by its object name, as one record:
+// the window's own, each page's, and the pages themselves (tsRFID ... tsAutoTest).
+struct Controls : Ui::TKV3,
+                  Ui::RfidPage,
+                  Ui::CardPage,
+                  Ui::PrintPage,
+                  Ui::IbuttonPage,
+                  Ui::GuestPage,
+                  Ui::DrawerPage,
+                  Ui::AutoTestPage
+{
+    QWidget* tsRFID = nullptr;
+    QWidget* tsCard = nullptr;
+    QWidget* tsPrint = nullptr;
+    QWidget* tsIbutton = nullptr;
+    QWidget* tsGuest = nullptr;
+    QWidget* tsDrawer = nullptr;
+    QWidget* tsAutoTest = nullptr;
+};
+Controls controlsOf(const TKV3& window);
+
+// The main window built on a HID backend.
+std::unique_ptr<TKV3> mainWindowOn(std::unique_ptr<hid::Backend> backend, double dpi);
 
 // The control named name below root, of kind T; a test failure when there is none.
 template <class T> T* control(const QWidget& root, const QString& name)

@@ -208,11 +208,11 @@ protected:
         kv3 = makeMainWindow();
         boxesBeforeShow = errorBoxes.size();
         kv3->show();
-        kv3->controls().btnShowPrintf->click();
+        controlsOf(*kv3).btnShowPrintf->click();
     }
 
-    QComboBox& pictureList() const { return *kv3->controls().cbbPrintImage; }
-    QSize previewSize() const { return kv3->controls().Image->pixmap().size(); }
+    QComboBox& pictureList() const { return *controlsOf(*kv3).cbbPrintImage; }
+    QSize previewSize() const { return controlsOf(*kv3).Image->pixmap().size(); }
 
     // Moves the list's selection with the arrow keys, as an operator with the keyboard.
     void chooseWithKeys(int index)
@@ -259,7 +259,7 @@ protected:
     {
         const qsizetype cutsBefore = cutter.jobs().size();
         const qsizetype pagesBefore = destination.jobs().size();
-        kv3->controls().btnPrint->click();
+        controlsOf(*kv3).btnPrint->click();
         EXPECT_TRUE(cutter.waitForJobs(cutsBefore + 1));
         EXPECT_TRUE(destination.waitForJobs(pagesBefore + 1));
         if (cutter.jobs().size() != cutsBefore + 1 || destination.jobs().size() != pagesBefore + 1) {
@@ -311,7 +311,7 @@ TEST_F(PrintPageTest, PrintsTheCutOfTheChosenModeThenThePictureAtItsOwnSize)
 {
     writePicture(QStringLiteral("kv3.bmp"), kPictureSize);
     start();
-    const Ui::TKV3& ui = kv3->controls();
+    const Controls ui = controlsOf(*kv3);
     ASSERT_TRUE(ui.rbPrintAll->isChecked());
 
     expectPictureAtOrigin(printAndReceive(kFullCut, office, kDefaultQueue), kPictureSize);
@@ -366,7 +366,7 @@ TEST_P(PictureFolderAtStartUp, ShowsItsErrorBeforeTheWindowAndPrintsAnEmptyPage)
         listed << pictureList().itemText(i);
     EXPECT_EQ(listed, GetParam().items);
     EXPECT_EQ(pictureList().currentIndex(), GetParam().selected);
-    EXPECT_TRUE(kv3->controls().Image->pixmap().isNull());
+    EXPECT_TRUE(controlsOf(*kv3).Image->pixmap().isNull());
 
     const PdfContent page = printAndReceive(kFullCut, office, kDefaultQueue);
     EXPECT_EQ(page.pages, 1);
@@ -465,7 +465,7 @@ TEST_P(PrintFailsWhen, ShowsTheBoxAndMakesNoPictureJob)
         std::optional<testServer::ServerOverride> override;
         if (GetParam().deadServer)
             override.emplace(QFile::encodeName(deadSocket));
-        kv3->controls().btnPrint->click();
+        controlsOf(*kv3).btnPrint->click();
     }
 
     ASSERT_EQ(errorBoxes.size(), 1u);

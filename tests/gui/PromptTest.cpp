@@ -2,7 +2,7 @@
 #include "GuiTestSupport.h"
 #include "forms/Message.h"
 #include "forms/Placement.h"
-#include "forms/TimeScale.h"
+#include "procedures/TimeScale.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -21,8 +21,7 @@ protected:
     {
         GuiTest::SetUp();
         kv3 = makeMainWindow();
-        prompt = new TfrmMessage(kv3.get(), kv3::kDesignDpi);
-        kv3->frmMessage = prompt;
+        prompt = kv3->frmMessage;
         kv3->show();
     }
 
@@ -39,25 +38,25 @@ protected:
 TEST_F(PromptTest, StartsHiddenWithItsTextAndElevenSeconds)
 {
     EXPECT_FALSE(prompt->isVisible());
-    EXPECT_EQ(prompt->lblMessage->text(), "请刷卡...");
-    EXPECT_EQ(prompt->Timer->Interval(), 11000u);
+    EXPECT_EQ(prompt->text(), "请刷卡...");
+    EXPECT_EQ(prompt->interval(), 11000u);
     EXPECT_TRUE(prompt->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(prompt->size(), QSize(797, 226));
-    EXPECT_EQ(prompt->lblMessage->alignment(), Qt::AlignHCenter | Qt::AlignTop);
-    EXPECT_FALSE(prompt->lblMessage->wordWrap());
+    EXPECT_EQ(prompt->findChild<QLabel*>("lblMessage")->alignment(), Qt::AlignHCenter | Qt::AlignTop);
+    EXPECT_FALSE(prompt->findChild<QLabel*>("lblMessage")->wordWrap());
 }
 
 TEST_F(PromptTest, AReplyThatSetsAHundredMillisecondsEndsTheWaitThatMuchLater)
 {
     // Real time: the wait would last 11 s if the short setting did not restart the countdown.
-    prompt->lblMessage->setText("RFID请刷卡...");
-    prompt->Timer->setInterval(11000);
+    prompt->tell("RFID请刷卡...");
+    prompt->closeAfter(std::chrono::milliseconds(11000));
     QElapsedTimer sinceReply;
     bool modalDuringWait = false;
     during(50ms, [&] {
         modalDuringWait = QApplication::activeModalWidget() == prompt && prompt->isVisible();
-        prompt->lblMessage->setText("OK");
-        prompt->Timer->setInterval(100);
+        prompt->tell("OK");
+        prompt->closeAfter(std::chrono::milliseconds(100));
         sinceReply.start();
     });
     prompt->ShowModal();
@@ -68,21 +67,21 @@ TEST_F(PromptTest, AReplyThatSetsAHundredMillisecondsEndsTheWaitThatMuchLater)
     EXPECT_LT(waited, 1000); // generous: a loaded machine may be late, never early
     EXPECT_FALSE(prompt->isVisible());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    EXPECT_EQ(prompt->lblMessage->text(), "OK");
+    EXPECT_EQ(prompt->text(), "OK");
 }
 
 TEST_F(PromptTest, SettingTheSameIntervalAgainRestartsTheCountdown)
 {
     kv3::setTimeScale(0.1); // 1000 ms nominal is 100 ms real
-    prompt->Timer->setInterval(1000);
+    prompt->closeAfter(std::chrono::milliseconds(1000));
     QElapsedTimer sinceSecondSetting;
     during(60ms, [&] {
-        prompt->Timer->setInterval(1000);
+        prompt->closeAfter(std::chrono::milliseconds(1000));
         sinceSecondSetting.start();
     });
     prompt->ShowModal();
     EXPECT_GE(sinceSecondSetting.elapsed(), 99);
-    EXPECT_EQ(prompt->Timer->Interval(), 1000u);
+    EXPECT_EQ(prompt->interval(), 1000u);
 }
 
 TEST_F(PromptTest, WaitsWithoutAnswerEachLastOneInterval)
@@ -90,7 +89,7 @@ TEST_F(PromptTest, WaitsWithoutAnswerEachLastOneInterval)
     kv3::setTimeScale(0.01); // 11 s nominal is 110 ms real
     for (int pass = 0; pass < 3; ++pass) {
         SCOPED_TRACE(pass);
-        prompt->Timer->setInterval(11000);
+        prompt->closeAfter(std::chrono::milliseconds(11000));
         QElapsedTimer wait;
         wait.start();
         prompt->ShowModal();
@@ -103,8 +102,8 @@ TEST_F(PromptTest, WaitsWithoutAnswerEachLastOneInterval)
 // is hidden: the event loop sleeps. Nothing shows, and a later wait still behaves.
 TEST_F(PromptTest, AHiddenPromptLetsTheEventLoopSleep)
 {
-    prompt->lblMessage->setText("磁条卡请刷卡...");
-    prompt->Timer->setInterval(1);
+    prompt->tell("磁条卡请刷卡...");
+    prompt->closeAfter(std::chrono::milliseconds(1));
     int wakeUps = 0;
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, prompt,
                      [&] { ++wakeUps; });
@@ -112,15 +111,15 @@ TEST_F(PromptTest, AHiddenPromptLetsTheEventLoopSleep)
 
     EXPECT_LT(wakeUps, 20); // a timer running at 1 ms wakes it about 200 times
     EXPECT_FALSE(prompt->isVisible());
-    EXPECT_EQ(prompt->lblMessage->text(), "磁条卡请刷卡...");
-    EXPECT_EQ(prompt->Timer->Interval(), 1u);
+    EXPECT_EQ(prompt->text(), "磁条卡请刷卡...");
+    EXPECT_EQ(prompt->interval(), 1u);
     EXPECT_TRUE(kv3->isVisible());
 
     // A 1 ms setting ends a wait at the next timer message, and a later wait still waits.
     prompt->ShowModal();
     EXPECT_FALSE(prompt->isVisible());
     kv3::setTimeScale(0.01);
-    prompt->Timer->setInterval(5000);
+    prompt->closeAfter(std::chrono::milliseconds(5000));
     QElapsedTimer wait;
     wait.start();
     prompt->ShowModal();
@@ -145,7 +144,7 @@ TEST_F(PromptTest, TheCountdownRunsFromTheSettingWhileHidden)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hidden.count());
         QElapsedTimer sinceSetting;
-        prompt->Timer->setInterval(c.interval);
+        prompt->closeAfter(std::chrono::milliseconds(c.interval));
         sinceSetting.start();
         processEventsFor(c.hidden);
         prompt->ShowModal();
@@ -160,7 +159,7 @@ TEST_F(PromptTest, TheCountdownRunsFromTheSettingWhileHidden)
 TEST_F(PromptTest, FirstShowingIsCentredOverTheMainWindowAndLaterOnesStayThere)
 {
     kv3::setTimeScale(0.01);
-    prompt->Timer->setInterval(1000);
+    prompt->closeAfter(std::chrono::milliseconds(1000));
     kv3->move(100, 100);
     const QRect mainFrame = kv3->frameGeometry();
     const QPoint expected(mainFrame.left() + (mainFrame.width() - 797) / 2,

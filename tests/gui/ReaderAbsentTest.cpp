@@ -18,13 +18,13 @@ TEST_F(ReaderAbsentTest, EachTestShowsTheErrorAndChangesNothing)
     struct Case
     {
         const char* name;
-        QPushButton* Ui::TKV3::*button;
+        QPushButton* Controls::*button;
     };
     const Case cases[] = {
-        {"RFID", &Ui::TKV3::btnRFIDRead},
-        {"card", &Ui::TKV3::btnCardRead},
-        {"iButton", &Ui::TKV3::btnIbuttonRead},
-        {"display", &Ui::TKV3::btnGuest},
+        {"RFID", &Controls::btnRFIDRead},
+        {"card", &Controls::btnCardRead},
+        {"iButton", &Controls::btnIbuttonRead},
+        {"display", &Controls::btnGuest},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -32,7 +32,7 @@ TEST_F(ReaderAbsentTest, EachTestShowsTheErrorAndChangesNothing)
         // Another device with the terminal's vendor: looked at, rejected, handed back.
         simulated->addDevice({"", hid::kKv3VendorId, 0x1234, u"Other", true, {}});
         start(0.1, std::move(simulated));
-        ASSERT_TRUE(kv3test::waitUntil([this] { return kv3->HidCtl->deviceCount() == 1; }));
+        ASSERT_TRUE(kv3test::waitUntil([this] { return kv3->HidCtl->controller().deviceCount() == 1; }));
         const std::vector<QLabel*> labels = {ui().lblRFID, ui().lblCard1, ui().lblCard2, ui().lblCard3,
                                              ui().lblIbuttonID};
         for (QLabel* label : labels)
@@ -51,7 +51,7 @@ TEST_F(ReaderAbsentTest, EachTestShowsTheErrorAndChangesNothing)
             EXPECT_EQ(label->text(), "earlier");
         EXPECT_EQ(ui().mmGuest->toPlainText(), "欢迎光临");
         EXPECT_TRUE(logEntries().empty());
-        EXPECT_EQ(kv3->HidCtl->NumCheckedInDevices(), 1);
+        EXPECT_EQ(kv3->HidCtl->controller().NumCheckedInDevices(), 1);
         EXPECT_TRUE(terminal->received().empty());
     }
 }

@@ -69,7 +69,7 @@ TEST_F(ReaderCardTest, NobodySwipes)
     }
     EXPECT_EQ(labels(), kNoResults);
     EXPECT_EQ(receivedAfter(3), kTrackRequests);
-    EXPECT_EQ(kv3->nCard, 2);
+    EXPECT_EQ(kv3->cardPage().nCard, 2);
     EXPECT_TRUE(logEntries().empty());
 }
 
@@ -156,7 +156,7 @@ TEST_F(ReaderCardTest, ReplyAfterADisplayClosedFillsThePassThatEnded)
         expected[static_cast<qsizetype>(pass)] = "ABC";
         EXPECT_EQ(labels(), expected);
         EXPECT_EQ(logEntries().size(), 1u);
-        EXPECT_EQ(kv3->nCard, 2);
+        EXPECT_EQ(kv3->cardPage().nCard, 2);
     }
 }
 

@@ -1,6 +1,6 @@
 #include "ReaderFixture.h"
 
-#include "forms/TimeScale.h"
+#include "procedures/TimeScale.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -19,11 +19,11 @@ PromptRecorder::PromptRecorder(TfrmMessage* prompt, const QElapsedTimer& clock)
 bool PromptRecorder::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_prompt && event->type() == QEvent::Show) {
-        displays.push_back({m_prompt->lblMessage->text(), {}, m_clock.elapsed(), -1});
+        displays.push_back({m_prompt->text(), {}, m_clock.elapsed(), -1});
     } else if (watched == m_prompt && event->type() == QEvent::Hide && !displays.empty() &&
                displays.back().hiddenAt < 0) {
         displays.back().hiddenAt = m_clock.elapsed();
-        displays.back().hiddenText = m_prompt->lblMessage->text();
+        displays.back().hiddenText = m_prompt->text();
         if (onHide)
             onHide(displays.size() - 1);
     }
@@ -49,23 +49,22 @@ void ReaderTest::start(double scale, std::unique_ptr<hid::SimulatedTerminal> sim
     simulated->setTimeScale(scale);
     terminal = simulated.get();
     const bool pluggedIn = terminal->isPluggedIn();
-    kv3 = TKV3::create(std::move(simulated), kv3::kDesignDpi);
-    prompt = new TfrmMessage(kv3.get(), kv3::kDesignDpi);
-    kv3->frmMessage = prompt;
+    kv3 = mainWindowOn(std::move(simulated), kv3::kDesignDpi);
+    prompt = kv3->frmMessage;
     clock.start();
     prompts = std::make_unique<PromptRecorder>(prompt, clock);
     QObject::connect(ui().mmoLog->document(), &QTextDocument::contentsChanged, kv3.get(),
                      [this] { replyTimes.push_back(clock.elapsed()); });
     QCoreApplication::processEvents();
     if (pluggedIn) {
-        ASSERT_TRUE(kv3test::waitUntil([this] { return kv3->HidCtl->deviceCount() > 0; }));
+        ASSERT_TRUE(kv3test::waitUntil([this] { return kv3->HidCtl->controller().deviceCount() > 0; }));
     }
 }
 
 hid::HidDevice* ReaderTest::endpoint() const
 {
-    for (int i = 0; i < kv3->HidCtl->deviceCount(); ++i) {
-        hid::HidDevice* device = kv3->HidCtl->deviceAt(i);
+    for (int i = 0; i < kv3->HidCtl->controller().deviceCount(); ++i) {
+        hid::HidDevice* device = kv3->HidCtl->controller().deviceAt(i);
         if (device->Attributes().ProductID == hid::kKv3ProductId)
             return device;
     }

@@ -54,7 +54,7 @@ protected:
     void start(double scale, std::unique_ptr<hid::SimulatedTerminal> simulated);
     void start(double scale) { start(scale, std::make_unique<hid::SimulatedTerminal>()); }
 
-    const Ui::TKV3& ui() const { return kv3->controls(); }
+    Controls ui() const { return controlsOf(*kv3); }
     // The terminal endpoint as the controller lists it.
     hid::HidDevice* endpoint() const;
     // Waits (event loop) for n output reports in all and returns what the terminal got.

@@ -104,7 +104,7 @@ TEST_P(ScaleTest, MainWindowControlsHaveTheirScaledBoxesAndFonts)
     EXPECT_EQ(kv3->font().pixelSize(), px(12));
     // The family is really there, not just asked for.
     EXPECT_EQ(QFontInfo(kv3->font()).family(), "Tahoma");
-    EXPECT_TRUE(QFontInfo(kv3->controls().Label10->font()).bold());
+    EXPECT_TRUE(QFontInfo(controlsOf(*kv3).Label10->font()).bold());
 
     for (const Boxed& b : kMainBoxes) {
         SCOPED_TRACE(b.name);
@@ -126,9 +126,9 @@ TEST_P(ScaleTest, MainWindowControlsHaveTheirScaledBoxesAndFonts)
         EXPECT_EQ(label->font().pixelSize(), px(l.font));
         EXPECT_EQ(label->font().bold(), l.bold);
     }
-    EXPECT_EQ(kv3->controls().pgcForm->tabBar()->font().pixelSize(), px(11));
-    for (int i = 0; i < kv3->controls().pgcForm->count(); ++i)
-        EXPECT_EQ(kv3->controls().pgcForm->widget(i)->font().pixelSize(), px(kPageFont));
+    EXPECT_EQ(controlsOf(*kv3).pgcForm->tabBar()->font().pixelSize(), px(11));
+    for (int i = 0; i < controlsOf(*kv3).pgcForm->count(); ++i)
+        EXPECT_EQ(controlsOf(*kv3).pgcForm->widget(i)->font().pixelSize(), px(kPageFont));
 
     kv3->showReportLog();
     EXPECT_EQ(kv3->size(), QSize(px(929), px(477)));
@@ -138,9 +138,9 @@ TEST_P(ScaleTest, PromptWindowHasItsScaledBoxAndFont)
 {
     TfrmMessage prompt(nullptr, GetParam());
     EXPECT_EQ(prompt.size(), QSize(px(797), px(226)));
-    EXPECT_EQ(prompt.lblMessage->geometry(), QRect(0, px(48), px(797), px(178)));
-    EXPECT_EQ(prompt.lblMessage->font().pixelSize(), px(110));
-    EXPECT_EQ(prompt.lblMessage->font().family(), "Tahoma");
+    EXPECT_EQ(prompt.findChild<QLabel*>("lblMessage")->geometry(), QRect(0, px(48), px(797), px(178)));
+    EXPECT_EQ(prompt.findChild<QLabel*>("lblMessage")->font().pixelSize(), px(110));
+    EXPECT_EQ(prompt.findChild<QLabel*>("lblMessage")->font().family(), "Tahoma");
 }
 
 INSTANTIATE_TEST_SUITE_P(Dpi, ScaleTest, ::testing::Values(110.0, 96.0),

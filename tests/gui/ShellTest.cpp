@@ -32,7 +32,7 @@ protected:
         kv3 = makeMainWindow();
     }
 
-    QTabWidget* pages() const { return kv3->controls().pgcForm; }
+    QTabWidget* pages() const { return controlsOf(*kv3).pgcForm; }
 
     std::vector<int> visibleTabs() const
     {
@@ -58,7 +58,7 @@ protected:
 TEST_F(ShellTest, StartsWithTheAutomaticPageAloneAndTheLogHidden)
 {
     expectOnlyPage(6, "tsAutoTest", "自动测试");
-    EXPECT_TRUE(kv3->controls().GroupBox1->isHidden());
+    EXPECT_TRUE(controlsOf(*kv3).GroupBox1->isHidden());
     EXPECT_EQ(kv3->size(), QSize(670, 477));
     EXPECT_EQ(kv3->windowTitle(), "KV3测试工具");
     EXPECT_TRUE(errorBoxes.empty());
@@ -66,8 +66,8 @@ TEST_F(ShellTest, StartsWithTheAutomaticPageAloneAndTheLogHidden)
     EXPECT_LE((kv3->geometry().center() - screenCentre).manhattanLength(), 1);
 
     kv3->show();
-    EXPECT_FALSE(kv3->controls().GroupBox1->isVisible());
-    EXPECT_TRUE(kv3->controls().tsAutoTest->isVisible());
+    EXPECT_FALSE(controlsOf(*kv3).GroupBox1->isVisible());
+    EXPECT_TRUE(controlsOf(*kv3).tsAutoTest->isVisible());
 }
 
 TEST_F(ShellTest, WindowIsFixedWithMinimizeButNoMaximize)
@@ -169,7 +169,7 @@ TEST_F(ShellTest, TheTabBarNeverTakesTheFocus)
 // turn of the wheel reaches a page whose tab is hidden.
 TEST_F(ShellTest, OnlyThePageButtonsChangeThePage)
 {
-    const Ui::TKV3& ui = kv3->controls();
+    const Controls ui = controlsOf(*kv3);
     kv3->show();
     kv3->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(kv3.get()));
@@ -199,7 +199,7 @@ TEST_F(ShellTest, OnlyThePageButtonsChangeThePage)
 
 TEST_F(ShellTest, ControlsKeepTheirStateAcrossPageSwitches)
 {
-    const Ui::TKV3& ui = kv3->controls();
+    const Controls ui = controlsOf(*kv3);
     kv3->show();
     ui.btnShowGuest->click();
     ui.mmGuest->setPlainText("你好 KV3");
@@ -223,10 +223,9 @@ TEST_F(ShellTest, ControlsKeepTheirStateAcrossPageSwitches)
 // both windows shows markup as the characters it is made of.
 TEST_F(ShellTest, EveryLabelShowsMarkupAsText)
 {
-    TfrmMessage prompt(kv3.get(), kv3::kDesignDpi);
+    // The prompt window is the main window's child: its label is among them.
     QList<QLabel*> labels = kv3->findChildren<QLabel*>();
-    labels.removeOne(kv3->controls().Image); // the picture view
-    labels.append(prompt.lblMessage);
+    labels.removeOne(controlsOf(*kv3).Image); // the picture view
     ASSERT_GE(labels.size(), 35);
     for (QLabel* label : labels) {
         for (const QString& text : kMarkupTexts) {
@@ -238,7 +237,7 @@ TEST_F(ShellTest, EveryLabelShowsMarkupAsText)
 
 TEST_F(ShellTest, RadioButtonsPairUpPerPage)
 {
-    const Ui::TKV3& ui = kv3->controls();
+    const Controls ui = controlsOf(*kv3);
     kv3->show();
     ui.btnShowDrawer->click();
     ui.rbDrawer1->click();
@@ -251,7 +250,7 @@ TEST_F(ShellTest, RadioButtonsPairUpPerPage)
 
 TEST_F(ShellTest, InitialStatesOfThePages)
 {
-    const Ui::TKV3& ui = kv3->controls();
+    const Controls ui = controlsOf(*kv3);
     EXPECT_FALSE(ui.btnAutoStop->isEnabled());
     EXPECT_TRUE(ui.btnAutoStart->isEnabled());
     EXPECT_TRUE(ui.rbDrawer0->isChecked());
@@ -295,13 +294,13 @@ TEST_F(ShellTest, RevealingTheLogWidensTheWindowInPlace)
     kv3->move(40, 30);
     const QPoint place = kv3->pos();
     kv3->showReportLog();
-    EXPECT_TRUE(kv3->controls().GroupBox1->isVisible());
+    EXPECT_TRUE(controlsOf(*kv3).GroupBox1->isVisible());
     EXPECT_EQ(kv3->size(), QSize(929, 477));
     EXPECT_EQ(kv3->minimumSize(), kv3->maximumSize());
     EXPECT_EQ(kv3->pos(), place);
     // The log stays with the window it was revealed in, whatever page is shown.
-    kv3->controls().btnShowCard->click();
-    EXPECT_TRUE(kv3->controls().GroupBox1->isVisible());
+    controlsOf(*kv3).btnShowCard->click();
+    EXPECT_TRUE(controlsOf(*kv3).GroupBox1->isVisible());
 }
 
 class FailingPictureList : public TKV3
@@ -320,14 +319,14 @@ protected:
 
 TEST_F(ShellTest, AnErrorInFormCreateIsShownAndStartUpGoesOn)
 {
-    auto failing = TKV3::create<FailingPictureList>(std::make_unique<EmptyBackend>(), kv3::kDesignDpi);
+    auto failing = TKV3::create<FailingPictureList>(std::make_unique<kv3::Terminal>(std::make_unique<EmptyBackend>()), kv3::kDesignDpi);
 
     ASSERT_EQ(errorBoxes.size(), 1u);
     EXPECT_EQ(errorBoxes[0].text, "没有图案.");
     EXPECT_EQ(errorBoxes[0].caption, kv3::applicationTitle());
     EXPECT_FALSE(failing->shownWhenFailing);
     // The page choice came first, so the automatic page is up in any case.
-    EXPECT_EQ(failing->controls().pgcForm->currentWidget()->objectName(), "tsAutoTest");
+    EXPECT_EQ(controlsOf(*failing).pgcForm->currentWidget()->objectName(), "tsAutoTest");
     failing->show();
     EXPECT_TRUE(failing->isVisible());
 }

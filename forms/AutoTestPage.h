@@ -1,0 +1,55 @@
+// Automatic test page: the readers and a drawer in turn, the log, its file and print;
+// the counters of passes and failures; the access code that reveals the report log.
+#pragma once
+
+#include "procedures/AutoSequence.h"
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+namespace Ui {
+class AutoTestPage;
+}
+class CardPage;
+class DrawerPage;
+class IbuttonPage;
+class RfidPage;
+
+class AutoTestPage : public QWidget, private kv3::AutoSequence::Host
+{
+    Q_OBJECT
+public:
+    struct Steps
+    {
+        RfidPage& rfid;
+        IbuttonPage& ibutton;
+        CardPage& card;
+        DrawerPage& drawer;
+    };
+    // isShown tells whether this page is the one shown (the log is saved and printed
+    // only then).
+    AutoTestPage(Steps steps, std::function<bool()> isShown, QWidget* parent = nullptr);
+    ~AutoTestPage() override;
+
+    const Ui::AutoTestPage& controls() const { return *ui; }
+
+    void btnAutoStartClick();
+    void btnAutoStopClick();
+    void btnAutoRFIDClick();
+
+signals:
+    // The access code was the log's first line: show the report log.
+    void reportLogRequested();
+
+private:
+    // AutoSequence::Host
+    void appendLog(const QString& first, const QString& second) override;
+    void stepDone(const kv3::AutoRunResult& run) override;
+    bool stopRequested() override;
+    bool finish() override;
+
+    std::unique_ptr<Ui::AutoTestPage> ui;
+    Steps m_steps;
+    std::function<bool()> m_isShown;
+};

@@ -1,0 +1,33 @@
+// Customer display page: sends the memo's first displayed line to the display.
+#pragma once
+
+#include <QWidget>
+#include <memory>
+
+class QPlainTextEdit;
+
+namespace Ui {
+class GuestPage;
+}
+namespace kv3 {
+class Terminal;
+}
+
+class GuestPage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit GuestPage(kv3::Terminal& terminal, QWidget* parent = nullptr);
+    ~GuestPage() override;
+
+    const Ui::GuestPage& controls() const { return *ui; }
+
+    void btnGuestClick();
+
+    // The first line of a memo as the memo shows it, wrapped at its width.
+    static QString firstDisplayedLine(const QPlainTextEdit* memo);
+
+private:
+    std::unique_ptr<Ui::GuestPage> ui;
+    kv3::Terminal& m_terminal;
+};
