@@ -4,9 +4,8 @@
 #include "LabelText.h"
 #include "MainForm.h"
 #include "MainFormUi.h"
-
+#include "link/DateTimeText.h"
 #include "link/Kv3Error.h"
-#include "link/ReplyTrace.h"
 #include "printing/DefaultPrinter.h"
 #include "printing/TextFilePrinter.h"
 
@@ -60,7 +59,8 @@ void TKV3::btnAutoStartClick(QObject* /*Sender*/)
 
     if (!kv3::defaultPrintDestination())
         throw kv3::Kv3Error(QStringLiteral("There is no default printer currently selected"));
-    if (ui->pgcForm->currentWidget() != ui->tsAutoTest || !ui->pgcForm->isTabVisible(ui->pgcForm->indexOf(ui->tsAutoTest)))
+    if (ui->pgcForm->currentWidget() != ui->tsAutoTest ||
+        !ui->pgcForm->isTabVisible(ui->pgcForm->indexOf(ui->tsAutoTest)))
         return;
     const QString dir = QDir::currentPath();
     kv3::saveAutoLog(dir, ui->mmoAutoLog->toPlainText().split(QLatin1Char('\n')));

@@ -7,7 +7,7 @@
 #include "forms/Message.h"
 #include "forms/TimeScale.h"
 #include "hid/SimulatedTerminal.h"
-#include "link/ReplyTrace.h"
+#include "link/DateTimeText.h"
 #include "tests/fakes/PrintCapture.h"
 #include "tests/fakes/SimulatedTerminalControl.h"
 
@@ -393,7 +393,8 @@ TEST_F(AutoTestRun, ALogThatCannotBeSavedIsReportedAndKeptInTheWindow)
 
 int procCount(const char* folder)
 {
-    return static_cast<int>(QDir(QString::fromLatin1(folder)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
+    return static_cast<int>(
+        QDir(QString::fromLatin1(folder)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
 }
 
 long residentKiB()
@@ -411,12 +412,14 @@ long residentKiB()
 // KV3_SOAK_RUNS sets the count (1000 by default).
 TEST_F(AutoTestRun, ASoakOfWholeRunsLeavesNoDescriptorOrThreadBehind)
 {
-    const int runs = qEnvironmentVariableIsSet("KV3_SOAK_RUNS") ? qEnvironmentVariableIntValue("KV3_SOAK_RUNS") : 1000;
+    const int runs =
+        qEnvironmentVariableIsSet("KV3_SOAK_RUNS") ? qEnvironmentVariableIntValue("KV3_SOAK_RUNS") : 1000;
     answerEveryRequest();
     const auto settled = [](int fds, int threads) {
         // The log's print goes out on a thread of its own; let it finish.
-        return kv3test::waitUntil([&] { return procCount("/proc/self/fd") == fds && procCount("/proc/self/task") == threads; },
-                                  10s);
+        return kv3test::waitUntil(
+            [&] { return procCount("/proc/self/fd") == fds && procCount("/proc/self/task") == threads; },
+            10s);
     };
     const auto runOnce = [this] {
         // Both logs are emptied between runs (as the operator may), so that the memory
@@ -433,8 +436,9 @@ TEST_F(AutoTestRun, ASoakOfWholeRunsLeavesNoDescriptorOrThreadBehind)
     for (int i = 0; i < runs; ++i)
         runOnce();
     EXPECT_TRUE(errorBoxes.empty()) << errorBoxes.front().text.toStdString();
-    EXPECT_TRUE(settled(fds, threads)) << procCount("/proc/self/fd") << " descriptors (" << fds << " before), "
-                                       << procCount("/proc/self/task") << " threads (" << threads << " before)";
+    EXPECT_TRUE(settled(fds, threads))
+        << procCount("/proc/self/fd") << " descriptors (" << fds << " before), "
+        << procCount("/proc/self/task") << " threads (" << threads << " before)";
     const long growth = residentKiB() - rssBefore;
     std::printf("soak: %d runs, resident memory %+ld KiB, %.2f KiB per run\n", runs, growth,
                 static_cast<double>(growth) / runs);
