@@ -324,6 +324,37 @@ TEST_F(AutoTestRun, WithoutTheTerminalTheRunEndsAfterItsFirstLine)
     EXPECT_FALSE(QFile::exists(logPath()));
 }
 
+// The operator's text ends its last line with its own line break: the next log line
+// follows it directly. Runs without the terminal, which log their first line only.
+TEST_F(AutoTestRun, AnOperatorsTextEndingInALineBreakGetsNoEmptyLineBeforeTheNext)
+{
+    sim->unplug();
+    ASSERT_TRUE(kv3test::waitUntil([&] { return kv3->HidCtl->deviceCount() == 0; }));
+    struct Row
+    {
+        QString typed;
+        QStringList before; // the lines above the run's header
+    };
+    const std::vector<Row> rows = {
+        {QString(), {}},
+        {QStringLiteral("note"), {QStringLiteral("note")}},
+        {QStringLiteral("note\n"), {QStringLiteral("note")}},
+        {QStringLiteral("note\n\n"), {QStringLiteral("note"), QString()}},
+        {QStringLiteral("\n"), {QString()}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.typed.toStdString());
+        ui().mmoAutoLog->setPlainText(row.typed);
+
+        run();
+
+        const QStringList lines = logLines();
+        ASSERT_EQ(lines.size(), row.before.size() + 1) << lines.join(u'|').toStdString();
+        EXPECT_EQ(lines.mid(0, row.before.size()), row.before);
+        EXPECT_TRUE(lines.back().endsWith(QStringLiteral(": RFID读取>> "))) << lines.back().toStdString();
+    }
+}
+
 TEST_F(AutoTestRun, APrinterErrorEndsTheRunBeforeTheLogIsSaved)
 {
     struct Case
