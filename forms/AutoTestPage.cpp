@@ -16,6 +16,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
 
 AutoTestPage::AutoTestPage(Steps steps, std::function<bool()> isShown, QWidget* parent)
     : QWidget(parent), ui(std::make_unique<Ui::AutoTestPage>()), m_steps(steps), m_isShown(std::move(isShown))
@@ -58,7 +62,20 @@ void AutoTestPage::appendLog(const QString& first, const QString& second)
     // A result spanning lines (the card text, the key dump) becomes lines of the log.
     QString line = QStringLiteral(" %1: %2 ").arg(first, second);
     line.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    ui->mmoAutoLog->appendPlainText(line);
+    // Text typed by the operator may end in a line break: that break ends its last
+    // line, as in a list of lines, so the line goes into the empty line after it.
+    QPlainTextEdit* log = ui->mmoAutoLog;
+    QTextCursor end(log->document());
+    end.movePosition(QTextCursor::End);
+    if (end.block().text().isEmpty() && end.block() != log->document()->firstBlock()) {
+        QScrollBar* bar = log->verticalScrollBar();
+        const bool atBottom = bar->value() >= bar->maximum();
+        end.insertText(line);
+        if (atBottom) // as appendPlainText() keeps a log that is read at its end
+            bar->setValue(bar->maximum());
+        return;
+    }
+    log->appendPlainText(line);
 }
 
 void AutoTestPage::stepDone(const kv3::AutoRunResult& run)

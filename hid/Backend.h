@@ -15,7 +15,7 @@ namespace hid {
 // What a backend knows about one HID interface without opening it.
 struct DeviceIdentity
 {
-    std::string key;            // stable while the device is present, e.g. "/dev/hidraw3"
+    std::string key; // stable while the device is present, e.g. "/dev/hidraw3"
     uint16_t vendorId = 0;
     uint16_t productId = 0;
     std::u16string productName; // up to the first NUL, at most 254 code units
@@ -44,7 +44,8 @@ public:
     virtual ~Backend() = default;
     // Every HID interface present now, in a stable order.
     virtual std::vector<DeviceIdentity> enumerate() = 0;
-    // Opens the device for reading and writing; nullptr when that is not allowed or it is gone.
+    // Opens the device for reading and writing; nullptr, with errno telling why, when
+    // that is not allowed or it is gone.
     virtual std::unique_ptr<DeviceChannel> open(const DeviceIdentity& device) = 0;
     // Starts watching for arrivals and removals. onChange runs on the thread that
     // runs the Qt event loop of the caller (the main thread), once per notice.

@@ -3,6 +3,7 @@
 #include "ReadThread.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace hid {
 
@@ -95,8 +96,10 @@ bool HidDevice::waitForHeldReport(std::chrono::milliseconds timeout)
 void HidDevice::checkOut()
 {
     m_checkedOut = true;
+    errno = 0;
     m_channel = m_backend.open(m_identity);
-    m_openFailed = !m_channel;
+    // A backend that gives no reason is taken to have lost the device.
+    m_openError = m_channel ? 0 : (errno != 0 ? errno : ENODEV);
     startReadingIfReady();
 }
 
@@ -104,6 +107,7 @@ void HidDevice::checkIn()
 {
     stopReading();
     m_channel.reset();
+    m_openError = 0;
     m_checkedOut = false;
 }
 

@@ -7,7 +7,6 @@
 #include "HidTypes.h"
 
 #include <QObject>
-
 #include <QString>
 #include <chrono>
 #include <cstdint>
@@ -65,6 +64,10 @@ public:
     // ended, or the time is up. For diagnostics and tests.
     bool waitForHeldReport(std::chrono::milliseconds timeout);
 
+    // Why the last check-out could not open the device (an errno value); 0 while it
+    // is open and while it is checked in.
+    int openError() const { return m_openError; }
+
     const DeviceIdentity& identity() const { return m_identity; }
     const ReportLayout& layout() const { return m_layout; }
 
@@ -89,7 +92,7 @@ private:
     uint16_t m_reportType = Input;
     bool m_pluggedIn = true;
     bool m_checkedOut = false;
-    bool m_openFailed = false;
+    int m_openError = 0;
     DataHandler m_onData;
     std::unique_ptr<DeviceChannel> m_channel;
     std::unique_ptr<ReadThread> m_reader;

@@ -27,8 +27,8 @@ public:
     // gone: the kernel removes the node before the sysfs entry, and the removal
     // notice comes from the node. key is the node's path.
     std::vector<DeviceIdentity> enumerate() override;
-    // Opens key read-write, non-blocking; nullptr when open fails (EACCES without
-    // the udev rule, ENOENT or ENODEV when the device is gone).
+    // Opens key read-write, non-blocking; nullptr with open()'s errno when it fails
+    // (EACCES without the udev rule, ENOENT or ENODEV when the device is gone).
     std::unique_ptr<DeviceChannel> open(const DeviceIdentity& device) override;
     // Watches devRoot with inotify; a second call replaces the first watch.
     void startWatching(std::function<void()> onChange) override;

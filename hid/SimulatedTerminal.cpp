@@ -114,8 +114,10 @@ std::unique_ptr<DeviceChannel> SimulatedTerminal::open(const DeviceIdentity& dev
         std::lock_guard lock(m_mutex);
         const auto it = std::find_if(m_devices.begin(), m_devices.end(),
                                      [&](const Device& d) { return d.identity.key == device.key; });
-        if (it == m_devices.end())
+        if (it == m_devices.end()) {
+            errno = ENODEV;
             return nullptr;
+        }
         if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
             return nullptr;
         m_connections.push_back({ends[1], device.key, it->terminal});

@@ -6,34 +6,6 @@
 
 namespace kv3 {
 
-namespace {
-
-// The long time format without its time-zone name: a bench log reads as wall-clock time.
-QString timeFormatWithoutZone(const QLocale& locale)
-{
-    const QString format = locale.timeFormat(QLocale::LongFormat);
-    QString result;
-    bool quoted = false;
-    for (QChar c : format) {
-        if (c == u'\'')
-            quoted = !quoted;
-        if (!quoted && c == u't')
-            continue;
-        result += c;
-    }
-    return result.trimmed();
-}
-
-} // namespace
-
-QString dateTimeText(const QDateTime& when, const QLocale& locale)
-{
-    const QString date = locale.toString(when.date(), QLocale::ShortFormat);
-    if (when.time() == QTime(0, 0))
-        return date;
-    return date + u' ' + locale.toString(when.time(), timeFormatWithoutZone(locale));
-}
-
 QString hexDump(const uint8_t* data, int count)
 {
     static const char digits[] = "0123456789ABCDEF";

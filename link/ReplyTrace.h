@@ -1,19 +1,13 @@
 // The report log's entry for one received input report.
 #pragma once
 
+#include "DateTimeText.h"
 #include "hid/HidDevice.h"
 
-#include <QDateTime>
-#include <QLocale>
 #include <QString>
 #include <cstdint>
 
 namespace kv3 {
-
-// Local date and time in the locale's short date format, a blank and the long time
-// format (no time-zone name); only the date at exactly midnight.
-QString dateTimeText(const QDateTime& when = QDateTime::currentDateTime(),
-                     const QLocale& locale = QLocale::system());
 
 // "AB " per byte, "\r\n" after every eighth.
 QString hexDump(const uint8_t* data, int count);

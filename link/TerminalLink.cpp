@@ -3,6 +3,9 @@
 #include "AsciiText.h"
 #include "Kv3Error.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace kv3 {
 
 QString deviceKey(const QString& productName)
@@ -21,22 +24,49 @@ hid::HidDevice* HID_SetUpDevice(hid::HidController& controller, uint16_t vendorI
                                 const QString& productName)
 {
     const QString wanted = wantedKey(productName);
+    QString openFailure;
     // Every position of the list is looked at once, so a device that is checked out
     // elsewhere costs its own pass only and never hides the devices behind it.
     const int count = controller.deviceCount();
     for (int idx = 0; idx < count; ++idx) {
+        // The IDs come with the list entry: checking out opens the device, which only
+        // a candidate needs.
+        const hid::HidDevice* listed = controller.deviceAt(idx);
+        if (!listed || listed->Attributes().VendorID != vendorId ||
+            listed->Attributes().ProductID != productId)
+            continue;
         hid::HidDevice* device = nullptr;
         if (!controller.CheckOutByIndex(device, idx))
             continue;
-        if (device->Attributes().VendorID != vendorId || device->Attributes().ProductID != productId) {
+        if (deviceKey(device->ProductName()) != wanted) {
             controller.CheckIn(device);
             continue;
         }
-        if (deviceKey(device->ProductName()) == wanted)
+        const int error = device->openError();
+        if (error == 0)
             return device;
+        // A node that went between listing and opening is a terminal not found; any
+        // other refusal is told, since the terminal is there and waiting would hide it.
+        if (error != ENOENT && error != ENODEV && openFailure.isEmpty())
+            openFailure = cannotOpenMessage(QString::fromStdString(device->identity().key), error);
         controller.CheckIn(device);
     }
-    throw Kv3Error(kDeviceNotFound);
+    throw Kv3Error(openFailure.isEmpty() ? kDeviceNotFound : openFailure);
+}
+
+QString cannotOpenMessage(const QString& node, int error)
+{
+    QString message =
+        QStringLiteral("无法打开终端设备 %1：%2").arg(node, QString::fromLocal8Bit(std::strerror(error)));
+    if (error == EACCES || error == EPERM) {
+        message += QStringLiteral("。\n请安装 udev 规则 %1 授予访问权限：\n"
+                                  "sudo cp packaging/%1 /etc/udev/rules.d/\n"
+                                  "sudo udevadm control --reload\n"
+                                  "sudo udevadm trigger --subsystem-match=hidraw\n"
+                                  "（详见 packaging/README.md）")
+                       .arg(kAccessRuleName);
+    }
+    return message;
 }
 
 std::vector<hid::ValueCaps> GetValueCaps(hid::HidDevice& device, uint16_t reportType)

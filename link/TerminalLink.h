@@ -15,6 +15,8 @@ inline constexpr uint16_t kTerminalVendorId = 0x0483;
 inline constexpr uint16_t kTerminalProductId = 0x5840;
 inline const QString kTerminalProductName = QStringLiteral("RAZAZURORAV-2");
 inline const QString kDeviceNotFound = QStringLiteral("没有发现设备");
+// The udev rule in packaging/ that lets the user at the seat open the terminal's node.
+inline const QString kAccessRuleName = QStringLiteral("70-kv3-terminal.rules");
 
 // The device's product string as compared: every blank removed, characters up to
 // U+0020 trimmed from both ends, a-z upper-cased.
@@ -23,10 +25,18 @@ QString deviceKey(const QString& productName);
 QString wantedKey(const QString& productName);
 
 // Checks out and returns the first device in list order whose vendor, product and
-// product key match; every other device it checked out is checked back in.
-// Throws Kv3Error("没有发现设备") when none matches.
+// product key match and that opens; every other device it checked out is checked
+// back in. Only devices with the wanted vendor and product are checked out (and so
+// opened): the others, keyboards and security keys among them, are passed over on
+// the IDs the list already holds. Throws Kv3Error: the open failure of the first
+// matching device that did not open (cannotOpenMessage), or "没有发现设备" when
+// none matched or the matches were gone by the time they were opened.
 hid::HidDevice* HID_SetUpDevice(hid::HidController& controller, uint16_t vendorId, uint16_t productId,
                                 const QString& productName);
+
+// The error for a terminal whose node is there but does not open: the node, the
+// system's reason and, when access was refused, how the udev rule grants it.
+QString cannotOpenMessage(const QString& node, int error);
 
 // The value capability records of a report type (0 input, 1 output); empty on failure.
 std::vector<hid::ValueCaps> GetValueCaps(hid::HidDevice& device, uint16_t reportType);

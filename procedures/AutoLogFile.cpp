@@ -1,13 +1,14 @@
 #include "AutoLogFile.h"
 
-#include "link/Kv3Error.h"
+#include "base/Kv3Error.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QStringEncoder>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,24 +16,56 @@ namespace kv3 {
 
 namespace {
 
-[[noreturn]] void cannotCreate(const QString& path, int error)
+[[noreturn]] void cannotCreate(const QString& path, const QString& reason)
 {
-    throw Kv3Error(QStringLiteral("Cannot create file \"%1\". %2")
-                       .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(error))));
+    throw Kv3Error(
+        QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), reason));
 }
 
-bool writeAll(int fd, const QByteArray& bytes)
+[[noreturn]] void cannotCreate(const QString& path, int error)
 {
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
+    cannotCreate(path, QString::fromLocal8Bit(std::strerror(error)));
+}
+
+// A write past the file-size limit (ulimit -f) raises SIGXFSZ, whose default action
+// ends the process; ignored, the write fails with EFBIG and the save reports it.
+class FileSizeSignalIgnored
+{
+public:
+    FileSizeSignalIgnored()
+    {
+        struct sigaction ignore = {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        m_restore = ::sigaction(SIGXFSZ, &ignore, &m_previous) == 0;
     }
-    return true;
+    ~FileSizeSignalIgnored()
+    {
+        if (m_restore)
+            ::sigaction(SIGXFSZ, &m_previous, nullptr);
+    }
+    FileSizeSignalIgnored(const FileSizeSignalIgnored&) = delete;
+    FileSizeSignalIgnored& operator=(const FileSizeSignalIgnored&) = delete;
+
+private:
+    struct sigaction m_previous = {};
+    bool m_restore = false;
+};
+
+// QSaveFile copies the old file's permission bits to the new one; its owner and
+// group are copied here, which only a privileged saver can do for another user's file.
+void keepOwner(const QSaveFile& file, const QString& path)
+{
+    struct stat old = {};
+    struct stat made = {};
+    if (::stat(QFile::encodeName(path).constData(), &old) != 0 || ::fstat(file.handle(), &made) != 0)
+        return;
+    if (made.st_ino == old.st_ino && made.st_dev == old.st_dev)
+        return; // written in place
+    if (made.st_uid != old.st_uid || made.st_gid != old.st_gid) {
+        if (::fchown(file.handle(), old.st_uid, old.st_gid) == 0)
+            ::fchmod(file.handle(), old.st_mode & 07777); // chown clears set-id bits
+    }
 }
 
 } // namespace
@@ -46,27 +79,42 @@ QByteArray autoLogBytes(const QStringList& lines)
 void saveAutoLog(const QString& dir, const QStringList& lines)
 {
     const QString path = QDir(dir).absoluteFilePath(kAutoLogFileName);
-    QByteArray temp =
-        QFile::encodeName(QDir(dir).absoluteFilePath(QStringLiteral(".%1.XXXXXX").arg(kAutoLogFileName)));
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        cannotCreate(path, errno);
-    const QByteArray bytes = autoLogBytes(lines);
-    int error = 0;
-    if (!writeAll(fd, bytes) || ::fsync(fd) != 0)
-        error = errno ? errno : EIO;
-    // A new file gets the usual permissions rather than mkstemp's owner-only ones.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    if (::close(fd) != 0 && !error)
-        error = errno;
-    if (!error && ::rename(temp.constData(), QFile::encodeName(path).constData()) != 0)
-        error = errno;
-    if (error) {
-        ::unlink(temp.constData());
-        cannotCreate(path, error);
+    const QByteArray encodedPath = QFile::encodeName(path);
+    // Told with the system's own words, as opening the file for writing would tell them;
+    // QSaveFile would put these two in sentences of its own.
+    struct stat existing = {};
+    if (::stat(encodedPath.constData(), &existing) == 0) {
+        if (S_ISDIR(existing.st_mode))
+            cannotCreate(path, EISDIR);
+        if (::access(encodedPath.constData(), W_OK) != 0)
+            cannotCreate(path, errno);
     }
+
+    const QByteArray bytes = autoLogBytes(lines);
+    const FileSizeSignalIgnored fileSizeSignalIgnored;
+    QSaveFile file(path);
+    // Where no new file can be made beside the old one (EACCES), QSaveFile writes the
+    // old one in place.
+    file.setDirectWriteFallback(true);
+    // Unbuffered: a buffered write that fails only on the final flush goes unnoticed by
+    // commit() in Qt 6.4, which then puts a truncated file in place of the old one.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        cannotCreate(path, file.errorString());
+    keepOwner(file, path);
+    for (qsizetype done = 0; done < bytes.size();) {
+        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0) {
+            const QString reason = file.errorString();
+            // Ended through commit(), which drops the new file: a QSaveFile destroyed while
+            // open removes whatever file it writes, which when writing in place is the log.
+            file.cancelWriting();
+            file.commit();
+            cannotCreate(path, reason);
+        }
+        done += written;
+    }
+    if (!file.commit())
+        cannotCreate(path, file.errorString());
 }
 
 } // namespace kv3

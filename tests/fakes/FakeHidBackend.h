@@ -35,7 +35,8 @@ public:
     {
         hid::DeviceIdentity identity;
         bool openable = true;
-        int peerFd = -1; // the test's end, once opened
+        int openError = EACCES; // errno of an open that fails
+        int peerFd = -1;        // the test's end, once opened
     };
 
     ~FakeHidBackend() override
@@ -59,8 +60,10 @@ public:
         for (auto& e : entries) {
             if (e.identity.key != device.key)
                 continue;
-            if (!e.openable)
+            if (!e.openable) {
+                errno = e.openError;
                 return nullptr;
+            }
             int fds[2];
             if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, fds) != 0)
                 return nullptr;

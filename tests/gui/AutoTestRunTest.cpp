@@ -7,7 +7,7 @@
 #include "forms/Message.h"
 #include "procedures/TimeScale.h"
 #include "hid/SimulatedTerminal.h"
-#include "link/ReplyTrace.h"
+#include "link/DateTimeText.h"
 #include "tests/fakes/PrintCapture.h"
 #include "tests/fakes/SimulatedTerminalControl.h"
 
@@ -323,6 +323,37 @@ TEST_F(AutoTestRun, WithoutTheTerminalTheRunEndsAfterItsFirstLine)
     EXPECT_FALSE(QFile::exists(logPath()));
 }
 
+// The operator's text ends its last line with its own line break: the next log line
+// follows it directly. Runs without the terminal, which log their first line only.
+TEST_F(AutoTestRun, AnOperatorsTextEndingInALineBreakGetsNoEmptyLineBeforeTheNext)
+{
+    sim->unplug();
+    ASSERT_TRUE(kv3test::waitUntil([&] { return kv3->HidCtl->controller().deviceCount() == 0; }));
+    struct Row
+    {
+        QString typed;
+        QStringList before; // the lines above the run's header
+    };
+    const std::vector<Row> rows = {
+        {QString(), {}},
+        {QStringLiteral("note"), {QStringLiteral("note")}},
+        {QStringLiteral("note\n"), {QStringLiteral("note")}},
+        {QStringLiteral("note\n\n"), {QStringLiteral("note"), QString()}},
+        {QStringLiteral("\n"), {QString()}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.typed.toStdString());
+        ui().mmoAutoLog->setPlainText(row.typed);
+
+        run();
+
+        const QStringList lines = logLines();
+        ASSERT_EQ(lines.size(), row.before.size() + 1) << lines.join(u'|').toStdString();
+        EXPECT_EQ(lines.mid(0, row.before.size()), row.before);
+        EXPECT_TRUE(lines.back().endsWith(QStringLiteral(": RFID读取>> "))) << lines.back().toStdString();
+    }
+}
+
 TEST_F(AutoTestRun, APrinterErrorEndsTheRunBeforeTheLogIsSaved)
 {
     struct Case
@@ -392,7 +423,8 @@ TEST_F(AutoTestRun, ALogThatCannotBeSavedIsReportedAndKeptInTheWindow)
 
 int procCount(const char* folder)
 {
-    return static_cast<int>(QDir(QString::fromLatin1(folder)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
+    return static_cast<int>(
+        QDir(QString::fromLatin1(folder)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
 }
 
 long residentKiB()
@@ -410,12 +442,14 @@ long residentKiB()
 // KV3_SOAK_RUNS sets the count (1000 by default).
 TEST_F(AutoTestRun, ASoakOfWholeRunsLeavesNoDescriptorOrThreadBehind)
 {
-    const int runs = qEnvironmentVariableIsSet("KV3_SOAK_RUNS") ? qEnvironmentVariableIntValue("KV3_SOAK_RUNS") : 1000;
+    const int runs =
+        qEnvironmentVariableIsSet("KV3_SOAK_RUNS") ? qEnvironmentVariableIntValue("KV3_SOAK_RUNS") : 1000;
     answerEveryRequest();
     const auto settled = [](int fds, int threads) {
         // The log's print goes out on a thread of its own; let it finish.
-        return kv3test::waitUntil([&] { return procCount("/proc/self/fd") == fds && procCount("/proc/self/task") == threads; },
-                                  10s);
+        return kv3test::waitUntil(
+            [&] { return procCount("/proc/self/fd") == fds && procCount("/proc/self/task") == threads; },
+            10s);
     };
     const auto runOnce = [this] {
         // Both logs are emptied between runs (as the operator may), so that the memory
@@ -432,8 +466,9 @@ TEST_F(AutoTestRun, ASoakOfWholeRunsLeavesNoDescriptorOrThreadBehind)
     for (int i = 0; i < runs; ++i)
         runOnce();
     EXPECT_TRUE(errorBoxes.empty()) << errorBoxes.front().text.toStdString();
-    EXPECT_TRUE(settled(fds, threads)) << procCount("/proc/self/fd") << " descriptors (" << fds << " before), "
-                                       << procCount("/proc/self/task") << " threads (" << threads << " before)";
+    EXPECT_TRUE(settled(fds, threads))
+        << procCount("/proc/self/fd") << " descriptors (" << fds << " before), "
+        << procCount("/proc/self/task") << " threads (" << threads << " before)";
     const long growth = residentKiB() - rssBefore;
     std::printf("soak: %d runs, resident memory %+ld KiB, %.2f KiB per run\n", runs, growth,
                 static_cast<double>(growth) / runs);

@@ -1,11 +1,17 @@
-// Every terminal test with the terminal absent: the error box, and nothing else.
+// Every terminal test with the terminal absent, or present but not to be opened: the
+// error box, and nothing else.
 #include "ReaderFixture.h"
 #include "forms/ErrorBox.h"
+#include "procedures/TimeScale.h"
+#include "tests/fakes/Kv3TestDescriptor.h"
+#include "tests/unit/hid/FakeHidrawTree.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -53,6 +59,63 @@ TEST_F(ReaderAbsentTest, EachTestShowsTheErrorAndChangesNothing)
         EXPECT_TRUE(logEntries().empty());
         EXPECT_EQ(kv3->HidCtl->controller().NumCheckedInDevices(), 1);
         EXPECT_TRUE(terminal->received().empty());
+    }
+}
+
+// The terminal's node is there but refuses to open, as without the udev rule: each
+// test says so at once, naming the node and the rule, instead of waiting out its
+// prompts as if no card came. The real hidraw backend on a fake tree.
+class ReaderNodeRefusedTest : public ReaderTest
+{
+protected:
+    FakeHidrawTree tree; // outlives the window, whose backend opens through it
+};
+
+TEST_F(ReaderNodeRefusedTest, EachTestShowsTheNodeAndHowToGrantAccess)
+{
+    tree.add({.number = 0, .vendorId = 0x046D, .productId = 0xC31C, .usbProduct = "USB Keyboard\n"});
+    tree.add({.number = 3, .descriptor = kv3LikeDescriptor()});
+    tree.denyOpen(3);
+    kv3::setTimeScale(0.02); // short waits, should a prompt show after all
+    kv3 = mainWindowOn(tree.makeBackend(), kv3::kDesignDpi);
+    prompt = new TfrmMessage(kv3.get(), kv3::kDesignDpi);
+    kv3->frmMessage = prompt;
+    clock.start();
+    prompts = std::make_unique<PromptRecorder>(prompt, clock);
+    ASSERT_TRUE(kv3test::waitUntil([this] { return kv3->HidCtl->controller().deviceCount() == 2; }));
+    const QString expected =
+        QStringLiteral("无法打开终端设备 %1：%2。\n"
+                       "请安装 udev 规则 70-kv3-terminal.rules 授予访问权限：\n"
+                       "sudo cp packaging/70-kv3-terminal.rules /etc/udev/rules.d/\n"
+                       "sudo udevadm control --reload\n"
+                       "sudo udevadm trigger --subsystem-match=hidraw\n"
+                       "（详见 packaging/README.md）.")
+            .arg(QString::fromStdString(tree.nodePath(3)), QString::fromLocal8Bit(std::strerror(EACCES)));
+
+    const std::vector<std::pair<const char*, QPushButton* Controls::*>> buttons = {
+        {"RFID", &Controls::btnRFIDRead},
+        {"card", &Controls::btnCardRead},
+        {"iButton", &Controls::btnIbuttonRead},
+        {"display", &Controls::btnGuest},
+    };
+    const std::vector<QLabel*> labels = {ui().lblRFID, ui().lblCard1, ui().lblCard2, ui().lblCard3,
+                                         ui().lblIbuttonID};
+    ui().cbbGuestType->setCurrentIndex(0);
+    for (const auto& [name, button] : buttons) {
+        SCOPED_TRACE(name);
+        for (QLabel* label : labels)
+            label->setText("earlier");
+        errorBoxes.clear();
+
+        (ui().*button)->click();
+
+        ASSERT_EQ(errorBoxes.size(), 1u);
+        EXPECT_EQ(errorBoxes[0].text.toStdString(), expected.toStdString());
+        EXPECT_TRUE(prompts->displays.empty());
+        for (QLabel* label : labels)
+            EXPECT_EQ(label->text(), "earlier");
+        EXPECT_EQ(ui().mmGuest->toPlainText(), "欢迎光临");
+        EXPECT_EQ(kv3->HidCtl->controller().NumCheckedInDevices(), 2);
     }
 }
 

@@ -5,11 +5,17 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
-
+#include <optional>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -17,6 +23,36 @@ QByteArray readAll(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+struct HelperRun
+{
+    bool finished = false; // false: killed, by a signal or the guard
+    int exitCode = -1;
+    QString out;
+};
+
+// saveAutoLog in a child process that runs as nobody when the tests run as root.
+HelperRun saveInChild(const QString& dir, const QStringList& lines, qlonglong fileSizeLimit)
+{
+    QStringList arguments;
+    if (::geteuid() == 0)
+        arguments << QStringLiteral("--unprivileged");
+    if (fileSizeLimit >= 0)
+        arguments << QStringLiteral("--file-size-limit") << QString::number(fileSizeLimit);
+    QProcess helper;
+    helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    helper.start(QStringLiteral(KV3_SAVE_AUTO_LOG_AS), arguments + QStringList{dir} + lines);
+    const bool ended = helper.waitForFinished(30000);
+    return {ended && helper.exitStatus() == QProcess::NormalExit, helper.exitCode(),
+            QString::fromUtf8(helper.readAllStandardOutput())};
 }
 
 } // namespace
@@ -35,30 +71,118 @@ TEST(AutoLogFile, SavesLinesWithCrLfBetweenThemAndNoBom)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
+namespace {
+
+// What the folder, the old log and a file-size limit allow, saved by the helper as an
+// unprivileged user (as root too), and what must then be on disk.
+struct SaveCase
+{
+    const char* name;
+    mode_t folderMode;
+    std::optional<mode_t> logMode; // the old log "old", or none
+    qlonglong fileSizeLimit;       // bytes; -1 for none
+    int error;                     // 0: saved
+    std::optional<QByteArray> logAfter;
+    bool checkLog = true;
+};
+
+void expectSave(const SaveCase& c)
+{
+    SCOPED_TRACE(c.name);
+    QTemporaryDir dir;
+    const QString log = dir.filePath(kv3::kAutoLogFileName);
+    if (c.logMode) {
+        writeFile(log, "old");
+        ASSERT_EQ(::chmod(QFile::encodeName(log).constData(), *c.logMode), 0);
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), c.folderMode), 0);
+
+    const HelperRun run =
+        saveInChild(dir.path(), {QStringLiteral("new line one"), QStringLiteral("two")}, c.fileSizeLimit);
+
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0700);
+    ASSERT_TRUE(run.finished) << "the save ended the process";
+    if (c.error == 0) {
+        EXPECT_EQ(run.exitCode, 0) << run.out.toStdString();
+    } else {
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.out.toStdString(),
+                  QStringLiteral("Cannot create file \"%1\". %2")
+                      .arg(QDir::toNativeSeparators(log), QString::fromLocal8Bit(std::strerror(c.error)))
+                      .toStdString());
+    }
+    if (c.checkLog) {
+        EXPECT_EQ(QFile::exists(log) ? std::optional(readAll(log)) : std::nullopt, c.logAfter);
+    }
+    // Nothing but the log, if any: no temporary file left behind.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              c.logMode || c.logAfter ? QStringList{kv3::kAutoLogFileName} : QStringList());
+}
+
+} // namespace
+
 TEST(AutoLogFile, AFolderThatCannotBeWrittenKeepsTheOldFileAndNamesThePath)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
+    expectSave({"read-only log", 0555, 0444, -1, EACCES, "old"});
+    expectSave({"no log", 0555, std::nullopt, -1, EACCES, std::nullopt});
+}
+
+TEST(AutoLogFile, AReadOnlyFolderWithAWritableLogIsWrittenInPlace)
+{
+    expectSave({"writable log", 0555, 0666, -1, 0, "new line one\r\ntwo"});
+}
+
+// A write past the limit is an error that names the file, not the end of the program.
+TEST(AutoLogFile, AFileSizeLimitIsAnErrorThatNamesTheFile)
+{
+    expectSave({"replacing", 0777, 0666, 8, EFBIG, "old"});
+    // In place, the old text is gone whatever happens.
+    expectSave({"in place", 0555, 0666, 8, EFBIG, std::nullopt, false});
+}
+
+TEST(AutoLogFile, AReplacedLogKeepsItsModeAndOwnerAndALinkIsWrittenThrough)
+{
     QTemporaryDir dir;
-    kv3::saveAutoLog(dir.path(), {QStringLiteral("old")});
-    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0555), 0);
-    try {
-        kv3::saveAutoLog(dir.path(), {QStringLiteral("new")});
-        ADD_FAILURE() << "saved into a read-only folder";
-    } catch (const kv3::Kv3Error& e) {
-        EXPECT_TRUE(e.message().startsWith(
-            QStringLiteral("Cannot create file \"%1\". ").arg(dir.filePath(kv3::kAutoLogFileName))))
-            << e.message().toStdString();
-        EXPECT_GT(e.message().size(), dir.filePath(kv3::kAutoLogFileName).size() + 22); // with a reason
+    const QString log = dir.filePath(kv3::kAutoLogFileName);
+    writeFile(log, "old");
+    ASSERT_EQ(::chmod(QFile::encodeName(log).constData(), 0640), 0);
+    const passwd* nobody = ::getpwnam("nobody");
+    const bool asRoot = ::geteuid() == 0 && nobody;
+    if (asRoot) { // only root can give a file away; an operator's file saved by root stays theirs
+        ASSERT_EQ(::chown(QFile::encodeName(log).constData(), nobody->pw_uid, nobody->pw_gid), 0);
     }
-    ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
-    EXPECT_EQ(readAll(dir.filePath(kv3::kAutoLogFileName)), QByteArray("old"));
+
+    kv3::saveAutoLog(dir.path(), {QStringLiteral("new")});
+
+    EXPECT_EQ(readAll(log), QByteArray("new"));
+    struct stat after = {};
+    ASSERT_EQ(::stat(QFile::encodeName(log).constData(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    if (asRoot) {
+        EXPECT_EQ(after.st_uid, nobody->pw_uid);
+        EXPECT_EQ(after.st_gid, nobody->pw_gid);
+    }
+
+    // The log a link to a file elsewhere: the file gets the text, the link stays.
+    ASSERT_TRUE(QFile::remove(log));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("elsewhere")));
+    writeFile(dir.filePath(QStringLiteral("elsewhere/log.txt")), "old");
+    ASSERT_TRUE(QFile::link(QStringLiteral("elsewhere/log.txt"), log));
+
+    kv3::saveAutoLog(dir.path(), {QStringLiteral("through")});
+
+    EXPECT_EQ(QFileInfo(log).symLinkTarget(), dir.filePath(QStringLiteral("elsewhere/log.txt")));
+    EXPECT_EQ(readAll(dir.filePath(QStringLiteral("elsewhere/log.txt"))), QByteArray("through"));
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("elsewhere")))
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("log.txt")});
 }
 
 TEST(AutoLogFile, FailuresLeaveNoTemporaryFileBehind)
 {
     QTemporaryDir dir;
-    EXPECT_THROW(kv3::saveAutoLog(dir.filePath(QStringLiteral("gone")), {QStringLiteral("x")}), kv3::Kv3Error);
+    EXPECT_THROW(kv3::saveAutoLog(dir.filePath(QStringLiteral("gone")), {QStringLiteral("x")}),
+                 kv3::Kv3Error);
 
     // Something that cannot be replaced stands where the log goes: the written
     // temporary file is removed again and what stood there is untouched.

@@ -113,8 +113,8 @@ int FakeHidrawTree::fakeOpen(const char* path, int flags)
         errno = ENOENT;
         return -1;
     }
-    if (m_denied.count(path)) {
-        errno = EACCES;
+    if (const auto failure = m_openErrors.find(path); failure != m_openErrors.end()) {
+        errno = failure->second;
         return -1;
     }
     int ends[2];

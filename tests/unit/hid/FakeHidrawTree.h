@@ -6,11 +6,11 @@
 #include "hid/HidrawBackend.h"
 
 #include <QTemporaryDir>
+#include <cerrno>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -47,8 +47,10 @@ public:
     std::unique_ptr<hid::HidrawBackend> makeBackend();
     hid::HidrawBackend::OpenFunction openFunction();
 
-    // open() of this node fails with EACCES, as without the udev rule.
-    void denyOpen(unsigned number) { m_denied.insert(nodePath(number)); }
+    // open() of this node fails with error (EACCES: as without the udev rule; EBUSY,
+    // ENODEV ...), whoever runs the test: a mode that refuses others does not refuse root.
+    void failOpen(unsigned number, int error) { m_openErrors[nodePath(number)] = error; }
+    void denyOpen(unsigned number) { failOpen(number, EACCES); }
     // The test's end of the node's last opening, -1 before any; owned by the tree.
     int peer(unsigned number) const;
     // Closes the test's end: the backend's end sees the device go.
@@ -58,7 +60,7 @@ private:
     int fakeOpen(const char* path, int flags);
 
     QTemporaryDir m_dir;
-    std::set<std::string> m_denied;
+    std::map<std::string, int> m_openErrors;
     std::map<std::string, int> m_peers;
     std::map<unsigned, std::string> m_hidDirs; // relative to sys/
 };

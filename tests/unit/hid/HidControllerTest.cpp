@@ -1,13 +1,13 @@
 #include "hid/HidController.h"
+
 #include "tests/fakes/FakeHidBackend.h"
 #include "tests/fakes/Kv3TestDescriptor.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
-#include <gtest/gtest.h>
-
 #include <chrono>
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 
 using namespace std::chrono_literals;
@@ -52,7 +52,10 @@ protected:
         return d;
     }
 
-    void send(int peer, std::vector<uint8_t> report) { ASSERT_EQ(::send(peer, report.data(), report.size(), 0), (ssize_t)report.size()); }
+    void send(int peer, std::vector<uint8_t> report)
+    {
+        ASSERT_EQ(::send(peer, report.data(), report.size(), 0), (ssize_t)report.size());
+    }
 
     // Runs the event loop until cond holds or two seconds pass.
     template <typename Cond> bool spinUntil(Cond cond)
@@ -177,12 +180,18 @@ TEST_F(HidControllerTest, ADeviceThatCannotBeOpenedIsListedButNeverReadsOrWrites
     QCoreApplication::processEvents();
     hid::HidDevice* d = nullptr;
     ASSERT_TRUE(controller->CheckOutByIndex(d, 1));
+    EXPECT_EQ(d->openError(), EACCES); // the backend's reason, kept for the lookup to tell
     d->setOnData([](hid::HidDevice&, uint8_t, const uint8_t*, uint16_t) {});
     EXPECT_FALSE(d->isReading());
     uint32_t written = 7;
     const uint8_t report[41] = {};
     EXPECT_FALSE(d->WriteFile(report, sizeof report, written));
     EXPECT_EQ(written, 0u);
+    controller->CheckIn(d);
+    EXPECT_EQ(controller->deviceAt(1)->openError(), 0);
+
+    ASSERT_TRUE(controller->CheckOutByIndex(d, 0));
+    EXPECT_EQ(d->openError(), 0);
     controller->CheckIn(d);
 }
 

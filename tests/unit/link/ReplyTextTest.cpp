@@ -54,21 +54,6 @@ TEST(TraceEntry, WorkedExampleAndEmptyDump)
               QStringLiteral("100%1:\r\nReportID: AB  ReportCount: 0\r\n"));
 }
 
-TEST(DateTimeText, ShortDateLongTimeAndMidnight)
-{
-    const QLocale locale(QLocale::English, QLocale::UnitedStates);
-    const QDate date(2026, 12, 15);
-    const QString text = kv3::dateTimeText(QDateTime(date, QTime(9, 5, 7)), locale);
-    EXPECT_TRUE(text.startsWith(locale.toString(date, QLocale::ShortFormat) + u' ')) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("9:05:07"))) << text.toStdString();
-    EXPECT_FALSE(text.contains(QStringLiteral("UTC")) || text.contains(QStringLiteral("GMT")))
-        << text.toStdString();
-    EXPECT_EQ(kv3::dateTimeText(QDateTime(date, QTime(0, 0)), locale),
-              locale.toString(date, QLocale::ShortFormat));
-    EXPECT_NE(kv3::dateTimeText(QDateTime(date, QTime(0, 0, 0, 1)), locale),
-              locale.toString(date, QLocale::ShortFormat));
-}
-
 TEST(CardReply, NumbersAndText)
 {
     struct Row

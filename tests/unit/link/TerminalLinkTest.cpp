@@ -81,7 +81,9 @@ TEST(Lookup, FindsTheFirstMatchAndChecksEveryOtherDeviceBackIn)
     EXPECT_TRUE(device->IsCheckedOut());
     EXPECT_EQ(checkedOutCount(*t.controller), 1);
     EXPECT_FALSE(t.controller->deviceAt(4)->IsCheckedOut());
-    EXPECT_EQ(t.backend->openCalls, 4); // the device after the match is never checked out
+    // Opened: the right IDs only; the other IDs are passed over on the list's entries,
+    // and the device after the match is never checked out.
+    EXPECT_EQ(t.backend->openCalls, 2);
     t.controller->CheckIn(device);
     EXPECT_EQ(device, nullptr);
     EXPECT_EQ(checkedOutCount(*t.controller), 0);
@@ -97,6 +99,7 @@ TEST(Lookup, FailsWithTheMessageAndLeavesNothingCheckedOut)
     };
     const std::vector<Row> rows = {
         {"empty list", [](FakeHidBackend&) {}, 0},
+        {"other IDs only", [](FakeHidBackend& b) { b.add(0x0483, 0x5841, u"RAZAZURORAV-2"); }, 0},
         {"wrong name last", [](FakeHidBackend& b) { b.add(0x0483, 0x5840, u"RAZAZURORAV-3"); }, 1},
         {"unreadable name", [](FakeHidBackend& b) { b.add(0x0483, 0x5840, u"RAZAZURORAV-2", {}, false); }, 1},
     };
