@@ -7,12 +7,11 @@
 #include "IbuttonPage.h"
 #include "LabelText.h"
 #include "RfidPage.h"
-#include "ui_AutoTestPage.h"
-
 #include "base/Kv3Error.h"
 #include "printing/DefaultPrinter.h"
 #include "printing/TextFilePrinter.h"
 #include "procedures/AutoLogFile.h"
+#include "ui_AutoTestPage.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -41,7 +40,12 @@ void AutoTestPage::btnAutoStartClick()
         [this] { return m_steps.card.btnCardReadClick(); },
         [this] { m_steps.drawer.btnDrawerClick(); },
     };
-    kv3::AutoSequence(std::move(steps), *this).run();
+    const int runs = ui->spnAutoRuns->value();
+    for (int run = 1; run <= runs; ++run) {
+        m_lastRun = run == runs;
+        if (kv3::AutoSequence(steps, *this).run().stopped)
+            break;
+    }
 }
 
 void AutoTestPage::btnAutoStopClick()
@@ -84,11 +88,20 @@ void AutoTestPage::stepDone(const kv3::AutoRunResult& run)
         kv3::setLabelText(ui->lblAutoCard1, run.card->tracks[0]);
         kv3::setLabelText(ui->lblAutoCard2, run.card->tracks[1]);
         kv3::setLabelText(ui->lblAutoCard3, run.card->tracks[2]);
+        count(ui->lblCardOK, ui->lblCardFail, run.card->passed());
     } else if (run.ibutton) {
         kv3::setLabelText(ui->lblAutoIbutton, run.ibutton->label);
+        count(ui->lblIbuttonOK, ui->lblIbuttonFail, run.ibutton->passed());
     } else if (run.rfid) {
         kv3::setLabelText(ui->lblAutoRFID, run.rfid->label);
+        count(ui->lblRFIDOK, ui->lblRFIDFail, run.rfid->passed());
     }
+}
+
+void AutoTestPage::count(QLabel* passed, QLabel* failed, bool pass)
+{
+    QLabel* const counter = pass ? passed : failed;
+    kv3::setLabelText(counter, QString::number(counter->text().toLongLong() + 1));
 }
 
 bool AutoTestPage::stopRequested()
@@ -100,6 +113,8 @@ bool AutoTestPage::stopRequested()
 
 bool AutoTestPage::finish()
 {
+    if (!m_lastRun)
+        return false;
     if (!kv3::defaultPrintDestination())
         throw kv3::Kv3Error(QStringLiteral("There is no default printer currently selected"));
     if (!m_isShown())

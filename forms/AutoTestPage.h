@@ -12,6 +12,7 @@ namespace Ui {
 class AutoTestPage;
 }
 class CardPage;
+class QLabel;
 class DrawerPage;
 class IbuttonPage;
 class RfidPage;
@@ -34,6 +35,8 @@ public:
 
     const Ui::AutoTestPage& controls() const { return *ui; }
 
+    // Runs the sequence as many times as spnAutoRuns says (Stop ends it after the step
+    // under way); the log is saved and printed once, at the end of the last run.
     void btnAutoStartClick();
     void btnAutoStopClick();
     void btnAutoRFIDClick();
@@ -49,7 +52,11 @@ private:
     bool stopRequested() override;
     bool finish() override;
 
+    // Adds a finished step's pass or fail to its counters.
+    void count(QLabel* passed, QLabel* failed, bool pass);
+
     std::unique_ptr<Ui::AutoTestPage> ui;
     Steps m_steps;
     std::function<bool()> m_isShown;
+    bool m_lastRun = true; // only the last run of a press saves and prints the log
 };

@@ -2,9 +2,8 @@
 
 #include "Handlers.h"
 #include "LabelText.h"
-#include "ui_CardPage.h"
-
 #include "procedures/CardTest.h"
+#include "ui_CardPage.h"
 
 CardPage::CardPage(kv3::Terminal& terminal, kv3::Prompt& prompt, QWidget* parent)
     : QWidget(parent), ui(std::make_unique<Ui::CardPage>()), m_terminal(terminal), m_prompt(prompt)

@@ -1,9 +1,8 @@
 #include "DrawerPage.h"
 
 #include "Handlers.h"
-#include "ui_DrawerPage.h"
-
 #include "procedures/PrinterTests.h"
+#include "ui_DrawerPage.h"
 
 DrawerPage::DrawerPage(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::DrawerPage>())
 {

@@ -1,9 +1,8 @@
 #include "GuestPage.h"
 
 #include "Handlers.h"
-#include "ui_GuestPage.h"
-
 #include "procedures/DisplayTest.h"
+#include "ui_GuestPage.h"
 
 #include <QTextBlock>
 #include <QTextLayout>

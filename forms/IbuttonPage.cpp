@@ -2,9 +2,8 @@
 
 #include "Handlers.h"
 #include "LabelText.h"
-#include "ui_IbuttonPage.h"
-
 #include "procedures/IbuttonTest.h"
+#include "ui_IbuttonPage.h"
 
 IbuttonPage::IbuttonPage(kv3::Terminal& terminal, kv3::Prompt& prompt, QWidget* parent)
     : QWidget(parent), ui(std::make_unique<Ui::IbuttonPage>()), m_terminal(terminal), m_prompt(prompt)

@@ -9,10 +9,9 @@
 #include "Message.h"
 #include "PrintPage.h"
 #include "RfidPage.h"
-#include "ui_MainForm.h"
-
 #include "link/Requests.h"
 #include "link/Terminal.h"
+#include "ui_MainForm.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -80,10 +79,12 @@ void TKV3::addPages()
     m_ibutton = new IbuttonPage(*HidCtl, *frmMessage);
     m_guest = new GuestPage(*HidCtl);
     m_drawer = new DrawerPage;
-    m_auto = new AutoTestPage({*m_rfid, *m_ibutton, *m_card, *m_drawer}, [this] { return isPageShown(m_auto); });
+    m_auto =
+        new AutoTestPage({*m_rfid, *m_ibutton, *m_card, *m_drawer}, [this] { return isPageShown(m_auto); });
     connect(m_auto, &AutoTestPage::reportLogRequested, this, &TKV3::showReportLog);
     // In the order of the page buttons' Tags; each page carries its caption.
-    for (QWidget* page : std::initializer_list<QWidget*>{m_rfid, m_card, m_print, m_ibutton, m_guest, m_drawer, m_auto})
+    for (QWidget* page :
+         std::initializer_list<QWidget*>{m_rfid, m_card, m_print, m_ibutton, m_guest, m_drawer, m_auto})
         ui->pgcForm->addTab(page, page->windowTitle());
 }
 

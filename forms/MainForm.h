@@ -5,7 +5,6 @@
 
 #include "DesignScale.h"
 #include "ErrorBox.h"
-
 #include "link/ByteBuffer.h"
 #include "link/Terminal.h"
 

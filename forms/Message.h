@@ -10,7 +10,6 @@
 
 #include "DesignScale.h"
 #include "PromptTimer.h"
-
 #include "procedures/Prompt.h"
 
 #include <QDialog>

@@ -2,9 +2,8 @@
 
 #include "Handlers.h"
 #include "LabelText.h"
-#include "ui_RfidPage.h"
-
 #include "procedures/RfidTest.h"
+#include "ui_RfidPage.h"
 
 RfidPage::RfidPage(kv3::Terminal& terminal, kv3::Prompt& prompt, QWidget* parent)
     : QWidget(parent), ui(std::make_unique<Ui::RfidPage>()), m_terminal(terminal), m_prompt(prompt)

@@ -2,12 +2,12 @@
 // the drawer command and the saved log go through the private CUPS server to captures.
 #include "GuiTestSupport.h"
 #include "forms/AccessCode.h"
-#include "procedures/AutoLogFile.h"
 #include "forms/MainFormUi.h"
 #include "forms/Message.h"
-#include "procedures/TimeScale.h"
 #include "hid/SimulatedTerminal.h"
 #include "link/DateTimeText.h"
+#include "procedures/AutoLogFile.h"
+#include "procedures/TimeScale.h"
 #include "tests/fakes/PrintCapture.h"
 #include "tests/fakes/SimulatedTerminalControl.h"
 
@@ -106,6 +106,17 @@ protected:
     }
 
     void run() { ui().btnAutoStart->click(); }
+
+    // lblRFIDOK, lblRFIDFail, lblIbuttonOK, lblIbuttonFail, lblCardOK, lblCardFail.
+    std::vector<QString> counters() const
+    {
+        const Controls c = ui();
+        std::vector<QString> texts;
+        for (const QLabel* counter :
+             {c.lblRFIDOK, c.lblRFIDFail, c.lblIbuttonOK, c.lblIbuttonFail, c.lblCardOK, c.lblCardFail})
+            texts.push_back(counter->text());
+        return texts;
+    }
 
     QStringList logLines() const { return ui().mmoAutoLog->toPlainText().split(QLatin1Char('\n')); }
 
@@ -294,15 +305,57 @@ TEST_F(AutoTestRun, ASecondRunAppendsAndItsFileHoldsBothRuns)
     ASSERT_TRUE(drawerCapture.waitForJobs(2));
     EXPECT_EQ(drawerCapture.jobs(), QList<QByteArray>({kDrawer0, kDrawer0}));
 
-    // No run, nor the two buttons without an action, ever touches the counters.
+    // The two buttons without an action change nothing, the counters included.
     const QString before = ui().mmoAutoLog->toPlainText();
     ui().btnAutoIbutton->click();
     ui().btnAutoCard->click();
     EXPECT_EQ(ui().mmoAutoLog->toPlainText(), before);
     EXPECT_FALSE(ui().GroupBox1->isVisible());
-    for (const QLabel* counter : {ui().lblRFIDOK, ui().lblRFIDFail, ui().lblIbuttonOK, ui().lblIbuttonFail,
-                                  ui().lblCardOK, ui().lblCardFail})
-        EXPECT_EQ(counter->text(), QStringLiteral("0")) << counter->objectName().toStdString();
+    EXPECT_EQ(counters(), (std::vector<QString>{"2", "0", "2", "0", "2", "0"}));
+    EXPECT_TRUE(errorBoxes.empty());
+}
+
+// Each finished reader step counts once, as a pass or a fail, for as long as the window
+// lives; a step that Stop kept from running counts nothing.
+TEST_F(AutoTestRun, TheCountersCountEachFinishedReaderStep)
+{
+    answerEveryRequest();
+    run(); // all three read
+    EXPECT_EQ(counters(), (std::vector<QString>{"1", "0", "1", "0", "1", "0"}));
+
+    sim->setAnswer(Request::Rfid, Answer::cardFailure());
+    sim->setAnswer(Request::Ibutton, Answer::silent());
+    sim->setAnswer(Request::Track2, Answer::silent());
+    run(); // nothing read in full
+    EXPECT_EQ(counters(), (std::vector<QString>{"1", "1", "1", "1", "1", "1"}));
+
+    answerEveryRequest();
+    whilePromptShows(QStringLiteral("RFID请刷卡..."), [&] { postClick(ui().btnAutoStop); });
+    run(); // stopped after the RFID step
+    EXPECT_EQ(counters(), (std::vector<QString>{"2", "1", "1", "1", "1", "1"}));
+    EXPECT_TRUE(errorBoxes.empty());
+}
+
+TEST_F(AutoTestRun, RepeatedRunsSaveAndPrintTheLogOnceAtTheEnd)
+{
+    answerEveryRequest();
+    ui().spnAutoRuns->setValue(3);
+    run();
+
+    const QStringList lines = logLines();
+    EXPECT_EQ(lines.filter(QStringLiteral("RFID读取>>")).size(), 3);
+    EXPECT_EQ(counters(), (std::vector<QString>{"3", "0", "3", "0", "3", "0"}));
+    ASSERT_TRUE(drawerCapture.waitForJobs(3));
+    ASSERT_TRUE(logCapture.waitForJobs(1));
+    EXPECT_EQ(newJobs(kDefaultQueue).size(), 1);
+    EXPECT_EQ(savedLog(), lines.join(QStringLiteral("\r\n")).toUtf8());
+
+    // Stop ends the runs after the step under way, and nothing is saved.
+    QFile::remove(logPath());
+    whilePromptShows(QStringLiteral("读IButton信息"), [&] { postClick(ui().btnAutoStop); });
+    run();
+    EXPECT_EQ(logLines().filter(QStringLiteral("RFID读取>>")).size(), 4);
+    EXPECT_FALSE(QFile::exists(logPath()));
     EXPECT_TRUE(errorBoxes.empty());
 }
 
