@@ -29,6 +29,8 @@ int main(int argc, char** argv)
         return bench::runIdleCost();
     if (std::strcmp(name, "startup") == 0)
         return bench::runStartUp();
-    std::fprintf(stderr, "usage: kv3-benchmarks handoff|prompt|log|log-shown|wait|idle|startup\n");
+    if (std::strcmp(name, "station") == 0)
+        return bench::runStation();
+    std::fprintf(stderr, "usage: kv3-benchmarks handoff|prompt|log|log-shown|wait|idle|startup|station\n");
     return 2;
 }

@@ -10,5 +10,6 @@ int runLogGrowth(bool shown);
 int runWaitingCost();
 int runIdleCost();
 int runStartUp();
+int runStation();
 
 } // namespace bench

@@ -7,6 +7,7 @@
 #include "forms/MainForm.h"
 #include "forms/Message.h"
 #include "procedures/TimeScale.h"
+#include "hid/HidController.h"
 #include "hid/SimulatedTerminal.h"
 
 #include <QEventLoop>

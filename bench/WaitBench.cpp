@@ -5,6 +5,7 @@
 #include "forms/MainForm.h"
 #include "forms/Message.h"
 #include "procedures/TimeScale.h"
+#include "hid/HidController.h"
 #include "hid/SimulatedTerminal.h"
 
 namespace bench {
