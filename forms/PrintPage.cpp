@@ -1,54 +1,35 @@
 // Print page: the test pictures, the cutter and the picture print.
 #include "MainForm.h"
 #include "MainFormUi.h"
-#include "link/Kv3Error.h"
-#include "printing/DefaultPrinter.h"
+#include "printing/PictureFile.h"
+#include "printing/PictureJob.h"
 #include "printing/PictureList.h"
 #include "printing/PrintRawData.h"
 
 #include <QDir>
-#include <QFileInfo>
-#include <QImageReader>
-#include <QPainter>
-#include <QPrinter>
-#include <QPrinterInfo>
-#include <cerrno>
-#include <cstring>
+#include <QFile>
 
 namespace {
 
 const QString kNoPictureFile = QStringLiteral("没有图案文件");
 
-// A picture file named as the list shows it ("Image\a.BMP") on this platform's disk.
-QString diskPath(const QString& listed)
+// The file an entry of the list stands for: a listed picture by its name on disk, which
+// its text may only show approximately; any other text as a path of its own.
+QByteArray pathOf(const QComboBox& list)
 {
-    return QDir::current().absoluteFilePath(QDir::fromNativeSeparators(QString(listed).replace(u'\\', u'/')));
-}
-
-QImage loadBitmap(const QString& listed)
-{
-    const QString extension = QFileInfo(QString(listed).replace(u'\\', u'/')).suffix();
-    if (extension.compare(QLatin1String("bmp"), Qt::CaseInsensitive) != 0)
-        throw kv3::Kv3Error(QStringLiteral("Unknown picture file extension (.%1)").arg(extension));
-    const QString path = diskPath(listed);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw kv3::Kv3Error(
-            QStringLiteral("Cannot open file \"%1\". %2")
-                .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(errno))));
-    QImageReader reader(&file, "bmp");
-    QImage image = reader.read();
-    if (image.isNull())
-        throw kv3::Kv3Error(QStringLiteral("Bitmap image is not valid"));
-    return image;
+    const QVariant diskName = list.currentData();
+    if (diskName.typeId() == QMetaType::QByteArray)
+        return kv3::picturePath(QDir::currentPath(), diskName.toByteArray());
+    const QString text = list.currentText().replace(u'\\', u'/');
+    return QFile::encodeName(QDir::current().absoluteFilePath(text));
 }
 
 } // namespace
 
 void TKV3::fillPictureList()
 {
-    const QStringList pictures = kv3::listPictureFolder(QDir::currentPath());
-    ui->cbbPrintImage->addItems(pictures);
+    for (const kv3::PictureEntry& picture : kv3::listPictureFolder(QDir::currentPath()))
+        ui->cbbPrintImage->addItem(picture.listed, picture.diskName);
     if (ui->cbbPrintImage->count() == 0)
         ui->cbbPrintImage->addItem(kNoPictureFile);
     ui->cbbPrintImage->setCurrentIndex(0);
@@ -58,7 +39,7 @@ void TKV3::fillPictureList()
 void TKV3::cbbPrintImageChange(QObject* /*Sender*/)
 {
     // A load that fails leaves the previous picture in place.
-    m_picture = loadBitmap(ui->cbbPrintImage->currentText());
+    m_picture = kv3::loadPictureFile(pathOf(*ui->cbbPrintImage));
     ui->Image->setPixmap(QPixmap::fromImage(m_picture));
 }
 
@@ -78,20 +59,6 @@ void TKV3::btnPrintClick(QObject* /*Sender*/)
 
 void TKV3::printPicture(const QImage& picture)
 {
-    const std::optional<kv3::PrintDestination> destination = kv3::defaultPrintDestination();
-    if (!destination)
-        throw kv3::Kv3Error(QStringLiteral("There is no default printer currently selected"));
-    // The print engine drops a job the queue refuses without a word, so refuse it here.
-    if (!destination->acceptingJobs)
-        throw kv3::Kv3Error(QStringLiteral("Printer is not currently printing"));
-    QPrinter printer(QPrinterInfo::printerInfo(destination->name), QPrinter::HighResolution);
-    printer.setFullPage(false);
-    QPainter painter;
-    if (!painter.begin(&printer))
-        throw kv3::Kv3Error(QStringLiteral("Printer is not currently printing"));
-    // One printer pixel per picture pixel, at the origin of the printable area.
-    if (!picture.isNull())
-        painter.drawImage(QPoint(0, 0), picture);
-    if (!painter.end())
-        throw kv3::Kv3Error(QStringLiteral("Printer is not currently printing"));
+    // One printer dot per picture pixel, at the origin of the printable area.
+    kv3::printPictureOnDefaultDestination(picture);
 }
