@@ -111,10 +111,12 @@ bool CupsSpooler::ClosePrinter(Handle handle)
     CupsPrinter* printer = printerOf(handle);
     if (!printer)
         return false;
-    serverCall(*printer, [&] {
-        printer->job.reset();
-        return true;
-    });
+    if (printer->job) {
+        serverCall(*printer, [&] {
+            printer->job.reset();
+            return true;
+        });
+    }
     delete printer;
     return true;
 }

@@ -150,6 +150,23 @@ void StallingServer::passOn(QLocalSocket* upstream, const QByteArray& data, bool
     upstream->write(data.left(end));
 }
 
+bool PrintCapture::waitForReceived(qsizetype count, std::chrono::milliseconds timeout)
+{
+    if (m_jobs.size() >= count)
+        return true;
+    QEventLoop loop;
+    QTimer deadline;
+    connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    connect(this, &PrintCapture::jobReceived, &loop, [&] {
+        if (m_jobs.size() >= count)
+            loop.quit();
+    });
+    deadline.setSingleShot(true);
+    deadline.start(timeout);
+    loop.exec();
+    return m_jobs.size() >= count;
+}
+
 namespace testServer {
 
 QString socketPath()
@@ -198,6 +215,8 @@ bool addPpdQueue(const QString& queue, const QString& deviceUri, const PpdPrinte
                      "*TTRasterizer: Type42\n"
                      "*cupsVersion: 2.4\n"
                      "*cupsFilter: \"application/pdf 0 -\"\n"
+                     // The backend would ask the capture for supply levels over SNMP.
+                     "*cupsSNMPSupplies: False\n"
                      "*OpenUI *PageSize/Media Size: PickOne\n"
                      "*OrderDependency: 10 AnySetup *PageSize\n"
                      "*DefaultPageSize: Roll\n"

@@ -30,6 +30,9 @@ public:
     // Runs the event loop until `count` jobs have arrived here and the server holds no
     // unfinished job, or until the time-out. True when both happened.
     bool waitForJobs(qsizetype count, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    // Runs the event loop until `count` jobs have arrived here, whatever the server still
+    // holds, or until the time-out. True when they did.
+    bool waitForReceived(qsizetype count, std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
 signals:
     void jobReceived();

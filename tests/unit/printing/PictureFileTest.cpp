@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <chrono>
 #include <fcntl.h>
@@ -105,6 +106,8 @@ TEST_P(PictureLoad, LoadsBitmapsByTheirDiskNameAndNeverBlocks)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QByteArray path = QFile::encodeName(dir.path()) + '/' + GetParam().file;
+    // Qt's own removal of the folder does not see a name that is no UTF-8.
+    const auto removeIt = qScopeGuard([&] { ::unlink(path.constData()); });
     GetParam().make(path);
 
     const Outcome outcome = load(path);

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <dirent.h>
@@ -127,6 +128,11 @@ TEST_F(PictureFolder, ListsMatchingRegularFilesInEnumerationOrder)
 TEST_F(PictureFolder, ListsNamesThatAreNotUtf8ByTheirBytes)
 {
     const QList<QByteArray> names{"\xb2\xe2\xca\xd4.BMP", "\xff\xfe.bmp", "\xe5\x9b\xbe.bmp"};
+    // Qt's own removal of the folder does not see these names either.
+    const auto removeThem = qScopeGuard([&] {
+        for (const QByteArray& name : names)
+            ::unlink(QFile::encodeName(image()) + '/' + name);
+    });
     for (const QByteArray& name : names)
         createByBytes(QFile::encodeName(image()) + '/' + name);
 
