@@ -10,8 +10,9 @@
 
 namespace kv3 {
 
-// How long one call to the print server may wait for its answers: 5 s. A request whose
-// 100-continue does not come costs libcups one more second of its own at most.
+// How long one call to the print server may wait for its answers: 5 s from the call's
+// start. libcups waits up to one second of its own for a request's 100-continue before it
+// sends the body, so a request begun just before the deadline may overrun it by that.
 constexpr std::chrono::milliseconds kPrintServerTimeout{5000};
 
 std::chrono::milliseconds printServerTimeout();
@@ -44,7 +45,6 @@ public:
     // Connected, and the server has missed no deadline: the current call's time is not
     // up, so a request may still be made.
     bool usable() const;
-    bool timedOut() const { return m_timedOut; }
     http_t* http() const { return m_http; }
 
     // Begins a new call: the server has printServerTimeout() from now.

@@ -5,6 +5,7 @@
 #include <QTcpSocket>
 #include <QTemporaryFile>
 #include <QTimer>
+#include <algorithm>
 #include <cups/cups.h>
 #include <memory>
 
@@ -292,6 +293,21 @@ QList<CupsJob> jobs()
     cupsFreeJobs(count, list);
     httpClose(http);
     return result;
+}
+
+int lastJobId()
+{
+    int last = 0;
+    for (const CupsJob& job : jobs())
+        last = std::max(last, job.id);
+    return last;
+}
+
+QList<CupsJob> jobsAfter(int jobId)
+{
+    QList<CupsJob> later = jobs();
+    later.removeIf([jobId](const CupsJob& job) { return job.id <= jobId; });
+    return later;
 }
 
 qsizetype unfinishedJobCount()

@@ -109,6 +109,11 @@ void remove(const QString& queue);
 
 QList<CupsJob> jobs();
 qsizetype unfinishedJobCount();
+// The id of the newest job the server knows, 0 when none; jobs made later have higher
+// ids. With jobsAfter, a test sees its own jobs and not the history of earlier tests,
+// whose queue of the same name may have been removed while a job was still printing.
+int lastJobId();
+QList<CupsJob> jobsAfter(int jobId);
 
 // Points libcups of this thread (and so Qt's print support on it) at another server
 // for the object's lifetime, such as a socket nobody listens on.

@@ -24,6 +24,7 @@ protected:
         GuiTest::SetUp();
         ASSERT_FALSE(testServer::socketPath().isEmpty()) << "CUPS_SERVER names no test server";
         ASSERT_TRUE(testServer::addRawQueue(kRawQueue, drawer.deviceUri()));
+        firstJob = testServer::lastJobId();
         kv3 = makeMainWindow();
         kv3->show();
         kv3->controls().btnShowDrawer->click();
@@ -38,7 +39,7 @@ protected:
     QList<CupsJob> rawJobs() const
     {
         QList<CupsJob> found;
-        for (const CupsJob& job : testServer::jobs()) {
+        for (const CupsJob& job : testServer::jobsAfter(firstJob)) {
             if (job.queue == kRawQueue)
                 found << job;
         }
@@ -46,6 +47,7 @@ protected:
     }
 
     PrintCapture drawer;
+    int firstJob = 0;
     std::unique_ptr<TKV3> kv3;
 };
 

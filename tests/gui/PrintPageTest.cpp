@@ -577,6 +577,7 @@ TEST_P(PrintOnAWedgedServer, EndsInTheBoxWhileTheWindowRepaints)
     writePicture(QStringLiteral("kv3.bmp"), kPictureSize);
     start();
     kv3::setPrintServerTimeout(std::chrono::milliseconds(300));
+    const int firstJob = testServer::lastJobId();
     StallingServer server(GetParam().answered);
     RepaintCounter repaints(*kv3);
     QElapsedTimer clock;
@@ -597,7 +598,7 @@ TEST_P(PrintOnAWedgedServer, EndsInTheBoxWhileTheWindowRepaints)
     const qsizetype cuts = GetParam().cutSent ? 1 : 0;
     EXPECT_TRUE(cutter.waitForReceived(cuts));
     EXPECT_EQ(cutter.jobs(), GetParam().cutSent ? QList<QByteArray>{kFullCut} : QList<QByteArray>{});
-    for (const CupsJob& job : testServer::jobs()) {
+    for (const CupsJob& job : testServer::jobsAfter(firstJob)) {
         EXPECT_TRUE(job.state == IPP_JSTATE_HELD || (job.queue == kRawQueue && cuts && job.finished()))
             << job.queue.toStdString() << " job " << job.id << " in state " << job.state;
     }

@@ -32,16 +32,6 @@ void printBytes(const QByteArray& bytes)
                  int32_t(bytes.size()));
 }
 
-QList<CupsJob> jobsOf(const QString& queue)
-{
-    QList<CupsJob> found;
-    for (const CupsJob& job : testServer::jobs()) {
-        if (job.queue == queue)
-            found << job;
-    }
-    return found;
-}
-
 class CupsChannel : public ::testing::Test
 {
 protected:
@@ -49,12 +39,23 @@ protected:
     {
         ASSERT_FALSE(testServer::socketPath().isEmpty()) << "CUPS_SERVER names no test server";
         ASSERT_TRUE(testServer::addRawQueue(kQueue, capture.deviceUri()));
+        firstJob = testServer::lastJobId();
     }
     void TearDown() override
     {
         testServer::remove(kQueue);
         testServer::remove(kOtherQueue);
     }
+
+    // The jobs this test made on the queue.
+    QList<CupsJob> jobsOf(const QString& queue) const
+    {
+        QList<CupsJob> found = testServer::jobsAfter(firstJob);
+        found.removeIf([&](const CupsJob& job) { return job.queue != queue; });
+        return found;
+    }
+
+    int firstJob = 0;
 
     PrintCapture capture;
 };
