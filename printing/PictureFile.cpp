@@ -50,9 +50,12 @@ QImage loadPictureFile(const QByteArray& path)
     if (extension.compare("bmp", Qt::CaseInsensitive) != 0)
         throw Kv3Error(
             QStringLiteral("Unknown picture file extension (.%1)").arg(readableFileName(extension)));
+    const int fd = openRegularFile(path);
     QFile file;
-    if (!file.open(openRegularFile(path), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         raiseCannotOpen(path, file.errorString());
+    }
     QImageReader reader(&file, "bmp");
     const QImage image = reader.read();
     if (image.isNull())
