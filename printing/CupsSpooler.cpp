@@ -1,24 +1,24 @@
 #include "CupsSpooler.h"
 
-#include <QByteArray>
-#include <chrono>
-#include <cups/cups.h>
+#include "CupsJob.h"
+#include "PrintServer.h"
+#include "QueueLookup.h"
+#include "ServerWait.h"
+
+#include <memory>
+#include <optional>
 
 namespace kv3 {
 
 namespace {
 
-constexpr std::chrono::milliseconds kConnectTimeout{30000};
-constexpr int kPrinterStopped = 5;
-
 struct CupsPrinter
 {
-    http_t* http = nullptr;
-    cups_dest_t* dest = nullptr;
-    int jobId = 0;
-    bool documentStarted = false;
-    bool documentFailed = false;
-    bool anyWritten = false;
+    explicit CupsPrinter(const ServerAddress& address) : server(address) {}
+
+    ServerConnection server;
+    QByteArray queue;
+    std::optional<CupsJob> job;
 };
 
 CupsPrinter* printerOf(Spooler::Handle handle)
@@ -26,46 +26,13 @@ CupsPrinter* printerOf(Spooler::Handle handle)
     return static_cast<CupsPrinter*>(handle);
 }
 
-bool isAcceptingJobs(const cups_dest_t& dest)
+// One spooler call: the server gets a fresh time-out, and the window is not held up.
+template <class Call> bool serverCall(CupsPrinter& printer, Call&& call)
 {
-    const char* state = cupsGetOption("printer-state", dest.num_options, dest.options);
-    const char* accepting = cupsGetOption("printer-is-accepting-jobs", dest.num_options, dest.options);
-    if (state && QByteArray(state).toInt() == kPrinterStopped)
-        return false;
-    return !accepting || qstrcmp(accepting, "false") != 0;
-}
-
-// The queue's own name is tried first so that a description cannot shadow it.
-cups_dest_t* findDestination(cups_dest_t* dests, int count, const QString& printerName)
-{
-    const QByteArray queueName = QString(printerName).replace(QLatin1Char(' '), QLatin1Char('_')).toUtf8();
-    if (cups_dest_t* dest = cupsGetDest(queueName.constData(), nullptr, count, dests))
-        return dest;
-    const QByteArray description = printerName.toUtf8();
-    for (int i = 0; i < count; ++i) {
-        const char* info = cupsGetOption("printer-info", dests[i].num_options, dests[i].options);
-        if (!dests[i].instance && info && description == info)
-            return &dests[i];
-    }
-    return nullptr;
-}
-
-void cancelJob(CupsPrinter& printer)
-{
-    if (printer.jobId <= 0)
-        return;
-    // A failed document can leave the connection mid-request: drop what is left of it,
-    // and when the cancel still fails, try once more on a fresh connection.
-    if (printer.documentFailed)
-        httpFlush(printer.http);
-    if (cupsCancelJob2(printer.http, printer.dest->name, printer.jobId, 0) > IPP_STATUS_OK_CONFLICTING) {
-        httpClose(printer.http);
-        printer.http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                                    int(kConnectTimeout.count()), nullptr);
-        if (printer.http)
-            cupsCancelJob2(printer.http, printer.dest->name, printer.jobId, 0);
-    }
-    printer.jobId = 0;
+    return awaitOffThread([&] {
+        printer.server.startCall();
+        return call();
+    });
 }
 
 } // namespace
@@ -73,89 +40,70 @@ void cancelJob(CupsPrinter& printer)
 bool CupsSpooler::OpenPrinter(const QString& printerName, Handle& handle)
 {
     handle = nullptr;
-    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                                int(kConnectTimeout.count()), nullptr);
-    if (!http)
+    const ServerAddress address = ServerAddress::ofThisThread();
+    std::unique_ptr<CupsPrinter> printer = awaitOffThread([&] {
+        auto opened = std::make_unique<CupsPrinter>(address);
+        if (const std::optional<QByteArray> queue = findUsableQueue(opened->server, printerName))
+            opened->queue = *queue;
+        return opened;
+    });
+    if (printer->queue.isEmpty())
         return false;
-
-    cups_dest_t* dests = nullptr;
-    const int count = cupsGetDests2(http, &dests);
-    cups_dest_t* found = findDestination(dests, count, printerName);
-    cups_dest_t* own = nullptr;
-    if (found && isAcceptingJobs(*found))
-        cupsCopyDest(found, 0, &own);
-    cupsFreeDests(count, dests);
-    if (!own) {
-        httpClose(http);
-        return false;
-    }
-    handle = new CupsPrinter{http, own};
+    handle = printer.release();
     return true;
 }
 
 bool CupsSpooler::StartDocPrinter(Handle handle, const QString& documentName)
 {
     CupsPrinter& printer = *printerOf(handle);
-    if (printer.jobId > 0)
+    if (printer.job)
         return false;
-    printer.jobId =
-        cupsCreateJob(printer.http, printer.dest->name, documentName.toUtf8().constData(), 0, nullptr);
-    return printer.jobId > 0;
+    printer.job.emplace(printer.server, printer.queue);
+    return serverCall(printer, [&] { return printer.job->create(documentName); });
 }
 
 bool CupsSpooler::StartPagePrinter(Handle handle)
 {
     CupsPrinter& printer = *printerOf(handle);
-    if (printer.jobId <= 0 || printer.documentStarted)
+    if (!printer.job)
         return false;
-    const http_status_t status =
-        cupsStartDocument(printer.http, printer.dest->name, printer.jobId, nullptr, CUPS_FORMAT_RAW, 1);
-    printer.documentStarted = true;
-    printer.documentFailed = status != HTTP_STATUS_CONTINUE;
-    return !printer.documentFailed;
+    return serverCall(printer, [&] { return printer.job->startDocument(CUPS_FORMAT_RAW); });
 }
 
 bool CupsSpooler::WritePrinter(Handle handle, const uint8_t* data, uint32_t count, uint32_t& written)
 {
     CupsPrinter& printer = *printerOf(handle);
     written = 0;
-    if (!printer.documentStarted || printer.documentFailed)
+    if (!printer.job)
         return false;
-    if (cupsWriteRequestData(printer.http, reinterpret_cast<const char*>(data), count) !=
-        HTTP_STATUS_CONTINUE) {
-        printer.documentFailed = true;
-        return false;
-    }
-    printer.anyWritten = true;
-    written = count;
-    return true;
+    const bool ok =
+        serverCall(printer, [&] { return printer.job->write(reinterpret_cast<const char*>(data), count); });
+    if (ok)
+        written = count;
+    return ok;
 }
 
 bool CupsSpooler::EndPagePrinter(Handle handle)
 {
     const CupsPrinter& printer = *printerOf(handle);
-    return printer.documentStarted && !printer.documentFailed;
+    return printer.job && printer.job->documentStarted() && !printer.job->failed();
 }
 
 bool CupsSpooler::EndDocPrinter(Handle handle)
 {
     CupsPrinter& printer = *printerOf(handle);
-    if (printer.jobId <= 0)
+    if (!printer.job || !printer.job->created())
         return false;
-    bool finished = false;
-    if (printer.documentStarted && !printer.documentFailed) {
-        // An empty document still ends the request; it is cancelled below like any other.
-        finished = cupsFinishDocument(printer.http, printer.dest->name) <= IPP_STATUS_OK_CONFLICTING;
-        printer.documentFailed = !finished;
-    }
-    if (finished && printer.anyWritten) {
-        printer.jobId = 0;
-        printer.documentStarted = false;
-        return true;
-    }
-    cancelJob(printer);
-    printer.documentStarted = false;
-    return false;
+    const bool printed = serverCall(printer, [&] {
+        // A job that received no bytes is no success: it goes, unfinished, like a failed one.
+        if (!printer.job->anyWritten()) {
+            printer.job->cancel();
+            return false;
+        }
+        return printer.job->finish();
+    });
+    printer.job.reset();
+    return printed;
 }
 
 bool CupsSpooler::ClosePrinter(Handle handle)
@@ -163,9 +111,12 @@ bool CupsSpooler::ClosePrinter(Handle handle)
     CupsPrinter* printer = printerOf(handle);
     if (!printer)
         return false;
-    cancelJob(*printer);
-    cupsFreeDests(1, printer->dest);
-    httpClose(printer->http);
+    if (printer->job) {
+        serverCall(*printer, [&] {
+            printer->job.reset();
+            return true;
+        });
+    }
     delete printer;
     return true;
 }

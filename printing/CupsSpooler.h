@@ -9,9 +9,13 @@
 //   StartPagePrinter  Send-Document as raw data, so the bytes reach the device unaltered
 //   WritePrinter      the document's request body
 //   EndPagePrinter    succeeds while the document's stream is healthy
-//   EndDocPrinter     finishes the document; a job with no document, or one whose
-//                     sending failed, is cancelled instead, so that nothing waits in the queue
+//   EndDocPrinter     finishes the document and succeeds only when the server accepted
+//                     it; a job with no data, or one whose sending failed or was refused,
+//                     is cancelled instead, so that nothing waits in the queue
 //   ClosePrinter      cancels a job still open, disconnects
+//
+// Every call runs on a worker thread while the window keeps repainting, and fails once
+// the server has left it unanswered for printServerTimeout() (PrintServer.h).
 #pragma once
 
 #include "Spooler.h"

@@ -1,20 +1,31 @@
 #include "DefaultPrinter.h"
 
-#include <cups/cups.h>
+#include "ServerWait.h"
 
 namespace kv3 {
 
-std::optional<PrintDestination> defaultPrintDestination()
+std::optional<PrintDestination> queryDefaultDestination(ServerConnection& server)
 {
-    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
+    if (!server.usable())
+        return std::nullopt;
+    cups_dest_t* dest = cupsGetNamedDest(server.http(), nullptr, nullptr);
     if (!dest)
         return std::nullopt;
     // A stopped queue still takes the job and holds it; only a queue that refuses new
-    // jobs loses it, and the print engine would not tell.
+    // jobs loses it.
     const char* accepting = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
     PrintDestination found{QString::fromUtf8(dest->name), !accepting || qstrcmp(accepting, "false") != 0};
     cupsFreeDests(1, dest);
     return found;
+}
+
+std::optional<PrintDestination> defaultPrintDestination()
+{
+    const ServerAddress address = ServerAddress::ofThisThread();
+    return awaitOffThread([&] {
+        ServerConnection server(address);
+        return queryDefaultDestination(server);
+    });
 }
 
 } // namespace kv3

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PrintServer.h"
+
 #include <QString>
 #include <optional>
 
@@ -13,7 +15,11 @@ struct PrintDestination
 
 // The default destination as CUPS names it now (LPDEST, PRINTER, lpoptions or the
 // server's default), asked afresh on every call so that a default changed while the
-// program runs is seen. Empty when there is none or the server cannot be reached.
+// program runs is seen. Empty when there is none or the server cannot be reached or
+// does not answer within printServerTimeout(); the window keeps repainting meanwhile.
 std::optional<PrintDestination> defaultPrintDestination();
+
+// The same question within a call already under way on server.
+std::optional<PrintDestination> queryDefaultDestination(ServerConnection& server);
 
 } // namespace kv3

@@ -1,33 +1,113 @@
 #include "PictureJob.h"
 
+#include "CupsJob.h"
 #include "DefaultPrinter.h"
+#include "ServerWait.h"
 #include "base/Kv3Error.h"
 
-#include <QImage>
+#include <QBuffer>
+#include <QPageLayout>
 #include <QPainter>
-#include <QPrinter>
-#include <QPrinterInfo>
+#include <QPdfWriter>
+#include <memory>
 
 namespace kv3 {
 
-void printPicture(const QImage& picture)
+namespace {
+
+// The PDF's own unit; the page is drawn in these device pixels and scaled per axis to
+// the printer's dots.
+constexpr int kPdfResolution = 1200;
+
+const char* const kPdfFormat = "application/pdf";
+
+[[noreturn]] void raiseNoDefaultPrinter()
 {
-    const std::optional<PrintDestination> destination = defaultPrintDestination();
-    if (!destination)
-        throw Kv3Error(QStringLiteral("There is no default printer currently selected"));
-    // The print engine drops a job the queue refuses without a word, so refuse it here.
-    if (!destination->acceptingJobs)
-        throw Kv3Error(QStringLiteral("Printer is not currently printing"));
-    QPrinter printer(QPrinterInfo::printerInfo(destination->name), QPrinter::HighResolution);
-    printer.setFullPage(false);
-    QPainter painter;
-    if (!painter.begin(&printer))
-        throw Kv3Error(QStringLiteral("Printer is not currently printing"));
-    // One printer pixel per picture pixel, at the origin of the printable area.
-    if (!picture.isNull())
-        painter.drawImage(QPoint(0, 0), picture);
-    if (!painter.end())
-        throw Kv3Error(QStringLiteral("Printer is not currently printing"));
+    throw Kv3Error(QStringLiteral("There is no default printer currently selected"));
+}
+
+[[noreturn]] void raiseNotPrinting()
+{
+    throw Kv3Error(QStringLiteral("Printer is not currently printing"));
+}
+
+QPageLayout layoutOf(const PageSetup& setup)
+{
+    const QPageSize page(setup.pageMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    QPageLayout layout(page, QPageLayout::Portrait, setup.marginsMm, QPageLayout::Millimeter);
+    // Margins that leave no printable area are the queue's mistake; print to the edges.
+    if (!layout.isValid() || layout.paintRect(QPageLayout::Millimeter).isEmpty())
+        layout = QPageLayout(page, QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter);
+    return layout;
+}
+
+struct Destination
+{
+    QByteArray queue;
+    PageSetup setup;
+};
+
+enum class LookUp
+{
+    Found,
+    NoDefault,
+    NotPrinting
+};
+
+} // namespace
+
+QByteArray renderPicturePage(const QImage& picture, const PageSetup& setup)
+{
+    QByteArray document;
+    QBuffer buffer(&document);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(kPdfResolution);
+        writer.setPageLayout(layoutOf(setup));
+        QPainter painter(&writer);
+        if (!picture.isNull()) {
+            painter.scale(kPdfResolution / setup.dpiX, kPdfResolution / setup.dpiY);
+            painter.drawImage(QPoint(0, 0), picture);
+        }
+    }
+    return document;
+}
+
+void printPictureOnDefaultDestination(const QImage& picture)
+{
+    const ServerAddress address = ServerAddress::ofThisThread();
+    std::unique_ptr<ServerConnection> server;
+    Destination destination;
+    const LookUp found = awaitOffThread([&] {
+        server = std::make_unique<ServerConnection>(address);
+        const std::optional<PrintDestination> named = queryDefaultDestination(*server);
+        if (!named)
+            return LookUp::NoDefault;
+        // A queue that refuses jobs would drop the page without a word.
+        if (!named->acceptingJobs)
+            return LookUp::NotPrinting;
+        destination.queue = named->name.toUtf8();
+        const std::optional<PageSetup> setup = queryPageSetup(*server, destination.queue);
+        if (!setup)
+            return LookUp::NotPrinting;
+        destination.setup = *setup;
+        return LookUp::Found;
+    });
+    if (found == LookUp::NoDefault)
+        raiseNoDefaultPrinter();
+    if (found == LookUp::NotPrinting)
+        raiseNotPrinting();
+
+    const QByteArray document = renderPicturePage(picture, destination.setup);
+    const bool printed = awaitOffThread([&] {
+        server->startCall();
+        CupsJob job(*server, destination.queue);
+        return job.create(QString()) && job.startDocument(kPdfFormat) &&
+               job.write(document.constData(), size_t(document.size())) && job.finish();
+    });
+    if (!printed)
+        raiseNotPrinting();
 }
 
 } // namespace kv3

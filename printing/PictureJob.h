@@ -1,13 +1,24 @@
-// The test picture as a one-page job on the default printer.
+// The test picture as a one-page job on the default destination, made by the tool itself
+// (a PDF page) and handed to the server with every call bounded in time.
 #pragma once
 
-class QImage;
+#include "PageSetup.h"
+
+#include <QByteArray>
+#include <QImage>
 
 namespace kv3 {
 
-// Prints the picture at the origin of the printable area, one printer dot per picture
-// pixel (nothing is drawn for a null picture). Throws Kv3Error when there is no default
-// printer or it refuses the job.
-void printPicture(const QImage& picture);
+// The picture on one PDF page laid out as setup says: its top-left corner at the origin
+// of the printable area, each pixel one printer dot (1/dpiX inch across, 1/dpiY inch
+// down). A null picture gives an empty page.
+QByteArray renderPicturePage(const QImage& picture, const PageSetup& setup);
+
+// Prints the picture on the default destination at that destination's resolution.
+// Throws Kv3Error with "There is no default printer currently selected" when there is
+// none or the server does not say in time, and with "Printer is not currently printing"
+// when the destination refuses jobs or the job is not accepted in time. The window
+// keeps repainting while the server is asked.
+void printPictureOnDefaultDestination(const QImage& picture);
 
 } // namespace kv3

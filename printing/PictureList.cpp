@@ -3,8 +3,14 @@
 #include "base/Kv3Error.h"
 
 #include <QDir>
-#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
+#include <algorithm>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
 
 namespace kv3 {
 
@@ -24,6 +30,25 @@ bool sameIgnoringAsciiCase(QChar a, QChar b)
     return lower(a) == lower(b);
 }
 
+QString folderPath(const QString& currentDir)
+{
+    return QDir::cleanPath(QDir(currentDir).absolutePath() + QLatin1Char('/') + kPictureFolder);
+}
+
+// A regular file, or a link that ends at one; stat never blocks, not even on a pipe.
+bool isRegularFile(int folder, const char* name)
+{
+    struct stat status;
+    return fstatat(folder, name, &status, 0) == 0 && S_ISREG(status.st_mode);
+}
+
+// The code page gives byte values it leaves undefined (0xFF, the user-defined rows) as
+// private-use characters, which no font shows: such a name is no GBK name.
+bool unreadable(QChar c)
+{
+    return c == QChar::ReplacementCharacter || c.category() == QChar::Other_PrivateUse;
+}
+
 } // namespace
 
 bool matchesBmpPattern(const QString& fileName)
@@ -38,26 +63,49 @@ bool matchesBmpPattern(const QString& fileName)
     return true;
 }
 
-QStringList listPictureFolder(const QString& currentDir)
+QString readableFileName(const QByteArray& diskName)
 {
-    const QString folder =
-        QDir::cleanPath(QDir(currentDir).absolutePath() + QLatin1Char('/') + kPictureFolder);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString asUtf8 = utf8.decode(diskName);
+    if (!utf8.hasError())
+        return asUtf8;
+    QStringDecoder gbk("windows-936", QStringDecoder::Flag::Stateless);
+    if (gbk.isValid()) {
+        const QString asGbk = gbk.decode(diskName);
+        if (!gbk.hasError() && std::none_of(asGbk.begin(), asGbk.end(), unreadable))
+            return asGbk;
+    }
+    return asUtf8;
+}
+
+QList<PictureEntry> listPictureFolder(const QString& currentDir)
+{
+    const QString folder = folderPath(currentDir);
     if (folder.size() >= kMaxFolderPath)
         throw Kv3Error(QStringLiteral("The specified path is too long"));
     if (!QFileInfo(folder).isDir())
         throw Kv3Error(QStringLiteral("The specified path was not found"));
 
-    QStringList pictures;
-    // No sorting flags: the iterator hands entries over in the file system's own order.
-    QDirIterator entries(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    while (entries.hasNext()) {
-        entries.next();
-        const QFileInfo entry = entries.fileInfo();
-        if (entry.isDir() || !matchesBmpPattern(entry.fileName()))
+    // Read by hand: Qt's own listing leaves out names that are not valid in the
+    // locale's encoding, and they are the ones copied from other systems' disks.
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(QFile::encodeName(folder).constData()), closedir);
+    if (!dir)
+        throw Kv3Error(QStringLiteral("The specified path was not found"));
+    QList<PictureEntry> pictures;
+    // No sorting: the entries come in the file system's own order.
+    while (const dirent* entry = readdir(dir.get())) {
+        const QByteArray diskName(entry->d_name);
+        const QString shown = readableFileName(diskName);
+        if (!matchesBmpPattern(shown) || !isRegularFile(dirfd(dir.get()), entry->d_name))
             continue;
-        pictures << kPictureFolder + QLatin1Char('\\') + entry.fileName();
+        pictures.append({kPictureFolder + QLatin1Char('\\') + shown, diskName});
     }
     return pictures;
+}
+
+QByteArray picturePath(const QString& currentDir, const QByteArray& diskName)
+{
+    return QFile::encodeName(folderPath(currentDir)) + '/' + diskName;
 }
 
 } // namespace kv3

@@ -58,7 +58,12 @@ void PrintRawData(Spooler& spooler, const QString& printerName, const QString& d
     if (!spooler.EndPagePrinter(handle))
         abandonDocument();
 
-    spooler.EndDocPrinter(handle);
+    // Ending the document is where the spooler takes or refuses it: a refused document
+    // is not a printed one.
+    if (!spooler.EndDocPrinter(handle)) {
+        spooler.ClosePrinter(handle);
+        raiseMissing();
+    }
     spooler.ClosePrinter(handle);
 }
 

@@ -12,7 +12,9 @@ inline const QString kRawDocumentName = QStringLiteral(" ");
 inline const QString kRawPrinterMissing = QStringLiteral("没有发现 Norim Printer !");
 
 // Hands count bytes to the named printer as one raw document, unaltered. Throws
-// Kv3Error("没有发现 Norim Printer !") when any step fails, after closing what it opened.
+// Kv3Error("没有发现 Norim Printer !") when any step up to and including the end of the
+// document fails, after closing what it opened; only closing the printer may fail
+// unreported.
 void PrintRawData(Spooler& spooler, const QString& printerName, const QString& documentName,
                   const uint8_t* data, int32_t count);
 

@@ -19,6 +19,7 @@ public:
     virtual bool StartPagePrinter(Handle handle) = 0;
     virtual bool WritePrinter(Handle handle, const uint8_t* data, uint32_t count, uint32_t& written) = 0;
     virtual bool EndPagePrinter(Handle handle) = 0;
+    // True only when the spooler has taken the whole document.
     virtual bool EndDocPrinter(Handle handle) = 0;
     virtual bool ClosePrinter(Handle handle) = 0;
 };

@@ -1,37 +1,32 @@
 #include "TextFilePrinter.h"
 
-#include <QByteArray>
+#include "CupsJob.h"
+#include "DefaultPrinter.h"
+#include "PrintServer.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <chrono>
-#include <cups/cups.h>
 #include <thread>
 
 namespace kv3 {
 
 namespace {
 
-constexpr std::chrono::milliseconds kConnectTimeout{30000};
-
-http_t* connectToServer()
+void printOnDefaultDestination(const ServerAddress& address, const QString& path, const QString& title)
 {
-    return httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                        int(kConnectTimeout.count()), nullptr);
-}
-
-void printOnDefaultDestination(const QByteArray& path, const QByteArray& title)
-{
-    http_t* http = connectToServer();
-    if (!http)
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
         return;
-    if (cups_dest_t* dest = cupsGetNamedDest(http, nullptr, nullptr)) {
-        cups_option_t* options = nullptr;
-        const int optionCount = cupsAddOption("document-format", "text/plain", 0, &options);
-        cupsPrintFile2(http, dest->name, path.constData(), title.constData(), optionCount, options);
-        cupsFreeOptions(optionCount, options);
-        cupsFreeDests(1, dest);
-    }
-    httpClose(http);
+    const QByteArray text = file.readAll();
+    ServerConnection server(address);
+    const std::optional<PrintDestination> destination = queryDefaultDestination(server);
+    if (!destination)
+        return;
+    server.startCall();
+    CupsJob job(server, destination->name.toUtf8());
+    if (job.create(title) && job.startDocument("text/plain") &&
+        job.write(text.constData(), size_t(text.size())))
+        job.finish();
 }
 
 } // namespace
@@ -39,8 +34,9 @@ void printOnDefaultDestination(const QByteArray& path, const QByteArray& title)
 void printTextFile(const QString& path)
 {
     // The window must not wait on the server, not even a dead one, so the whole
-    // exchange runs on a thread of its own with its own copy of the path.
-    std::thread(printOnDefaultDestination, QFile::encodeName(path), QFileInfo(path).fileName().toUtf8())
+    // exchange runs on a thread of its own with its own copy of the path. Every call
+    // in it is bounded, so the thread ends by itself.
+    std::thread(printOnDefaultDestination, ServerAddress::ofThisThread(), path, QFileInfo(path).fileName())
         .detach();
 }
 

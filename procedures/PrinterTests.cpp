@@ -22,7 +22,7 @@ void cutPaper(CutMode mode)
 void printReceiptTest(CutMode mode, const QImage& picture)
 {
     cutPaper(mode);
-    printPicture(picture);
+    printPictureOnDefaultDestination(picture);
 }
 
 } // namespace kv3

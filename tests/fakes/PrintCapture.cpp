@@ -3,8 +3,11 @@
 #include <QEventLoop>
 #include <QProcess>
 #include <QTcpSocket>
+#include <QTemporaryFile>
 #include <QTimer>
+#include <algorithm>
 #include <cups/cups.h>
+#include <memory>
 
 namespace kv3::test {
 
@@ -90,6 +93,81 @@ bool PrintCapture::waitForJobs(qsizetype count, std::chrono::milliseconds timeou
     return done;
 }
 
+StallingServer::StallingServer(int answered) : m_upstreamPath(testServer::socketPath()), m_answered(answered)
+{
+    connect(&m_server, &QTcpServer::newConnection, this, &StallingServer::acceptConnections);
+    if (!m_server.listen(QHostAddress::LocalHost, 0))
+        qFatal("stalling server cannot listen: %s", qPrintable(m_server.errorString()));
+}
+
+QByteArray StallingServer::address() const
+{
+    return QByteArrayLiteral("127.0.0.1:") + QByteArray::number(m_server.serverPort());
+}
+
+void StallingServer::acceptConnections()
+{
+    while (QTcpSocket* client = m_server.nextPendingConnection()) {
+        client->setParent(this);
+        auto* upstream = new QLocalSocket(this);
+        auto stalled = std::make_shared<bool>(false);
+        connect(client, &QTcpSocket::readyRead, this,
+                [=, this] { passOn(upstream, client->readAll(), *stalled); });
+        connect(upstream, &QLocalSocket::readyRead, client, [=] {
+            if (!*stalled)
+                client->write(upstream->readAll());
+        });
+        connect(client, &QTcpSocket::disconnected, upstream, &QLocalSocket::disconnectFromServer);
+        connect(upstream, &QLocalSocket::disconnected, client, [=] {
+            if (!*stalled)
+                client->disconnectFromHost();
+        });
+    }
+}
+
+// Requests are told apart by their request line: libcups sends one request at a time,
+// waits for its answer, and begins the next in a write of its own, so a request line
+// starts a read or follows a line break.
+void StallingServer::passOn(QLocalSocket* upstream, const QByteArray& data, bool& stalled)
+{
+    if (stalled)
+        return;
+    qsizetype end = data.size();
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        if ((i > 0 && data[i - 1] != '\n') || !(data.mid(i, 6) == "POST /" || data.mid(i, 5) == "GET /"))
+            continue;
+        if (m_seen++ >= m_answered) {
+            stalled = true;
+            end = i;
+            break;
+        }
+    }
+    if (end == 0)
+        return;
+    if (upstream->state() == QLocalSocket::UnconnectedState) {
+        upstream->connectToServer(m_upstreamPath);
+        upstream->waitForConnected(int(std::chrono::milliseconds(kToolTimeout).count()));
+    }
+    upstream->write(data.left(end));
+}
+
+bool PrintCapture::waitForReceived(qsizetype count, std::chrono::milliseconds timeout)
+{
+    if (m_jobs.size() >= count)
+        return true;
+    QEventLoop loop;
+    QTimer deadline;
+    connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    connect(this, &PrintCapture::jobReceived, &loop, [&] {
+        if (m_jobs.size() >= count)
+            loop.quit();
+    });
+    deadline.setSingleShot(true);
+    deadline.start(timeout);
+    loop.exec();
+    return m_jobs.size() >= count;
+}
+
 namespace testServer {
 
 QString socketPath()
@@ -103,6 +181,79 @@ bool addRawQueue(const QString& queue, const QString& deviceUri, const QString& 
     if (!description.isNull())
         arguments << "-D" << description;
     return runTool(QStringLiteral("lpadmin"), arguments);
+}
+
+bool addPpdQueue(const QString& queue, const QString& deviceUri, const PpdPrinter& printer)
+{
+    // "180x360dpi" gives HWResolution [180 360], "203dpi" [203 203].
+    QList<QByteArray> dots = printer.resolution.chopped(3).split('x');
+    if (dots.size() == 1)
+        dots << dots.first();
+    const QByteArray size =
+        QByteArray::number(printer.pagePt.width()) + ' ' + QByteArray::number(printer.pagePt.height());
+    const QRectF& area = printer.imageablePt;
+    const QByteArray imageable = QByteArray::number(area.left()) + ' ' + QByteArray::number(area.top()) +
+                                 ' ' + QByteArray::number(area.right()) + ' ' +
+                                 QByteArray::number(area.bottom());
+    QByteArray ppd = "*PPD-Adobe: \"4.3\"\n"
+                     "*FormatVersion: \"4.3\"\n"
+                     "*FileVersion: \"1.0\"\n"
+                     "*LanguageVersion: English\n"
+                     "*LanguageEncoding: ISOLatin1\n"
+                     "*PCFileName: \"KV3TEST.PPD\"\n"
+                     "*Manufacturer: \"Test\"\n"
+                     "*Product: \"(Test Printer)\"\n"
+                     "*ModelName: \"Test Printer\"\n"
+                     "*ShortNickName: \"Test Printer\"\n"
+                     "*NickName: \"Test Printer\"\n"
+                     "*PSVersion: \"(3010.000) 0\"\n"
+                     "*LanguageLevel: \"3\"\n"
+                     "*ColorDevice: False\n"
+                     "*DefaultColorSpace: Gray\n"
+                     "*FileSystem: False\n"
+                     "*Throughput: \"1\"\n"
+                     "*LandscapeOrientation: Plus90\n"
+                     "*TTRasterizer: Type42\n"
+                     "*cupsVersion: 2.4\n"
+                     "*cupsFilter: \"application/pdf 0 -\"\n"
+                     // The backend would ask the capture for supply levels over SNMP.
+                     "*cupsSNMPSupplies: False\n"
+                     "*OpenUI *PageSize/Media Size: PickOne\n"
+                     "*OrderDependency: 10 AnySetup *PageSize\n"
+                     "*DefaultPageSize: Roll\n"
+                     "*PageSize Roll/Roll: \"<</PageSize[" +
+                     size +
+                     "]>>setpagedevice\"\n"
+                     "*CloseUI: *PageSize\n"
+                     "*OpenUI *PageRegion: PickOne\n"
+                     "*OrderDependency: 10 AnySetup *PageRegion\n"
+                     "*DefaultPageRegion: Roll\n"
+                     "*PageRegion Roll/Roll: \"<</PageSize[" +
+                     size +
+                     "]>>setpagedevice\"\n"
+                     "*CloseUI: *PageRegion\n"
+                     "*DefaultImageableArea: Roll\n"
+                     "*ImageableArea Roll/Roll: \"" +
+                     imageable +
+                     "\"\n"
+                     "*DefaultPaperDimension: Roll\n"
+                     "*PaperDimension Roll/Roll: \"" +
+                     size +
+                     "\"\n"
+                     "*OpenUI *Resolution/Resolution: PickOne\n"
+                     "*OrderDependency: 10 AnySetup *Resolution\n"
+                     "*DefaultResolution: " +
+                     printer.resolution +
+                     "\n"
+                     "*Resolution " +
+                     printer.resolution + "/" + printer.resolution + ": \"<</HWResolution[" + dots[0] + ' ' +
+                     dots[1] +
+                     "]>>setpagedevice\"\n"
+                     "*CloseUI: *Resolution\n";
+    QTemporaryFile file;
+    if (!file.open() || file.write(ppd) != ppd.size() || !file.flush())
+        return false;
+    return runTool(QStringLiteral("lpadmin"), {"-p", queue, "-v", deviceUri, "-P", file.fileName(), "-E"});
 }
 
 bool setDefault(const QString& queue)
@@ -142,6 +293,21 @@ QList<CupsJob> jobs()
     cupsFreeJobs(count, list);
     httpClose(http);
     return result;
+}
+
+int lastJobId()
+{
+    int last = 0;
+    for (const CupsJob& job : jobs())
+        last = std::max(last, job.id);
+    return last;
+}
+
+QList<CupsJob> jobsAfter(int jobId)
+{
+    QList<CupsJob> later = jobs();
+    later.removeIf([jobId](const CupsJob& job) { return job.id <= jobId; });
+    return later;
 }
 
 qsizetype unfinishedJobCount()

@@ -5,9 +5,13 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QLocalSocket>
 #include <QObject>
+#include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <chrono>
 
 namespace kv3::test {
@@ -26,6 +30,9 @@ public:
     // Runs the event loop until `count` jobs have arrived here and the server holds no
     // unfinished job, or until the time-out. True when both happened.
     bool waitForJobs(qsizetype count, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    // Runs the event loop until `count` jobs have arrived here, whatever the server still
+    // holds, or until the time-out. True when they did.
+    bool waitForReceived(qsizetype count, std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
 signals:
     void jobReceived();
@@ -35,6 +42,31 @@ private:
 
     QTcpServer m_server;
     QList<QByteArray> m_jobs;
+};
+
+// A print server that stops answering: a listener on 127.0.0.1 that passes the first
+// `answered` requests on to the private server (CUPS_SERVER when it is made) and then
+// holds every connection open without a word, as a wedged cupsd does. With 0 it accepts
+// and never replies at all.
+class StallingServer : public QObject
+{
+    Q_OBJECT
+public:
+    explicit StallingServer(int answered);
+
+    // What CUPS_SERVER takes to reach it.
+    QByteArray address() const;
+    // Requests that clients have begun, the held ones included.
+    int requestsSeen() const { return m_seen; }
+
+private:
+    void acceptConnections();
+    void passOn(QLocalSocket* upstream, const QByteArray& data, bool& stalled);
+
+    QTcpServer m_server;
+    QString m_upstreamPath;
+    int m_answered;
+    int m_seen = 0;
 };
 
 struct CupsJob
@@ -55,6 +87,20 @@ QString socketPath();
 
 // Creates or changes a raw queue sending to the capture, enabled and accepting jobs.
 bool addRawQueue(const QString& queue, const QString& deviceUri, const QString& description = {});
+
+// A printer as its driver description (PPD) states it: the default resolution as a PPD
+// writes it ("203dpi", "180x360dpi"), the one page size, and the printable area as a
+// PPD's ImageableArea (left, bottom, right, top, from the lower-left corner), all in
+// points. PDF documents pass to the device unfiltered.
+struct PpdPrinter
+{
+    QByteArray resolution;
+    QSizeF pagePt;
+    QRectF imageablePt;
+};
+
+// Creates or changes a queue with that PPD, sending to the capture, enabled.
+bool addPpdQueue(const QString& queue, const QString& deviceUri, const PpdPrinter& printer);
 bool setDefault(const QString& queue);
 bool stop(const QString& queue);
 bool rejectJobs(const QString& queue);
@@ -63,6 +109,11 @@ void remove(const QString& queue);
 
 QList<CupsJob> jobs();
 qsizetype unfinishedJobCount();
+// The id of the newest job the server knows, 0 when none; jobs made later have higher
+// ids. With jobsAfter, a test sees its own jobs and not the history of earlier tests,
+// whose queue of the same name may have been removed while a job was still printing.
+int lastJobId();
+QList<CupsJob> jobsAfter(int jobId);
 
 // Points libcups of this thread (and so Qt's print support on it) at another server
 // for the object's lifetime, such as a socket nobody listens on.

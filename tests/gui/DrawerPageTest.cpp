@@ -1,9 +1,12 @@
 // The drawer page against the private CUPS server: what a press of the test button
 // puts into the receipt printer's queue.
 #include "GuiTestSupport.h"
+#include "RepaintCounter.h"
 #include "forms/MainFormUi.h"
+#include "printing/PrintServer.h"
 #include "tests/fakes/PrintCapture.h"
 
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -21,12 +24,14 @@ protected:
         GuiTest::SetUp();
         ASSERT_FALSE(testServer::socketPath().isEmpty()) << "CUPS_SERVER names no test server";
         ASSERT_TRUE(testServer::addRawQueue(kRawQueue, drawer.deviceUri()));
+        firstJob = testServer::lastJobId();
         kv3 = makeMainWindow();
         kv3->show();
         controlsOf(*kv3).btnShowDrawer->click();
     }
     void TearDown() override
     {
+        kv3::setPrintServerTimeout({});
         testServer::remove(kRawQueue);
         GuiTest::TearDown();
     }
@@ -34,7 +39,7 @@ protected:
     QList<CupsJob> rawJobs() const
     {
         QList<CupsJob> found;
-        for (const CupsJob& job : testServer::jobs()) {
+        for (const CupsJob& job : testServer::jobsAfter(firstJob)) {
             if (job.queue == kRawQueue)
                 found << job;
         }
@@ -42,6 +47,7 @@ protected:
     }
 
     PrintCapture drawer;
+    int firstJob = 0;
     std::unique_ptr<TKV3> kv3;
 };
 
@@ -86,6 +92,30 @@ TEST_F(DrawerPageTest, MissingPrinterShowsTheBoxAndLeavesNoJob)
     ASSERT_TRUE(drawer.waitForJobs(1));
     EXPECT_EQ(drawer.jobs(), QList<QByteArray>{QByteArray::fromHex("1b43000000")});
     EXPECT_EQ(errorBoxes.size(), 1u);
+}
+
+// A print server that takes the connection and never answers: the press ends in the
+// box within the bound, and the window repaints while it waits.
+TEST_F(DrawerPageTest, AServerThatNeverAnswersEndsInTheBoxWhileTheWindowRepaints)
+{
+    kv3::setPrintServerTimeout(std::chrono::milliseconds(300));
+    StallingServer silent(0);
+    RepaintCounter repaints(*kv3);
+    QElapsedTimer clock;
+    {
+        testServer::ServerOverride override(silent.address());
+        clock.start();
+        controlsOf(*kv3).btnDrawer->click();
+    }
+    const qint64 elapsedMs = clock.elapsed();
+
+    ASSERT_EQ(errorBoxes.size(), 1u);
+    EXPECT_EQ(errorBoxes[0].text, QStringLiteral("没有发现 Norim Printer !"));
+    // Far below the minute each libcups request would wait on its own.
+    EXPECT_LT(elapsedMs, 15000);
+    EXPECT_GT(silent.requestsSeen(), 0);
+    EXPECT_GT(repaints.paints(), 0) << "no repaint in " << elapsedMs << " ms";
+    EXPECT_TRUE(drawer.jobs().isEmpty());
 }
 
 } // namespace

@@ -2,12 +2,16 @@
 // print button against the private CUPS server, where the receipt printer's queue and
 // the default queue each send to a capture of their own.
 #include "GuiTestSupport.h"
+#include "RepaintCounter.h"
 #include "forms/MainFormUi.h"
+#include "printing/PrintServer.h"
 #include "tests/fakes/PrintCapture.h"
 
 #include <QAbstractItemView>
+#include <QBuffer>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QKeyEvent>
@@ -15,11 +19,15 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTransform>
 #include <QtEndian>
 #include <dirent.h>
+#include <fcntl.h>
 #include <functional>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kv3::test;
 
@@ -28,18 +36,20 @@ namespace {
 const QString kRawQueue = QStringLiteral("Norim_Printer");
 const QString kDefaultQueue = QStringLiteral("Office_Laser");
 const QString kOtherQueue = QStringLiteral("Back_Office");
+const QString kCounterQueue = QStringLiteral("Counter_Printer");
 const QByteArray kFullCut = QByteArray::fromHex("1d560149");
 const QByteArray kHalfCut = QByteArray::fromHex("1d560048");
 // Odd sizes, so that a picture printed scaled or another picture is told apart.
 const QSize kPictureSize{37, 23};
 const QSize kOtherPictureSize{19, 11};
 
-// What the default queue received, as far as the tests look into Qt's PDF: its page
-// objects, the pixel size of every image it holds, and where each image is drawn, in
-// printer pixels from the origin of the printable area.
+// What the default queue received, as far as the tests look into the PDF: its page
+// objects and page size, the pixel size of every image it holds, and where each image
+// is drawn, in points from the page's top-left corner.
 struct PdfContent
 {
     int pages = -1;
+    QSizeF mediaBox;
     QList<QSize> images;
     QList<QRectF> drawn;
 };
@@ -51,14 +61,13 @@ QByteArray inflate(const QByteArray& stream)
     return qUncompress(sized + stream);
 }
 
-// Follows q, Q and cm through a content stream and gives the device-space rectangle of
-// every XObject drawn with Do. The first cm is the page's own scale to printer pixels.
+// Follows q, Q and cm through a content stream and gives the rectangle, in the PDF's
+// own points (y up), of every XObject drawn with Do.
 QList<QRectF> drawnRects(const QByteArray& content)
 {
     QList<QRectF> rects;
     QList<QTransform> saved;
     QTransform ctm;
-    std::optional<QTransform> page;
     QList<double> operands;
     for (const QByteArray& token : content.simplified().split(' ')) {
         bool isNumber = false;
@@ -74,10 +83,8 @@ QList<QRectF> drawnRects(const QByteArray& content)
         } else if (token == "cm" && operands.size() >= 6) {
             const auto m = operands.mid(operands.size() - 6);
             ctm = QTransform(m[0], m[1], m[2], m[3], m[4], m[5]) * ctm;
-            if (!page)
-                page = ctm;
-        } else if (token == "Do" && page) {
-            rects << (ctm * page->inverted()).mapRect(QRectF(0, 0, 1, 1));
+        } else if (token == "Do") {
+            rects << ctm.mapRect(QRectF(0, 0, 1, 1));
         }
         if (!token.startsWith('/'))
             operands.clear();
@@ -96,39 +103,33 @@ PdfContent readPdf(const QByteArray& document)
     static const QRegularExpression object(QStringLiteral(R"(\d+ 0 obj\s*(<<.*?>>)\s*(stream\r?\n)?)"),
                                            QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression page(QStringLiteral(R"(/Type\s*/Page(?![A-Za-z]))"));
+    static const QRegularExpression mediaBox(
+        QStringLiteral(R"(/MediaBox\s*\[\s*0\s+0\s+([\d.]+)\s+([\d.]+)\s*\])"));
     static const QRegularExpression image(QStringLiteral(R"(/Subtype\s*/Image(?![A-Za-z]))"));
     static const QRegularExpression width(QStringLiteral(R"(/Width\s+(\d+))"));
     static const QRegularExpression height(QStringLiteral(R"(/Height\s+(\d+))"));
     const QString text = QString::fromLatin1(document);
+    QList<QRectF> drawn;
     for (auto it = object.globalMatch(text); it.hasNext();) {
         const QRegularExpressionMatch match = it.next();
         const QString dictionary = match.captured(1);
-        if (page.match(dictionary).hasMatch())
+        if (page.match(dictionary).hasMatch()) {
             ++content.pages;
+            const QRegularExpressionMatch box = mediaBox.match(dictionary);
+            content.mediaBox = QSizeF(box.captured(1).toDouble(), box.captured(2).toDouble());
+        }
         if (image.match(dictionary).hasMatch()) {
             content.images << QSize(width.match(dictionary).captured(1).toInt(),
                                     height.match(dictionary).captured(1).toInt());
         } else if (match.hasCaptured(2)) {
             const qsizetype begin = match.capturedEnd();
             const QByteArray stream = document.mid(begin, document.indexOf("endstream", begin) - begin);
-            content.drawn << drawnRects(inflate(stream));
+            drawn << drawnRects(inflate(stream));
         }
     }
+    for (const QRectF& r : drawn)
+        content.drawn << QRectF(r.x(), content.mediaBox.height() - r.bottom(), r.width(), r.height());
     return content;
-}
-
-bool near(const QList<QRectF>& actual, const QList<QRectF>& expected)
-{
-    if (actual.size() != expected.size())
-        return false;
-    for (qsizetype i = 0; i < actual.size(); ++i) {
-        const QRectF& a = actual[i];
-        const QRectF& e = expected[i];
-        if (qAbs(a.left() - e.left()) > 0.01 || qAbs(a.top() - e.top()) > 0.01 ||
-            qAbs(a.width() - e.width()) > 0.01 || qAbs(a.height() - e.height()) > 0.01)
-            return false;
-    }
-    return true;
 }
 
 QString describe(const QList<QRectF>& rects)
@@ -139,13 +140,38 @@ QString describe(const QList<QRectF>& rects)
     return parts.join(QStringLiteral("; "));
 }
 
-// The one picture, unscaled, with its top-left corner at the origin.
-void expectPictureAtOrigin(const PdfContent& page, QSize picture)
+// The page a queue gives the picture: the printer's resolution and the page with the
+// top-left corner of its printable area, in points. The tool prints whole points of
+// page and margin, so those are compared to within one point; the picture's own size
+// in dots follows the resolution exactly.
+struct PageOfQueue
+{
+    double dpiX;
+    double dpiY;
+    QSizeF pagePt;
+    QPointF originPt;
+};
+
+// A queue without a driver states nothing: the tool's fallback of 203 dpi on an A4
+// page printable to its edges.
+const PageOfQueue kRawQueuePage{203, 203, {595, 842}, {0, 0}};
+
+// The one picture, one printer dot per pixel, its top-left corner at the origin of the
+// printable area.
+void expectPictureOnPage(const PdfContent& page, QSize picture, const PageOfQueue& queue)
 {
     EXPECT_EQ(page.pages, 1);
     EXPECT_EQ(page.images, QList<QSize>{picture});
-    EXPECT_TRUE(near(page.drawn, {QRectF(QPointF(0, 0), picture)}))
-        << "drawn at " << describe(page.drawn).toStdString();
+    EXPECT_NEAR(page.mediaBox.width(), queue.pagePt.width(), 1.0);
+    EXPECT_NEAR(page.mediaBox.height(), queue.pagePt.height(), 1.0);
+    ASSERT_EQ(page.drawn.size(), 1) << describe(page.drawn).toStdString();
+    const QRectF& drawn = page.drawn.first();
+    EXPECT_NEAR(drawn.x(), queue.originPt.x(), 1.0) << describe(page.drawn).toStdString();
+    EXPECT_NEAR(drawn.y(), queue.originPt.y(), 1.0) << describe(page.drawn).toStdString();
+    EXPECT_NEAR(drawn.width(), picture.width() * 72.0 / queue.dpiX, 0.01)
+        << describe(page.drawn).toStdString();
+    EXPECT_NEAR(drawn.height(), picture.height() * 72.0 / queue.dpiY, 0.01)
+        << describe(page.drawn).toStdString();
 }
 
 // The names of a folder in the order the file system hands them out.
@@ -192,7 +218,9 @@ protected:
     void TearDown() override
     {
         kv3.reset();
-        for (const QString& queue : {kRawQueue, kDefaultQueue, kOtherQueue})
+        kv3::setPrintServerTimeout({});
+        // Removing a queue also ends any job a wedged test left in it.
+        for (const QString& queue : {kRawQueue, kDefaultQueue, kOtherQueue, kCounterQueue})
             testServer::remove(queue);
         GuiTest::TearDown();
     }
@@ -314,9 +342,9 @@ TEST_F(PrintPageTest, PrintsTheCutOfTheChosenModeThenThePictureAtItsOwnSize)
     const Controls ui = controlsOf(*kv3);
     ASSERT_TRUE(ui.rbPrintAll->isChecked());
 
-    expectPictureAtOrigin(printAndReceive(kFullCut, office, kDefaultQueue), kPictureSize);
+    expectPictureOnPage(printAndReceive(kFullCut, office, kDefaultQueue), kPictureSize, kRawQueuePage);
     ui.rbPrintHalf->click();
-    expectPictureAtOrigin(printAndReceive(kHalfCut, office, kDefaultQueue), kPictureSize);
+    expectPictureOnPage(printAndReceive(kHalfCut, office, kDefaultQueue), kPictureSize, kRawQueuePage);
     EXPECT_TRUE(errorBoxes.empty());
 }
 
@@ -329,7 +357,7 @@ TEST_F(PrintPageTest, ADefaultPrinterChosenWhileRunningGetsThePicture)
     PrintCapture backOffice;
     ASSERT_TRUE(testServer::addRawQueue(kOtherQueue, backOffice.deviceUri()));
     ASSERT_TRUE(testServer::setDefault(kOtherQueue));
-    expectPictureAtOrigin(printAndReceive(kFullCut, backOffice, kOtherQueue), kPictureSize);
+    expectPictureOnPage(printAndReceive(kFullCut, backOffice, kOtherQueue), kPictureSize, kRawQueuePage);
     EXPECT_EQ(office.jobs().size(), 1);
     EXPECT_TRUE(errorBoxes.empty());
 }
@@ -414,7 +442,7 @@ TEST_F(PrintPageTest, ChoosingAPictureThatDoesNotLoadKeepsThePrevious)
     ASSERT_EQ(errorBoxes.size(), 1u);
     EXPECT_EQ(errorBoxes[0].text, QStringLiteral("Bitmap image is not valid."));
     EXPECT_EQ(previewSize(), kPictureSize);
-    expectPictureAtOrigin(printAndReceive(kFullCut, office, kDefaultQueue), kPictureSize);
+    expectPictureOnPage(printAndReceive(kFullCut, office, kDefaultQueue), kPictureSize, kRawQueuePage);
 }
 
 TEST_F(PrintPageTest, ChoosingAnotherPictureWithTheMousePreviewsAndPrintsIt)
@@ -430,9 +458,165 @@ TEST_F(PrintPageTest, ChoosingAnotherPictureWithTheMousePreviewsAndPrintsIt)
     chooseWithMouse(other);
 
     EXPECT_EQ(previewSize(), otherSize);
-    expectPictureAtOrigin(printAndReceive(kFullCut, office, kDefaultQueue), otherSize);
+    expectPictureOnPage(printAndReceive(kFullCut, office, kDefaultQueue), otherSize, kRawQueuePage);
     EXPECT_TRUE(errorBoxes.empty());
 }
+
+// A pipe named like a picture would block the load for ever; a name copied from a
+// Chinese Windows disk is no UTF-8 but is listed readably and loaded by its bytes.
+TEST_F(PrintPageTest, SkipsAPipeAndListsAndLoadsANameThatIsNotUtf8)
+{
+    const QByteArray folder = QFile::encodeName(pictureFolder());
+    const QByteArray gbkName = "\xb2\xe2\xca\xd4.bmp"; // 测试.bmp in code page 936
+    // Qt's own removal of the folder does not see a name that is no UTF-8.
+    const auto removeIt = qScopeGuard([&] { ::unlink(folder + '/' + gbkName); });
+    ASSERT_EQ(mkfifo(folder + "/A.BMP", 0600), 0);
+    QImage picture(kOtherPictureSize, QImage::Format_RGB32);
+    picture.fill(Qt::darkYellow);
+    QByteArray bitmap;
+    QBuffer buffer(&bitmap);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "BMP"));
+    QFile file;
+    ASSERT_TRUE(file.open(::open(folder + '/' + gbkName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600),
+                          QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+    ASSERT_EQ(file.write(bitmap), bitmap.size());
+    file.close();
+    writePicture(QStringLiteral("plain.bmp"), kPictureSize);
+
+    start();
+
+    QStringList listed;
+    for (int i = 0; i < pictureList().count(); ++i)
+        listed << pictureList().itemText(i);
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("Image\\plain.bmp"), QStringLiteral("Image\\测试.bmp")}));
+    chooseWithKeys(pictureList().findText(QStringLiteral("Image\\测试.bmp")));
+    EXPECT_EQ(previewSize(), kOtherPictureSize);
+    EXPECT_TRUE(errorBoxes.empty());
+    expectPictureOnPage(printAndReceive(kFullCut, office, kDefaultQueue), kOtherPictureSize, kRawQueuePage);
+}
+
+// The picture job is made at the resolution of the default queue itself: one printer
+// dot per picture pixel, at the origin of that queue's printable area.
+struct ResolutionCase
+{
+    const char* name;
+    std::optional<testServer::PpdPrinter> driver;
+    PageOfQueue page;
+};
+
+void PrintTo(const ResolutionCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PictureAtQueueResolution : public PrintPageTest, public ::testing::WithParamInterface<ResolutionCase>
+{
+};
+
+TEST_P(PictureAtQueueResolution, OneDotPerPixelAtTheOriginOfThePrintableArea)
+{
+    // A receipt-wide picture: 576 dots fill the 72 mm a 203-dpi receipt printer prints.
+    const QSize receiptWide{576, 24};
+    writePicture(QStringLiteral("receipt.bmp"), receiptWide);
+    PrintCapture counter;
+    if (GetParam().driver) {
+        ASSERT_TRUE(testServer::addPpdQueue(kCounterQueue, counter.deviceUri(), *GetParam().driver));
+    } else {
+        ASSERT_TRUE(testServer::addRawQueue(kCounterQueue, counter.deviceUri()));
+    }
+    ASSERT_TRUE(testServer::setDefault(kCounterQueue));
+    start();
+
+    const PdfContent page = printAndReceive(kFullCut, counter, kCounterQueue);
+
+    expectPictureOnPage(page, receiptWide, GetParam().page);
+    EXPECT_TRUE(errorBoxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Queues, PictureAtQueueResolution,
+    ::testing::Values(
+        // 80 x 200 mm roll, 4 mm unprintable at either side.
+        ResolutionCase{"Receipt203dpi",
+                       testServer::PpdPrinter{"203dpi", {226.77, 566.93}, QRectF(11.34, 0, 204.09, 566.93)},
+                       {203, 203, {226.77, 566.93}, {11.34, 0}}},
+        // 4 x 6 in label, a quarter inch all round.
+        ResolutionCase{"Label300dpi",
+                       testServer::PpdPrinter{"300dpi", {288, 432}, QRectF(18, 18, 252, 396)},
+                       {300, 300, {288, 432}, {18, 18}}},
+        // Dots twice as fine down the page as across: the picture keeps one dot a pixel.
+        ResolutionCase{"Dots180x360",
+                       testServer::PpdPrinter{"180x360dpi", {595, 842}, QRectF(10, 20, 575, 800)},
+                       {180, 360, {595, 842}, {10, 22}}},
+        ResolutionCase{"RawQueueFallsBack", std::nullopt, kRawQueuePage}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A server that takes the connection and then never answers, from each request of the
+// print on: the press ends in its box within the bound, what was answered has gone
+// out, and the window repaints all the while.
+struct WedgeCase
+{
+    const char* name;
+    int answered;
+    bool cutSent;
+    QString box;
+};
+
+void PrintTo(const WedgeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PrintOnAWedgedServer : public PrintPageTest, public ::testing::WithParamInterface<WedgeCase>
+{
+};
+
+TEST_P(PrintOnAWedgedServer, EndsInTheBoxWhileTheWindowRepaints)
+{
+    writePicture(QStringLiteral("kv3.bmp"), kPictureSize);
+    start();
+    kv3::setPrintServerTimeout(std::chrono::milliseconds(300));
+    const int firstJob = testServer::lastJobId();
+    StallingServer server(GetParam().answered);
+    RepaintCounter repaints(*kv3);
+    QElapsedTimer clock;
+    {
+        testServer::ServerOverride override(server.address());
+        clock.start();
+        controlsOf(*kv3).btnPrint->click();
+    }
+    const qint64 elapsedMs = clock.elapsed();
+
+    ASSERT_EQ(errorBoxes.size(), 1u);
+    EXPECT_EQ(errorBoxes[0].text, GetParam().box);
+    // Far below the minute each libcups request would wait on its own.
+    EXPECT_LT(elapsedMs, 15000);
+    EXPECT_GT(server.requestsSeen(), GetParam().answered) << "the server was still answering";
+    EXPECT_GT(repaints.paints(), 0) << "no repaint in " << elapsedMs << " ms";
+    // A job whose document the server never got stays held, with nothing to print.
+    const qsizetype cuts = GetParam().cutSent ? 1 : 0;
+    EXPECT_TRUE(cutter.waitForReceived(cuts));
+    EXPECT_EQ(cutter.jobs(), GetParam().cutSent ? QList<QByteArray>{kFullCut} : QList<QByteArray>{});
+    for (const CupsJob& job : testServer::jobsAfter(firstJob)) {
+        EXPECT_TRUE(job.state == IPP_JSTATE_HELD || (job.queue == kRawQueue && cuts && job.finished()))
+            << job.queue.toStdString() << " job " << job.id << " in state " << job.state;
+    }
+    EXPECT_TRUE(office.jobs().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryRequest, PrintOnAWedgedServer,
+    ::testing::Values(
+        WedgeCase{"FindingTheReceiptPrinter", 0, false, QStringLiteral("没有发现 Norim Printer !")},
+        WedgeCase{"CreatingTheCutJob", 1, false, QStringLiteral("没有发现 Norim Printer !")},
+        WedgeCase{"SendingTheCut", 2, false, QStringLiteral("没有发现 Norim Printer !")},
+        WedgeCase{"AskingTheDefaultPrinter", 3, true,
+                  QStringLiteral("There is no default printer currently selected.")},
+        WedgeCase{"AskingItsPageSetup", 4, true, QStringLiteral("Printer is not currently printing.")},
+        WedgeCase{"CreatingThePictureJob", 5, true, QStringLiteral("Printer is not currently printing.")},
+        WedgeCase{"SendingThePicture", 6, true, QStringLiteral("Printer is not currently printing.")}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Print failures on the real server: the operator's box, and no picture job.
 struct PrintFailure

@@ -6,9 +6,12 @@
 #include "tests/fakes/PrintCapture.h"
 
 #include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <cups/cups.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace kv3;
 using namespace kv3::test;
@@ -29,35 +32,6 @@ void printBytes(const QByteArray& bytes)
                  int32_t(bytes.size()));
 }
 
-QList<CupsJob> jobsOf(const QString& queue)
-{
-    QList<CupsJob> found;
-    for (const CupsJob& job : testServer::jobs()) {
-        if (job.queue == queue)
-            found << job;
-    }
-    return found;
-}
-
-// Points libcups of this thread at another server for the object's lifetime.
-class ServerOverride
-{
-public:
-    explicit ServerOverride(const QByteArray& server) : m_saved(qgetenv("CUPS_SERVER"))
-    {
-        qputenv("CUPS_SERVER", server);
-        cupsSetServer(nullptr); // forget the server libcups has already looked up
-    }
-    ~ServerOverride()
-    {
-        qputenv("CUPS_SERVER", m_saved);
-        cupsSetServer(nullptr);
-    }
-
-private:
-    QByteArray m_saved;
-};
-
 class CupsChannel : public ::testing::Test
 {
 protected:
@@ -65,12 +39,23 @@ protected:
     {
         ASSERT_FALSE(testServer::socketPath().isEmpty()) << "CUPS_SERVER names no test server";
         ASSERT_TRUE(testServer::addRawQueue(kQueue, capture.deviceUri()));
+        firstJob = testServer::lastJobId();
     }
     void TearDown() override
     {
         testServer::remove(kQueue);
         testServer::remove(kOtherQueue);
     }
+
+    // The jobs this test made on the queue.
+    QList<CupsJob> jobsOf(const QString& queue) const
+    {
+        QList<CupsJob> found = testServer::jobsAfter(firstJob);
+        found.removeIf([&](const CupsJob& job) { return job.queue != queue; });
+        return found;
+    }
+
+    int firstJob = 0;
 
     PrintCapture capture;
 };
@@ -139,7 +124,7 @@ TEST_P(UnusablePrinter, RaisesTheOperatorsErrorAndLeavesNothingBehind)
     GetParam().breakPrinter();
     const QString deadSocket =
         QFileInfo(testServer::socketPath()).dir().filePath(QStringLiteral("dead.sock"));
-    std::optional<ServerOverride> override;
+    std::optional<testServer::ServerOverride> override;
     if (qstrcmp(GetParam().name, "ServerNotRunning") == 0)
         override.emplace(QFile::encodeName(deadSocket));
 
@@ -220,3 +205,107 @@ INSTANTIATE_TEST_SUITE_P(Paths, AbandonedJob,
                                            AbandonCase{"EndedAfterStartPageWithoutData", true, true},
                                            AbandonCase{"ClosedWithDocumentOpen", true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The spooler takes a document only when it is ended: a queue removed after the job was
+// made refuses it then, and that is the channel's error, not a print.
+class QueueRemovedMidJob : public CupsChannel, public ::testing::WithParamInterface<const char*>
+{
+};
+
+namespace {
+
+// The real spooler, with the queue removed right after the named call.
+class RemovingSpooler : public CupsSpooler
+{
+public:
+    explicit RemovingSpooler(QString after) : m_after(std::move(after)) {}
+
+    bool StartDocPrinter(Handle handle, const QString& name) override
+    {
+        return removeAfter("startDoc", CupsSpooler::StartDocPrinter(handle, name));
+    }
+    bool StartPagePrinter(Handle handle) override
+    {
+        return removeAfter("startPage", CupsSpooler::StartPagePrinter(handle));
+    }
+    bool WritePrinter(Handle handle, const uint8_t* data, uint32_t count, uint32_t& written) override
+    {
+        return removeAfter("write", CupsSpooler::WritePrinter(handle, data, count, written));
+    }
+    bool EndDocPrinter(Handle handle) override
+    {
+        endDocResult = CupsSpooler::EndDocPrinter(handle);
+        return *endDocResult;
+    }
+
+    std::optional<bool> endDocResult;
+
+private:
+    bool removeAfter(const char* call, bool result)
+    {
+        if (m_after == QLatin1String(call))
+            testServer::remove(kQueue);
+        return result;
+    }
+
+    QString m_after;
+};
+
+} // namespace
+
+TEST_P(QueueRemovedMidJob, RaisesTheChannelsErrorAndLeavesNoJob)
+{
+    RemovingSpooler spooler(QString::fromLatin1(GetParam()));
+    const QByteArray command = QByteArray::fromHex("1b43010000");
+    QString error;
+    try {
+        PrintRawData(spooler, kRawPrinterName, kRawDocumentName,
+                     reinterpret_cast<const uint8_t*>(command.constData()), int32_t(command.size()));
+    } catch (const Kv3Error& raised) {
+        error = raised.message();
+    }
+
+    EXPECT_EQ(error, kRawPrinterMissing);
+    EXPECT_EQ(spooler.endDocResult, std::optional<bool>(false)) << "the end of the document decides";
+    EXPECT_EQ(testServer::unfinishedJobCount(), 0);
+    // Nothing reached the printer: a job sent now is the first the capture sees.
+    ASSERT_TRUE(testServer::addRawQueue(kQueue, capture.deviceUri()));
+    printBytes(QByteArray::fromHex("1b43000000"));
+    ASSERT_TRUE(capture.waitForJobs(1));
+    EXPECT_EQ(capture.jobs(), QList<QByteArray>{QByteArray::fromHex("1b43000000")});
+}
+
+INSTANTIATE_TEST_SUITE_P(After, QueueRemovedMidJob, ::testing::Values("startDoc", "startPage", "write"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// The test server itself: as root its backends run as lp, which must reach the spool
+// even when the folder it was started from is closed to everyone else.
+TEST(CupsTestServer, PrintsWhenStartedFromAFolderClosedToOthers)
+{
+    const QString script = qEnvironmentVariable("KV3_CUPS_TEST_SERVER_SCRIPT");
+    ASSERT_FALSE(script.isEmpty());
+    QTemporaryDir closed;
+    ASSERT_TRUE(closed.isValid());
+    ASSERT_TRUE(QFile::setPermissions(closed.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                         QFileDevice::ExeOwner));
+    const QString serverDir = closed.filePath(QStringLiteral("build/cups-test"));
+    const auto run = [&](const char* action) {
+        QProcess server;
+        server.setProcessChannelMode(QProcess::ForwardedChannels);
+        server.start(script, {QString::fromLatin1(action), serverDir});
+        return server.waitForFinished(30000) && server.exitStatus() == QProcess::NormalExit &&
+               server.exitCode() == 0;
+    };
+    ASSERT_TRUE(run("start"));
+    {
+        testServer::ServerOverride override(QFile::encodeName(serverDir + QStringLiteral("/cups.sock")));
+        PrintCapture capture;
+        ASSERT_TRUE(testServer::addRawQueue(kQueue, capture.deviceUri()));
+        printBytes(QByteArray::fromHex("1d560149"));
+        EXPECT_TRUE(capture.waitForJobs(1));
+        EXPECT_EQ(capture.jobs(), QList<QByteArray>{QByteArray::fromHex("1d560149")});
+    }
+    EXPECT_TRUE(run("stop"));
+    EXPECT_FALSE(QFile::exists(serverDir + QStringLiteral("/server-root")))
+        << "its folder under /tmp is gone";
+}

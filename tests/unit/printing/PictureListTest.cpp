@@ -4,11 +4,25 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kv3;
+
+namespace kv3 {
+
+void PrintTo(const PictureEntry& entry, std::ostream* os)
+{
+    *os << '"' << entry.listed.toStdString() << "\" (" << entry.diskName.toHex(' ').constData() << ')';
+}
+
+} // namespace kv3
 
 namespace {
 
@@ -48,6 +62,14 @@ QString errorOf(const QString& currentDir)
     return {};
 }
 
+// QFile takes a name as text; a name that is no valid text must go to the system as is.
+void createByBytes(const QByteArray& path)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0) << path.toHex().constData();
+    ::close(fd);
+}
+
 class PictureFolder : public ::testing::Test
 {
 protected:
@@ -79,21 +101,83 @@ INSTANTIATE_TEST_SUITE_P(Names, BmpPattern,
                                            // Only a to z fold: the dotless i is no I, a full-width P no P.
                                            NameCase{"x.bmＰ", false}));
 
-TEST_F(PictureFolder, ListsMatchingFilesInEnumerationOrderAndSkipsFolders)
+TEST_F(PictureFolder, ListsMatchingRegularFilesInEnumerationOrder)
 {
     for (const char* name : {"a.BMP", "b.bmp", "x.BMPX", ".BMP", ".x.bmp", "notes.txt"})
         touch(QString::fromLatin1(name));
+    const QByteArray folder = QFile::encodeName(image());
     ASSERT_TRUE(QDir(image()).mkdir(QStringLiteral("c.BMP")));
-    ASSERT_TRUE(QFile::link(image() + QStringLiteral("/c.BMP"), image() + QStringLiteral("/d.BMP")));
+    // Only a regular file, or a link ending at one, can be loaded without blocking.
+    ASSERT_EQ(symlink("c.BMP", folder + "/d.BMP"), 0);
+    ASSERT_EQ(symlink("a.BMP", folder + "/l.BMP"), 0);
+    ASSERT_EQ(symlink("gone.bmp", folder + "/dangling.BMP"), 0);
+    ASSERT_EQ(mkfifo(folder + "/A.BMP", 0600), 0);
+    ASSERT_EQ(symlink("A.BMP", folder + "/pipe-link.bmp"), 0);
 
-    QStringList expected;
+    QList<PictureEntry> expected;
     for (const QString& name : enumerationOrder(image())) {
-        if (QStringList{"a.BMP", "b.bmp", ".BMP", ".x.bmp"}.contains(name))
-            expected << QStringLiteral("Image\\") + name;
+        if (QStringList{"a.BMP", "b.bmp", ".BMP", ".x.bmp", "l.BMP"}.contains(name))
+            expected.append({QStringLiteral("Image\\") + name, QFile::encodeName(name)});
     }
     EXPECT_EQ(listPictureFolder(root.path()), expected);
-    EXPECT_EQ(expected.size(), 4);
+    EXPECT_EQ(expected.size(), 5);
 }
+
+// Names copied from other systems' disks are listed too, shown as readably as can be,
+// and kept byte for byte to load them by.
+TEST_F(PictureFolder, ListsNamesThatAreNotUtf8ByTheirBytes)
+{
+    const QList<QByteArray> names{"\xb2\xe2\xca\xd4.BMP", "\xff\xfe.bmp", "\xe5\x9b\xbe.bmp"};
+    // Qt's own removal of the folder does not see these names either.
+    const auto removeThem = qScopeGuard([&] {
+        for (const QByteArray& name : names)
+            ::unlink(QFile::encodeName(image()) + '/' + name);
+    });
+    for (const QByteArray& name : names)
+        createByBytes(QFile::encodeName(image()) + '/' + name);
+
+    QList<PictureEntry> listed = listPictureFolder(root.path());
+    std::sort(listed.begin(), listed.end(),
+              [](const PictureEntry& a, const PictureEntry& b) { return a.diskName < b.diskName; });
+    ASSERT_EQ(listed.size(), 3);
+    EXPECT_EQ(listed[0], (PictureEntry{QStringLiteral("Image\\测试.BMP"), names[0]}));
+    EXPECT_EQ(listed[1], (PictureEntry{QStringLiteral("Image\\图.bmp"), names[2]}));
+    EXPECT_EQ(listed[2], (PictureEntry{QStringLiteral("Image\\\uFFFD\uFFFD.bmp"), names[1]}));
+    for (const PictureEntry& entry : listed)
+        EXPECT_EQ(access(picturePath(root.path(), entry.diskName).constData(), R_OK), 0);
+}
+
+struct ReadableCase
+{
+    const char* name;
+    QByteArray disk;
+    QString shown;
+};
+
+void PrintTo(const ReadableCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ReadableName : public ::testing::TestWithParam<ReadableCase>
+{
+};
+
+TEST_P(ReadableName, ShowsTheNameInTheEncodingItIsValidIn)
+{
+    EXPECT_EQ(readableFileName(GetParam().disk).toStdString(), GetParam().shown.toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ReadableName,
+    ::testing::Values(ReadableCase{"Ascii", "a.BMP", QStringLiteral("a.BMP")},
+                      ReadableCase{"Utf8", "\xe5\x9b\xbe\xe6\xa1\x88.bmp", QStringLiteral("图案.bmp")},
+                      ReadableCase{"Gbk", "\xcd\xbc\xb0\xb8.bmp", QStringLiteral("图案.bmp")},
+                      // 0x80 is the euro sign in code page 936, as on Windows.
+                      ReadableCase{"GbkEuro", "\x80.bmp", QStringLiteral("€.bmp")},
+                      ReadableCase{"Neither", "a\xff.bmp", QStringLiteral("a\uFFFD.bmp")},
+                      ReadableCase{"LoneLeadByte", "\xe5", QStringLiteral("\uFFFD")}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PictureFolder, EmptyFolderGivesEmptyList)
 {
@@ -105,9 +189,9 @@ TEST_F(PictureFolder, RelativeCurrentDirectoryIsResolved)
     touch(QStringLiteral("a.BMP"));
     const QString previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(root.path()));
-    const QStringList listed = listPictureFolder(QStringLiteral("."));
+    const QList<PictureEntry> listed = listPictureFolder(QStringLiteral("."));
     QDir::setCurrent(previous);
-    EXPECT_EQ(listed, QStringList{QStringLiteral("Image\\a.BMP")});
+    EXPECT_EQ(listed, (QList<PictureEntry>{{QStringLiteral("Image\\a.BMP"), "a.BMP"}}));
 }
 
 TEST(PictureFolderErrors, MissingFolderAndTooLongPath)

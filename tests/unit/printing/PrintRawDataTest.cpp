@@ -99,9 +99,9 @@ INSTANTIATE_TEST_SUITE_P(
         CleanupCase{"write", true, {"open", "startDoc", "startPage", "write", "endDoc", "close"}},
         CleanupCase{
             "endPage", true, {"open", "startDoc", "startPage", "write", "endPage", "endDoc", "close"}},
-        // Their failures are not the operator's concern once the bytes are out.
-        CleanupCase{
-            "endDoc", false, {"open", "startDoc", "startPage", "write", "endPage", "endDoc", "close"}},
+        // Ending the document is where the spooler takes or refuses it.
+        CleanupCase{"endDoc", true, {"open", "startDoc", "startPage", "write", "endPage", "endDoc", "close"}},
+        // A failed close is not the operator's concern once the document is taken.
         CleanupCase{
             "close", false, {"open", "startDoc", "startPage", "write", "endPage", "endDoc", "close"}}),
     [](const auto& info) { return std::string(*info.param.failing ? info.param.failing : "none"); });

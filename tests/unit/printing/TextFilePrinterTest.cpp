@@ -1,6 +1,6 @@
-#include "printing/DefaultPrinter.h"
 #include "printing/TextFilePrinter.h"
 
+#include "printing/DefaultPrinter.h"
 #include "tests/fakes/PrintCapture.h"
 
 #include <QTemporaryDir>
