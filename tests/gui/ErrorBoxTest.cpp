@@ -56,7 +56,7 @@ TEST_F(GuardedTest, ShowsTheToolsErrorsAndAnyOtherStandardErrorAndGoesOn)
     EXPECT_EQ(errorBoxes[0].text, "没有发现设备.");
     EXPECT_EQ(errorBoxes[1].text, "There is no default printer currently selected.");
     EXPECT_EQ(errorBoxes[0].caption, kv3::applicationTitle());
-    EXPECT_EQ(kv3::applicationTitle(), "kv3_shell_tests");
+    EXPECT_EQ(kv3::applicationTitle(), "gui_shell_test");
     EXPECT_TRUE(ran);
 }
 
