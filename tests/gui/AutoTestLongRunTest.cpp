@@ -1,0 +1,150 @@
+// The automatic test page over many runs (no descriptor, thread or memory left behind),
+// a log file that cannot be saved, and the access code that reveals the report log.
+#include "AutoTestFixture.h"
+
+namespace {
+
+int procCount(const char* folder)
+{
+    return static_cast<int>(
+        QDir(QString::fromLatin1(folder)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
+}
+
+long residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return 0;
+}
+
+// Many whole runs, as a bench PC does over a day: no descriptor or thread may pile up.
+// KV3_SOAK_RUNS sets the count (1000 by default).
+TEST_F(AutoTestRun, ASoakOfWholeRunsLeavesNoDescriptorOrThreadBehind)
+{
+    const int runs =
+        qEnvironmentVariableIsSet("KV3_SOAK_RUNS") ? qEnvironmentVariableIntValue("KV3_SOAK_RUNS") : 1000;
+    answerEveryRequest();
+    const auto settled = [](int fds, int threads) {
+        // The log's print goes out on a thread of its own; let it finish.
+        return kv3test::waitUntil(
+            [&] { return procCount("/proc/self/fd") == fds && procCount("/proc/self/task") == threads; },
+            10s);
+    };
+    const auto runOnce = [this] {
+        // Both logs are emptied between runs (as the operator may), so that the memory
+        // figure is what a run leaves behind, not the text the logs rightly keep.
+        ui().mmoAutoLog->clear();
+        ui().mmoLog->clear();
+        run();
+    };
+    runOnce(); // the first run sets up what lives for the whole process (fonts, print connections)
+    ASSERT_TRUE(logCapture.waitForJobs(1));
+    const int fds = procCount("/proc/self/fd");
+    const int threads = procCount("/proc/self/task");
+    const long rssBefore = residentKiB();
+    for (int i = 0; i < runs; ++i)
+        runOnce();
+    EXPECT_TRUE(errorBoxes.empty()) << errorBoxes.front().text.toStdString();
+    EXPECT_TRUE(settled(fds, threads))
+        << procCount("/proc/self/fd") << " descriptors (" << fds << " before), "
+        << procCount("/proc/self/task") << " threads (" << threads << " before)";
+    const long growth = residentKiB() - rssBefore;
+    std::printf("soak: %d runs, resident memory %+ld KiB, %.2f KiB per run\n", runs, growth,
+                static_cast<double>(growth) / runs);
+    RecordProperty("runs", runs);
+    RecordProperty("rss_growth_kib", static_cast<int>(growth));
+}
+
+TEST_F(AutoTestRun, AFailedSaveLeavesTheLastSavedFileAsItWas)
+{
+    run();
+    const QByteArray firstSave = savedLog();
+    ASSERT_EQ(firstSave, logLines().join(QStringLiteral("\r\n")).toUtf8());
+    ASSERT_TRUE(logCapture.waitForJobs(1));
+
+    // Root writes into any folder, but not past the file size limit: the second save,
+    // twice as long, fails while it writes.
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = static_cast<rlim_t>(firstSave.size() + 1);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    run();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_EQ(errorTexts(), std::vector<QString>{QStringLiteral("Cannot create file \"%1\". %2.")
+                                                     .arg(QDir::toNativeSeparators(logPath()),
+                                                          QString::fromLocal8Bit(std::strerror(EFBIG)))});
+    EXPECT_EQ(logLines().size(), 16);
+    EXPECT_EQ(savedLog(), firstSave);
+    EXPECT_EQ(QDir::current().entryList(QDir::Files | QDir::Hidden), QStringList{kv3::kAutoLogFileName});
+    EXPECT_EQ(newJobs(kDefaultQueue).size(), 1);
+}
+
+// The access code, from a settings file of the test's own.
+class AutoTestAccessCode : public AutoTestRun
+{
+protected:
+    void SetUp() override
+    {
+        AutoTestRun::SetUp();
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
+        QCoreApplication::setOrganizationName(QStringLiteral("kv3-auto-test"));
+        startPosition = kv3->pos();
+    }
+
+    void TearDown() override
+    {
+        QSettings().remove(kv3::kAccessCodeKey);
+        AutoTestRun::TearDown();
+    }
+
+    // Presses "+" with text in the log; true when that revealed the report log.
+    bool pressWithLog(const QString& text)
+    {
+        ui().mmoAutoLog->setPlainText(text);
+        ui().btnAutoRFID->click();
+        const bool revealed = ui().GroupBox1->isVisible();
+        EXPECT_EQ(ui().mmoAutoLog->toPlainText(), revealed ? QString() : text);
+        EXPECT_EQ(kv3->size(), revealed ? QSize(929, 477) : QSize(670, 477));
+        EXPECT_EQ(kv3->pos(), startPosition);
+        return revealed;
+    }
+
+    QTemporaryDir settingsDir;
+    QPoint startPosition;
+};
+
+TEST_F(AutoTestAccessCode, OnlyTheCodeAloneOnTheFirstLineRevealsTheReportLog)
+{
+    for (const QString& text : {QString(), QStringLiteral("302718 "), QStringLiteral(" 302718"),
+                                QStringLiteral("x\n302718"), QStringLiteral("3027181")}) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_FALSE(pressWithLog(text));
+    }
+    EXPECT_TRUE(pressWithLog(QStringLiteral("302718\n 12:00:00: RFID读取>> ")));
+    EXPECT_TRUE(pressWithLog(QStringLiteral("302718"))); // once more: the log is only cleared again
+
+    // Once shown the panel stays, whatever the log holds.
+    ui().mmoAutoLog->setPlainText(QStringLiteral("kept"));
+    ui().btnAutoRFID->click();
+    EXPECT_TRUE(ui().GroupBox1->isVisible());
+    EXPECT_EQ(ui().mmoAutoLog->toPlainText(), QStringLiteral("kept"));
+    EXPECT_EQ(kv3->size(), QSize(929, 477));
+    EXPECT_TRUE(errorBoxes.empty());
+}
+
+TEST_F(AutoTestAccessCode, AChangedSettingReplacesTheBuiltInCode)
+{
+    QSettings().setValue(kv3::kAccessCodeKey, QStringLiteral("445566"));
+    EXPECT_FALSE(pressWithLog(QStringLiteral("302718")));
+    EXPECT_TRUE(pressWithLog(QStringLiteral("445566")));
+}
+
+} // namespace
