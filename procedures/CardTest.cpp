@@ -44,10 +44,4 @@ void CardTest::handle(const Reply& reply)
     changed();
 }
 
-void CardTest::changed()
-{
-    if (onChange)
-        onChange(m_result);
-}
-
 } // namespace kv3

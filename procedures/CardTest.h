@@ -2,7 +2,7 @@
 // own track request and a prompt of 11 s.
 #pragma once
 
-#include "Prompt.h"
+#include "ReaderProcedure.h"
 #include "Results.h"
 
 #include <cstdint>
@@ -10,10 +10,9 @@
 
 namespace kv3 {
 
-class Terminal;
 struct Reply;
 
-class CardTest
+class CardTest : public ReaderProcedure<CardResult>
 {
 public:
     static constexpr std::chrono::milliseconds kSwipeWait{11000};
@@ -21,9 +20,7 @@ public:
     inline static const QString kFirstSwipe = QStringLiteral("磁条卡请刷卡...");
     inline static const QString kNextSwipe = QStringLiteral("请再次刷卡...");
 
-    CardTest(Terminal& terminal, Prompt& prompt) : m_terminal(terminal), m_prompt(prompt) {}
-
-    std::function<void(const CardResult&)> onChange;
+    using ReaderProcedure::ReaderProcedure;
 
     // Throws Kv3Error when the terminal is not there; then nothing has changed.
     CardResult run();
@@ -35,11 +32,6 @@ public:
 
 private:
     void handle(const Reply& reply);
-    void changed();
-
-    Terminal& m_terminal;
-    Prompt& m_prompt;
-    CardResult m_result;
 };
 
 } // namespace kv3

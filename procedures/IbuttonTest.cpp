@@ -32,10 +32,4 @@ void IbuttonTest::handle(const Reply& reply)
     changed();
 }
 
-void IbuttonTest::changed()
-{
-    if (onChange)
-        onChange(m_result);
-}
-
 } // namespace kv3

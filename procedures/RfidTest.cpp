@@ -47,10 +47,4 @@ void RfidTest::handle(const Reply& reply)
     changed();
 }
 
-void RfidTest::changed()
-{
-    if (onChange)
-        onChange(m_result);
-}
-
 } // namespace kv3
