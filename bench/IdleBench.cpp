@@ -7,7 +7,7 @@
 #include "forms/MainForm.h"
 #include "forms/Message.h"
 #include "procedures/TimeScale.h"
-#include "hid/SimulatedTerminal.h"
+#include "sim/SimulatedTerminal.h"
 
 #include <QEventLoop>
 #include <QTimer>

@@ -1,6 +1,6 @@
 #include "PairBackend.h"
 
-#include "hid/Kv3Descriptor.h"
+#include "sim/Kv3Descriptor.h"
 
 #include <cerrno>
 #include <sys/socket.h>

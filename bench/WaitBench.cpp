@@ -5,7 +5,7 @@
 #include "forms/MainForm.h"
 #include "forms/Message.h"
 #include "procedures/TimeScale.h"
-#include "hid/SimulatedTerminal.h"
+#include "sim/SimulatedTerminal.h"
 
 namespace bench {
 

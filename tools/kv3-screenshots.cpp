@@ -6,7 +6,8 @@
 #include "forms/MainForm.h"
 #include "forms/MainFormUi.h"
 #include "forms/Message.h"
-#include "hid/DefaultBackend.h"
+#include "link/Terminal.h"
+#include "sim/DemoTerminal.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,6 +19,7 @@
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 
 using namespace std::chrono_literals;
 
@@ -64,7 +66,6 @@ QImage samplePicture()
 
 int main(int argc, char** argv)
 {
-    qputenv(hid::kDemoEnvironmentVariable, "1");
     QApplication app(argc, argv);
     kv3::installFonts();
 
@@ -84,7 +85,7 @@ int main(int argc, char** argv)
     }
     QDir::setCurrent(workDir.path());
 
-    const auto kv3 = TKV3::create();
+    const auto kv3 = TKV3::create(std::make_unique<kv3::Terminal>(hid::makeDemoTerminal()));
     TfrmMessage& frmMessage = *kv3->frmMessage;
     kv3->show();
     settle();

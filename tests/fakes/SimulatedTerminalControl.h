@@ -5,7 +5,7 @@
 #pragma once
 
 #include "hid/HidController.h"
-#include "hid/SimulatedTerminal.h"
+#include "sim/SimulatedTerminal.h"
 
 #include <QMetaObject>
 #include <chrono>

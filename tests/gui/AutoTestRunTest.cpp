@@ -6,7 +6,7 @@
 #include "forms/MainFormUi.h"
 #include "forms/Message.h"
 #include "procedures/TimeScale.h"
-#include "hid/SimulatedTerminal.h"
+#include "sim/SimulatedTerminal.h"
 #include "link/DateTimeText.h"
 #include "tests/fakes/PrintCapture.h"
 #include "tests/fakes/SimulatedTerminalControl.h"

@@ -2,7 +2,7 @@
 // records every call, and the terminal on the simulated device.
 #pragma once
 
-#include "hid/SimulatedTerminal.h"
+#include "sim/SimulatedTerminal.h"
 #include "link/Terminal.h"
 #include "procedures/LoopPrompt.h"
 

@@ -3,7 +3,7 @@
 #include "tools/station/StationRunner.h"
 
 #include "SimulatedTerminalControl.h"
-#include "hid/SimulatedTerminal.h"
+#include "sim/SimulatedTerminal.h"
 #include "link/Terminal.h"
 #include "procedures/LoopPrompt.h"
 #include "procedures/TimeScale.h"
