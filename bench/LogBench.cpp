@@ -27,7 +27,7 @@ public:
 class LogForm : public TKV3
 {
 public:
-    LogForm() : TKV3(std::make_unique<NoDevices>(), kv3::screenDpi()) {}
+    LogForm() : TKV3(std::make_unique<kv3::Terminal>(std::make_unique<NoDevices>()), kv3::screenDpi()) {}
     using TKV3::addReportTrace;
 };
 

@@ -4,6 +4,7 @@
 #include "ProcStatus.h"
 #include "forms/MainForm.h"
 #include "forms/Message.h"
+#include "hid/HidController.h"
 #include "procedures/TimeScale.h"
 #include "sim/SimulatedTerminal.h"
 
