@@ -51,7 +51,8 @@ int runIdleCost()
     const auto form = TKV3::create(std::make_unique<kv3::Terminal>(std::move(terminal)));
     TfrmMessage& prompt = *form->frmMessage;
     form->show();
-    if (!waitForSignal(&form->HidCtl->controller(), &hid::HidController::devicesChanged, std::chrono::seconds(5)))
+    if (!waitForSignal(&form->HidCtl->controller(), &hid::HidController::devicesChanged,
+                       std::chrono::seconds(5)))
         return 1;
 
     struct ReaderTest

@@ -14,8 +14,8 @@
 #include <QEventLoop>
 #include <QImage>
 #include <QPainter>
-#include <QTemporaryDir>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
@@ -69,7 +69,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     kv3::installFonts();
 
-    const QDir dir(QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screenshots")).absolutePath());
+    const QDir dir(
+        QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screenshots")).absolutePath());
     if (!QDir().mkpath(dir.path())) {
         std::fprintf(stderr, "kv3-screenshots: cannot create %s\n", qPrintable(dir.path()));
         return 1;
