@@ -6,9 +6,10 @@
 #include "ProcStatus.h"
 #include "forms/MainForm.h"
 #include "forms/Message.h"
+#include "hid/HidController.h"
 #include "procedures/TimeScale.h"
 #include "hid/HidController.h"
-#include "hid/SimulatedTerminal.h"
+#include "sim/SimulatedTerminal.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -51,7 +52,8 @@ int runIdleCost()
     const auto form = TKV3::create(std::make_unique<kv3::Terminal>(std::move(terminal)));
     TfrmMessage& prompt = *form->frmMessage;
     form->show();
-    if (!waitForSignal(&form->HidCtl->controller(), &hid::HidController::devicesChanged, std::chrono::seconds(5)))
+    if (!waitForSignal(&form->HidCtl->controller(), &hid::HidController::devicesChanged,
+                       std::chrono::seconds(5)))
         return 1;
 
     struct ReaderTest

@@ -1,33 +1,12 @@
 #include "PairBackend.h"
 
-#include "hid/Kv3Descriptor.h"
+#include "hid/SocketPairChannel.h"
+#include "sim/Kv3Descriptor.h"
 
-#include <cerrno>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace bench {
-
-namespace {
-
-class PairChannel final : public hid::DeviceChannel
-{
-public:
-    explicit PairChannel(int fd) : m_fd(fd) {}
-    ~PairChannel() override { ::close(m_fd); }
-
-    int pollFd() const override { return m_fd; }
-    ssize_t read(uint8_t* buf, size_t len) override { return ::recv(m_fd, buf, len, 0); }
-    bool write(const uint8_t* report, size_t len) override
-    {
-        return len > 0 && ::send(m_fd, report, len, MSG_NOSIGNAL) == static_cast<ssize_t>(len);
-    }
-
-private:
-    int m_fd;
-};
-
-} // namespace
 
 PairBackend::PairBackend()
 {
@@ -47,12 +26,13 @@ PairBackend::~PairBackend()
 
 std::unique_ptr<hid::DeviceChannel> PairBackend::open(const hid::DeviceIdentity& /*device*/)
 {
-    int ends[2];
-    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
+    int peer = -1;
+    auto channel = hid::SocketPairChannel::create(peer);
+    if (!channel)
         return nullptr;
-    if (const int old = m_peer.exchange(ends[1]); old >= 0)
+    if (const int old = m_peer.exchange(peer); old >= 0)
         ::close(old);
-    return std::make_unique<PairChannel>(ends[0]);
+    return channel;
 }
 
 bool PairBackend::send(const uint8_t* report, size_t length)

@@ -5,7 +5,7 @@
 #include "BenchSupport.h"
 #include "Benchmarks.h"
 #include "ProcStatus.h"
-#include "hid/DemoTerminal.h"
+#include "sim/DemoTerminal.h"
 #include "hid/HidController.h"
 #include "link/Terminal.h"
 #include "printing/PrintRawData.h"

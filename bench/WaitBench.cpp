@@ -4,9 +4,10 @@
 #include "ProcStatus.h"
 #include "forms/MainForm.h"
 #include "forms/Message.h"
+#include "hid/HidController.h"
 #include "procedures/TimeScale.h"
 #include "hid/HidController.h"
-#include "hid/SimulatedTerminal.h"
+#include "sim/SimulatedTerminal.h"
 
 namespace bench {
 
@@ -19,7 +20,8 @@ int runWaitingCost()
     const auto form =
         TKV3::create(std::make_unique<kv3::Terminal>(std::make_unique<hid::SimulatedTerminal>()));
     form->show();
-    if (!waitForSignal(&form->HidCtl->controller(), &hid::HidController::devicesChanged, std::chrono::seconds(5)))
+    if (!waitForSignal(&form->HidCtl->controller(), &hid::HidController::devicesChanged,
+                       std::chrono::seconds(5)))
         return 1;
 
     std::vector<double> shares;

@@ -20,135 +20,18 @@
 //   record, and any report whose length does not fit the 16-bit byte lengths.
 #include "DescriptorParser.h"
 
+#include "DescriptorItems.h"
+#include "DescriptorParserState.h"
+
 #include <algorithm>
 #include <map>
 #include <optional>
 
 namespace hid {
 
+namespace parser {
+
 namespace {
-
-enum ItemType : uint8_t
-{
-    MainItem = 0,
-    GlobalItem = 1,
-    LocalItem = 2,
-    ReservedItem = 3
-};
-
-enum MainTag : uint8_t
-{
-    TagInput = 0x8,
-    TagOutput = 0x9,
-    TagCollection = 0xA,
-    TagFeature = 0xB,
-    TagEnd = 0xC
-};
-
-enum GlobalTag : uint8_t
-{
-    TagUsagePage = 0x0,
-    TagLogicalMin = 0x1,
-    TagLogicalMax = 0x2,
-    TagPhysicalMin = 0x3,
-    TagPhysicalMax = 0x4,
-    TagUnitExponent = 0x5,
-    TagUnit = 0x6,
-    TagReportSize = 0x7,
-    TagReportId = 0x8,
-    TagReportCount = 0x9,
-    TagPush = 0xA,
-    TagPop = 0xB,
-};
-
-enum LocalTag : uint8_t
-{
-    TagUsage = 0x0,
-    TagUsageMin = 0x1,
-    TagUsageMax = 0x2,
-    TagDesignatorIndex = 0x3,
-    TagDesignatorMin = 0x4,
-    TagDesignatorMax = 0x5,
-    TagStringIndex = 0x7,
-    TagStringMin = 0x8,
-    TagStringMax = 0x9,
-    TagDelimiter = 0xA,
-};
-
-// Main item data bits that decide how an item is presented.
-constexpr uint32_t kConstantBit = 1u << 0;
-constexpr uint32_t kVariableBit = 1u << 1;
-constexpr uint32_t kRelativeBit = 1u << 2;
-constexpr uint32_t kNullStateBit = 1u << 6;
-
-constexpr uint8_t kLongItemPrefix = 0xFE;
-constexpr uint64_t kMaxReportBytes = 0xFFFF;
-
-// The data of a short item as it stood in the descriptor; whether it reads as signed
-// is decided only when a main item uses it (see the Maximum rule above).
-struct ItemValue
-{
-    uint32_t raw = 0;
-    uint8_t size = 0;
-
-    int32_t asSigned() const
-    {
-        switch (size) {
-        case 1:
-            return static_cast<int8_t>(raw);
-        case 2:
-            return static_cast<int16_t>(raw);
-        default:
-            return static_cast<int32_t>(raw);
-        }
-    }
-};
-
-struct GlobalState
-{
-    uint16_t usagePage = 0;
-    ItemValue logicalMin, logicalMax, physicalMin, physicalMax;
-    uint32_t unitExponent = 0;
-    uint32_t unit = 0;
-    uint32_t reportSize = 0;
-    uint32_t reportCount = 0;
-    uint8_t reportId = 0;
-};
-
-// One usage or usage range, as page << 16 | id.
-struct UsageEntry
-{
-    uint32_t min = 0;
-    uint32_t max = 0;
-    bool isRange = false;
-
-    uint64_t usageCount() const { return isRange ? uint64_t(max & 0xFFFF) - (min & 0xFFFF) + 1 : 1; }
-};
-
-struct LocalState
-{
-    std::vector<UsageEntry> usages;
-    std::optional<uint32_t> usageMin, usageMax;
-    bool stringRange = false;
-    bool designatorRange = false;
-    bool inDelimiterSet = false;
-    bool delimiterSetHasUsage = false;
-};
-
-struct OpenCollection
-{
-    uint16_t nodeIndex = 0; // within its top-level collection
-    uint16_t usagePage = 0;
-    uint16_t usage = 0;
-};
-
-// What is gathered for one top-level collection while its items are read.
-struct TopLevelBuilder
-{
-    CollectionLayout layout;
-    uint32_t nodeCount = 0;
-    std::map<uint8_t, uint64_t> reportBits[3]; // per report type, per report ID
-};
 
 uint16_t clampedCount(size_t n)
 {
@@ -163,72 +46,34 @@ uint16_t reportByteLength(const std::map<uint8_t, uint64_t>& bitsById)
     return static_cast<uint16_t>(longest);
 }
 
-class Parser
-{
-public:
-    explicit Parser(std::span<const uint8_t> descriptor) : m_bytes(descriptor) {}
-
-    ReportLayout run();
-
-private:
-    [[noreturn]] void fail(size_t offset, const std::string& what) const
-    {
-        throw DescriptorError("report descriptor: " + what + " at offset " + std::to_string(offset));
-    }
-
-    void mainItem(uint8_t tag, uint32_t data, size_t offset);
-    void globalItem(uint8_t tag, const ItemValue& value, size_t offset);
-    void localItem(uint8_t tag, const ItemValue& value, size_t offset);
-
-    void openCollection(size_t offset);
-    void closeCollection(size_t offset);
-    void dataItem(ReportType type, uint32_t bits, size_t offset);
-    void addUsage(UsageEntry entry);
-    uint32_t fullUsage(const ItemValue& value) const;
-    void pairUsageRange(size_t offset);
-    ValueCaps recordFor(const UsageEntry& usage, uint32_t fieldCount, uint32_t bits) const;
-
-    std::span<const uint8_t> m_bytes;
-    GlobalState m_global;
-    std::vector<GlobalState> m_pushed;
-    LocalState m_local;
-    std::vector<OpenCollection> m_open;
-    std::vector<TopLevelBuilder> m_topLevel;
-};
+} // namespace
 
 ReportLayout Parser::run()
 {
-    size_t offset = 0;
-    while (offset < m_bytes.size()) {
-        const uint8_t prefix = m_bytes[offset];
-        if (prefix == kLongItemPrefix)
+    DescriptorItemReader reader(m_bytes);
+    DescriptorItem item;
+    while (reader.next(item)) {
+        const size_t offset = item.offset;
+        if (item.isLong)
             fail(offset, "long item (not supported)");
-        static constexpr uint8_t kDataSize[4] = {0, 1, 2, 4};
-        const uint8_t size = kDataSize[prefix & 0x3];
-        if (m_bytes.size() - offset - 1 < size)
+        if (item.truncated)
             fail(offset, "item truncated by the end of the descriptor");
-        ItemValue value{0, size};
-        for (uint8_t i = 0; i < size; ++i)
-            value.raw |= uint32_t(m_bytes[offset + 1 + i]) << (8 * i);
-        const uint8_t type = (prefix >> 2) & 0x3;
-        const uint8_t tag = prefix >> 4;
-        switch (type) {
+        switch (item.type) {
         case MainItem:
-            mainItem(tag, value.raw, offset);
+            mainItem(item.tag, item.value.raw, offset);
             break;
         case GlobalItem:
-            globalItem(tag, value, offset);
+            globalItem(item.tag, item.value, offset);
             break;
         case LocalItem:
-            localItem(tag, value, offset);
+            localItem(item.tag, item.value, offset);
             break;
         default:
             fail(offset, "item of reserved type");
         }
-        offset += 1 + size;
     }
     if (!m_open.empty())
-        fail(offset, "end of descriptor inside an open collection");
+        fail(reader.offset(), "end of descriptor inside an open collection");
 
     // Windows makes one device per top-level collection, each with its own caps and
     // records. Our hidraw node stands for the whole interface, so a report of any of
@@ -407,148 +252,7 @@ ValueCaps Parser::recordFor(const UsageEntry& usage, uint32_t fieldCount, uint32
     return record;
 }
 
-void Parser::globalItem(uint8_t tag, const ItemValue& value, size_t offset)
-{
-    switch (tag) {
-    case TagUsagePage:
-        if (value.raw > 0xFFFF)
-            fail(offset, "Usage Page larger than 16 bits");
-        m_global.usagePage = static_cast<uint16_t>(value.raw);
-        break;
-    case TagLogicalMin:
-        m_global.logicalMin = value;
-        break;
-    case TagLogicalMax:
-        m_global.logicalMax = value;
-        break;
-    case TagPhysicalMin:
-        m_global.physicalMin = value;
-        break;
-    case TagPhysicalMax:
-        m_global.physicalMax = value;
-        break;
-    case TagUnitExponent:
-        m_global.unitExponent = value.raw;
-        break;
-    case TagUnit:
-        m_global.unit = value.raw;
-        break;
-    case TagReportSize:
-        if (value.raw > 0xFFFF)
-            fail(offset, "Report Size " + std::to_string(value.raw) + " too large");
-        m_global.reportSize = value.raw;
-        break;
-    case TagReportCount:
-        if (value.raw > 0xFFFF)
-            fail(offset, "Report Count " + std::to_string(value.raw) + " too large");
-        m_global.reportCount = value.raw;
-        break;
-    case TagReportId:
-        if (value.raw == 0)
-            fail(offset, "Report ID 0");
-        if (value.raw > 0xFF)
-            fail(offset, "Report ID " + std::to_string(value.raw) + " larger than 255");
-        m_global.reportId = static_cast<uint8_t>(value.raw);
-        break;
-    case TagPush:
-        m_pushed.push_back(m_global);
-        break;
-    case TagPop:
-        if (m_pushed.empty())
-            fail(offset, "Pop without Push");
-        m_global = m_pushed.back();
-        m_pushed.pop_back();
-        break;
-    default:
-        break; // reserved global tags carry nothing the layout needs
-    }
-}
-
-uint32_t Parser::fullUsage(const ItemValue& value) const
-{
-    if (value.size == 4)
-        return value.raw;
-    return uint32_t(m_global.usagePage) << 16 | (value.raw & 0xFFFF);
-}
-
-void Parser::addUsage(UsageEntry entry)
-{
-    if (m_local.inDelimiterSet) {
-        if (m_local.delimiterSetHasUsage)
-            return;
-        m_local.delimiterSetHasUsage = true;
-    }
-    m_local.usages.push_back(entry);
-}
-
-// A range enters the usage list once both of its ends are known, in whichever order
-// they came.
-void Parser::pairUsageRange(size_t offset)
-{
-    if (m_local.usageMin.has_value() != m_local.usageMax.has_value())
-        fail(offset, m_local.usageMin ? "Usage Minimum without Usage Maximum"
-                                      : "Usage Maximum without Usage Minimum");
-    if (!m_local.usageMin)
-        return;
-    const uint32_t min = *m_local.usageMin;
-    const uint32_t max = *m_local.usageMax;
-    m_local.usageMin.reset();
-    m_local.usageMax.reset();
-    if ((min >> 16) != (max >> 16))
-        fail(offset, "Usage Minimum and Maximum on different usage pages");
-    if ((min & 0xFFFF) > (max & 0xFFFF))
-        fail(offset, "Usage Minimum above Usage Maximum");
-    addUsage({min, max, true});
-}
-
-void Parser::localItem(uint8_t tag, const ItemValue& value, size_t offset)
-{
-    switch (tag) {
-    case TagUsage:
-        addUsage({fullUsage(value), fullUsage(value), false});
-        break;
-    case TagUsageMin:
-        if (m_local.usageMin)
-            fail(offset, "second Usage Minimum before its Usage Maximum");
-        m_local.usageMin = fullUsage(value);
-        if (m_local.usageMax)
-            pairUsageRange(offset);
-        break;
-    case TagUsageMax:
-        if (m_local.usageMax)
-            fail(offset, "second Usage Maximum before its Usage Minimum");
-        m_local.usageMax = fullUsage(value);
-        if (m_local.usageMin)
-            pairUsageRange(offset);
-        break;
-    case TagStringMin:
-    case TagStringMax:
-        m_local.stringRange = true;
-        break;
-    case TagDesignatorMin:
-    case TagDesignatorMax:
-        m_local.designatorRange = true;
-        break;
-    case TagDelimiter:
-        if (value.raw == 1) {
-            if (m_local.inDelimiterSet)
-                fail(offset, "nested delimiter set");
-            m_local.inDelimiterSet = true;
-            m_local.delimiterSetHasUsage = false;
-        } else if (value.raw == 0) {
-            if (!m_local.inDelimiterSet)
-                fail(offset, "delimiter close without open");
-            m_local.inDelimiterSet = false;
-        } else {
-            fail(offset, "delimiter value " + std::to_string(value.raw));
-        }
-        break;
-    default:
-        break; // designator and string indexes, reserved tags: nothing the layout needs
-    }
-}
-
-} // namespace
+} // namespace parser
 
 const std::vector<ValueCaps>& ReportLayout::valueCaps(uint16_t reportType) const
 {
@@ -567,7 +271,7 @@ const std::vector<ValueCaps>& ReportLayout::valueCaps(uint16_t reportType) const
 
 ReportLayout parseReportDescriptor(std::span<const uint8_t> descriptor)
 {
-    return Parser(descriptor).run();
+    return parser::Parser(descriptor).run();
 }
 
 } // namespace hid

@@ -124,7 +124,9 @@ bool HidDevice::startReadingIfReady()
         return false;
     if (m_caps.InputReportByteLength == 0)
         return false; // nothing to read
-    m_reader = std::make_unique<ReadThread>(*this, *m_channel, m_caps.InputReportByteLength);
+    m_reader = std::make_unique<ReadThread>(
+        *m_channel, m_caps.InputReportByteLength, this,
+        [this](uint8_t reportId, const uint8_t* data, uint16_t size) { handleReport(reportId, data, size); });
     return true;
 }
 
@@ -136,10 +138,11 @@ void HidDevice::stopReading()
     m_reader.reset();
 }
 
-void HidDevice::deliverPending()
+void HidDevice::handleReport(uint8_t reportId, const uint8_t* data, uint16_t size)
 {
-    if (m_reader)
-        m_reader->deliverPending();
+    // Looked up per report, so a replacement handler takes the next report.
+    if (DataHandler handler = m_onData)
+        handler(*this, reportId, data, size);
 }
 
 } // namespace hid

@@ -73,7 +73,6 @@ public:
 
 private:
     friend class HidController;
-    friend class ReadThread;
     HidDevice(Backend& backend, DeviceIdentity identity, QObject* parent);
 
     void checkOut();
@@ -81,7 +80,7 @@ private:
     void markUnplugged();
     bool startReadingIfReady();
     void stopReading();
-    void deliverPending(); // main thread: runs the handler for the report a reader holds
+    void handleReport(uint8_t reportId, const uint8_t* data, uint16_t size);
 
     Backend& m_backend;
     DeviceIdentity m_identity;

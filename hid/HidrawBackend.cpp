@@ -85,4 +85,9 @@ void HidrawBackend::startWatching(std::function<void()> onChange)
     m_watcher = std::make_unique<HidrawWatcher>(m_devRoot, std::move(onChange));
 }
 
+std::unique_ptr<Backend> makeHidrawBackend()
+{
+    return std::make_unique<HidrawBackend>();
+}
+
 } // namespace hid

@@ -40,4 +40,7 @@ private:
     std::unique_ptr<HidrawWatcher> m_watcher;
 };
 
+// The system's hidraw devices (/sys and /dev), where the tool finds the real terminal.
+std::unique_ptr<Backend> makeHidrawBackend();
+
 } // namespace hid

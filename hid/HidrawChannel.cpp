@@ -1,33 +1,21 @@
 #include "HidrawChannel.h"
 
+#include "DescriptorItems.h"
+
 #include <cerrno>
 #include <unistd.h>
 
 namespace hid {
 
-namespace {
-constexpr uint8_t kLongItemPrefix = 0xFE;
-constexpr uint8_t kReportIdTagMask = 0xFC; // tag and type bits, size bits cleared
-constexpr uint8_t kReportIdTag = 0x84;     // global item, tag 8
-} // namespace
-
 bool descriptorUsesReportIds(std::span<const uint8_t> descriptor)
 {
-    // Walk item by item: a data byte of another item may well hold 0x85.
-    size_t pos = 0;
-    while (pos < descriptor.size()) {
-        const uint8_t prefix = descriptor[pos];
-        if (prefix == kLongItemPrefix) {
-            if (pos + 1 >= descriptor.size())
-                return false;
-            pos += 3 + descriptor[pos + 1];
-            continue;
-        }
-        static constexpr size_t kDataSize[] = {0, 1, 2, 4};
-        if ((prefix & kReportIdTagMask) == kReportIdTag)
+    // Item by item: a data byte of another item may well hold 0x85. A Report ID item
+    // cut short by the end still says the device numbers its reports.
+    DescriptorItemReader reader(descriptor);
+    DescriptorItem item;
+    while (reader.next(item))
+        if (!item.isLong && item.type == GlobalItem && item.tag == TagReportId)
             return true;
-        pos += 1 + kDataSize[prefix & 0x03];
-    }
     return false;
 }
 

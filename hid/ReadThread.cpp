@@ -1,10 +1,7 @@
 #include "ReadThread.h"
 
-#include "HidDevice.h"
-
 #include <QMetaObject>
-#include <QPointer>
-
+#include <QObject>
 #include <algorithm>
 #include <cerrno>
 #include <poll.h>
@@ -13,8 +10,9 @@
 
 namespace hid {
 
-ReadThread::ReadThread(HidDevice& device, DeviceChannel& channel, size_t reportLength)
-    : m_device(device), m_channel(channel), m_buffer(std::max<size_t>(reportLength, 1))
+ReadThread::ReadThread(DeviceChannel& channel, size_t reportLength, QObject* context, ReportCallback onReport)
+    : m_channel(channel), m_context(context), m_onReport(std::move(onReport)),
+      m_self(std::make_shared<ReadThread*>(this)), m_buffer(std::max<size_t>(reportLength, 1))
 {
     m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     m_thread = std::thread([this] { run(); });
@@ -68,10 +66,9 @@ void ReadThread::deliverPending()
         bytes = m_heldBytes;
     }
     bool failed = false;
-    // The handler is looked up per report, so a replacement takes the next report.
-    if (DataHandler handler = m_device.m_onData) {
+    if (m_onReport) {
         try {
-            handler(m_device, m_buffer[0], m_buffer.data() + 1, static_cast<uint16_t>(bytes - 1));
+            m_onReport(m_buffer[0], m_buffer.data() + 1, static_cast<uint16_t>(bytes - 1));
         } catch (...) {
             // Not shown to the operator: the error ends this device's reading.
             failed = true;
@@ -95,18 +92,19 @@ bool ReadThread::waitForHeldReport(std::chrono::milliseconds timeout)
 
 void ReadThread::handOver(size_t bytesRead)
 {
-    // Posted to the device object, so the call is dropped if the device is gone first.
-    QPointer<HidDevice> device(&m_device);
+    // Posted to the context object, so the call is dropped if the context is gone
+    // first; the weak handle drops it if this reader is gone (stopped and replaced).
+    std::weak_ptr<ReadThread*> self = m_self;
     std::unique_lock lock(m_mutex);
     m_heldBytes = bytesRead;
     m_holding = true;
     // Posted before anyone can see the report held, so that a waiter woken here knows
     // the hand-over is already queued for the main thread.
     QMetaObject::invokeMethod(
-        &m_device,
-        [device] {
-            if (device)
-                device->deliverPending();
+        m_context,
+        [self] {
+            if (const auto reader = self.lock())
+                (*reader)->deliverPending();
         },
         Qt::QueuedConnection);
     m_changed.notify_all();

@@ -1,6 +1,7 @@
-// The reading thread of one checked-out device: waits in poll() on the device and
-// a wake-up descriptor, reads one report at a time and hands it to the main thread,
-// waiting there until the device's data handler has returned.
+// The reading thread of one open channel: waits in poll() on the channel and a
+// wake-up descriptor, reads one report at a time and hands it to a callback on the
+// thread of a Qt context object (the main thread), waiting until the callback has
+// returned, so the buffer it lends is never overwritten under the callback.
 #pragma once
 
 #include "Backend.h"
@@ -8,19 +9,26 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+class QObject;
+
 namespace hid {
 
-class HidDevice;
+// One report: its ID (byte 0), the bytes after the ID and how many were read after
+// the ID; data stays valid only during the call. An exception ends the reading.
+using ReportCallback = std::function<void(uint8_t reportId, const uint8_t* data, uint16_t size)>;
 
 class ReadThread
 {
 public:
-    // reportLength: the device's InputReportByteLength (at least 1).
-    ReadThread(HidDevice& device, DeviceChannel& channel, size_t reportLength);
+    // reportLength: the channel's input report length (at least 1). The callback
+    // runs on context's thread; a report posted after context is gone is dropped.
+    ReadThread(DeviceChannel& channel, size_t reportLength, QObject* context, ReportCallback onReport);
     ~ReadThread(); // stops first when still running
     ReadThread(const ReadThread&) = delete;
     ReadThread& operator=(const ReadThread&) = delete;
@@ -30,7 +38,7 @@ public:
     void stop();
     // True until the thread has ended: stopped, device gone, or a handler failed.
     bool running() const;
-    // Main thread: runs the handler for the report the thread holds, if any.
+    // Context's thread: runs the callback for the report the thread holds, if any.
     void deliverPending();
     // Blocks until the thread holds a report for the main thread, or has ended, or
     // the time is up; true when it holds one. For diagnostics and tests.
@@ -40,8 +48,11 @@ private:
     void run();
     void handOver(size_t bytesRead);
 
-    HidDevice& m_device;
     DeviceChannel& m_channel;
+    QObject* m_context;
+    ReportCallback m_onReport;
+    // Held by posted hand-overs, which do nothing once the reader is gone.
+    std::shared_ptr<ReadThread*> m_self;
     std::vector<uint8_t> m_buffer;
     int m_wakeFd = -1;
 

@@ -1,8 +1,8 @@
 #include "Terminal.h"
 
 #include "TerminalLink.h"
-#include "hid/DefaultBackend.h"
 #include "hid/HidController.h"
+#include "hid/HidrawBackend.h"
 
 namespace kv3 {
 
@@ -26,7 +26,7 @@ std::unique_ptr<TerminalSession> Terminal::open()
 
 std::unique_ptr<hid::Backend> systemBackend()
 {
-    return hid::makeDefaultBackend();
+    return hid::makeHidrawBackend();
 }
 
 std::unique_ptr<Terminal> systemTerminal()

@@ -1,6 +1,7 @@
 // Finding the terminal endpoint among the HID devices and reading its report layout.
 #pragma once
 
+#include "base/TerminalIdentity.h"
 #include "hid/HidController.h"
 #include "hid/HidDevice.h"
 
@@ -11,9 +12,7 @@
 
 namespace kv3 {
 
-inline constexpr uint16_t kTerminalVendorId = 0x0483;
-inline constexpr uint16_t kTerminalProductId = 0x5840;
-inline const QString kTerminalProductName = QStringLiteral("RAZAZURORAV-2");
+inline const QString kTerminalProductName = QString::fromUtf16(kTerminalProductString);
 inline const QString kDeviceNotFound = QStringLiteral("没有发现设备");
 // The udev rule in packaging/ that lets the user at the seat open the terminal's node.
 inline const QString kAccessRuleName = QStringLiteral("70-kv3-terminal.rules");

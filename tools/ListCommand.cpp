@@ -2,8 +2,8 @@
 // for a technician whose terminal is "not found".
 #include "ListCommand.h"
 
-#include "hid/DefaultBackend.h"
 #include "hid/HidController.h"
+#include "hid/HidrawBackend.h"
 #include "link/TerminalLink.h"
 
 #include <QString>
@@ -104,7 +104,7 @@ int runListCommand(int argc, char**)
         std::fputs("usage: kv3-hid list\n", stderr);
         return 2;
     }
-    hid::HidController controller(hid::makeDefaultBackend());
+    hid::HidController controller(hid::makeHidrawBackend());
     controller.refresh();
     std::fputs(deviceListText(controller).c_str(), stdout);
     return 0;

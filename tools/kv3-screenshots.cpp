@@ -6,18 +6,20 @@
 #include "forms/MainForm.h"
 #include "forms/MainFormUi.h"
 #include "forms/Message.h"
-#include "hid/DefaultBackend.h"
+#include "link/Terminal.h"
+#include "sim/DemoTerminal.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QImage>
 #include <QPainter>
-#include <QTemporaryDir>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 
 using namespace std::chrono_literals;
 
@@ -64,11 +66,11 @@ QImage samplePicture()
 
 int main(int argc, char** argv)
 {
-    qputenv(hid::kDemoEnvironmentVariable, "1");
     QApplication app(argc, argv);
     kv3::installFonts();
 
-    const QDir dir(QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screenshots")).absolutePath());
+    const QDir dir(
+        QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screenshots")).absolutePath());
     if (!QDir().mkpath(dir.path())) {
         std::fprintf(stderr, "kv3-screenshots: cannot create %s\n", qPrintable(dir.path()));
         return 1;
@@ -84,7 +86,7 @@ int main(int argc, char** argv)
     }
     QDir::setCurrent(workDir.path());
 
-    const auto kv3 = TKV3::create();
+    const auto kv3 = TKV3::create(std::make_unique<kv3::Terminal>(hid::makeDemoTerminal()));
     TfrmMessage& frmMessage = *kv3->frmMessage;
     kv3->show();
     settle();

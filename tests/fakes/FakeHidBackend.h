@@ -3,30 +3,14 @@
 #pragma once
 
 #include "hid/Backend.h"
+#include "hid/SocketPairChannel.h"
 
 #include <cerrno>
 #include <map>
 #include <memory>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace testing_support {
-
-class SocketChannel : public hid::DeviceChannel
-{
-public:
-    explicit SocketChannel(int fd) : m_fd(fd) {}
-    ~SocketChannel() override { ::close(m_fd); }
-    int pollFd() const override { return m_fd; }
-    ssize_t read(uint8_t* buf, size_t len) override { return ::recv(m_fd, buf, len, MSG_DONTWAIT); }
-    bool write(const uint8_t* report, size_t len) override
-    {
-        return ::send(m_fd, report, len, MSG_NOSIGNAL) == static_cast<ssize_t>(len);
-    }
-
-private:
-    int m_fd;
-};
 
 class FakeHidBackend : public hid::Backend
 {
@@ -64,13 +48,14 @@ public:
                 errno = e.openError;
                 return nullptr;
             }
-            int fds[2];
-            if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, fds) != 0)
+            int peer = -1;
+            auto channel = hid::SocketPairChannel::create(peer);
+            if (!channel)
                 return nullptr;
             if (e.peerFd >= 0)
                 ::close(e.peerFd);
-            e.peerFd = fds[1];
-            return std::make_unique<SocketChannel>(fds[0]);
+            e.peerFd = peer;
+            return channel;
         }
         return nullptr;
     }

@@ -1,11 +1,11 @@
 // Waiting on the simulated terminal from a test that runs on the main thread: every
 // wait here keeps the event loop turning, so the HID layer's reading threads can
-// hand their reports over meanwhile. The terminal's own API (hid/SimulatedTerminal.h)
+// hand their reports over meanwhile. The terminal's own API (sim/SimulatedTerminal.h)
 // sets the model, pushes reports and unplugs.
 #pragma once
 
 #include "hid/HidController.h"
-#include "hid/SimulatedTerminal.h"
+#include "sim/SimulatedTerminal.h"
 
 #include <QMetaObject>
 #include <chrono>

@@ -7,10 +7,10 @@
 // bytes after the ID), optionally a raw report count, and the report's bytes.
 #include "FuzzInput.h"
 #include "hid/DescriptorParser.h"
-#include "hid/Kv3Descriptor.h"
 #include "link/ReplyParsing.h"
 #include "link/ReplyTrace.h"
 #include "link/TerminalLink.h"
+#include "sim/Kv3Descriptor.h"
 
 #include <algorithm>
 #include <memory>

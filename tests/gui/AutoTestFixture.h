@@ -6,7 +6,7 @@
 #include "forms/AccessCode.h"
 #include "forms/MainFormUi.h"
 #include "forms/Message.h"
-#include "hid/SimulatedTerminal.h"
+#include "sim/SimulatedTerminal.h"
 #include "link/DateTimeText.h"
 #include "procedures/AutoLogFile.h"
 #include "procedures/TimeScale.h"

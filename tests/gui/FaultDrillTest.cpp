@@ -5,7 +5,7 @@
 #include "forms/MainFormUi.h"
 #include "forms/Message.h"
 #include "procedures/TimeScale.h"
-#include "hid/SimulatedTerminal.h"
+#include "sim/SimulatedTerminal.h"
 #include "tests/fakes/SimulatedTerminalControl.h"
 
 #include <QDir>

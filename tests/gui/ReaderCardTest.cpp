@@ -2,7 +2,7 @@
 // each, and which label a reply fills.
 #include "LiteralText.h"
 #include "ReaderFixture.h"
-#include "hid/Kv3Descriptor.h"
+#include "sim/Kv3Descriptor.h"
 
 #include <QLabel>
 

@@ -7,7 +7,7 @@
 #include "SimulatedTerminalControl.h"
 #include "forms/MainFormUi.h"
 #include "forms/Message.h"
-#include "hid/SimulatedTerminal.h"
+#include "sim/SimulatedTerminal.h"
 
 #include <QElapsedTimer>
 #include <QObject>

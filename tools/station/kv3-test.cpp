@@ -6,10 +6,10 @@
 #include "StationRunner.h"
 #include "base/ErrorText.h"
 #include "base/Kv3Error.h"
-#include "hid/DemoTerminal.h"
 #include "hid/HidController.h"
 #include "link/Terminal.h"
 #include "procedures/TimeScale.h"
+#include "sim/DemoTerminal.h"
 
 #include <QGuiApplication>
 #include <QSocketNotifier>

@@ -2,9 +2,9 @@
 // records every call, and the terminal on the simulated device.
 #pragma once
 
-#include "hid/SimulatedTerminal.h"
 #include "link/Terminal.h"
 #include "procedures/LoopPrompt.h"
+#include "sim/SimulatedTerminal.h"
 
 #include <QString>
 #include <gtest/gtest.h>

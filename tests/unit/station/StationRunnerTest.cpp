@@ -3,10 +3,10 @@
 #include "tools/station/StationRunner.h"
 
 #include "SimulatedTerminalControl.h"
-#include "hid/SimulatedTerminal.h"
 #include "link/Terminal.h"
 #include "procedures/LoopPrompt.h"
 #include "procedures/TimeScale.h"
+#include "sim/SimulatedTerminal.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 // Every member may be called from any thread at any time unless it says otherwise.
 #pragma once
 
-#include "Backend.h"
 #include "Kv3Descriptor.h"
 #include "SimulatedAnswer.h"
+#include "hid/Backend.h"
 
 #include <QObject>
 #include <chrono>

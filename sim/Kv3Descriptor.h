@@ -2,15 +2,17 @@
 // terminal presents them.
 #pragma once
 
+#include "base/TerminalIdentity.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace hid {
 
-inline constexpr uint16_t kKv3VendorId = 0x0483;
-inline constexpr uint16_t kKv3ProductId = 0x5840;
-inline constexpr char16_t kKv3ProductName[] = u"RAZAZURORAV-2";
+inline constexpr uint16_t kKv3VendorId = kv3::kTerminalVendorId;
+inline constexpr uint16_t kKv3ProductId = kv3::kTerminalProductId;
+inline constexpr const char16_t* kKv3ProductName = kv3::kTerminalProductString;
 
 // One report of a report type, all fields 8 bits wide: count data bytes after the ID.
 struct ReportDecl

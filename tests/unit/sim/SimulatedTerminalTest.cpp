@@ -1,10 +1,9 @@
 // The simulated terminal driven straight through the backend interface, as the HID
 // layer's reading thread would: poll the channel, read whole reports, write requests.
-#include "hid/SimulatedTerminal.h"
+#include "sim/SimulatedTerminal.h"
 
 #include "SimulatedTerminalControl.h"
-#include "hid/DefaultBackend.h"
-#include "hid/DemoTerminal.h"
+#include "sim/DemoTerminal.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -507,15 +506,6 @@ TEST(DemoTerminalTest, AnswersEveryReaderRequest)
         EXPECT_NE((*reply)[2], 0x00);
         EXPECT_NE((*reply)[2], 0x1B);
     }
-}
-
-TEST(DefaultBackendTest, DemoModeOffersTheSimulatedTerminal)
-{
-    ::setenv(hid::kDemoEnvironmentVariable, "1", 1);
-    EXPECT_TRUE(dynamic_cast<SimulatedTerminal*>(hid::makeDefaultBackend().get()));
-    ::setenv(hid::kDemoEnvironmentVariable, "0", 1);
-    EXPECT_FALSE(dynamic_cast<SimulatedTerminal*>(hid::makeDefaultBackend().get()));
-    ::unsetenv(hid::kDemoEnvironmentVariable);
 }
 
 } // namespace

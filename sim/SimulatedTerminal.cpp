@@ -1,5 +1,7 @@
 #include "SimulatedTerminal.h"
 
+#include "hid/SocketPairChannel.h"
+
 #include <QMetaObject>
 #include <QtGlobal>
 #include <algorithm>
@@ -16,41 +18,6 @@ namespace {
 
 constexpr char kTerminalKeyPrefix[] = "sim:kv3:";
 constexpr char kOtherKeyPrefix[] = "sim:other:";
-
-// The host's end of one connection. A SOCK_SEQPACKET pair keeps every report whole,
-// as a hidraw node does, and reports the far end's hang-up as POLLHUP.
-class SocketChannel final : public DeviceChannel
-{
-public:
-    explicit SocketChannel(int fd) : m_fd(fd) {}
-    ~SocketChannel() override { ::close(m_fd); }
-
-    int pollFd() const override { return m_fd; }
-
-    ssize_t read(uint8_t* buf, size_t len) override
-    {
-        ssize_t n;
-        do
-            n = ::recv(m_fd, buf, len, 0);
-        while (n < 0 && errno == EINTR);
-        return n;
-    }
-
-    bool write(const uint8_t* report, size_t len) override
-    {
-        // An empty packet would read as the end of the stream on the other side.
-        if (len == 0)
-            return false;
-        ssize_t n;
-        do
-            n = ::send(m_fd, report, len, MSG_NOSIGNAL);
-        while (n < 0 && errno == EINTR);
-        return n == static_cast<ssize_t>(len);
-    }
-
-private:
-    int m_fd;
-};
 
 timespec toTimespec(std::chrono::steady_clock::duration d)
 {
@@ -109,7 +76,8 @@ std::vector<DeviceIdentity> SimulatedTerminal::enumerate()
 
 std::unique_ptr<DeviceChannel> SimulatedTerminal::open(const DeviceIdentity& device)
 {
-    int ends[2];
+    std::unique_ptr<SocketPairChannel> channel;
+    int peer = -1;
     {
         std::lock_guard lock(m_mutex);
         const auto it = std::find_if(m_devices.begin(), m_devices.end(),
@@ -118,12 +86,13 @@ std::unique_ptr<DeviceChannel> SimulatedTerminal::open(const DeviceIdentity& dev
             errno = ENODEV;
             return nullptr;
         }
-        if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
+        channel = SocketPairChannel::create(peer);
+        if (!channel)
             return nullptr;
-        m_connections.push_back({ends[1], device.key, it->terminal});
+        m_connections.push_back({peer, device.key, it->terminal});
     }
     wake(); // the simulator's thread polls the new end from its next turn
-    return std::make_unique<SocketChannel>(ends[0]);
+    return channel;
 }
 
 void SimulatedTerminal::startWatching(std::function<void()> onChange)

@@ -1,0 +1,18 @@
+// Which terminal the program talks to: the real one on the system's hidraw devices,
+// or, in demo mode, the simulated terminal, for trying the tool without the device.
+#pragma once
+
+#include "link/Terminal.h"
+
+#include <memory>
+
+namespace kv3 {
+
+// The environment variable that turns on demo mode when it is set to 1.
+inline constexpr const char* kDemoEnvironmentVariable = "KV3_DEMO";
+
+bool demoModeRequested();
+// The demo terminal in demo mode, the system's terminal otherwise.
+std::unique_ptr<Terminal> chosenTerminal();
+
+} // namespace kv3
