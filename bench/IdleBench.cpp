@@ -8,7 +8,6 @@
 #include "forms/Message.h"
 #include "hid/HidController.h"
 #include "procedures/TimeScale.h"
-#include "hid/HidController.h"
 #include "sim/SimulatedTerminal.h"
 
 #include <QEventLoop>

@@ -5,12 +5,12 @@
 #include "BenchSupport.h"
 #include "Benchmarks.h"
 #include "ProcStatus.h"
-#include "sim/DemoTerminal.h"
 #include "hid/HidController.h"
 #include "link/Terminal.h"
 #include "printing/PrintRawData.h"
 #include "procedures/LoopPrompt.h"
 #include "procedures/TimeScale.h"
+#include "sim/DemoTerminal.h"
 #include "tools/station/StationRunner.h"
 
 namespace {

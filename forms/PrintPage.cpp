@@ -1,11 +1,10 @@
 #include "PrintPage.h"
 
 #include "Handlers.h"
-#include "ui_PrintPage.h"
-
 #include "printing/PictureFile.h"
 #include "printing/PictureList.h"
 #include "procedures/PrinterTests.h"
+#include "ui_PrintPage.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,7 +31,8 @@ PrintPage::PrintPage(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui:
     ui->setupUi(this);
     kv3::onClick(ui->btnPrint, this, [this] { btnPrintClick(); });
     // activated, not currentIndexChanged: the list's own filling must not load a picture.
-    connect(ui->cbbPrintImage, &QComboBox::activated, this, [this] { kv3::guarded([&] { cbbPrintImageChange(); }); });
+    connect(ui->cbbPrintImage, &QComboBox::activated, this,
+            [this] { kv3::guarded([&] { cbbPrintImageChange(); }); });
 }
 
 PrintPage::~PrintPage() = default;

@@ -1,7 +1,6 @@
 #include "HidController.h"
 
 #include <QTimer>
-
 #include <algorithm>
 
 namespace hid {
@@ -75,10 +74,11 @@ void HidController::refresh()
     std::vector<bool> known(present.size(), false);
     for (auto it = m_devices.begin(); it != m_devices.end();) {
         HidDevice* device = *it;
-        const auto match = device->IsPluggedIn()
-                               ? std::find_if(present.begin(), present.end(),
-                                              [&](const DeviceIdentity& p) { return samePlug(p, device->identity()); })
-                               : present.end();
+        const auto match =
+            device->IsPluggedIn()
+                ? std::find_if(present.begin(), present.end(),
+                               [&](const DeviceIdentity& p) { return samePlug(p, device->identity()); })
+                : present.end();
         if (match != present.end()) {
             known[static_cast<size_t>(match - present.begin())] = true;
             ++it;

@@ -6,7 +6,6 @@
 #include "HidDevice.h"
 
 #include <QObject>
-
 #include <memory>
 #include <vector>
 

@@ -8,13 +8,18 @@
 namespace hid {
 
 // Status codes of the value-capability query (32-bit NTSTATUS values).
-inline constexpr uint32_t kStatusSuccess = 0x00110000;        // HIDP_STATUS_SUCCESS
+inline constexpr uint32_t kStatusSuccess = 0x00110000;          // HIDP_STATUS_SUCCESS
 inline constexpr uint32_t kStatusInvalidPreparsed = 0xC0110001; // no layout: not checked out, unplugged
 inline constexpr uint32_t kStatusInvalidReportType = 0xC0110002;
 inline constexpr uint32_t kStatusBufferTooSmall = 0xC0110003;
-inline constexpr uint32_t kStatusUsageNotFound = 0xC0110004;  // no value item of that report type
+inline constexpr uint32_t kStatusUsageNotFound = 0xC0110004; // no value item of that report type
 
-enum ReportType : uint16_t { Input = 0, Output = 1, Feature = 2 };
+enum ReportType : uint16_t
+{
+    Input = 0,
+    Output = 1,
+    Feature = 2
+};
 
 struct Attributes
 {
@@ -44,7 +49,7 @@ struct ValueCaps
     uint16_t UsagePage = 0;
     uint8_t ReportID = 0;
     bool IsAlias = false;
-    uint16_t BitField = 0;       // the main item's data bits (Data/Constant, Array/Variable, ...)
+    uint16_t BitField = 0; // the main item's data bits (Data/Constant, Array/Variable, ...)
     uint16_t LinkCollection = 0;
     uint16_t LinkUsage = 0;
     uint16_t LinkUsagePage = 0;
@@ -53,7 +58,7 @@ struct ValueCaps
     bool IsDesignatorRange = false;
     bool IsAbsolute = false;
     bool HasNull = false;
-    uint16_t BitSize = 0;        // Report Size
+    uint16_t BitSize = 0; // Report Size
     uint16_t ReportCount = 0;
     int32_t LogicalMin = 0;
     int32_t LogicalMax = 0;

@@ -13,8 +13,8 @@ bool isCardReadReply(const ReplyBytes& data)
 
 int32_t cardNumber(const ReplyBytes& data)
 {
-    const uint32_t value = (uint32_t{data[3]} << 24) | (uint32_t{data[4]} << 16) | (uint32_t{data[5]} << 8) |
-                           uint32_t{data[6]};
+    const uint32_t value =
+        (uint32_t{data[3]} << 24) | (uint32_t{data[4]} << 16) | (uint32_t{data[5]} << 8) | uint32_t{data[6]};
     return static_cast<int32_t>(value);
 }
 
@@ -49,7 +49,8 @@ QString trackText(const ReplyBytes& data, int count)
     QByteArray bytes(count, '\0');
     for (int i = 0; i < count; ++i)
         bytes[i] = static_cast<char>(data[static_cast<size_t>(i)]);
-    return ReportBytesToText(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<uint16_t>(count), 0);
+    return ReportBytesToText(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                             static_cast<uint16_t>(count), 0);
 }
 
 } // namespace kv3

@@ -3,9 +3,9 @@
 #include "link/Requests.h"
 
 #include <QString>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cerrno>
 #include <cstring>
 #include <optional>
 
@@ -49,9 +49,9 @@ int runFrameCommand(int argc, char** argv)
         if (i + 1 >= argc)
             return frameUsage();
         long* target = std::strcmp(argv[i], "--report-length") == 0 ? &length
-                       : std::strcmp(argv[i], "--id8") == 0          ? &id8
-                       : std::strcmp(argv[i], "--id40") == 0         ? &id40
-                                                                     : nullptr;
+                       : std::strcmp(argv[i], "--id8") == 0         ? &id8
+                       : std::strcmp(argv[i], "--id40") == 0        ? &id40
+                                                                    : nullptr;
         const auto value = numberArgument(argv[i + 1], target == &length ? 65535 : 255);
         if (!target || !value)
             return frameUsage();
@@ -65,7 +65,8 @@ int runFrameCommand(int argc, char** argv)
         buffer = kv3::ibuttonRequest(len, static_cast<uint8_t>(id8));
     else if (request.startsWith(QLatin1String("track")) && request.size() == 6 && request[5] >= u'1' &&
              request[5] <= u'3')
-        buffer = kv3::trackRequest(len, static_cast<uint8_t>(id8), kv3::kTrackMask[request[5].unicode() - u'1']);
+        buffer =
+            kv3::trackRequest(len, static_cast<uint8_t>(id8), kv3::kTrackMask[request[5].unicode() - u'1']);
     else if (request == QLatin1String("display"))
         buffer = kv3::displayRequest(len, static_cast<uint8_t>(id8), static_cast<uint8_t>(id40), text);
     else

@@ -6,10 +6,10 @@
 #include "forms/AccessCode.h"
 #include "forms/MainFormUi.h"
 #include "forms/Message.h"
-#include "sim/SimulatedTerminal.h"
 #include "link/DateTimeText.h"
 #include "procedures/AutoLogFile.h"
 #include "procedures/TimeScale.h"
+#include "sim/SimulatedTerminal.h"
 #include "tests/fakes/PrintCapture.h"
 #include "tests/fakes/SimulatedTerminalControl.h"
 

@@ -12,7 +12,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
-
 #include <functional>
 
 using namespace std::chrono_literals;
@@ -21,13 +20,15 @@ namespace {
 
 int openDescriptors()
 {
-    return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
+    return static_cast<int>(
+        QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
 }
 
 QString threadNames()
 {
     QStringList names;
-    for (const QString& t : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    for (const QString& t :
+         QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile f(QStringLiteral("/proc/self/task/%1/comm").arg(t));
         f.open(QIODevice::ReadOnly);
         names << QString::fromUtf8(f.readAll()).trimmed();
@@ -37,7 +38,8 @@ QString threadNames()
 
 int threads()
 {
-    return static_cast<int>(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+    return static_cast<int>(
+        QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
 }
 
 enum class Phase
@@ -100,7 +102,9 @@ protected:
     QPushButton* button(Reader reader) const
     {
         const Controls ui = controlsOf(*kv3);
-        return reader == Reader::Rfid ? ui.btnRFIDRead : reader == Reader::Ibutton ? ui.btnIbuttonRead : ui.btnCardRead;
+        return reader == Reader::Rfid      ? ui.btnRFIDRead
+               : reader == Reader::Ibutton ? ui.btnIbuttonRead
+                                           : ui.btnCardRead;
     }
 
     // Every terminal entry of the controller's list, plugged in or not.
@@ -176,15 +180,17 @@ TEST_P(FaultDrillTest, UnpluggedTerminalIsForgottenAndFoundAgain)
     EXPECT_TRUE(controlsOf(*kv3).lblIbuttonID->text().startsWith(QStringLiteral("01 02 ")));
 
     // The terminal's end of a connection closes on its own thread once it sees the hang-up.
-    EXPECT_TRUE(kv3test::waitUntil([&] { return openDescriptors() == fdsBefore && threads() == threadsBefore; }, 2s))
-        << openDescriptors() << " descriptors, " << fdsBefore << " before; threads now " << threadNames().toStdString()
-        << ", " << threadsBefore << " before";
+    EXPECT_TRUE(
+        kv3test::waitUntil([&] { return openDescriptors() == fdsBefore && threads() == threadsBefore; }, 2s))
+        << openDescriptors() << " descriptors, " << fdsBefore << " before; threads now "
+        << threadNames().toStdString() << ", " << threadsBefore << " before";
 }
 
 std::string drillName(const ::testing::TestParamInfo<std::tuple<Reader, Phase>>& info)
 {
     static const char* const readers[] = {"Rfid", "Ibutton", "Card"};
-    static const char* const phases[] = {"BeforeLookup", "AfterCheckOut", "WhilePromptWaits", "DuringCheckIn"};
+    static const char* const phases[] = {"BeforeLookup", "AfterCheckOut", "WhilePromptWaits",
+                                         "DuringCheckIn"};
     return std::string(readers[static_cast<int>(std::get<0>(info.param))]) +
            phases[static_cast<int>(std::get<1>(info.param))];
 }

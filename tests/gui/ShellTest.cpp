@@ -319,7 +319,8 @@ protected:
 
 TEST_F(ShellTest, AnErrorInFormCreateIsShownAndStartUpGoesOn)
 {
-    auto failing = TKV3::create<FailingPictureList>(std::make_unique<kv3::Terminal>(std::make_unique<EmptyBackend>()), kv3::kDesignDpi);
+    auto failing = TKV3::create<FailingPictureList>(
+        std::make_unique<kv3::Terminal>(std::make_unique<EmptyBackend>()), kv3::kDesignDpi);
 
     ASSERT_EQ(errorBoxes.size(), 1u);
     EXPECT_EQ(errorBoxes[0].text, "没有图案.");

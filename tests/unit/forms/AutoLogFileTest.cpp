@@ -1,5 +1,6 @@
-#include "forms/AccessCode.h"
 #include "procedures/AutoLogFile.h"
+
+#include "forms/AccessCode.h"
 #include "link/Kv3Error.h"
 
 #include <QCoreApplication>

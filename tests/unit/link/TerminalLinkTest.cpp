@@ -1,7 +1,8 @@
+#include "link/TerminalLink.h"
+
+#include "link/Kv3Error.h"
 #include "tests/fakes/FakeHidBackend.h"
 #include "tests/fakes/Kv3TestDescriptor.h"
-#include "link/Kv3Error.h"
-#include "link/TerminalLink.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -60,7 +61,8 @@ TEST(ProductKey, MatchingRules)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(QString::fromStdU16String(row.name).toStdString());
-        EXPECT_EQ(kv3::deviceKey(QString::fromStdU16String(row.name)) == kv3::wantedKey(kv3::kTerminalProductName),
+        EXPECT_EQ(kv3::deviceKey(QString::fromStdU16String(row.name)) ==
+                      kv3::wantedKey(kv3::kTerminalProductName),
                   row.matches);
     }
     EXPECT_EQ(kv3::wantedKey(QStringLiteral(" ab-c ")), QStringLiteral(" AB-C "));
