@@ -3,10 +3,12 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -157,6 +159,32 @@ TEST_F(StationProcess, PrinterTestsSendTheirBytesToNorimPrinter)
         ASSERT_TRUE(capture.waitForJobs(++jobs));
         EXPECT_EQ(capture.jobs().back(), c.bytes);
     }
+}
+
+TEST_F(StationProcess, PictureCutsThenPrintsThePictureOnTheDefaultPrinter)
+{
+    PrintCapture cutter;
+    PrintCapture office;
+    ASSERT_TRUE(server::addRawQueue("Norim_Printer", cutter.deviceUri(), "Norim Printer"));
+    ASSERT_TRUE(server::addRawQueue("Station_Default", office.deviceUri()));
+    ASSERT_TRUE(server::setDefault("Station_Default"));
+    const auto cleanup = qScopeGuard([] { server::remove("Station_Default"); });
+    QImage picture(37, 23, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(workDir.filePath("logo.bmp"), "BMP"));
+
+    const Finished done = run({"picture", "logo.bmp"});
+    EXPECT_EQ(done.exitCode, 0) << done.err.toStdString();
+    ASSERT_TRUE(cutter.waitForJobs(1));
+    EXPECT_EQ(cutter.jobs().front(), QByteArray("\x1D\x56\x01\x49", 4));
+    ASSERT_TRUE(office.waitForJobs(1));
+    EXPECT_TRUE(office.jobs().front().startsWith("%PDF"));
+
+    // A file that cannot be loaded ends the run before anything is cut.
+    const Finished bad = run({"picture", "missing.bmp"});
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_TRUE(bad.err.contains("missing.bmp")) << bad.err.toStdString();
+    EXPECT_EQ(cutter.jobs().size(), 1);
 }
 
 TEST_F(StationProcess, AutoRunsTheWholeSequenceAndSavesTheLog)
