@@ -1,7 +1,7 @@
 #include "DefaultBackend.h"
 
 #include "DemoTerminal.h"
-#include "HidrawBackend.h"
+#include "PlatformBackend.h"
 
 #include <QtGlobal>
 
@@ -11,7 +11,7 @@ std::unique_ptr<Backend> makeDefaultBackend()
 {
     if (qgetenv(kDemoEnvironmentVariable) == "1")
         return makeDemoTerminal();
-    return std::make_unique<HidrawBackend>();
+    return makePlatformBackend();
 }
 
 } // namespace hid

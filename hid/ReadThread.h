@@ -1,9 +1,10 @@
-// The reading thread of one checked-out device: waits in poll() on the device and
-// a wake-up descriptor, reads one report at a time and hands it to the main thread,
-// waiting there until the device's data handler has returned.
+// The reading thread of one checked-out device: waits for the device's next report
+// in a wait that the main thread can end (ReadWait), reads one report at a time and
+// hands it to the main thread, waiting there until the device's data handler has returned.
 #pragma once
 
 #include "Backend.h"
+#include "ReadWait.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -43,7 +44,7 @@ private:
     HidDevice& m_device;
     DeviceChannel& m_channel;
     std::vector<uint8_t> m_buffer;
-    int m_wakeFd = -1;
+    ReadWait m_wait;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
