@@ -1,0 +1,14 @@
+# The tests of the Windows build, run under Wine. MinGW has no GoogleTest package:
+# it is built from the source that Debian's googletest package ships.
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+# (its CMake names the targets GTest::gtest and GTest::gmock itself)
+include(GoogleTest)
+
+# The parts that run the same on both systems.
+macro(kv3_add_windows_tests)
+  kv3_add_test(link_frames_test SOURCES unit/link/FramesTest.cpp LIBS kv3link)
+  kv3_add_test(link_reply_text_test SOURCES unit/link/ReplyTextTest.cpp LIBS kv3link)
+  kv3_add_test(link_date_time_text_test SOURCES unit/link/DateTimeTextTest.cpp LIBS kv3link)
+endmacro()
