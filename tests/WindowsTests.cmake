@@ -8,7 +8,17 @@ include(GoogleTest)
 
 # The parts that run the same on both systems.
 macro(kv3_add_windows_tests)
+  # The simulated terminal's controls; the print capture needs a CUPS server.
+  add_library(kv3fakes STATIC fakes/SimulatedTerminalControl.h fakes/SimulatedTerminalControl.cpp)
+  target_include_directories(kv3fakes PUBLIC ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/fakes)
+  target_link_libraries(kv3fakes PUBLIC kv3hid Qt6::Core)
+
   kv3_add_test(link_frames_test SOURCES unit/link/FramesTest.cpp LIBS kv3link)
   kv3_add_test(link_reply_text_test SOURCES unit/link/ReplyTextTest.cpp LIBS kv3link)
   kv3_add_test(link_date_time_text_test SOURCES unit/link/DateTimeTextTest.cpp LIBS kv3link)
+  kv3_add_test(procedures_readers_test
+               SOURCES unit/procedures/ProcedureFixture.h unit/procedures/ProcedureFixture.cpp
+                       unit/procedures/ReaderProceduresTest.cpp
+               LIBS kv3procedures kv3fakes)
+  kv3_add_test(procedures_auto_sequence_test SOURCES unit/procedures/AutoSequenceTest.cpp LIBS kv3procedures)
 endmacro()
