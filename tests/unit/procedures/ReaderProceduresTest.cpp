@@ -88,11 +88,18 @@ TEST_F(ReaderProcedures, RfidWithoutACardTriesNineTimes)
         sim->setAnswer(Request::Rfid, c.answer);
         const kv3::RfidResult result = kv3::RfidTest(*terminal, prompt).run();
         EXPECT_EQ(result.requests, 9);
+        // The last request may still be on its way to the terminal.
+        EXPECT_TRUE(kv3test::waitForReceived(*sim, 9));
         EXPECT_EQ(sim->received().size(), 9u);
         EXPECT_EQ(result.label, c.label);
         EXPECT_FALSE(result.passed());
         EXPECT_FALSE(result.number);
-        EXPECT_EQ(prompt.calls, c.calls);
+        // The reply to the last request may come in while the session checks in, which
+        // hands it over too: how soon depends on the machine.
+        std::vector<QString> calls = prompt.calls;
+        if (calls.size() == c.calls.size() + 1 && calls.back() == QStringLiteral("close 1"))
+            calls.pop_back();
+        EXPECT_EQ(calls, c.calls);
         expectCheckedIn();
     }
 }
