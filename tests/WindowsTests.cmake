@@ -21,4 +21,10 @@ macro(kv3_add_windows_tests)
                        unit/procedures/ReaderProceduresTest.cpp
                LIBS kv3procedures kv3fakes)
   kv3_add_test(procedures_auto_sequence_test SOURCES unit/procedures/AutoSequenceTest.cpp LIBS kv3procedures)
+
+  # The program itself on a virtual X screen. Alone: it ends the prefix's wineserver.
+  add_test(NAME windows_main_window_in_demo_mode
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/WindowsMainWindowCheck.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
+                   $<TARGET_FILE:kv3-bench>)
+  set_tests_properties(windows_main_window_in_demo_mode PROPERTIES RUN_SERIAL TRUE)
 endmacro()
