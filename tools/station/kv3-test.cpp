@@ -11,6 +11,7 @@
 #include "hid/HidController.h"
 #include "link/Terminal.h"
 #include "procedures/TimeScale.h"
+#include "tools/CommandLine.h"
 
 #include <QGuiApplication>
 #include <cstdio>
@@ -39,8 +40,9 @@ std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv, bool n
 int main(int argc, char** argv)
 {
     QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments += QString::fromLocal8Bit(argv[i]);
+    CommandLine commandLine(argc, argv);
+    for (int i = 0; i < commandLine.argc(); ++i)
+        arguments += argumentText(commandLine.argv()[i]);
     if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {
         print(stdout, station::helpText());
         return 0;
