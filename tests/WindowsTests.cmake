@@ -19,7 +19,9 @@ macro(kv3_add_windows_tests)
   kv3_add_test(procedures_readers_test
                SOURCES unit/procedures/ProcedureFixture.h unit/procedures/ProcedureFixture.cpp
                        unit/procedures/ReaderProceduresTest.cpp
-               LIBS kv3procedures kv3fakes)
+               LIBS kv3procedures kv3fakes
+               # Wine's thread hand-overs are slower: prompt windows of 240 ms, not 24.
+               ENV KV3_TEST_TIME_SCALE=0.2)
   kv3_add_test(procedures_auto_sequence_test SOURCES unit/procedures/AutoSequenceTest.cpp LIBS kv3procedures)
 
   # The program itself on a virtual X screen. Alone: it ends the prefix's wineserver.
