@@ -22,6 +22,7 @@ macro(kv3_add_windows_tests)
                LIBS kv3procedures kv3fakes
                # Wine's thread hand-overs are slower: prompt windows of 240 ms, not 24.
                ENV KV3_TEST_TIME_SCALE=0.2)
+  kv3_add_test(windows_platform_test SOURCES unit/WindowsPlatformTest.cpp LIBS kv3hid kv3printing)
   kv3_add_test(procedures_auto_sequence_test SOURCES unit/procedures/AutoSequenceTest.cpp LIBS kv3procedures)
 
   # The program itself on a virtual X screen. Alone: it ends the prefix's wineserver.
