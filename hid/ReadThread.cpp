@@ -105,14 +105,19 @@ void ReadThread::handOver(size_t bytesRead)
 void ReadThread::run()
 {
     for (;;) {
-        std::fill(m_buffer.begin(), m_buffer.end(), 0);
-        size_t n = 0;
-        const ReadWait::Outcome outcome = m_wait.next(m_buffer.data(), m_buffer.size(), n);
+        const ReadWait::Outcome ready = m_wait.wait();
         {
             std::lock_guard lock(m_mutex);
             if (m_stopRequested)
                 break;
         }
+        if (ready == ReadWait::Outcome::Again)
+            continue;
+        if (ready != ReadWait::Outcome::Ready)
+            break;
+        std::fill(m_buffer.begin(), m_buffer.end(), 0);
+        size_t n = 0;
+        const ReadWait::Outcome outcome = m_wait.read(m_buffer.data(), m_buffer.size(), n);
         if (outcome == ReadWait::Outcome::Again)
             continue;
         if (outcome != ReadWait::Outcome::Report)

@@ -26,43 +26,38 @@ void ReadWait::cancel()
         m_channel.cancelRead();
 }
 
-ReadWait::Outcome ReadWait::next(uint8_t* buf, size_t len, size_t& bytes)
+ReadWait::Outcome ReadWait::wait()
 {
-    return m_wakeFd >= 0 ? pollThenRead(buf, len, bytes) : waitingRead(buf, len, bytes);
-}
-
-ReadWait::Outcome ReadWait::pollThenRead(uint8_t* buf, size_t len, size_t& bytes)
-{
+    if (m_wakeFd < 0)
+        return Outcome::Ready;
     simio::PollFd fds[2] = {{m_channel.pollFd(), simio::kReadable, 0}, {m_wakeFd, simio::kReadable, 0}};
     if (simio::poll(fds, 2, std::nullopt) < 0)
         return errno == EINTR ? Outcome::Again : Outcome::Ended;
     if (fds[1].revents)
         return Outcome::Cancelled;
-    const short events = fds[0].revents;
-    if (!(events & simio::kReadable))
-        return (events & (simio::kHangUp | simio::kError)) ? Outcome::Ended : Outcome::Again;
-    const ssize_t n = m_channel.read(buf, len);
-    if (n < 0) {
-        if (errno == EINTR || errno == EAGAIN)
-            return Outcome::Again;
-        return Outcome::Ended; // ENODEV, EIO: unplugged; anything else would spin
-    }
-    if (n == 0)
-        return (events & simio::kHangUp) ? Outcome::Ended : Outcome::Again;
-    bytes = static_cast<size_t>(n);
-    return Outcome::Report;
+    m_lastEvents = fds[0].revents;
+    if (!(m_lastEvents & simio::kReadable))
+        return (m_lastEvents & (simio::kHangUp | simio::kError)) ? Outcome::Ended : Outcome::Again;
+    return Outcome::Ready;
 }
 
-ReadWait::Outcome ReadWait::waitingRead(uint8_t* buf, size_t len, size_t& bytes)
+ReadWait::Outcome ReadWait::read(uint8_t* buf, size_t len, size_t& bytes)
 {
     const ssize_t n = m_channel.read(buf, len);
     if (n < 0) {
         if (errno == ECANCELED)
             return Outcome::Cancelled;
-        return errno == EINTR || errno == EAGAIN ? Outcome::Again : Outcome::Ended;
+        if (errno == EINTR || errno == EAGAIN)
+            return Outcome::Again;
+        return Outcome::Ended; // ENODEV, EIO: unplugged; anything else would spin
     }
-    if (n == 0)
-        return Outcome::Ended;
+    if (n == 0) {
+        // A channel that waits in read() gives 0 only at its end; after a poll, the
+        // end of the stream counts only with the hang-up.
+        if (m_wakeFd < 0 || (m_lastEvents & simio::kHangUp))
+            return Outcome::Ended;
+        return Outcome::Again;
+    }
     bytes = static_cast<size_t>(n);
     return Outcome::Report;
 }

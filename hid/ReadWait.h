@@ -21,22 +21,25 @@ public:
 
     enum class Outcome
     {
-        Report,   // bytes holds the length of the report read into buf
-        Again,    // nothing read after all; wait again
+        Ready,    // wait(): a report can be read
+        Report,   // read(): bytes holds the length of the report read into buf
+        Again,    // nothing to read after all; wait again
         Ended,    // the device went away, or reading failed for good
         Cancelled // cancel() was called
     };
-    // Reading thread: blocks until one of the outcomes.
-    Outcome next(uint8_t* buf, size_t len, size_t& bytes);
+    // Reading thread: blocks until a report can be read (Ready) or another outcome.
+    // Where the channel has no descriptor the wait is the read itself, so this gives
+    // Ready at once.
+    Outcome wait();
+    // Reading thread, after Ready: reads the report.
+    Outcome read(uint8_t* buf, size_t len, size_t& bytes);
     // Any thread: ends the current wait, and every later one, with Cancelled.
     void cancel();
 
 private:
-    Outcome pollThenRead(uint8_t* buf, size_t len, size_t& bytes);
-    Outcome waitingRead(uint8_t* buf, size_t len, size_t& bytes);
-
     DeviceChannel& m_channel;
-    int m_wakeFd = -1; // only for a channel with a descriptor
+    int m_wakeFd = -1;      // only for a channel with a descriptor
+    short m_lastEvents = 0; // of the channel's descriptor, at the last wait
 };
 
 } // namespace hid
