@@ -2,10 +2,13 @@
 // (the kernel's hidraw nodes, the simulated terminal, a Windows backend later).
 #pragma once
 
+#include "DescriptorParser.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -21,6 +24,9 @@ struct DeviceIdentity
     std::u16string productName; // up to the first NUL, at most 254 code units
     bool productNameReadable = false;
     std::vector<uint8_t> reportDescriptor; // empty when it cannot be read
+    // Where the system parses the descriptor itself (Windows), its figures, taken in
+    // place of parsing reportDescriptor.
+    std::optional<ReportLayout> systemLayout;
 };
 
 // An open device. read() and write() move one whole report; byte 0 is the report ID.
@@ -29,8 +35,13 @@ class DeviceChannel
 public:
     virtual ~DeviceChannel() = default;
     // Descriptor to wait on with poll(): readable when a report is waiting;
-    // POLLHUP or POLLERR when the device went away.
+    // POLLHUP or POLLERR when the device went away. -1 on Windows, which has no such
+    // descriptor: there read() itself waits for the next report and cancelRead() ends
+    // that wait (ReadWait.h hides the difference from the reading thread).
     virtual int pollFd() const = 0;
+    // Any thread: makes a read() that waits, or the next one, return -1 with ECANCELED.
+    // Only the Windows channels wait in read(), so only they need it.
+    virtual void cancelRead() {}
     // Reads one report into buf (at most len bytes). Returns the byte count,
     // 0 at end of stream, -1 with errno set on failure. Never called unless poll() said readable.
     virtual ssize_t read(uint8_t* buf, size_t len) = 0;

@@ -32,7 +32,8 @@ HidDevice::HidDevice(Backend& backend, DeviceIdentity identity, QObject* parent)
     m_attributes.ProductID = m_identity.productId;
     m_productName = productNameOf(m_identity);
     try {
-        m_layout = parseReportDescriptor(m_identity.reportDescriptor);
+        m_layout = m_identity.systemLayout ? *m_identity.systemLayout
+                                           : parseReportDescriptor(m_identity.reportDescriptor);
         m_caps = m_layout.caps;
     } catch (const DescriptorError&) {
         // Listed all the same, with zero caps and no value items.

@@ -3,26 +3,19 @@
 #include <QMetaObject>
 #include <QObject>
 #include <algorithm>
-#include <cerrno>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 namespace hid {
 
 ReadThread::ReadThread(DeviceChannel& channel, size_t reportLength, QObject* context, ReportCallback onReport)
     : m_channel(channel), m_context(context), m_onReport(std::move(onReport)),
-      m_self(std::make_shared<ReadThread*>(this)), m_buffer(std::max<size_t>(reportLength, 1))
+      m_self(std::make_shared<ReadThread*>(this)), m_buffer(std::max<size_t>(reportLength, 1)), m_wait(channel)
 {
-    m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     m_thread = std::thread([this] { run(); });
 }
 
 ReadThread::~ReadThread()
 {
     stop();
-    if (m_wakeFd >= 0)
-        ::close(m_wakeFd);
 }
 
 bool ReadThread::running() const
@@ -37,10 +30,7 @@ void ReadThread::stop()
         std::lock_guard lock(m_mutex);
         m_stopRequested = true;
     }
-    if (m_wakeFd >= 0) {
-        const uint64_t one = 1;
-        [[maybe_unused]] auto n = ::write(m_wakeFd, &one, sizeof one);
-    }
+    m_wait.cancel();
     // A report the thread already holds is handled here: the thread waits for it,
     // and the main thread is this one, so waiting for the thread alone would deadlock.
     for (;;) {
@@ -114,39 +104,24 @@ void ReadThread::handOver(size_t bytesRead)
 void ReadThread::run()
 {
     for (;;) {
-        pollfd fds[2] = {{m_channel.pollFd(), POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
-        const int ready = ::poll(fds, 2, -1);
-        if (ready < 0) {
-            if (errno == EINTR)
-                continue;
-            break;
-        }
+        const ReadWait::Outcome ready = m_wait.wait();
         {
             std::lock_guard lock(m_mutex);
             if (m_stopRequested)
                 break;
         }
-        if (fds[1].revents)
-            break;
-        const short events = fds[0].revents;
-        if (!(events & POLLIN)) {
-            if (events & (POLLHUP | POLLERR | POLLNVAL))
-                break; // the device went away
+        if (ready == ReadWait::Outcome::Again)
             continue;
-        }
+        if (ready != ReadWait::Outcome::Ready)
+            break; // the device went away, or the wait was ended
         std::fill(m_buffer.begin(), m_buffer.end(), 0);
-        const ssize_t n = m_channel.read(m_buffer.data(), m_buffer.size());
-        if (n < 0) {
-            if (errno == EINTR || errno == EAGAIN)
-                continue;
-            break; // ENODEV, EIO: unplugged; anything else would spin
-        }
-        if (n == 0) {
-            if (events & POLLHUP)
-                break;
+        size_t n = 0;
+        const ReadWait::Outcome outcome = m_wait.read(m_buffer.data(), m_buffer.size(), n);
+        if (outcome == ReadWait::Outcome::Again)
             continue;
-        }
-        handOver(static_cast<size_t>(n));
+        if (outcome != ReadWait::Outcome::Report)
+            break; // ENODEV, EIO: unplugged; anything else would spin
+        handOver(n);
         std::lock_guard lock(m_mutex);
         if (m_handlerFailed || m_stopRequested)
             break;

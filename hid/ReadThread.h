@@ -1,10 +1,11 @@
-// The reading thread of one open channel: waits in poll() on the channel and a
-// wake-up descriptor, reads one report at a time and hands it to a callback on the
+// The reading thread of one open channel: waits for the channel's next report in a
+// wait that the main thread can end (ReadWait), reads one report at a time and hands it to a callback on the
 // thread of a Qt context object (the main thread), waiting until the callback has
 // returned, so the buffer it lends is never overwritten under the callback.
 #pragma once
 
 #include "Backend.h"
+#include "ReadWait.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -54,7 +55,7 @@ private:
     // Held by posted hand-overs, which do nothing once the reader is gone.
     std::shared_ptr<ReadThread*> m_self;
     std::vector<uint8_t> m_buffer;
-    int m_wakeFd = -1;
+    ReadWait m_wait; // after m_buffer: built from the channel in the constructor
 
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;

@@ -1,8 +1,6 @@
 #include "SocketPairChannel.h"
 
-#include <cerrno>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "SimIo.h"
 
 namespace hid {
 
@@ -10,7 +8,7 @@ std::unique_ptr<SocketPairChannel> SocketPairChannel::create(int& peerFd)
 {
     peerFd = -1;
     int ends[2];
-    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
+    if (!simio::packetPair(ends))
         return nullptr;
     peerFd = ends[1];
     return std::make_unique<SocketPairChannel>(ends[0]);
@@ -18,27 +16,19 @@ std::unique_ptr<SocketPairChannel> SocketPairChannel::create(int& peerFd)
 
 SocketPairChannel::~SocketPairChannel()
 {
-    ::close(m_fd);
+    simio::close(m_fd);
 }
 
 ssize_t SocketPairChannel::read(uint8_t* buf, size_t len)
 {
-    ssize_t n;
-    do
-        n = ::recv(m_fd, buf, len, 0);
-    while (n < 0 && errno == EINTR);
-    return n;
+    return simio::receive(m_fd, buf, len, true);
 }
 
 bool SocketPairChannel::write(const uint8_t* report, size_t len)
 {
     if (len == 0)
         return false;
-    ssize_t n;
-    do
-        n = ::send(m_fd, report, len, MSG_NOSIGNAL);
-    while (n < 0 && errno == EINTR);
-    return n == static_cast<ssize_t>(len);
+    return simio::send(m_fd, report, len, true) == static_cast<ssize_t>(len);
 }
 
 } // namespace hid

@@ -1,4 +1,5 @@
-// An open device made of one end of a SOCK_SEQPACKET socket pair, for backends whose
+// An open device made of one end of a packet pair (SimIo.h: a SOCK_SEQPACKET socket
+// pair on Linux, an in-process pair on Windows), for backends whose
 // far end is a program rather than the kernel (the simulated terminal, test doubles,
 // benchmarks). A sequenced-packet pair keeps every report whole, as a hidraw node
 // does, and shows the far end's hang-up as POLLHUP.

@@ -1,9 +1,9 @@
 #include "Requests.h"
 
 #include "AsciiText.h"
+#include "CodePage936.h"
 #include "FrameChecksum.h"
 
-#include <QStringEncoder>
 #include <algorithm>
 
 namespace kv3 {
@@ -47,8 +47,7 @@ QByteArray toGbk(const QString& text)
     QByteArray bytes;
     for (qsizetype i = 0; i < text.size();) {
         const qsizetype width = codePointWidth(text, i);
-        QStringEncoder gbk("windows-936");
-        const QByteArray one = gbk.encode(QStringView(text).mid(i, width));
+        const QByteArray one = codePage936(QStringView(text).mid(i, width));
         bytes += one.isEmpty() ? QByteArray("?") : one;
         i += width;
     }

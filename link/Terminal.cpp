@@ -2,7 +2,7 @@
 
 #include "TerminalLink.h"
 #include "hid/HidController.h"
-#include "hid/HidrawBackend.h"
+#include "hid/PlatformBackend.h"
 
 namespace kv3 {
 
@@ -26,7 +26,7 @@ std::unique_ptr<TerminalSession> Terminal::open()
 
 std::unique_ptr<hid::Backend> systemBackend()
 {
-    return hid::makeHidrawBackend();
+    return hid::makePlatformBackend();
 }
 
 std::unique_ptr<Terminal> systemTerminal()

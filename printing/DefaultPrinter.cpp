@@ -1,4 +1,5 @@
 #include "DefaultPrinter.h"
+#include "PrintServer.h"
 
 #include "ServerWait.h"
 

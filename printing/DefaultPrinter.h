@@ -1,11 +1,11 @@
 #pragma once
 
-#include "PrintServer.h"
-
 #include <QString>
 #include <optional>
 
 namespace kv3 {
+
+class ServerConnection; // PrintServer.h (CUPS only)
 
 struct PrintDestination
 {

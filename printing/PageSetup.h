@@ -2,13 +2,13 @@
 // that each picture pixel becomes one printer dot, and the page with its printable area.
 #pragma once
 
-#include "PrintServer.h"
-
 #include <QMarginsF>
 #include <QSizeF>
 #include <optional>
 
 namespace kv3 {
+
+class ServerConnection; // PrintServer.h (CUPS only)
 
 // The resolution taken when the queue states none (a raw queue has no driver to say):
 // 203 dpi, 8 dots per millimetre, that of the receipt printers this tool tests.

@@ -1,4 +1,5 @@
 #include "PictureJob.h"
+#include "PrintServer.h"
 
 #include "CupsJob.h"
 #include "DefaultPrinter.h"

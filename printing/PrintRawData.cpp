@@ -1,6 +1,6 @@
 #include "PrintRawData.h"
 
-#include "CupsSpooler.h"
+#include "PlatformSpooler.h"
 #include "base/Kv3Error.h"
 
 namespace kv3 {
@@ -19,8 +19,7 @@ Spooler* g_replacement = nullptr;
 
 Spooler& systemSpooler()
 {
-    static CupsSpooler cups;
-    return g_replacement ? *g_replacement : cups;
+    return g_replacement ? *g_replacement : platformSpooler();
 }
 
 void setSystemSpooler(Spooler* spooler)

@@ -1,5 +1,6 @@
 #include "AutoLogFile.h"
 
+#include "AutoLogFilePlatform.h"
 #include "base/Kv3Error.h"
 
 #include <QDir>
@@ -7,7 +8,6 @@
 #include <QSaveFile>
 #include <QStringEncoder>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,47 +25,6 @@ namespace {
 [[noreturn]] void cannotCreate(const QString& path, int error)
 {
     cannotCreate(path, QString::fromLocal8Bit(std::strerror(error)));
-}
-
-// A write past the file-size limit (ulimit -f) raises SIGXFSZ, whose default action
-// ends the process; ignored, the write fails with EFBIG and the save reports it.
-class FileSizeSignalIgnored
-{
-public:
-    FileSizeSignalIgnored()
-    {
-        struct sigaction ignore = {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        m_restore = ::sigaction(SIGXFSZ, &ignore, &m_previous) == 0;
-    }
-    ~FileSizeSignalIgnored()
-    {
-        if (m_restore)
-            ::sigaction(SIGXFSZ, &m_previous, nullptr);
-    }
-    FileSizeSignalIgnored(const FileSizeSignalIgnored&) = delete;
-    FileSizeSignalIgnored& operator=(const FileSizeSignalIgnored&) = delete;
-
-private:
-    struct sigaction m_previous = {};
-    bool m_restore = false;
-};
-
-// QSaveFile copies the old file's permission bits to the new one; its owner and
-// group are copied here, which only a privileged saver can do for another user's file.
-void keepOwner(const QSaveFile& file, const QString& path)
-{
-    struct stat old = {};
-    struct stat made = {};
-    if (::stat(QFile::encodeName(path).constData(), &old) != 0 || ::fstat(file.handle(), &made) != 0)
-        return;
-    if (made.st_ino == old.st_ino && made.st_dev == old.st_dev)
-        return; // written in place
-    if (made.st_uid != old.st_uid || made.st_gid != old.st_gid) {
-        if (::fchown(file.handle(), old.st_uid, old.st_gid) == 0)
-            ::fchmod(file.handle(), old.st_mode & 07777); // chown clears set-id bits
-    }
 }
 
 } // namespace

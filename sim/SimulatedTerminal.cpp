@@ -1,5 +1,6 @@
 #include "SimulatedTerminal.h"
 
+#include "hid/SimIo.h"
 #include "hid/SocketPairChannel.h"
 
 #include <QMetaObject>
@@ -7,10 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace hid {
 
@@ -19,24 +16,15 @@ namespace {
 constexpr char kTerminalKeyPrefix[] = "sim:kv3:";
 constexpr char kOtherKeyPrefix[] = "sim:other:";
 
-timespec toTimespec(std::chrono::steady_clock::duration d)
-{
-    using namespace std::chrono;
-    if (d < steady_clock::duration::zero())
-        d = steady_clock::duration::zero();
-    const auto secs = duration_cast<seconds>(d);
-    return timespec{static_cast<time_t>(secs.count()),
-                    static_cast<long>(duration_cast<nanoseconds>(d - secs).count())};
-}
 
 } // namespace
 
 SimulatedTerminal::SimulatedTerminal(bool pluggedIn)
     : m_descriptor(kv3TerminalDescriptor()), m_inputReportLength(TerminalLayout{}.inputReportLength())
 {
-    m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    m_wakeFd = simio::makeWakeCounter();
     if (m_wakeFd < 0)
-        qFatal("SimulatedTerminal: eventfd failed: %s", std::strerror(errno));
+        qFatal("SimulatedTerminal: no wake-up counter: %s", std::strerror(errno));
     if (pluggedIn)
         m_devices.push_back(
             {{kTerminalKeyPrefix + std::to_string(++m_plugCount), kKv3VendorId, kKv3ProductId, {}, false, {}},
@@ -53,8 +41,8 @@ SimulatedTerminal::~SimulatedTerminal()
     wake();
     m_thread.join();
     for (const Connection& c : m_connections)
-        ::close(c.fd);
-    ::close(m_wakeFd);
+        simio::close(c.fd);
+    simio::close(m_wakeFd);
 }
 
 std::vector<DeviceIdentity> SimulatedTerminal::enumerate()
@@ -174,11 +162,11 @@ void SimulatedTerminal::unplug()
             return;
         const std::string key = it->identity.key;
         m_devices.erase(it);
-        // shutdown() rather than close(): the simulator's thread may be polling these
+        // A hang-up rather than close(): the simulator's thread may be polling these
         // descriptors; it sees the hang-up too and closes them itself.
         for (const Connection& c : m_connections) {
             if (c.key == key)
-                ::shutdown(c.fd, SHUT_RDWR);
+                simio::hangUp(c.fd);
         }
         std::erase_if(m_pending, [&](const Pending& p) { return p.key == key; });
     }
@@ -227,9 +215,9 @@ void SimulatedTerminal::run()
 {
     std::vector<uint8_t> buf(4096);
     for (;;) {
-        std::vector<pollfd> fds;
+        std::vector<simio::PollFd> fds;
         std::vector<Connection> polled;
-        std::optional<timespec> timeout;
+        std::optional<std::chrono::steady_clock::duration> timeout;
         {
             std::lock_guard lock(m_mutex);
             if (m_stop)
@@ -237,34 +225,32 @@ void SimulatedTerminal::run()
             const auto now = std::chrono::steady_clock::now();
             sendDueLocked(now);
             if (!m_pending.empty())
-                timeout = toTimespec(m_pending.front().due - now);
-            fds.push_back({m_wakeFd, POLLIN, 0});
+                timeout = m_pending.front().due - now;
+            fds.push_back({m_wakeFd, simio::kReadable, 0});
             for (const Connection& c : m_connections)
-                fds.push_back({c.fd, POLLIN, 0});
+                fds.push_back({c.fd, simio::kReadable, 0});
             polled = m_connections;
         }
 
-        if (::ppoll(fds.data(), fds.size(), timeout ? &*timeout : nullptr, nullptr) < 0) {
+        if (simio::poll(fds.data(), fds.size(), timeout) < 0) {
             if (errno == EINTR)
                 continue;
             qFatal("SimulatedTerminal: poll failed: %s", std::strerror(errno));
         }
-        if (fds[0].revents & POLLIN) {
-            uint64_t count;
-            [[maybe_unused]] ssize_t n = ::read(m_wakeFd, &count, sizeof count);
-        }
+        if (fds[0].revents & simio::kReadable)
+            simio::drain(m_wakeFd);
         for (size_t i = 0; i < polled.size(); ++i) {
             const short revents = fds[i + 1].revents;
             const Connection& c = polled[i];
-            if (revents & POLLIN) {
-                const ssize_t n = ::recv(c.fd, buf.data(), buf.size(), MSG_DONTWAIT);
+            if (revents & simio::kReadable) {
+                const ssize_t n = simio::receive(c.fd, buf.data(), buf.size(), false);
                 if (n > 0) {
                     if (c.terminal)
                         handleOutput(c.key, std::vector<uint8_t>(buf.begin(), buf.begin() + n));
                 } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
                     closeConnection(c.fd);
                 }
-            } else if (revents & (POLLHUP | POLLERR | POLLNVAL)) {
+            } else if (revents & (simio::kHangUp | simio::kError)) {
                 closeConnection(c.fd);
             }
         }
@@ -273,8 +259,7 @@ void SimulatedTerminal::run()
 
 void SimulatedTerminal::wake()
 {
-    const uint64_t one = 1;
-    [[maybe_unused]] ssize_t n = ::write(m_wakeFd, &one, sizeof one);
+    simio::signal(m_wakeFd);
 }
 
 void SimulatedTerminal::notifyChange()
@@ -291,7 +276,7 @@ void SimulatedTerminal::closeConnection(int fd)
 {
     std::lock_guard lock(m_mutex);
     std::erase_if(m_connections, [fd](const Connection& c) { return c.fd == fd; });
-    ::close(fd);
+    simio::close(fd);
 }
 
 void SimulatedTerminal::handleOutput(const std::string& key, std::vector<uint8_t> report)
@@ -353,7 +338,7 @@ bool SimulatedTerminal::sendLocked(const std::string& key, const std::vector<uin
         if (c.key != key)
             continue;
         // Never wait for a host that does not read: a device drops what nobody takes.
-        const ssize_t n = ::send(c.fd, report.data(), report.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        const ssize_t n = simio::send(c.fd, report.data(), report.size(), false);
         delivered = delivered || n == static_cast<ssize_t>(report.size());
     }
     return delivered;

@@ -3,6 +3,7 @@
 // terminal's descriptor (from sysfs) with what the tests expect.
 #include "CapsCommand.h"
 
+#include "CommandLine.h"
 #include "hid/DescriptorParser.h"
 
 #include <QFile>
@@ -100,7 +101,7 @@ int runCapsCommand(int argc, char** argv)
                    stderr);
         return 2;
     }
-    const QString path = QString::fromLocal8Bit(argv[0]);
+    const QString path = argumentText(argv[0]);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return fail(path.toStdString() + ": " + file.errorString().toStdString());

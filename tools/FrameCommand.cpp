@@ -1,5 +1,6 @@
 #include "FrameCommand.h"
 
+#include "CommandLine.h"
 #include "link/Requests.h"
 
 #include <QString>
@@ -35,13 +36,13 @@ int runFrameCommand(int argc, char** argv)
 {
     if (argc < 1)
         return frameUsage();
-    const QString request = QString::fromLocal8Bit(argv[0]);
+    const QString request = argumentText(argv[0]);
     int next = 1;
     QString text;
     if (request == QLatin1String("display")) {
         if (argc < 2)
             return frameUsage();
-        text = QString::fromLocal8Bit(argv[1]);
+        text = argumentText(argv[1]);
         next = 2;
     }
     long length = 41, id8 = 1, id40 = 2;

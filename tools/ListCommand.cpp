@@ -3,7 +3,7 @@
 #include "ListCommand.h"
 
 #include "hid/HidController.h"
-#include "hid/HidrawBackend.h"
+#include "hid/PlatformBackend.h"
 #include "link/TerminalLink.h"
 
 #include <QString>
@@ -104,7 +104,7 @@ int runListCommand(int argc, char**)
         std::fputs("usage: kv3-hid list\n", stderr);
         return 2;
     }
-    hid::HidController controller(hid::makeHidrawBackend());
+    hid::HidController controller(hid::makePlatformBackend());
     controller.refresh();
     std::fputs(deviceListText(controller).c_str(), stdout);
     return 0;

@@ -1,6 +1,7 @@
 // kv3-hid: what the HID layer sees and what goes on the wire, for a technician
 // whose terminal is not found.
 #include "CapsCommand.h"
+#include "CommandLine.h"
 #include "FrameCommand.h"
 #include "ListCommand.h"
 
@@ -21,6 +22,9 @@ static int usage()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    CommandLine commandLine(argc, argv);
+    argc = commandLine.argc();
+    argv = commandLine.argv();
     if (argc < 2)
         return usage();
     const char* command = argv[1];

@@ -1,6 +1,7 @@
 // kv3-test: the station runner. The window's tests from a script, with pass or fail
 // in numbers; see --help.
 #include "ConsolePrompt.h"
+#include "InterruptWatch.h"
 #include "RunRecord.h"
 #include "StationOptions.h"
 #include "StationRunner.h"
@@ -10,26 +11,13 @@
 #include "link/Terminal.h"
 #include "procedures/TimeScale.h"
 #include "sim/DemoTerminal.h"
+#include "tools/CommandLine.h"
 
 #include <QGuiApplication>
-#include <QSocketNotifier>
-#include <csignal>
 #include <cstdio>
 #include <memory>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
-
-int g_signalFd = -1;
-
-void onInterrupt(int)
-{
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t n = ::write(g_signalFd, &byte, 1);
-    // A second Ctrl+C ends the program at once.
-    std::signal(SIGINT, SIG_DFL);
-}
 
 void print(std::FILE* out, const QString& text)
 {
@@ -52,8 +40,9 @@ std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv, bool n
 int main(int argc, char** argv)
 {
     QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments += QString::fromLocal8Bit(argv[i]);
+    CommandLine commandLine(argc, argv);
+    for (int i = 0; i < commandLine.argc(); ++i)
+        arguments += argumentText(commandLine.argv()[i]);
     if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {
         print(stdout, station::helpText());
         return 0;
@@ -80,17 +69,7 @@ int main(int argc, char** argv)
     terminal.controller().refresh();
 
     station::ConsolePrompt prompt(stderr);
-    int fds[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) == 0) {
-        g_signalFd = fds[1];
-        std::signal(SIGINT, onInterrupt);
-    }
-    QSocketNotifier interrupts(fds[0], QSocketNotifier::Read);
-    QObject::connect(&interrupts, &QSocketNotifier::activated, [&] {
-        char byte;
-        [[maybe_unused]] const ssize_t n = ::read(fds[0], &byte, 1);
-        prompt.interrupt();
-    });
+    station::watchInterrupts([&prompt] { prompt.interrupt(); });
 
     station::StationRunner runner(options, terminal, prompt);
     int passed = 0, failed = 0;

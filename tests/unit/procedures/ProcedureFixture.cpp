@@ -28,6 +28,12 @@ void ScriptedPrompt::wait()
     loop.wait();
 }
 
+const double ProcedureTest::kScale = [] {
+    bool ok = false;
+    const double scale = qEnvironmentVariable("KV3_TEST_TIME_SCALE").toDouble(&ok);
+    return ok && scale > 0 ? scale : 0.02;
+}();
+
 void ProcedureTest::SetUp()
 {
     kv3::setTimeScale(kScale);

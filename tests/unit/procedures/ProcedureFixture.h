@@ -28,8 +28,9 @@ public:
 class ProcedureTest : public ::testing::Test
 {
 protected:
-    // Time-outs and the terminal's delays run at this scale.
-    static constexpr double kScale = 0.02;
+    // Time-outs and the terminal's delays run at this scale: KV3_TEST_TIME_SCALE where a
+    // slower host needs longer windows (the Windows build under Wine), else 0.02.
+    static const double kScale;
 
     void SetUp() override;
     void TearDown() override;

@@ -42,6 +42,9 @@ TEST_F(ReaderProcedures, RfidCardReadEndsTheLoopAtTheDisplayThatGotIt)
 {
     start();
     sim->setAnswer(Request::Rfid, Answer::cardRead({0x9A, 0x12, 0x34, 0x56}));
+    // Only the first request is answered: a reply to the second would come in while the
+    // session checks in, or not, as the machine's load decides.
+    kv3test::whenReceived(*sim, 1, [this] { sim->setAnswer(Request::Rfid, Answer::silent()); });
     kv3::RfidTest test(*terminal, prompt);
     std::vector<QString> labels;
     test.onChange = [&](const kv3::RfidResult& r) { labels.push_back(r.label); };

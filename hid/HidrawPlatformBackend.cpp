@@ -1,0 +1,11 @@
+#include "HidrawBackend.h"
+#include "PlatformBackend.h"
+
+namespace hid {
+
+std::unique_ptr<Backend> makePlatformBackend()
+{
+    return makeHidrawBackend();
+}
+
+} // namespace hid

@@ -1,0 +1,33 @@
+// The Windows backend: the HID class through SetupAPI, identity and layout through
+// hid.dll (the system's own descriptor parser), device arrival and removal through
+// WM_DEVICECHANGE on a message-only window of the watching thread.
+#pragma once
+
+#include "Backend.h"
+
+#include <functional>
+#include <memory>
+
+namespace hid {
+
+class WindowsBackend : public Backend
+{
+public:
+    WindowsBackend();
+    ~WindowsBackend() override;
+
+    // Every present interface of the HID class, in SetupAPI's order; key is the
+    // interface's device path. One that does not open even for queries is left out.
+    std::vector<DeviceIdentity> enumerate() override;
+    // Opens key for overlapped reading and writing; nullptr with EACCES when another
+    // program holds it exclusively or access is denied, ENODEV when it is gone.
+    std::unique_ptr<DeviceChannel> open(const DeviceIdentity& device) override;
+    // A second call replaces the first watch.
+    void startWatching(std::function<void()> onChange) override;
+
+private:
+    class Watcher;
+    std::unique_ptr<Watcher> m_watcher;
+};
+
+} // namespace hid

@@ -1,0 +1,12 @@
+#include "CupsSpooler.h"
+#include "PlatformSpooler.h"
+
+namespace kv3 {
+
+Spooler& platformSpooler()
+{
+    static CupsSpooler cups;
+    return cups;
+}
+
+} // namespace kv3

@@ -1,0 +1,33 @@
+# The tests of the Windows build, run under Wine. MinGW has no GoogleTest package:
+# it is built from the source that Debian's googletest package ships.
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+# (its CMake names the targets GTest::gtest and GTest::gmock itself)
+include(GoogleTest)
+
+# The parts that run the same on both systems.
+macro(kv3_add_windows_tests)
+  # The simulated terminal's controls; the print capture needs a CUPS server.
+  add_library(kv3fakes STATIC fakes/SimulatedTerminalControl.h fakes/SimulatedTerminalControl.cpp)
+  target_include_directories(kv3fakes PUBLIC ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/fakes)
+  target_link_libraries(kv3fakes PUBLIC kv3hid Qt6::Core)
+
+  kv3_add_test(link_frames_test SOURCES unit/link/FramesTest.cpp LIBS kv3link)
+  kv3_add_test(link_reply_text_test SOURCES unit/link/ReplyTextTest.cpp LIBS kv3link)
+  kv3_add_test(link_date_time_text_test SOURCES unit/link/DateTimeTextTest.cpp LIBS kv3link)
+  kv3_add_test(procedures_readers_test
+               SOURCES unit/procedures/ProcedureFixture.h unit/procedures/ProcedureFixture.cpp
+                       unit/procedures/ReaderProceduresTest.cpp
+               LIBS kv3procedures kv3fakes
+               # Wine's thread hand-overs are slower: prompt windows of 240 ms, not 24.
+               ENV KV3_TEST_TIME_SCALE=0.2)
+  kv3_add_test(windows_platform_test SOURCES unit/WindowsPlatformTest.cpp LIBS kv3hid kv3printing)
+  kv3_add_test(procedures_auto_sequence_test SOURCES unit/procedures/AutoSequenceTest.cpp LIBS kv3procedures)
+
+  # The program itself on a virtual X screen. Alone: it ends the prefix's wineserver.
+  add_test(NAME windows_main_window_in_demo_mode
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/WindowsMainWindowCheck.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
+                   $<TARGET_FILE:kv3-bench>)
+  set_tests_properties(windows_main_window_in_demo_mode PROPERTIES RUN_SERIAL TRUE)
+endmacro()

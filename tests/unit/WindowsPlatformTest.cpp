@@ -1,0 +1,75 @@
+// The Windows backends against what Wine offers: its own HID devices through SetupAPI
+// and hid.dll, a spooler without printers, and the shell's "print" verb through its seam.
+#include "base/Kv3Error.h"
+#include "hid/WindowsBackend.h"
+#include "printing/PrintRawData.h"
+#include "printing/TextFilePrinter.h"
+#include "printing/WindowsShellPrint.h"
+#include "printing/WindowsSpooler.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+// Wine always has a HID mouse and keyboard of its own, so the list is never empty,
+// and the system's parser gives every device a layout.
+TEST(WindowsBackend, ListsTheSystemsHidDevicesWithTheirLayout)
+{
+    hid::WindowsBackend backend;
+    const std::vector<hid::DeviceIdentity> devices = backend.enumerate();
+    ASSERT_FALSE(devices.empty());
+    for (const hid::DeviceIdentity& d : devices) {
+        SCOPED_TRACE(d.key);
+        EXPECT_FALSE(d.key.empty());
+        EXPECT_NE(d.vendorId, 0);
+        ASSERT_TRUE(d.systemLayout.has_value());
+        EXPECT_NE(d.systemLayout->caps.UsagePage, 0);
+        EXPECT_EQ(d.systemLayout->collections.size(), 1u);
+    }
+    EXPECT_TRUE(
+        std::any_of(devices.begin(), devices.end(), [](const auto& d) { return d.productNameReadable; }));
+}
+
+TEST(WindowsBackend, AGoneDeviceDoesNotOpen)
+{
+    hid::WindowsBackend backend;
+    hid::DeviceIdentity gone;
+    gone.key = R"(\\?\HID#VID_0000&PID_0000#0#{4d1e55b2-f16f-11cf-88cb-001111000030})";
+    errno = 0;
+    EXPECT_EQ(backend.open(gone), nullptr);
+    EXPECT_EQ(errno, ENODEV);
+}
+
+// A prefix without a print server has no printers: neither the name nor a comment
+// matches, and the raw channel reports the printer missing.
+TEST(WindowsSpooler, AMissingPrinterIsReportedAsTheOperatorSeesIt)
+{
+    kv3::WindowsSpooler spooler;
+    kv3::Spooler::Handle handle = nullptr;
+    EXPECT_FALSE(spooler.OpenPrinter(kv3::kRawPrinterName, handle));
+    const uint8_t drawer[] = {0x1B, 0x70, 0x00, 0x19, 0xFA};
+    try {
+        kv3::PrintRawData(spooler, kv3::kRawPrinterName, kv3::kRawDocumentName, drawer, sizeof drawer);
+        FAIL() << "no error";
+    } catch (const kv3::Kv3Error& error) {
+        EXPECT_EQ(error.message(), kv3::kRawPrinterMissing);
+    }
+}
+
+TEST(WindowsTextFilePrinter, AsksTheShellToPrintTheFileByItsNativePath)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("auto.txt"));
+    std::vector<std::pair<QString, QString>> calls;
+    kv3::setShellExecuteFunction([&](const QString& verb, const QString& file) {
+        calls.emplace_back(verb, file);
+        return intptr_t{42};
+    });
+    kv3::printTextFile(path);
+    kv3::setShellExecuteFunction({});
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].first, QStringLiteral("print"));
+    EXPECT_EQ(calls[0].second, QDir::toNativeSeparators(path));
+    EXPECT_TRUE(calls[0].second.contains(QLatin1Char('\\')));
+}
