@@ -8,7 +8,8 @@ namespace hid {
 
 ReadThread::ReadThread(DeviceChannel& channel, size_t reportLength, QObject* context, ReportCallback onReport)
     : m_channel(channel), m_context(context), m_onReport(std::move(onReport)),
-      m_self(std::make_shared<ReadThread*>(this)), m_buffer(std::max<size_t>(reportLength, 1)), m_wait(channel)
+      m_self(std::make_shared<ReadThread*>(this)), m_buffer(std::max<size_t>(reportLength, 1)),
+      m_wait(channel)
 {
     m_thread = std::thread([this] { run(); });
 }

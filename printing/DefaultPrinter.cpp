@@ -1,6 +1,6 @@
 #include "DefaultPrinter.h"
-#include "PrintServer.h"
 
+#include "PrintServer.h"
 #include "ServerWait.h"
 
 namespace kv3 {

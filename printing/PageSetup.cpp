@@ -1,4 +1,5 @@
 #include "PageSetup.h"
+
 #include "PrintServer.h"
 
 #include <iterator>

@@ -1,8 +1,8 @@
 #include "PictureJob.h"
-#include "PrintServer.h"
 
 #include "CupsJob.h"
 #include "DefaultPrinter.h"
+#include "PrintServer.h"
 #include "ServerWait.h"
 #include "base/Kv3Error.h"
 

@@ -1,6 +1,5 @@
 #include "DefaultPrinter.h"
 #include "PictureJob.h"
-
 #include "base/Kv3Error.h"
 
 #include <QPainter>

@@ -1,5 +1,6 @@
 #include "PictureList.h"
 
+#include "FolderEntries.h"
 #include "base/Kv3Error.h"
 
 #include <QDir>
@@ -7,10 +8,7 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <algorithm>
-#include <dirent.h>
-#include <fcntl.h>
-#include <memory>
-#include <sys/stat.h>
+#include <optional>
 
 namespace kv3 {
 
@@ -33,13 +31,6 @@ bool sameIgnoringAsciiCase(QChar a, QChar b)
 QString folderPath(const QString& currentDir)
 {
     return QDir::cleanPath(QDir(currentDir).absolutePath() + QLatin1Char('/') + kPictureFolder);
-}
-
-// A regular file, or a link that ends at one; stat never blocks, not even on a pipe.
-bool isRegularFile(int folder, const char* name)
-{
-    struct stat status;
-    return fstatat(folder, name, &status, 0) == 0 && S_ISREG(status.st_mode);
 }
 
 // The code page gives byte values it leaves undefined (0xFF, the user-defined rows) as
@@ -86,19 +77,14 @@ QList<PictureEntry> listPictureFolder(const QString& currentDir)
     if (!QFileInfo(folder).isDir())
         throw Kv3Error(QStringLiteral("The specified path was not found"));
 
-    // Read by hand: Qt's own listing leaves out names that are not valid in the
-    // locale's encoding, and they are the ones copied from other systems' disks.
-    const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(QFile::encodeName(folder).constData()), closedir);
-    if (!dir)
+    const std::optional<QList<QByteArray>> names = regularFileNames(folder);
+    if (!names)
         throw Kv3Error(QStringLiteral("The specified path was not found"));
     QList<PictureEntry> pictures;
-    // No sorting: the entries come in the file system's own order.
-    while (const dirent* entry = readdir(dir.get())) {
-        const QByteArray diskName(entry->d_name);
+    for (const QByteArray& diskName : *names) {
         const QString shown = readableFileName(diskName);
-        if (!matchesBmpPattern(shown) || !isRegularFile(dirfd(dir.get()), entry->d_name))
-            continue;
-        pictures.append({kPictureFolder + QLatin1Char('\\') + shown, diskName});
+        if (matchesBmpPattern(shown))
+            pictures.append({kPictureFolder + QLatin1Char('\\') + shown, diskName});
     }
     return pictures;
 }

@@ -16,7 +16,6 @@ namespace {
 constexpr char kTerminalKeyPrefix[] = "sim:kv3:";
 constexpr char kOtherKeyPrefix[] = "sim:other:";
 
-
 } // namespace
 
 SimulatedTerminal::SimulatedTerminal(bool pluggedIn)

@@ -11,7 +11,7 @@ macro(kv3_add_windows_tests)
   # The simulated terminal's controls; the print capture needs a CUPS server.
   add_library(kv3fakes STATIC fakes/SimulatedTerminalControl.h fakes/SimulatedTerminalControl.cpp)
   target_include_directories(kv3fakes PUBLIC ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/fakes)
-  target_link_libraries(kv3fakes PUBLIC kv3hid Qt6::Core)
+  target_link_libraries(kv3fakes PUBLIC kv3sim kv3hid Qt6::Core)
 
   kv3_add_test(link_frames_test SOURCES unit/link/FramesTest.cpp LIBS kv3link)
   kv3_add_test(link_reply_text_test SOURCES unit/link/ReplyTextTest.cpp LIBS kv3link)

@@ -1,0 +1,23 @@
+#include "RegularFile.h"
+
+#include <QFileInfo>
+
+namespace kv3 {
+
+bool openRegularFile(const QByteArray& path, QFile& file, QString& reason)
+{
+    const QString name = QFile::decodeName(path);
+    if (!QFileInfo(name).isFile()) {
+        reason = QFileInfo::exists(name) ? QStringLiteral("Invalid argument")
+                                         : QStringLiteral("No such file or directory");
+        return false;
+    }
+    file.setFileName(name);
+    if (!file.open(QIODevice::ReadOnly)) {
+        reason = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace kv3
