@@ -5,6 +5,7 @@
 #include "ProcStatus.h"
 #include "forms/DesignScale.h"
 #include "forms/MainForm.h"
+#include "hid/Backend.h"
 #include "link/ReplyTrace.h"
 
 #include <QCoreApplication>

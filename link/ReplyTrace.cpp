@@ -1,7 +1,5 @@
 #include "ReplyTrace.h"
 
-#include "TerminalLink.h"
-
 #include <algorithm>
 
 namespace kv3 {
@@ -25,11 +23,6 @@ int boundedReportCount(int32_t reportCount, uint16_t inputReportByteLength)
 {
     const int available = std::max(0, static_cast<int>(inputReportByteLength) - 1);
     return std::clamp(reportCount, 0, available);
-}
-
-int boundedReportCount(hid::HidDevice& device, uint8_t reportId)
-{
-    return boundedReportCount(GetReportIDLen(device, reportId), device.Caps().InputReportByteLength);
 }
 
 QString traceEntry(const QString& dateTime, uint8_t reportId, int count, const QString& dump)

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "DateTimeText.h"
-#include "hid/HidDevice.h"
 
 #include <QString>
 #include <cstdint>
@@ -16,8 +15,6 @@ QString hexDump(const uint8_t* data, int count);
 // (InputReportByteLength - 1), so a count from narrow value fields never reads past
 // the report data.
 int boundedReportCount(int32_t reportCount, uint16_t inputReportByteLength);
-// The same for the report count of reportId on the device.
-int boundedReportCount(hid::HidDevice& device, uint8_t reportId);
 
 // "<date-time>:\r\nReportID: XX  ReportCount: N\r\n<dump>"
 QString traceEntry(const QString& dateTime, uint8_t reportId, int count, const QString& dump);

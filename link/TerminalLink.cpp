@@ -1,7 +1,7 @@
 #include "TerminalLink.h"
 
 #include "AsciiText.h"
-#include "Kv3Error.h"
+#include "base/Kv3Error.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "StationRunner.h"
 
-#include "link/Kv3Error.h"
+#include "base/Kv3Error.h"
 #include "printing/DefaultPrinter.h"
 #include "printing/TextFilePrinter.h"
 #include "procedures/AutoLogFile.h"

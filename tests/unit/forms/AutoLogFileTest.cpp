@@ -1,7 +1,7 @@
 #include "procedures/AutoLogFile.h"
 
+#include "base/Kv3Error.h"
 #include "forms/AccessCode.h"
-#include "link/Kv3Error.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,7 +3,7 @@
 // "nobody", since root writes where an operator cannot.
 // Usage: save-auto-log-as [--unprivileged] [--file-size-limit BYTES] DIR LINE...
 // Exit 0 when saved; 1 with the error's message on stdout when not; 2 on bad use.
-#include "link/Kv3Error.h"
+#include "base/Kv3Error.h"
 #include "procedures/AutoLogFile.h"
 
 #include <QCoreApplication>

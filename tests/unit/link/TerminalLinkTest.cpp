@@ -1,6 +1,6 @@
 #include "link/TerminalLink.h"
 
-#include "link/Kv3Error.h"
+#include "base/Kv3Error.h"
 #include "tests/fakes/FakeHidBackend.h"
 #include "tests/fakes/Kv3TestDescriptor.h"
 

@@ -1,6 +1,6 @@
 // The raw printer channel on a real (private) CUPS server, whose queues send to a
 // capture listener of the test.
-#include "link/Kv3Error.h"
+#include "base/Kv3Error.h"
 #include "printing/CupsSpooler.h"
 #include "printing/PrintRawData.h"
 #include "tests/fakes/PrintCapture.h"

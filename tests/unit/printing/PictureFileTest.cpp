@@ -1,6 +1,6 @@
 #include "printing/PictureFile.h"
 
-#include "link/Kv3Error.h"
+#include "base/Kv3Error.h"
 
 #include <QBuffer>
 #include <QFile>

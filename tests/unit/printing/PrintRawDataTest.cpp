@@ -1,6 +1,6 @@
 #include "printing/PrintRawData.h"
 
-#include "link/Kv3Error.h"
+#include "base/Kv3Error.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>

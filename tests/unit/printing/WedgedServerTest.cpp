@@ -1,7 +1,7 @@
 // A print server that stops answering, at every request of every call the tool makes
 // to it: each call gives up within its bound with the operator's error, and the event
 // loop keeps running meanwhile (the window would repaint).
-#include "link/Kv3Error.h"
+#include "base/Kv3Error.h"
 #include "printing/DefaultPrinter.h"
 #include "printing/PictureJob.h"
 #include "printing/PrintRawData.h"

@@ -2,7 +2,7 @@
 // the log lines in order, the stop checks, the drawer and the save, and errors.
 #include "procedures/AutoSequence.h"
 
-#include "link/Kv3Error.h"
+#include "base/Kv3Error.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // the prompt calls in their order, the requests, and the results as values.
 #include "ProcedureFixture.h"
 #include "SimulatedTerminalControl.h"
+#include "base/Kv3Error.h"
 #include "hid/HidController.h"
-#include "link/Kv3Error.h"
 #include "procedures/CardTest.h"
 #include "procedures/DisplayTest.h"
 #include "procedures/IbuttonTest.h"
