@@ -49,6 +49,17 @@ std::shared_ptr<Object> find(Registry& r, int fd)
     return it == r.objects.end() ? nullptr : it->second;
 }
 
+// The packet end fd names; null, with errno EBADF, for anything else.
+std::shared_ptr<Object> findPacketEnd(Registry& r, int fd)
+{
+    auto o = find(r, fd);
+    if (!o || o->wakeCounter) {
+        errno = EBADF;
+        return nullptr;
+    }
+    return o;
+}
+
 short eventsOf(const std::shared_ptr<Object>& o)
 {
     if (!o)
@@ -83,11 +94,9 @@ ssize_t receive(int fd, uint8_t* buf, size_t len, bool wait)
     Registry& r = registry();
     std::unique_lock lock(r.mutex);
     for (;;) {
-        const auto o = find(r, fd);
-        if (!o || o->wakeCounter) {
-            errno = EBADF;
+        const auto o = findPacketEnd(r, fd);
+        if (!o)
             return -1;
-        }
         if (!o->inbox.empty()) {
             std::vector<uint8_t> packet = std::move(o->inbox.front());
             o->inbox.pop_front();
@@ -111,11 +120,9 @@ ssize_t send(int fd, const uint8_t* data, size_t len, bool wait)
     Registry& r = registry();
     std::unique_lock lock(r.mutex);
     for (;;) {
-        const auto o = find(r, fd);
-        if (!o || o->wakeCounter) {
-            errno = EBADF;
+        const auto o = findPacketEnd(r, fd);
+        if (!o)
             return -1;
-        }
         const auto peer = o->peer.lock();
         if (o->hungUp || !peer) {
             errno = EPIPE;

@@ -1,7 +1,7 @@
 #include "Requests.h"
 
 #include "AsciiText.h"
-#include "CodePage936.h"
+#include "CodePages.h"
 #include "FrameChecksum.h"
 
 #include <algorithm>
@@ -28,30 +28,6 @@ ByteBuffer readerRequest(uint16_t reportLength, uint8_t reportId, uint8_t comman
     // A report shorter than the frame is written at its own length, cut.
     buffer.resize(reportLength);
     return buffer;
-}
-
-// One code point: a surrogate pair, or a single code unit (a lone surrogate included).
-qsizetype codePointWidth(const QString& text, qsizetype i)
-{
-    return text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
-}
-
-// Code point by code point, because the converter gives nothing at all for what
-// Unicode calls ignorable (soft hyphen, zero-width and direction marks, variation
-// selectors, byte order mark) and holds a trailing lone high surrogate back as state;
-// the code page puts its default character '?' in place of each of them. Encoding
-// each code point alone also makes a text's byte count the sum of its characters',
-// which the cut in fitDisplayText relies on.
-QByteArray toGbk(const QString& text)
-{
-    QByteArray bytes;
-    for (qsizetype i = 0; i < text.size();) {
-        const qsizetype width = codePointWidth(text, i);
-        const QByteArray one = codePage936(QStringView(text).mid(i, width));
-        bytes += one.isEmpty() ? QByteArray("?") : one;
-        i += width;
-    }
-    return bytes;
 }
 
 } // namespace
@@ -82,7 +58,7 @@ void setTrackMask(ByteBuffer& request, uint8_t trackMask)
 
 ByteBuffer GuestCmd(const QString& value, int32_t RYn)
 {
-    const QByteArray text = toGbk(trimControlAndBlank(value));
+    const QByteArray text = codePage936(trimControlAndBlank(value));
     const size_t n = static_cast<size_t>(text.size());
     const size_t length = n + 10 + (n % 2);
     ByteBuffer frame(length);
@@ -106,7 +82,7 @@ QString fitDisplayText(const QString& line, size_t maxFrameLength)
     if (maxFrameLength < 10)
         return {};
     const size_t maxBytes = maxFrameLength - 10;
-    const size_t whole = static_cast<size_t>(toGbk(text).size());
+    const size_t whole = static_cast<size_t>(codePage936(text).size());
     if (whole + (whole % 2) <= maxBytes)
         return text;
     // Cut at a character boundary: whole code points, so never half of a GBK pair
@@ -116,7 +92,7 @@ QString fitDisplayText(const QString& line, size_t maxFrameLength)
     for (qsizetype i = 0; i < text.size();) {
         const qsizetype width = codePointWidth(text, i);
         const QString ch = text.mid(i, width);
-        const size_t chBytes = static_cast<size_t>(toGbk(ch).size());
+        const size_t chBytes = static_cast<size_t>(codePage936(ch).size());
         const size_t total = bytes + chBytes;
         if (total + (total % 2) > maxBytes)
             break;

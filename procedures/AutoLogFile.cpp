@@ -2,11 +2,11 @@
 
 #include "AutoLogFilePlatform.h"
 #include "base/Kv3Error.h"
+#include "link/CodePages.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
-#include <QStringEncoder>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -31,8 +31,7 @@ namespace {
 
 QByteArray autoLogBytes(const QStringList& lines)
 {
-    QStringEncoder system(QStringConverter::System);
-    return system.encode(lines.join(QStringLiteral("\r\n")));
+    return ansiCodePage(lines.join(QStringLiteral("\r\n")));
 }
 
 void saveAutoLog(const QString& dir, const QStringList& lines)

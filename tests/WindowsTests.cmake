@@ -14,6 +14,7 @@ macro(kv3_add_windows_tests)
   target_link_libraries(kv3fakes PUBLIC kv3sim kv3hid Qt6::Core)
 
   kv3_add_test(link_frames_test SOURCES unit/link/FramesTest.cpp LIBS kv3link)
+  kv3_add_test(link_code_pages_test SOURCES unit/link/CodePagesTest.cpp LIBS kv3link)
   kv3_add_test(link_reply_text_test SOURCES unit/link/ReplyTextTest.cpp LIBS kv3link)
   kv3_add_test(link_date_time_text_test SOURCES unit/link/DateTimeTextTest.cpp LIBS kv3link)
   kv3_add_test(procedures_readers_test

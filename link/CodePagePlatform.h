@@ -1,0 +1,14 @@
+// The bytes of one code point in each code page: Qt's converters
+// (CodePagePlatformQt.cpp) or the Windows API (CodePagePlatformWindows.cpp). Empty
+// when the converter gives nothing for it.
+#pragma once
+
+#include <QByteArray>
+#include <QStringView>
+
+namespace kv3 {
+
+QByteArray codePointIn936(QStringView codePoint);
+QByteArray codePointInAnsi(QStringView codePoint);
+
+} // namespace kv3

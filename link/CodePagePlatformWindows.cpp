@@ -1,0 +1,44 @@
+#include "CodePagePlatform.h"
+
+#include <windows.h>
+
+namespace kv3 {
+
+namespace {
+
+QByteArray codePointIn(UINT codePage, QStringView codePoint)
+{
+    const auto* wide = reinterpret_cast<const wchar_t*>(codePoint.utf16());
+    const int length = static_cast<int>(codePoint.size());
+    char buffer[8];
+    // UTF-8 as the ANSI code page (a Windows option) takes neither flags nor a default
+    // character, and has every code point but a lone surrogate, which it leaves out.
+    if (codePage == CP_UTF8 || (codePage == CP_ACP && GetACP() == CP_UTF8)) {
+        const int n = WideCharToMultiByte(CP_UTF8, 0, wide, length, buffer, sizeof buffer, nullptr, nullptr);
+        return n > 0 ? QByteArray(buffer, n) : QByteArray();
+    }
+    // No best fit: a character the code page lacks becomes the default '?', as with
+    // Qt's converter, never a look-alike.
+    BOOL defaulted = FALSE;
+    const int n = WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide, length, buffer, sizeof buffer,
+                                      "?", &defaulted);
+    // A code point outside the basic plane gives one '?' per surrogate; one is what
+    // the code page's default stands for.
+    if (n <= 0 || defaulted)
+        return QByteArray("?");
+    return QByteArray(buffer, n);
+}
+
+} // namespace
+
+QByteArray codePointIn936(QStringView codePoint)
+{
+    return codePointIn(936, codePoint);
+}
+
+QByteArray codePointInAnsi(QStringView codePoint)
+{
+    return codePointIn(CP_ACP, codePoint);
+}
+
+} // namespace kv3
