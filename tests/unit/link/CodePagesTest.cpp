@@ -37,7 +37,8 @@ TEST(AnsiCodePage, EachCharacterTheCodePageLacksIsOneQuestionMark)
         GTEST_SKIP() << "no rows for code page " << acp;
     expectRows({
         {"ascii with CR LF", QStringLiteral("RFID: 302718\r\nok"), "RFID: 302718\r\nok"},
-        {"chinese", QStringLiteral("自动测试"), acp == 936 ? QByteArray::fromHex("d7d4b6afb2e2cad4") : "????"},
+        {"chinese", QStringLiteral("自动测试"),
+         acp == 936 ? QByteArray::fromHex("d7d4b6afb2e2cad4") : "????"},
         {"outside the basic plane", QStringLiteral("A") + kEmoji + QStringLiteral("B"), "A?B"},
         {"lone surrogate at the end", QStringLiteral("A") + loneHigh, "A?"},
     });
@@ -45,7 +46,9 @@ TEST(AnsiCodePage, EachCharacterTheCodePageLacksIsOneQuestionMark)
     expectRows({
         {"ascii with CR LF", QStringLiteral("RFID: 302718\r\nok"), "RFID: 302718\r\nok"},
         {"chinese", QStringLiteral("自动测试"), QByteArray("自动测试")},
-        {"outside the basic plane", QStringLiteral("A") + kEmoji + QStringLiteral("B"), "A\xF0\x9F\x98\x80" "B"},
+        {"outside the basic plane", QStringLiteral("A") + kEmoji + QStringLiteral("B"),
+         "A\xF0\x9F\x98\x80"
+         "B"},
         {"lone surrogate at the end", QStringLiteral("A") + loneHigh, "A?"},
     });
 #endif
