@@ -26,9 +26,11 @@ macro(kv3_add_windows_tests)
   kv3_add_test(windows_platform_test SOURCES unit/WindowsPlatformTest.cpp LIBS kv3hid kv3printing)
   kv3_add_test(procedures_auto_sequence_test SOURCES unit/procedures/AutoSequenceTest.cpp LIBS kv3procedures)
 
-  # The program itself on a virtual X screen. Alone: it ends the prefix's wineserver.
-  add_test(NAME windows_main_window_in_demo_mode
-           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/WindowsMainWindowCheck.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
-                   $<TARGET_FILE:kv3-bench>)
-  set_tests_properties(windows_main_window_in_demo_mode PROPERTIES RUN_SERIAL TRUE)
+  # The package that scripts/build-windows packs, unpacked on a new Wine prefix: the
+  # display frame, the main window in demo mode and every page, on a virtual X screen.
+  # Alone: it ends its prefix's wineserver, and Wine's start-up is slow enough.
+  add_test(NAME windows_package_in_demo_mode
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/WindowsPackageCheck.sh ${KV3_WINE}
+                   ${PROJECT_SOURCE_DIR}/dist/kv3-bench-windows-x86_64.zip)
+  set_tests_properties(windows_package_in_demo_mode PROPERTIES RUN_SERIAL TRUE)
 endmacro()
