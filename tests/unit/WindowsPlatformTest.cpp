@@ -7,10 +7,18 @@
 #include "printing/WindowsShellPrint.h"
 #include "printing/WindowsSpooler.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
+
+// Lean: the full set brings the spooler's macros, which rename the spooler's methods.
+#define WIN32_LEAN_AND_MEAN
+// clang-format off
+#include <windows.h>
+#include <dbt.h>
+// clang-format on
 
 // Wine always has a HID mouse and keyboard of its own, so the list is never empty,
 // and the system's parser gives every device a layout.
@@ -39,6 +47,30 @@ TEST(WindowsBackend, AGoneDeviceDoesNotOpen)
     errno = 0;
     EXPECT_EQ(backend.open(gone), nullptr);
     EXPECT_EQ(errno, ENODEV);
+}
+
+// No device can be plugged in here: the notices are sent to the watcher's window as
+// the system sends them. An arrival and a removal each ask for one new list, after
+// the window procedure has returned; other device notices ask for none.
+TEST(WindowsBackend, ArrivalAndRemovalNoticesEachAskForTheListOnce)
+{
+    hid::WindowsBackend backend;
+    int changes = 0;
+    backend.startWatching([&] { ++changes; });
+    const HWND watcher = FindWindowExW(HWND_MESSAGE, nullptr, L"kv3-hid-watcher", nullptr);
+    ASSERT_NE(watcher, nullptr);
+
+    DEV_BROADCAST_DEVICEINTERFACE_W notice{};
+    notice.dbcc_size = sizeof notice;
+    notice.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+    const auto lParam = reinterpret_cast<LPARAM>(&notice);
+    SendMessageW(watcher, WM_DEVICECHANGE, DBT_DEVICEARRIVAL, lParam);
+    SendMessageW(watcher, WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0);
+    SendMessageW(watcher, WM_DEVICECHANGE, DBT_DEVICEQUERYREMOVE, lParam);
+    SendMessageW(watcher, WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, lParam);
+    EXPECT_EQ(changes, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changes, 2);
 }
 
 // A prefix without a print server has no printers: neither the name nor a comment
