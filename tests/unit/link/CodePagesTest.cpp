@@ -41,6 +41,8 @@ TEST(AnsiCodePage, EachCharacterTheCodePageLacksIsOneQuestionMark)
          acp == 936 ? QByteArray::fromHex("d7d4b6afb2e2cad4") : "????"},
         {"outside the basic plane", QStringLiteral("A") + kEmoji + QStringLiteral("B"), "A?B"},
         {"lone surrogate at the end", QStringLiteral("A") + loneHigh, "A?"},
+        // The system's best fit, as other Windows programs write text files.
+        {"best fit", QStringLiteral("ā"), acp == 936 ? QByteArray::fromHex("a8a1") : "a"},
     });
 #else
     expectRows({
