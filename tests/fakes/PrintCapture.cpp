@@ -46,6 +46,13 @@ PrintCapture::PrintCapture()
         qFatal("print capture cannot listen: %s", qPrintable(m_server.errorString()));
 }
 
+// The connections still open end first, while the list they end into is there: left
+// to the server, they would end only after it, and append to a list already gone.
+PrintCapture::~PrintCapture()
+{
+    qDeleteAll(m_server.findChildren<QTcpSocket*>());
+}
+
 QString PrintCapture::deviceUri() const
 {
     return QStringLiteral("socket://127.0.0.1:%1").arg(port());

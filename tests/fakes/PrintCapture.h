@@ -21,6 +21,7 @@ class PrintCapture : public QObject
     Q_OBJECT
 public:
     PrintCapture();
+    ~PrintCapture() override;
 
     quint16 port() const { return m_server.serverPort(); }
     QString deviceUri() const;
