@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace hid::simio {
@@ -49,17 +50,6 @@ std::shared_ptr<Object> find(Registry& r, int fd)
     return it == r.objects.end() ? nullptr : it->second;
 }
 
-// The packet end fd names; null, with errno EBADF, for anything else.
-std::shared_ptr<Object> findPacketEnd(Registry& r, int fd)
-{
-    auto o = find(r, fd);
-    if (!o || o->wakeCounter) {
-        errno = EBADF;
-        return nullptr;
-    }
-    return o;
-}
-
 short eventsOf(const std::shared_ptr<Object>& o)
 {
     if (!o)
@@ -70,6 +60,29 @@ short eventsOf(const std::shared_ptr<Object>& o)
     if (o->hungUp)
         e |= kReadable | kHangUp;
     return e;
+}
+
+// Runs step on the packet end that fd names, under the registry's lock, until it gives
+// an answer; while it gives none, waits for a change, or fails with EAGAIN when told
+// not to wait. Anything but a packet end fails with EBADF.
+template <class Step> ssize_t onPacketEnd(int fd, bool wait, Step step)
+{
+    Registry& r = registry();
+    std::unique_lock lock(r.mutex);
+    for (;;) {
+        const auto o = find(r, fd);
+        if (!o || o->wakeCounter) {
+            errno = EBADF;
+            return -1;
+        }
+        if (const std::optional<ssize_t> answer = step(r, *o))
+            return *answer;
+        if (!wait) {
+            errno = EAGAIN;
+            return -1;
+        }
+        r.changed.wait(lock);
+    }
 }
 
 } // namespace
@@ -91,40 +104,26 @@ bool packetPair(int ends[2])
 
 ssize_t receive(int fd, uint8_t* buf, size_t len, bool wait)
 {
-    Registry& r = registry();
-    std::unique_lock lock(r.mutex);
-    for (;;) {
-        const auto o = findPacketEnd(r, fd);
-        if (!o)
-            return -1;
-        if (!o->inbox.empty()) {
-            std::vector<uint8_t> packet = std::move(o->inbox.front());
-            o->inbox.pop_front();
+    return onPacketEnd(fd, wait, [&](Registry& r, Object& o) -> std::optional<ssize_t> {
+        if (!o.inbox.empty()) {
+            std::vector<uint8_t> packet = std::move(o.inbox.front());
+            o.inbox.pop_front();
             const size_t n = std::min(len, packet.size());
             std::memcpy(buf, packet.data(), n);
             r.changed.notify_all();
             return static_cast<ssize_t>(n);
         }
-        if (o->hungUp)
+        if (o.hungUp)
             return 0;
-        if (!wait) {
-            errno = EAGAIN;
-            return -1;
-        }
-        r.changed.wait(lock);
-    }
+        return std::nullopt;
+    });
 }
 
 ssize_t send(int fd, const uint8_t* data, size_t len, bool wait)
 {
-    Registry& r = registry();
-    std::unique_lock lock(r.mutex);
-    for (;;) {
-        const auto o = findPacketEnd(r, fd);
-        if (!o)
-            return -1;
-        const auto peer = o->peer.lock();
-        if (o->hungUp || !peer) {
+    return onPacketEnd(fd, wait, [&](Registry& r, Object& o) -> std::optional<ssize_t> {
+        const auto peer = o.peer.lock();
+        if (o.hungUp || !peer) {
             errno = EPIPE;
             return -1;
         }
@@ -133,12 +132,8 @@ ssize_t send(int fd, const uint8_t* data, size_t len, bool wait)
             r.changed.notify_all();
             return static_cast<ssize_t>(len);
         }
-        if (!wait) {
-            errno = EAGAIN;
-            return -1;
-        }
-        r.changed.wait(lock);
-    }
+        return std::nullopt;
+    });
 }
 
 void hangUp(int fd)
