@@ -1,6 +1,7 @@
 // Text in the display's code page 936 (GBK) and in the system's ANSI code page, the
-// log file's, encoded one code point at a time: each character the code page lacks
-// becomes its default '?', one for each, a character outside the basic plane too.
+// log file's, encoded one code point at a time: each character the code page cannot
+// give becomes its default '?', one for each, a character outside the basic plane too.
+// Only the ANSI conversion on Windows takes the system's best fit first.
 // Through Qt's converters where Qt has them (built with ICU, as on Linux), through the
 // system's own on Windows, where Qt without ICU has no code page 936.
 #pragma once

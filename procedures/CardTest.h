@@ -6,7 +6,6 @@
 #include "Results.h"
 
 #include <cstdint>
-#include <functional>
 
 namespace kv3 {
 

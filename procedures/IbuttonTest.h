@@ -4,8 +4,6 @@
 #include "ReaderProcedure.h"
 #include "Results.h"
 
-#include <functional>
-
 namespace kv3 {
 
 struct Reply;

@@ -5,8 +5,6 @@
 #include "ReaderProcedure.h"
 #include "Results.h"
 
-#include <functional>
-
 namespace kv3 {
 
 struct Reply;
