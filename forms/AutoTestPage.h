@@ -2,6 +2,7 @@
 // the counters of passes and failures; the access code that reveals the report log.
 #pragma once
 
+#include "procedures/AutoLogFile.h"
 #include "procedures/AutoSequence.h"
 
 #include <QWidget>
@@ -54,9 +55,15 @@ private:
 
     // Adds a finished step's pass or fail to its counters.
     void count(QLabel* passed, QLabel* failed, bool pass);
+    // A result label, kept from reaching down into its counters' row.
+    void showAbove(QLabel* result, const QString& text, const QLabel* counters);
+    // The printer check, then the log saved and printed while this page is shown;
+    // true when it was.
+    bool saveAndPrintLog();
 
     std::unique_ptr<Ui::AutoTestPage> ui;
     Steps m_steps;
     std::function<bool()> m_isShown;
     bool m_lastRun = true; // only the last run of a press saves and prints the log
+    kv3::AutoLogFile m_logFile;
 };

@@ -11,7 +11,8 @@ bool AutoRunResult::passed() const
 
 AutoRunResult AutoSequence::run()
 {
-    AutoRunResult run;
+    m_run = AutoRunResult{};
+    AutoRunResult& run = m_run;
 
     m_host.appendLog(dateTimeText(), QStringLiteral("RFID读取>>"));
     run.rfid = m_steps.rfid();

@@ -57,10 +57,13 @@ public:
     // An error of a step ends the run there and reaches the caller; what was logged
     // before it stays logged.
     AutoRunResult run();
+    // The run so far: after an error, the steps that ran before it.
+    const AutoRunResult& progress() const { return m_run; }
 
 private:
     Steps m_steps;
     Host& m_host;
+    AutoRunResult m_run;
 };
 
 } // namespace kv3

@@ -136,19 +136,26 @@ bool SimulatedTerminal::sendReport(std::vector<uint8_t> report, std::optional<si
 std::vector<std::vector<uint8_t>> SimulatedTerminal::received() const
 {
     std::lock_guard lock(m_mutex);
-    return m_received;
+    return {m_received.begin(), m_received.end()};
+}
+
+size_t SimulatedTerminal::receivedCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_receivedCount;
 }
 
 void SimulatedTerminal::clearReceived()
 {
     std::lock_guard lock(m_mutex);
     m_received.clear();
+    m_receivedCount = 0;
 }
 
 bool SimulatedTerminal::waitForReceived(size_t n, std::chrono::milliseconds timeout) const
 {
     std::unique_lock lock(m_mutex);
-    return m_receivedCond.wait_for(lock, timeout, [&] { return m_received.size() >= n; });
+    return m_receivedCond.wait_for(lock, timeout, [&] { return m_receivedCount >= n; });
 }
 
 void SimulatedTerminal::unplug()
@@ -285,7 +292,9 @@ void SimulatedTerminal::handleOutput(const std::string& key, std::vector<uint8_t
         std::lock_guard lock(m_mutex);
         const Request request = requestOf(report);
         m_received.push_back(std::move(report));
-        count = static_cast<int>(m_received.size());
+        if (m_received.size() > kReceivedKept)
+            m_received.pop_front();
+        count = static_cast<int>(++m_receivedCount);
 
         const Answer* answer = nullptr;
         if (m_answerToAll) {

@@ -288,6 +288,25 @@ TEST_F(ShellTest, InitialStatesOfThePages)
         EXPECT_EQ(counter->text(), "0");
 }
 
+// The number of runs sits between Stop and the panels, captioned and with its arrows.
+TEST_F(ShellTest, TheRunCountShowsItsCaptionAndArrowsBesideStop)
+{
+    const Controls ui = controlsOf(*kv3);
+    EXPECT_EQ(ui.lblAutoRuns->text(), "次数");
+    EXPECT_EQ(ui.lblAutoRuns->buddy(), ui.spnAutoRuns);
+    EXPECT_NE(ui.spnAutoRuns->buttonSymbols(), QAbstractSpinBox::NoButtons);
+    EXPECT_EQ(ui.spnAutoRuns->value(), 1);
+    for (const QWidget* control :
+         {static_cast<QWidget*>(ui.lblAutoRuns), static_cast<QWidget*>(ui.spnAutoRuns)}) {
+        EXPECT_TRUE(control->isVisibleTo(kv3.get()));
+        for (const QWidget* neighbour :
+             {static_cast<QWidget*>(ui.btnAutoStop), static_cast<QWidget*>(ui.mmoAutoLog),
+              static_cast<QWidget*>(ui.Panel3)})
+            EXPECT_FALSE(control->geometry().intersects(neighbour->geometry()))
+                << neighbour->objectName().toStdString();
+    }
+}
+
 TEST_F(ShellTest, RevealingTheLogWidensTheWindowInPlace)
 {
     kv3->show();

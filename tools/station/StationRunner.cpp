@@ -1,7 +1,10 @@
 #include "StationRunner.h"
 
+#include "InterruptWatch.h"
+#include "base/ErrorText.h"
 #include "base/Kv3Error.h"
 #include "printing/DefaultPrinter.h"
+#include "printing/RegularFile.h"
 #include "printing/TextFilePrinter.h"
 #include "procedures/AutoLogFile.h"
 #include "procedures/AutoSequence.h"
@@ -85,10 +88,17 @@ template <class Result> void fill(RunRecord& record, const Result& result)
 
 QImage loadPicture(const QString& path)
 {
-    QImageReader reader(path);
+    const auto cannotLoad = [&](const QString& reason) {
+        return kv3::Kv3Error(QStringLiteral("Cannot load picture \"%1\": %2").arg(path, reason));
+    };
+    QFile file;
+    QString reason;
+    if (!kv3::openRegularFile(QFile::encodeName(path), file, reason))
+        throw cannotLoad(reason);
+    QImageReader reader(&file);
     QImage image = reader.read();
     if (image.isNull())
-        throw kv3::Kv3Error(QStringLiteral("Cannot load picture \"%1\": %2").arg(path, reader.errorString()));
+        throw cannotLoad(reader.errorString());
     return image;
 }
 
@@ -96,7 +106,10 @@ QImage loadPicture(const QString& path)
 class StationAutoHost : public kv3::AutoSequence::Host
 {
 public:
-    StationAutoHost(QStringList& log, bool printLog) : m_log(log), m_printLog(printLog) {}
+    StationAutoHost(QStringList& log, kv3::AutoLogFile& file, bool printLog)
+        : m_log(log), m_file(file), m_printLog(printLog)
+    {
+    }
 
     void appendLog(const QString& first, const QString& second) override
     {
@@ -111,19 +124,31 @@ public:
     {
         if (m_printLog && !kv3::defaultPrintDestination())
             throw kv3::Kv3Error(QStringLiteral("There is no default printer currently selected"));
-        const QString dir = QDir::currentPath();
-        kv3::saveAutoLog(dir, m_log);
-        if (m_printLog)
-            kv3::printTextFile(QDir(dir).absoluteFilePath(kv3::kAutoLogFileName));
+        {
+            // A signal now waits until the file is whole.
+            const InterruptsHeld held;
+            m_file.save(m_log);
+        }
+        const QString path = QDir::current().absoluteFilePath(kv3::kAutoLogFileName);
+        // Waited for: the process may end as soon as this run is reported.
+        if (m_printLog && !kv3::printTextFileAndWait(path))
+            throw kv3::Kv3Error(QStringLiteral("Cannot print file \"%1\" on the default printer")
+                                    .arg(QDir::toNativeSeparators(path)));
         return true;
     }
 
 private:
     QStringList& m_log;
+    kv3::AutoLogFile& m_file;
     bool m_printLog;
 };
 
 } // namespace
+
+StationRunner::StationRunner(const Options& options, kv3::Terminal& terminal, kv3::Prompt& prompt)
+    : m_options(options), m_terminal(terminal), m_prompt(prompt), m_autoLogFile(QDir::currentPath())
+{
+}
 
 RunRecord StationRunner::runOnce()
 {
@@ -132,7 +157,14 @@ RunRecord StationRunner::runOnce()
     record.start = QDateTime::currentDateTime();
     QElapsedTimer clock;
     clock.start();
-    runTest(record);
+    try {
+        runTest(record);
+    } catch (const kv3::Kv3Error& error) {
+        record.passed = false;
+        record.error = kv3::errorBoxText(error.message());
+        record.reason =
+            record.reason.isEmpty() ? record.error : record.reason + QStringLiteral("; ") + record.error;
+    }
     record.durationMs = clock.elapsed();
     return record;
 }
@@ -179,29 +211,42 @@ void StationRunner::runTest(RunRecord& record)
 
 void StationRunner::runAuto(RunRecord& record)
 {
-    StationAutoHost host(m_autoLog, m_options.printLog);
+    // Before the first line: a second station in this folder would lose its runs.
+    kv3::holdAutoLog(QDir::currentPath());
+    StationAutoHost host(m_autoLog, m_autoLogFile, m_options.printLog);
     kv3::AutoSequence::Steps steps{
         [this] { return kv3::RfidTest(m_terminal, m_prompt).run(); },
         [this] { return kv3::IbuttonTest(m_terminal, m_prompt).run(); },
         [this] { return kv3::CardTest(m_terminal, m_prompt).run(); },
         [this] { kv3::openDrawer(m_options.drawer); },
     };
-    const kv3::AutoRunResult run = kv3::AutoSequence(std::move(steps), host).run();
-    record.result = {{QStringLiteral("rfid"), fields(*run.rfid)},
-                     {QStringLiteral("ibutton"), fields(*run.ibutton)},
-                     {QStringLiteral("card"), fields(*run.card)},
-                     {QStringLiteral("drawer"), m_options.drawer}};
-    record.passed = run.passed();
-    if (!record.passed) {
-        QStringList why;
-        if (!run.rfid->passed())
-            why += QStringLiteral("rfid: ") + reason(*run.rfid);
-        if (!run.ibutton->passed())
-            why += QStringLiteral("ibutton: ") + reason(*run.ibutton);
-        if (!run.card->passed())
-            why += QStringLiteral("card: ") + reason(*run.card);
-        record.reason = why.join(QStringLiteral("; "));
+    kv3::AutoSequence sequence(std::move(steps), host);
+    try {
+        sequence.run();
+    } catch (const kv3::Kv3Error&) {
+        describeAuto(record, sequence.progress());
+        throw;
     }
+    describeAuto(record, sequence.progress());
+}
+
+void StationRunner::describeAuto(RunRecord& record, const kv3::AutoRunResult& run) const
+{
+    QStringList why;
+    const auto step = [&](const char* name, const auto& result) {
+        if (!result)
+            return;
+        record.result.insert(QString::fromLatin1(name), fields(*result));
+        if (!result->passed())
+            why += QStringLiteral("%1: %2").arg(QLatin1String(name), reason(*result));
+    };
+    step("rfid", run.rfid);
+    step("ibutton", run.ibutton);
+    step("card", run.card);
+    if (run.drawerSent)
+        record.result.insert(QStringLiteral("drawer"), m_options.drawer);
+    record.passed = run.passed();
+    record.reason = why.join(QStringLiteral("; "));
 }
 
 } // namespace station
