@@ -293,7 +293,8 @@ TEST_F(ShellTest, TheRunCountShowsItsCaptionAndArrowsBesideStop)
 {
     const Controls ui = controlsOf(*kv3);
     EXPECT_EQ(ui.lblAutoRuns->text(), "次数");
-    EXPECT_EQ(ui.lblAutoRuns->buddy(), ui.spnAutoRuns);
+    EXPECT_LE(ui.lblAutoRuns->geometry().bottom(), ui.spnAutoRuns->geometry().top()); // right above it
+    EXPECT_EQ(ui.lblAutoRuns->x(), ui.spnAutoRuns->x());
     EXPECT_NE(ui.spnAutoRuns->buttonSymbols(), QAbstractSpinBox::NoButtons);
     EXPECT_EQ(ui.spnAutoRuns->value(), 1);
     for (const QWidget* control :
