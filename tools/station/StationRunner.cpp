@@ -8,11 +8,11 @@
 #include "printing/TextFilePrinter.h"
 #include "procedures/AutoLogFile.h"
 #include "procedures/AutoSequence.h"
-#include "procedures/CardTest.h"
-#include "procedures/DisplayTest.h"
-#include "procedures/IbuttonTest.h"
-#include "procedures/PrinterTests.h"
-#include "procedures/RfidTest.h"
+#include "procedures/CardProcedure.h"
+#include "procedures/DisplayProcedure.h"
+#include "procedures/IbuttonProcedure.h"
+#include "procedures/PrinterProcedures.h"
+#include "procedures/RfidProcedure.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -173,16 +173,16 @@ void StationRunner::runTest(RunRecord& record)
 {
     switch (m_options.test) {
     case TestKind::Rfid:
-        fill(record, kv3::RfidTest(m_terminal, m_prompt).run());
+        fill(record, kv3::RfidProcedure(m_terminal, m_prompt).run());
         break;
     case TestKind::Card:
-        fill(record, kv3::CardTest(m_terminal, m_prompt).run());
+        fill(record, kv3::CardProcedure(m_terminal, m_prompt).run());
         break;
     case TestKind::Ibutton:
-        fill(record, kv3::IbuttonTest(m_terminal, m_prompt).run());
+        fill(record, kv3::IbuttonProcedure(m_terminal, m_prompt).run());
         break;
     case TestKind::Display:
-        kv3::DisplayTest(m_terminal).run(m_options.text);
+        kv3::DisplayProcedure(m_terminal).run(m_options.text);
         record.result = {{QStringLiteral("text"), m_options.text}};
         record.passed = true;
         break;
@@ -215,9 +215,9 @@ void StationRunner::runAuto(RunRecord& record)
     kv3::holdAutoLog(QDir::currentPath());
     StationAutoHost host(m_autoLog, m_autoLogFile, m_options.printLog);
     kv3::AutoSequence::Steps steps{
-        [this] { return kv3::RfidTest(m_terminal, m_prompt).run(); },
-        [this] { return kv3::IbuttonTest(m_terminal, m_prompt).run(); },
-        [this] { return kv3::CardTest(m_terminal, m_prompt).run(); },
+        [this] { return kv3::RfidProcedure(m_terminal, m_prompt).run(); },
+        [this] { return kv3::IbuttonProcedure(m_terminal, m_prompt).run(); },
+        [this] { return kv3::CardProcedure(m_terminal, m_prompt).run(); },
         [this] { kv3::openDrawer(m_options.drawer); },
     };
     kv3::AutoSequence sequence(std::move(steps), host);

@@ -4,10 +4,10 @@
 #include "SimulatedTerminalControl.h"
 #include "base/Kv3Error.h"
 #include "hid/HidController.h"
-#include "procedures/CardTest.h"
-#include "procedures/DisplayTest.h"
-#include "procedures/IbuttonTest.h"
-#include "procedures/RfidTest.h"
+#include "procedures/CardProcedure.h"
+#include "procedures/DisplayProcedure.h"
+#include "procedures/IbuttonProcedure.h"
+#include "procedures/RfidProcedure.h"
 #include "procedures/TimeScale.h"
 
 #include <functional>
@@ -46,7 +46,7 @@ TEST_F(ReaderProcedures, RfidCardReadEndsTheLoopAtTheDisplayThatGotIt)
     // Only the first request is answered: a reply to the second would come in while the
     // session checks in, or not, as the machine's load decides.
     kv3test::whenReceived(*sim, 1, [this] { sim->setAnswer(Request::Rfid, Answer::silent()); });
-    kv3::RfidTest test(*terminal, prompt);
+    kv3::RfidProcedure test(*terminal, prompt);
     std::vector<QString> labels;
     test.onChange = [&](const kv3::RfidResult& r) { labels.push_back(r.label); };
 
@@ -96,7 +96,7 @@ TEST_F(ReaderProcedures, RfidWithoutACardTriesNineTimes)
         prompt.calls.clear();
         start();
         sim->setAnswer(Request::Rfid, c.answer);
-        const kv3::RfidResult result = kv3::RfidTest(*terminal, prompt).run();
+        const kv3::RfidResult result = kv3::RfidProcedure(*terminal, prompt).run();
         EXPECT_EQ(result.requests, 9);
         // The last request may still be on its way to the terminal.
         EXPECT_TRUE(kv3test::waitForReceived(*sim, 9));
@@ -130,7 +130,7 @@ TEST_F(ReaderProcedures, CardReadsOneTrackPerPassAndPassesOnlyWithAllThree)
         if (c.answerTrack2)
             sim->setAnswer(Request::Track2, Answer::track(";6222021234567890=2512?"));
         sim->setAnswer(Request::Track3, Answer::track(";996222021234567890=1561560000?"));
-        kv3::CardTest test(*terminal, prompt);
+        kv3::CardProcedure test(*terminal, prompt);
 
         const kv3::CardResult result = test.run();
 
@@ -157,7 +157,7 @@ TEST_F(ReaderProcedures, IbuttonGivesTheKeyBytesOrNothing)
 {
     start();
     sim->setAnswer(Request::Ibutton, Answer::data({0x01, 0xAB, 0x3C}));
-    kv3::IbuttonResult result = kv3::IbuttonTest(*terminal, prompt).run();
+    kv3::IbuttonResult result = kv3::IbuttonProcedure(*terminal, prompt).run();
     EXPECT_EQ(prompt.calls, (std::vector<QString>{"ask 读IButton信息 5000", kWait, "close 100"}));
     EXPECT_TRUE(result.passed());
     // The whole counted report: the key's bytes, then the zeros that pad it.
@@ -167,7 +167,7 @@ TEST_F(ReaderProcedures, IbuttonGivesTheKeyBytesOrNothing)
 
     prompt.calls.clear();
     sim->setAnswer(Request::Ibutton, Answer::silent());
-    result = kv3::IbuttonTest(*terminal, prompt).run();
+    result = kv3::IbuttonProcedure(*terminal, prompt).run();
     EXPECT_EQ(prompt.calls, (std::vector<QString>{"ask 读IButton信息 5000", kWait}));
     EXPECT_FALSE(result.passed());
     EXPECT_EQ(result.label, "XXXXXXXXXX");
@@ -196,10 +196,10 @@ TEST_F(LateReader, ACardReadInTheRunBeforeIsNoCardReadInThisOne)
     // the card, 300 ms later, when run 2 is already under way.
     kv3test::whenReceived(*sim, 2,
                           [this] { sim->setAnswer(Request::Rfid, Answer::cardFailure().after(300ms)); });
-    ASSERT_TRUE(kv3::RfidTest(*terminal, prompt).run().passed());
+    ASSERT_TRUE(kv3::RfidProcedure(*terminal, prompt).run().passed());
     const size_t tracedBefore = traces.size();
 
-    const kv3::RfidResult second = kv3::RfidTest(*terminal, prompt).run();
+    const kv3::RfidResult second = kv3::RfidProcedure(*terminal, prompt).run();
 
     EXPECT_FALSE(second.passed());
     EXPECT_EQ(second.label, "Fail");
@@ -213,10 +213,10 @@ TEST_F(LateReader, TheRfidReadersLeftoverIsNoIbuttonKey)
 {
     sim->setAnswer(Request::Rfid, Answer::cardRead({0x9A, 0x12, 0x34, 0x56}).after(300ms));
     sim->setAnswer(Request::Ibutton, Answer::silent());
-    ASSERT_TRUE(kv3::RfidTest(*terminal, prompt).run().passed());
+    ASSERT_TRUE(kv3::RfidProcedure(*terminal, prompt).run().passed());
     const size_t tracedBefore = traces.size();
 
-    const kv3::IbuttonResult key = kv3::IbuttonTest(*terminal, prompt).run();
+    const kv3::IbuttonResult key = kv3::IbuttonProcedure(*terminal, prompt).run();
 
     EXPECT_FALSE(key.passed());
     EXPECT_EQ(key.label, "XXXXXXXXXX");
@@ -249,19 +249,19 @@ TEST_F(ReaderProcedures, AnotherReadersAnswerIsNoResultOfThisOne)
         // Sent while each test waits for the answer to its own request.
         sim->clearReceived();
         kv3test::whenReceived(*sim, 1, [&] { sim->sendReport(report); });
-        const kv3::IbuttonResult key = kv3::IbuttonTest(*terminal, prompt).run();
+        const kv3::IbuttonResult key = kv3::IbuttonProcedure(*terminal, prompt).run();
         EXPECT_EQ(key.passed(), c.keyRead);
 
         sim->clearReceived();
         kv3test::whenReceived(*sim, 1, [&] { sim->sendReport(report); });
-        EXPECT_EQ(kv3::RfidTest(*terminal, prompt).run().label, c.rfidLabel);
+        EXPECT_EQ(kv3::RfidProcedure(*terminal, prompt).run().label, c.rfidLabel);
     }
 }
 
 TEST_F(ReaderProcedures, DisplaySendsOneFrameAndWaitsForNothing)
 {
     start();
-    kv3::DisplayTest(*terminal).run(QStringLiteral("  欢迎光临 "));
+    kv3::DisplayProcedure(*terminal).run(QStringLiteral("  欢迎光临 "));
     ASSERT_TRUE(kv3test::waitForReceived(*sim, 1));
     EXPECT_EQ(kv3test::receivedRequests(*sim), std::vector<Request>{Request::Display});
     EXPECT_TRUE(prompt.calls.empty());
@@ -275,23 +275,23 @@ TEST_F(ReaderProcedures, AnAbsentTerminalEndsEveryTestBeforeAnythingChanges)
     const std::vector<std::pair<const char*, std::function<void()>>> tests = {
         {"rfid",
          [&] {
-             kv3::RfidTest t(*terminal, prompt);
+             kv3::RfidProcedure t(*terminal, prompt);
              t.onChange = [&](const auto&) { ++changes; };
              t.run();
          }},
         {"card",
          [&] {
-             kv3::CardTest t(*terminal, prompt);
+             kv3::CardProcedure t(*terminal, prompt);
              t.onChange = [&](const auto&) { ++changes; };
              t.run();
          }},
         {"ibutton",
          [&] {
-             kv3::IbuttonTest t(*terminal, prompt);
+             kv3::IbuttonProcedure t(*terminal, prompt);
              t.onChange = [&](const auto&) { ++changes; };
              t.run();
          }},
-        {"display", [&] { kv3::DisplayTest(*terminal).run("x"); }},
+        {"display", [&] { kv3::DisplayProcedure(*terminal).run("x"); }},
     };
     for (const auto& [name, run] : tests) {
         SCOPED_TRACE(name);

@@ -1,4 +1,4 @@
-#include "IbuttonTest.h"
+#include "IbuttonProcedure.h"
 
 #include "link/ReplyParsing.h"
 #include "link/Requests.h"
@@ -6,7 +6,7 @@
 
 namespace kv3 {
 
-IbuttonResult IbuttonTest::run()
+IbuttonResult IbuttonProcedure::run()
 {
     m_result = IbuttonResult{};
     {
@@ -14,7 +14,7 @@ IbuttonResult IbuttonTest::run()
         session->onReply([this](const Reply& reply) { handle(reply); });
         changed();
         const ByteBuffer request =
-            ibuttonRequest(session->outputReportLength(), session->reportIdForCount(8));
+            ibuttonRequest(session->outputReportLength(), session->GetReportID(kRequestReportCount));
         // The request goes out between setting the time-out and showing the prompt.
         m_prompt.ask(kPromptText, kKeyWait);
         session->write(request);
@@ -23,7 +23,7 @@ IbuttonResult IbuttonTest::run()
     return m_result;
 }
 
-void IbuttonTest::handle(const Reply& reply)
+void IbuttonProcedure::handle(const Reply& reply)
 {
     // The key reader's replies have no shape of their own; the other readers' do, and
     // one of those arriving late (a card still on the RFID reader) is not a key.

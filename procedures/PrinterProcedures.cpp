@@ -1,4 +1,4 @@
-#include "PrinterTests.h"
+#include "PrinterProcedures.h"
 
 #include "printing/PictureJob.h"
 #include "printing/PrintRawData.h"

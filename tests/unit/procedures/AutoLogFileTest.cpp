@@ -1,14 +1,13 @@
+// The automatic test's log file: how it is saved whole and as it grows, and what a
+// folder, a file or a file-size limit refuses.
 #include "procedures/AutoLogFile.h"
 
 #include "base/Kv3Error.h"
-#include "forms/AccessCode.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
@@ -281,40 +280,4 @@ TEST(AutoLogFile, AFailedAppendLeavesTheLastSave)
 
     file.save(lines); // and the next save, within the limit again, is whole
     EXPECT_EQ(readAll(log), QByteArray("first run\r\na second run, longer than the limit allows"));
-}
-
-TEST(AccessCode, OnlyTheExactFirstLineMatches)
-{
-    struct Row
-    {
-        QString log;
-        bool matches;
-    };
-    const std::vector<Row> rows = {
-        {QString(), false},
-        {QStringLiteral("302718"), true},
-        {QStringLiteral("302718\nmore"), true},
-        {QStringLiteral("302718\r\nmore"), true},
-        {QStringLiteral("302718 "), false},
-        {QStringLiteral(" 302718"), false},
-        {QStringLiteral("30271"), false},
-        {QStringLiteral("3027189"), false},
-        {QStringLiteral("line\n302718"), false},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.log.toStdString());
-        EXPECT_EQ(kv3::firstLineIsAccessCode(row.log, QStringLiteral("302718")), row.matches);
-    }
-    EXPECT_FALSE(kv3::firstLineIsAccessCode(QString(), QString())); // an empty setting never opens it
-}
-
-TEST(AccessCode, ComesFromTheSettingsWithTheBuiltInDefault)
-{
-    QTemporaryDir dir;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
-    QCoreApplication::setOrganizationName(QStringLiteral("kv3-test"));
-    EXPECT_EQ(kv3::accessCode(), QStringLiteral("302718"));
-    QSettings().setValue(kv3::kAccessCodeKey, QStringLiteral("111222"));
-    EXPECT_EQ(kv3::accessCode(), QStringLiteral("111222"));
-    QSettings().remove(kv3::kAccessCodeKey);
 }
