@@ -8,9 +8,6 @@
 #include "LabelText.h"
 #include "RfidPage.h"
 #include "base/Kv3Error.h"
-#include "printing/DefaultPrinter.h"
-#include "printing/TextFilePrinter.h"
-#include "procedures/AutoLogFile.h"
 #include "ui_AutoTestPage.h"
 
 #include <QCoreApplication>
@@ -23,7 +20,7 @@
 
 AutoTestPage::AutoTestPage(Steps steps, std::function<bool()> isShown, QWidget* parent)
     : QWidget(parent), ui(std::make_unique<Ui::AutoTestPage>()), m_steps(steps),
-      m_isShown(std::move(isShown)), m_logFile(QDir::currentPath())
+      m_isShown(std::move(isShown)), m_logOutput(QDir::currentPath())
 {
     ui->setupUi(this);
     kv3::onClick(ui->btnAutoStart, this, [this] { btnAutoStartClick(); });
@@ -36,7 +33,7 @@ AutoTestPage::~AutoTestPage() = default;
 void AutoTestPage::btnAutoStartClick()
 {
     // Before anything is logged: a second station in this folder would lose its runs.
-    kv3::holdAutoLog(QDir::currentPath());
+    m_logOutput.hold();
     ui->btnAutoStop->setEnabled(true);
     kv3::AutoSequence::Steps steps{
         [this] { return m_steps.rfid.btnRFIDReadClick(); },
@@ -70,11 +67,9 @@ void AutoTestPage::btnAutoRFIDClick()
     ui->mmoAutoLog->clear();
 }
 
-void AutoTestPage::appendLog(const QString& first, const QString& second)
+void AutoTestPage::appendLogLines(const QStringList& lines)
 {
-    // A result spanning lines (the card text, the key dump) becomes lines of the log.
-    QString line = QStringLiteral(" %1: %2 ").arg(first, second);
-    line.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const QString line = lines.join(QLatin1Char('\n'));
     // Text typed by the operator may end in a line break: that break ends its last
     // line, as in a list of lines, so the line goes into the empty line after it.
     QPlainTextEdit* log = ui->mmoAutoLog;
@@ -138,11 +133,10 @@ bool AutoTestPage::finish()
 
 bool AutoTestPage::saveAndPrintLog()
 {
-    if (!kv3::defaultPrintDestination())
-        throw kv3::Kv3Error(QStringLiteral("There is no default printer currently selected"));
+    m_logOutput.requirePrinter();
     if (!m_isShown())
         return false;
-    m_logFile.save(ui->mmoAutoLog->toPlainText().split(QLatin1Char('\n')));
-    kv3::printTextFile(QDir::current().absoluteFilePath(kv3::kAutoLogFileName));
+    m_logOutput.saveAndPrint(ui->mmoAutoLog->toPlainText().split(QLatin1Char('\n')),
+                             kv3::AutoLogOutput::Print::InBackground);
     return true;
 }

@@ -2,7 +2,7 @@
 // the counters of passes and failures; the access code that reveals the report log.
 #pragma once
 
-#include "procedures/AutoLogFile.h"
+#include "procedures/AutoLogOutput.h"
 #include "procedures/AutoSequence.h"
 
 #include <QWidget>
@@ -48,7 +48,7 @@ signals:
 
 private:
     // AutoSequence::Host
-    void appendLog(const QString& first, const QString& second) override;
+    void appendLogLines(const QStringList& lines) override;
     void stepDone(const kv3::AutoRunResult& run) override;
     bool stopRequested() override;
     bool finish() override;
@@ -65,5 +65,5 @@ private:
     Steps m_steps;
     std::function<bool()> m_isShown;
     bool m_lastRun = true; // only the last run of a press saves and prints the log
-    kv3::AutoLogFile m_logFile;
+    kv3::AutoLogOutput m_logOutput;
 };

@@ -92,7 +92,7 @@ int main(int argc, char** argv)
     auto demo = hid::makeDemoTerminal();
     hid::SimulatedTerminal& terminal = *demo;
     const auto kv3 = TKV3::create(std::make_unique<kv3::Terminal>(std::move(demo)));
-    TfrmMessage& frmMessage = *kv3->frmMessage;
+    TfrmMessage& frmMessage = kv3->prompt();
     kv3->show();
     settle();
 

@@ -224,7 +224,7 @@ TEST_F(AutoTestRun, ALongKeyDumpLeavesTheCountersReadable)
 TEST_F(AutoTestRun, WithoutTheTerminalTheRunEndsAfterItsFirstLine)
 {
     sim->unplug();
-    ASSERT_TRUE(kv3test::waitUntil([&] { return kv3->HidCtl->controller().deviceCount() == 0; }));
+    ASSERT_TRUE(kv3test::waitUntil([&] { return kv3->terminal().controller().deviceCount() == 0; }));
 
     run();
 
@@ -243,7 +243,7 @@ TEST_F(AutoTestRun, WithoutTheTerminalTheRunEndsAfterItsFirstLine)
 TEST_F(AutoTestRun, AnOperatorsTextEndingInALineBreakGetsNoEmptyLineBeforeTheNext)
 {
     sim->unplug();
-    ASSERT_TRUE(kv3test::waitUntil([&] { return kv3->HidCtl->controller().deviceCount() == 0; }));
+    ASSERT_TRUE(kv3test::waitUntil([&] { return kv3->terminal().controller().deviceCount() == 0; }));
     struct Row
     {
         QString typed;

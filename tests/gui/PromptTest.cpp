@@ -21,7 +21,7 @@ protected:
     {
         GuiTest::SetUp();
         kv3 = makeMainWindow();
-        prompt = kv3->frmMessage;
+        prompt = &kv3->prompt();
         kv3->show();
     }
 

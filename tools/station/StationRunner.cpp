@@ -3,9 +3,7 @@
 #include "InterruptWatch.h"
 #include "base/ErrorText.h"
 #include "base/Kv3Error.h"
-#include "printing/DefaultPrinter.h"
 #include "printing/RegularFile.h"
-#include "printing/TextFilePrinter.h"
 #include "procedures/AutoLogFile.h"
 #include "procedures/AutoSequence.h"
 #include "procedures/CardProcedure.h"
@@ -106,47 +104,41 @@ QImage loadPicture(const QString& path)
 class StationAutoHost : public kv3::AutoSequence::Host
 {
 public:
-    StationAutoHost(QStringList& log, kv3::AutoLogFile& file, bool printLog)
-        : m_log(log), m_file(file), m_printLog(printLog)
+    StationAutoHost(QStringList& log, kv3::AutoLogOutput& output, bool printLog)
+        : m_log(log), m_output(output), m_printLog(printLog)
     {
     }
 
-    void appendLog(const QString& first, const QString& second) override
-    {
-        QString line = QStringLiteral(" %1: %2 ").arg(first, second);
-        line.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        m_log += line.split(QLatin1Char('\n'));
-    }
+    void appendLogLines(const QStringList& lines) override { m_log += lines; }
     void stepDone(const kv3::AutoRunResult&) override {}
     // Ctrl+C ends a station run; there is no Stop button.
     bool stopRequested() override { return false; }
     bool finish() override
     {
-        if (m_printLog && !kv3::defaultPrintDestination())
-            throw kv3::Kv3Error(QStringLiteral("There is no default printer currently selected"));
-        {
-            // A signal now waits until the file is whole.
-            const InterruptsHeld held;
-            m_file.save(m_log);
-        }
-        const QString path = QDir::current().absoluteFilePath(kv3::kAutoLogFileName);
-        // Waited for: the process may end as soon as this run is reported.
-        if (m_printLog && !kv3::printTextFileAndWait(path))
-            throw kv3::Kv3Error(QStringLiteral("Cannot print file \"%1\" on the default printer")
-                                    .arg(QDir::toNativeSeparators(path)));
+        // Without --print-log the log is only saved: a station need not have a printer.
+        if (m_printLog)
+            m_output.requirePrinter();
+        // Waited for: the process may end as soon as this run is reported. A signal
+        // during the save waits until the file is whole.
+        m_output.saveAndPrint(m_log,
+                              m_printLog ? kv3::AutoLogOutput::Print::AndWait : kv3::AutoLogOutput::Print::No,
+                              [](const std::function<void()>& save) {
+                                  const InterruptsHeld held;
+                                  save();
+                              });
         return true;
     }
 
 private:
     QStringList& m_log;
-    kv3::AutoLogFile& m_file;
+    kv3::AutoLogOutput& m_output;
     bool m_printLog;
 };
 
 } // namespace
 
 StationRunner::StationRunner(const Options& options, kv3::Terminal& terminal, kv3::Prompt& prompt)
-    : m_options(options), m_terminal(terminal), m_prompt(prompt), m_autoLogFile(QDir::currentPath())
+    : m_options(options), m_terminal(terminal), m_prompt(prompt), m_autoLogOutput(QDir::currentPath())
 {
 }
 
@@ -212,8 +204,8 @@ void StationRunner::runTest(RunRecord& record)
 void StationRunner::runAuto(RunRecord& record)
 {
     // Before the first line: a second station in this folder would lose its runs.
-    kv3::holdAutoLog(QDir::currentPath());
-    StationAutoHost host(m_autoLog, m_autoLogFile, m_options.printLog);
+    m_autoLogOutput.hold();
+    StationAutoHost host(m_autoLog, m_autoLogOutput, m_options.printLog);
     kv3::AutoSequence::Steps steps{
         [this] { return kv3::RfidProcedure(m_terminal, m_prompt).run(); },
         [this] { return kv3::IbuttonProcedure(m_terminal, m_prompt).run(); },

@@ -4,7 +4,7 @@
 
 #include "RunRecord.h"
 #include "StationOptions.h"
-#include "procedures/AutoLogFile.h"
+#include "procedures/AutoLogOutput.h"
 
 #include <QStringList>
 
@@ -36,7 +36,7 @@ private:
     kv3::Terminal& m_terminal;
     kv3::Prompt& m_prompt;
     QStringList m_autoLog; // every auto run's lines since the start, as the window keeps them
-    kv3::AutoLogFile m_autoLogFile;
+    kv3::AutoLogOutput m_autoLogOutput;
 };
 
 } // namespace station
