@@ -14,8 +14,8 @@ CardResult CardProcedure::run()
     {
         const auto session = m_terminal.open();
         changed();
-        ByteBuffer request =
-            trackRequest(session->outputReportLength(), session->GetReportID(kRequestReportCount), kTrackMask[0]);
+        ByteBuffer request = trackRequest(session->outputReportLength(),
+                                          session->GetReportID(kRequestReportCount), kTrackMask[0]);
         session->onReply([this](const Reply& reply) { handle(reply); });
         for (int pass = 0; pass < 3; ++pass) {
             nCard = pass;

@@ -13,7 +13,8 @@ RfidResult RfidProcedure::run()
         const auto session = m_terminal.open();
         session->onReply([this](const Reply& reply) { handle(reply); });
         changed();
-        const ByteBuffer request = rfidRequest(session->outputReportLength(), session->GetReportID(kRequestReportCount));
+        const ByteBuffer request =
+            rfidRequest(session->outputReportLength(), session->GetReportID(kRequestReportCount));
         for (int attempt = kAttempts; attempt > 0; --attempt) {
             m_cardRead = false;
             m_prompt.ask(kPromptText, kWait);
