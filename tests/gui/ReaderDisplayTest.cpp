@@ -63,8 +63,8 @@ TEST_F(ReaderDisplayTest, NoTypeChosenAsksForOneAndSendsNothing)
     ASSERT_EQ(ui().cbbGuestType->currentIndex(), -1);
     ui().btnGuest->click();
     ASSERT_EQ(messageBoxes.size(), 1u);
-    EXPECT_EQ(messageBoxes[0].caption, kv3::applicationTitle());
-    EXPECT_EQ(messageBoxes[0].text, "请选择客显型号");
+    EXPECT_EQ(messageBoxes.at(0).caption, kv3::applicationTitle());
+    EXPECT_EQ(messageBoxes.at(0).text, "请选择客显型号");
     EXPECT_EQ(memo()->toPlainText(), "欢迎光临");
 
     // What the terminal gets first is the report of the next press.
