@@ -104,7 +104,11 @@ TEST_F(ReaderDisplayTest, SendsTheFirstLineOfTheMemoAndClearsIt)
         EXPECT_EQ(receivedAfter(i + 1).at(i), c.report);
         EXPECT_EQ(memo()->toPlainText(), "");
     }
-    EXPECT_EQ(displayFrame(welcomeGbk(15)).size(), 40u);
+    // Thirty bytes of text make a frame of exactly 40 bytes: it ends at the report's
+    // last byte, cut nowhere.
+    const std::vector<uint8_t> full = receivedAfter(std::size(cases)).back();
+    EXPECT_EQ(full.size(), 41u);
+    EXPECT_EQ(full.back(), 0x03);
     EXPECT_TRUE(errorBoxes.empty());
     EXPECT_TRUE(logEntries().empty());
 }
