@@ -1,6 +1,6 @@
-#include "FakeHidrawTree.h"
 #include "hid/HidController.h"
 #include "hid/HidrawChannel.h"
+#include "tests/fakes/FakeHidrawTree.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
