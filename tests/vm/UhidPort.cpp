@@ -26,6 +26,21 @@ void writeEvent(int fd, const uhid_event& event)
         throw systemError("uhid write");
 }
 
+// The terminal has no feature reports to give or take.
+void refuseReportRequest(int fd, uint32_t replyType, uint32_t id)
+{
+    uhid_event reply{};
+    reply.type = replyType;
+    if (replyType == UHID_GET_REPORT_REPLY) {
+        reply.u.get_report_reply.id = id;
+        reply.u.get_report_reply.err = EIO;
+    } else {
+        reply.u.set_report_reply.id = id;
+        reply.u.set_report_reply.err = EIO;
+    }
+    writeEvent(fd, reply);
+}
+
 } // namespace
 
 UhidPort::UhidPort(std::string name, Report descriptor)
@@ -95,23 +110,12 @@ void UhidPort::service(short revents, std::vector<Report>& received)
             received.emplace_back(output.data, output.data + size);
             break;
         }
-        case UHID_GET_REPORT: {
-            // The terminal has no feature reports to give.
-            uhid_event reply{};
-            reply.type = UHID_GET_REPORT_REPLY;
-            reply.u.get_report_reply.id = event.u.get_report.id;
-            reply.u.get_report_reply.err = EIO;
-            writeEvent(m_fd, reply);
+        case UHID_GET_REPORT:
+            refuseReportRequest(m_fd, UHID_GET_REPORT_REPLY, event.u.get_report.id);
             break;
-        }
-        case UHID_SET_REPORT: {
-            uhid_event reply{};
-            reply.type = UHID_SET_REPORT_REPLY;
-            reply.u.set_report_reply.id = event.u.set_report.id;
-            reply.u.set_report_reply.err = EIO;
-            writeEvent(m_fd, reply);
+        case UHID_SET_REPORT:
+            refuseReportRequest(m_fd, UHID_SET_REPORT_REPLY, event.u.set_report.id);
             break;
-        }
         default: // START, STOP, OPEN, CLOSE: nothing to do
             break;
         }
