@@ -60,17 +60,24 @@ void TerminalSession::onReply(ReplyHandler handler)
 {
     // The reading buffer holds InputReportByteLength - 1 bytes after the report ID.
     const size_t available = m_inputLength > 0 ? m_inputLength - 1u : 0u;
-    m_device->setOnData([this, handler = std::move(handler), available](hid::HidDevice&, uint8_t reportId,
-                                                                        const uint8_t* data, uint16_t) {
+    m_device->setOnData([this, handler = std::move(handler),
+                         available](hid::HidDevice& device, uint8_t reportId, const uint8_t* data, uint16_t) {
         const Reply reply{reportId, ReplyBytes(data, available), countFor(reportId)};
         if (m_trace)
             m_trace(traceEntry(dateTimeText(), reportId, reply.count, reply.dump()));
+        // Compared with the time the write began: an answer cannot be read before
+        // its request went out, whereas a leftover can be read just before and be
+        // handed over only in the wait that follows the write.
+        if (!m_firstRequestAt || device.reportReadAt() < *m_firstRequestAt)
+            return;
         handler(reply);
     });
 }
 
 void TerminalSession::write(const ByteBuffer& report)
 {
+    if (!m_firstRequestAt)
+        m_firstRequestAt = std::chrono::steady_clock::now();
     uint32_t written = 0;
     m_device->WriteFile(report.data(), static_cast<uint32_t>(report.size()), written);
 }

@@ -7,8 +7,10 @@
 #include "ReplyParsing.h"
 
 #include <QString>
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace hid {
@@ -48,6 +50,9 @@ public:
     uint8_t reportIdForCount(int32_t count) const;
 
     // Replies go to handler on the main thread, each traced first. Reading starts now.
+    // A reply read off the terminal before this session wrote its first request
+    // answers somebody else's (an earlier test's last request, say): it is traced, but
+    // the handler never sees it.
     void onReply(ReplyHandler handler);
     // One output report. A failed write is not looked at: it shows as a reply that
     // does not come.
@@ -63,6 +68,7 @@ private:
     uint16_t m_inputLength = 0;
     std::vector<std::pair<uint8_t, int32_t>> m_outputCounts; // (report ID, report count), list order
     std::vector<std::pair<uint8_t, int32_t>> m_inputCounts;
+    std::optional<std::chrono::steady_clock::time_point> m_firstRequestAt;
 };
 
 } // namespace kv3

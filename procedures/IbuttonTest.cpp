@@ -1,5 +1,6 @@
 #include "IbuttonTest.h"
 
+#include "link/ReplyParsing.h"
 #include "link/Requests.h"
 #include "link/Terminal.h"
 
@@ -24,6 +25,10 @@ IbuttonResult IbuttonTest::run()
 
 void IbuttonTest::handle(const Reply& reply)
 {
+    // The key reader's replies have no shape of their own; the other readers' do, and
+    // one of those arriving late (a card still on the RFID reader) is not a key.
+    if (isCardReadReply(reply.bytes) || isTrackReply(reply.bytes))
+        return;
     ++m_result.replies;
     m_prompt.closeAfter(kKeyReadClose);
     m_result.label = reply.dump();

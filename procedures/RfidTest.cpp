@@ -29,6 +29,9 @@ RfidResult RfidTest::run()
 
 void RfidTest::handle(const Reply& reply)
 {
+    // A late swipe is the stripe reader's, not a failure of this one.
+    if (isTrackReply(reply.bytes))
+        return;
     ++m_result.replies;
     if (!isCardReadReply(reply.bytes)) {
         m_result.label = kFailResult;

@@ -8,6 +8,7 @@
 #include "procedures/DisplayTest.h"
 #include "procedures/IbuttonTest.h"
 #include "procedures/RfidTest.h"
+#include "procedures/TimeScale.h"
 
 #include <functional>
 
@@ -172,6 +173,89 @@ TEST_F(ReaderProcedures, IbuttonGivesTheKeyBytesOrNothing)
     EXPECT_EQ(result.label, "XXXXXXXXXX");
     EXPECT_TRUE(result.key.isEmpty());
     expectCheckedIn();
+}
+
+// A reader that answers each request 300 ms after it, in the proportions of real
+// time: the leftover answer to one test's last request reaches the next test.
+class LateReader : public ReaderProcedures
+{
+protected:
+    void SetUp() override
+    {
+        ReaderProcedures::SetUp();
+        kv3::setTimeScale(0.1); // the first RFID display: 120 ms
+        start();
+        sim->setTimeScale(0.2); // the reader's 300 ms: 60 ms
+    }
+};
+
+TEST_F(LateReader, ACardReadInTheRunBeforeIsNoCardReadInThisOne)
+{
+    sim->setAnswer(Request::Rfid, Answer::cardRead({0x9A, 0x12, 0x34, 0x56}).after(300ms));
+    // The card is taken away once run 1's last request is in: that request still gets
+    // the card, 300 ms later, when run 2 is already under way.
+    kv3test::whenReceived(*sim, 2,
+                          [this] { sim->setAnswer(Request::Rfid, Answer::cardFailure().after(300ms)); });
+    ASSERT_TRUE(kv3::RfidTest(*terminal, prompt).run().passed());
+    const size_t tracedBefore = traces.size();
+
+    const kv3::RfidResult second = kv3::RfidTest(*terminal, prompt).run();
+
+    EXPECT_FALSE(second.passed());
+    EXPECT_EQ(second.label, "Fail");
+    EXPECT_EQ(second.requests, 9);
+    // The leftover card was traced in run 2's first display, and only traced.
+    EXPECT_EQ(traces.size() - tracedBefore, static_cast<size_t>(second.replies) + 1);
+    EXPECT_TRUE(traces[tracedBefore].contains("20 00 04 9A 12 34 56 ")) << traces[tracedBefore].toStdString();
+}
+
+TEST_F(LateReader, TheRfidReadersLeftoverIsNoIbuttonKey)
+{
+    sim->setAnswer(Request::Rfid, Answer::cardRead({0x9A, 0x12, 0x34, 0x56}).after(300ms));
+    sim->setAnswer(Request::Ibutton, Answer::silent());
+    ASSERT_TRUE(kv3::RfidTest(*terminal, prompt).run().passed());
+    const size_t tracedBefore = traces.size();
+
+    const kv3::IbuttonResult key = kv3::IbuttonTest(*terminal, prompt).run();
+
+    EXPECT_FALSE(key.passed());
+    EXPECT_EQ(key.label, "XXXXXXXXXX");
+    EXPECT_TRUE(key.key.isEmpty());
+    ASSERT_EQ(traces.size() - tracedBefore, 1u) << "the RFID reader's answer reached the iButton step";
+    EXPECT_TRUE(traces[tracedBefore].contains("20 00 04 9A 12 34 56 "));
+}
+
+TEST_F(ReaderProcedures, AnotherReadersAnswerIsNoResultOfThisOne)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> reply; // data after the report ID
+        bool keyRead;               // the iButton test takes it as its key
+        QString rfidLabel;          // what the RFID test makes of it
+    };
+    const std::vector<Case> cases = {
+        {"RFID card frame", {0x20, 0x00, 0x04, 0x9A, 0x12, 0x34, 0x56}, false, "9A,12,34,56,\r\n-1710082986"},
+        {"track 1", {0x20, '%', 'B', '1', '2', '?'}, false, "XXXXXXXXXX"},
+        {"track 2", {0x20, ';', '1', '2', '=', '?'}, false, "XXXXXXXXXX"},
+        {"a key", {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF}, true, "Fail"},
+        {"a key starting like a frame", {0x20, 0x00, 0x08, 0x01, 0x23}, true, "Fail"},
+    };
+    start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> report = c.reply;
+        report.insert(report.begin(), hid::Answer::kInputReportId);
+        // Sent while each test waits for the answer to its own request.
+        sim->clearReceived();
+        kv3test::whenReceived(*sim, 1, [&] { sim->sendReport(report); });
+        const kv3::IbuttonResult key = kv3::IbuttonTest(*terminal, prompt).run();
+        EXPECT_EQ(key.passed(), c.keyRead);
+
+        sim->clearReceived();
+        kv3test::whenReceived(*sim, 1, [&] { sim->sendReport(report); });
+        EXPECT_EQ(kv3::RfidTest(*terminal, prompt).run().label, c.rfidLabel);
+    }
 }
 
 TEST_F(ReaderProcedures, DisplaySendsOneFrameAndWaitsForNothing)
