@@ -27,6 +27,8 @@ public:
     QString deviceUri() const;
     // The bytes of every connection that has ended, in the order they ended.
     const QList<QByteArray>& jobs() const { return m_jobs; }
+    // Lets go of the jobs received so far, for tests that print without end.
+    void forgetJobs() { m_jobs.clear(); }
 
     // Runs the event loop until `count` jobs have arrived here and the server holds no
     // unfinished job, or until the time-out. True when both happened.

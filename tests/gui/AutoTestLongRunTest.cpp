@@ -2,6 +2,8 @@
 // a log file that cannot be saved, and the access code that reveals the report log.
 #include "AutoTestFixture.h"
 
+#include <malloc.h>
+
 namespace {
 
 int procCount(const char* folder)
@@ -10,53 +12,90 @@ int procCount(const char* folder)
         QDir(QString::fromLatin1(folder)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
 }
 
-long residentKiB()
+int objectsUnder(const QObject* object)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return 0;
+    int count = 1;
+    for (const QObject* child : object->children())
+        count += objectsUnder(child);
+    return count;
 }
 
-// Many whole runs, as a bench PC does over a day: no descriptor or thread may pile up.
-// KV3_SOAK_RUNS sets the count (1000 by default).
-TEST_F(AutoTestRun, ASoakOfWholeRunsLeavesNoDescriptorOrThreadBehind)
+// Every QObject the application and its windows own: a child left behind by each run
+// (a timer, a session, a dialog) is the usual way a Qt program grows.
+int liveObjects()
+{
+    int count = objectsUnder(QCoreApplication::instance());
+    for (const QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->parent())
+            count += objectsUnder(window);
+    }
+    return count;
+}
+
+// Bytes the heap has handed out and not had back. Resident memory would not do: the
+// allocator keeps freed pages, and the kernel counts pages, not objects.
+long heapInUse()
+{
+    return static_cast<long>(::mallinfo2().uordblks);
+}
+
+// Many whole runs, as a bench PC does over a day: no descriptor, thread or memory may
+// pile up. KV3_SOAK_RUNS sets the count (1000 by default).
+TEST_F(AutoTestRun, ASoakOfWholeRunsLeavesNoDescriptorThreadOrMemoryBehind)
 {
     const int runs =
         qEnvironmentVariableIsSet("KV3_SOAK_RUNS") ? qEnvironmentVariableIntValue("KV3_SOAK_RUNS") : 1000;
     answerEveryRequest();
-    const auto settled = [](int fds, int threads) {
-        // The log's print goes out on a thread of its own; let it finish.
+    const auto settled = [](int fds, int threads, int objects) {
+        // The log's print goes out on a thread of its own, and objects go with deleteLater:
+        // let them finish.
         return kv3test::waitUntil(
-            [&] { return procCount("/proc/self/fd") == fds && procCount("/proc/self/task") == threads; },
+            [&] {
+                return procCount("/proc/self/fd") == fds && procCount("/proc/self/task") == threads &&
+                       liveObjects() == objects;
+            },
             10s);
     };
     const auto runOnce = [this] {
-        // Both logs are emptied between runs (as the operator may), so that the memory
-        // figure is what a run leaves behind, not the text the logs rightly keep.
+        // Both logs are emptied between runs (as the operator may), and the test's own
+        // records of the printed logs and of the requests, so that the memory figure is
+        // what a run leaves behind, not the text that is rightly kept.
         ui().mmoAutoLog->clear();
         ui().mmoLog->clear();
+        logCapture.forgetJobs();
+        sim->clearReceived();
         run();
     };
     runOnce(); // the first run sets up what lives for the whole process (fonts, print connections)
     ASSERT_TRUE(logCapture.waitForJobs(1));
+    logCapture.forgetJobs();
     const int fds = procCount("/proc/self/fd");
     const int threads = procCount("/proc/self/task");
-    const long rssBefore = residentKiB();
-    for (int i = 0; i < runs; ++i)
+    const int objects = liveObjects();
+    // The heap is read halfway and at the end: what the first half grows to includes the
+    // bounded history the simulated terminal keeps and caches that fill once.
+    long heapHalfway = 0;
+    for (int i = 0; i < runs; ++i) {
+        if (i == runs / 2)
+            heapHalfway = heapInUse();
         runOnce();
+    }
     EXPECT_TRUE(errorBoxes.empty()) << errorBoxes.front().text.toStdString();
-    EXPECT_TRUE(settled(fds, threads))
+    EXPECT_TRUE(settled(fds, threads, objects))
         << procCount("/proc/self/fd") << " descriptors (" << fds << " before), "
-        << procCount("/proc/self/task") << " threads (" << threads << " before)";
-    const long growth = residentKiB() - rssBefore;
-    std::printf("soak: %d runs, resident memory %+ld KiB, %.2f KiB per run\n", runs, growth,
-                static_cast<double>(growth) / runs);
+        << procCount("/proc/self/task") << " threads (" << threads << " before), " << liveObjects()
+        << " objects (" << objects << " before)";
+    const long growth = heapInUse() - heapHalfway;
+    const int laterRuns = runs - runs / 2;
+    std::printf("soak: %d runs, heap in use %+ld bytes over the last %d, %.1f bytes per run\n", runs, growth,
+                laterRuns, static_cast<double>(growth) / laterRuns);
     RecordProperty("runs", runs);
-    RecordProperty("rss_growth_kib", static_cast<int>(growth));
+    RecordProperty("heap_growth_bytes", static_cast<int>(growth));
+    // Qt itself keeps up to about 1 KiB a run on this platform (a connection for each
+    // activation of the prompt, the offscreen backing store's bookkeeping: measured with
+    // heaptrack); a run's replies, log text or session left behind come on top of it.
+    EXPECT_LT(growth, 4096L * laterRuns)
+        << "the heap grew by " << growth << " bytes in " << laterRuns << " runs";
 }
 
 TEST_F(AutoTestRun, AFailedSaveLeavesTheLastSavedFileAsItWas)
