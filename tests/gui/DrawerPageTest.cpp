@@ -15,6 +15,7 @@ using namespace kv3::test;
 namespace {
 
 const QString kRawQueue = QStringLiteral("Norim_Printer");
+const QString kOtherQueue = QStringLiteral("Back_Office");
 
 class DrawerPageTest : public GuiTest
 {
@@ -33,6 +34,7 @@ protected:
     {
         kv3::setPrintServerTimeout({});
         testServer::remove(kRawQueue);
+        testServer::remove(kOtherQueue);
         GuiTest::TearDown();
     }
 
@@ -78,6 +80,10 @@ TEST_F(DrawerPageTest, EachPressOpensTheChosenDrawerWithOneJob)
 TEST_F(DrawerPageTest, MissingPrinterShowsTheBoxAndLeavesNoJob)
 {
     testServer::remove(kRawQueue);
+    // The drawer stays within reach of the queues the kick must not take: the default
+    // printer, whose description is the printer's name in other letters' case.
+    ASSERT_TRUE(testServer::addRawQueue(kOtherQueue, drawer.deviceUri(), QStringLiteral("norim printer")));
+    ASSERT_TRUE(testServer::setDefault(kOtherQueue));
     const qsizetype jobsBefore = testServer::jobs().size();
 
     controlsOf(*kv3).btnDrawer->click();
@@ -85,8 +91,9 @@ TEST_F(DrawerPageTest, MissingPrinterShowsTheBoxAndLeavesNoJob)
     ASSERT_EQ(errorBoxes.size(), 1u);
     EXPECT_EQ(errorBoxes[0].text, QStringLiteral("没有发现 Norim Printer !"));
     EXPECT_EQ(testServer::jobs().size(), jobsBefore);
-    EXPECT_TRUE(drawer.jobs().isEmpty());
-    // The page is still usable once the printer is back.
+    // The page is still usable once the printer is back. Its job is all the drawer gets:
+    // once it has come and the server holds nothing more, nothing of the first press can
+    // still be on its way.
     ASSERT_TRUE(testServer::addRawQueue(kRawQueue, drawer.deviceUri()));
     controlsOf(*kv3).btnDrawer->click();
     ASSERT_TRUE(drawer.waitForJobs(1));
@@ -115,7 +122,12 @@ TEST_F(DrawerPageTest, AServerThatNeverAnswersEndsInTheBoxWhileTheWindowRepaints
     EXPECT_LT(elapsedMs, 15000);
     EXPECT_GT(silent.requestsSeen(), 0);
     EXPECT_GT(repaints.paints(), 0) << "no repaint in " << elapsedMs << " ms";
-    EXPECT_TRUE(drawer.jobs().isEmpty());
+    // Nothing of that press reaches the drawer, then or later: the next press, on a
+    // server that answers, opens it with its own kick alone.
+    controlsOf(*kv3).btnDrawer->click();
+    ASSERT_TRUE(drawer.waitForJobs(1));
+    EXPECT_EQ(drawer.jobs(), QList<QByteArray>{QByteArray::fromHex("1b43000000")});
+    EXPECT_EQ(errorBoxes.size(), 1u);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "TextFilePrinter.h"
 
 #include "CupsJob.h"
-#include "DefaultPrinter.h"
+#include "DefaultDestinationQuery.h"
 #include "PrintServer.h"
 
 #include <QFile>
