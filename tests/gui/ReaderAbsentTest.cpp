@@ -3,8 +3,8 @@
 #include "ReaderFixture.h"
 #include "forms/ErrorBox.h"
 #include "procedures/TimeScale.h"
+#include "tests/fakes/FakeHidrawTree.h"
 #include "tests/fakes/Kv3TestDescriptor.h"
-#include "tests/unit/hid/FakeHidrawTree.h"
 
 #include <QComboBox>
 #include <QLabel>

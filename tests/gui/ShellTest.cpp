@@ -348,8 +348,9 @@ TEST_F(ShellTest, AnErrorInFormCreateIsShownAndStartUpGoesOn)
     EXPECT_FALSE(failing->shownWhenFailing);
     // The page choice came first, so the automatic page is up in any case.
     EXPECT_EQ(controlsOf(*failing).pgcForm->currentWidget()->objectName(), "tsAutoTest");
-    failing->show();
-    EXPECT_TRUE(failing->isVisible());
+    // And the window works on: its page buttons still change the page.
+    controlsOf(*failing).btnShowRFID->click();
+    EXPECT_EQ(controlsOf(*failing).pgcForm->currentWidget()->objectName(), "tsRFID");
 }
 
 } // namespace

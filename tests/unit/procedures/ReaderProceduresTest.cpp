@@ -9,6 +9,7 @@
 #include "procedures/IbuttonProcedure.h"
 #include "procedures/RfidProcedure.h"
 #include "procedures/TimeScale.h"
+#include "sim/Kv3Descriptor.h"
 
 #include <functional>
 
@@ -151,6 +152,47 @@ TEST_F(ReaderProcedures, CardReadsOneTrackPerPassAndPassesOnlyWithAllThree)
         EXPECT_EQ(prompt.calls, calls);
         expectCheckedIn();
     }
+}
+
+// A track whose reply is shorter than a track can be (an input report count below 37)
+// shows "Fail": that track was not read, and the card test does not pass.
+TEST_F(ReaderProcedures, ATrackLabelledFailIsNotRead)
+{
+    hid::TerminalLayout shortInput;
+    shortInput.inputs = {{3, 36}};
+    auto simulated = std::make_unique<hid::SimulatedTerminal>();
+    simulated->setLayout(shortInput);
+    start(std::move(simulated));
+    for (Request track : {Request::Track1, Request::Track2, Request::Track3})
+        sim->setAnswer(track, Answer::track(";6222021234567890=2512?"));
+
+    const kv3::CardResult result = kv3::CardProcedure(*terminal, prompt).run();
+
+    EXPECT_EQ(result.tracks, (std::array<QString, 3>{"Fail", "Fail", "Fail"}));
+    EXPECT_EQ(result.replies, 3);
+    for (int track = 0; track < 3; ++track)
+        EXPECT_FALSE(result.trackRead(track)) << track;
+    EXPECT_FALSE(result.passed());
+}
+
+// A card read, then a failure reply in the same display: the label says "Fail", and the
+// test no longer passes, although the loop ends (the prompt text stayed "OK").
+TEST_F(ReaderProcedures, AFailureReplyAfterACardReadFailsTheRfidTest)
+{
+    start();
+    sim->setAnswer(Request::Rfid, Answer::silent());
+    kv3test::whenReceived(*sim, 1, [this] {
+        sim->sendReport({hid::Answer::kInputReportId, 0x20, 0x00, 0x04, 0x9A, 0x12, 0x34, 0x56});
+        sim->sendReport({hid::Answer::kInputReportId, 0x20, 0x00, 0x05});
+    });
+
+    const kv3::RfidResult result = kv3::RfidProcedure(*terminal, prompt).run();
+
+    EXPECT_EQ(result.requests, 2);
+    EXPECT_GE(result.replies, 2);
+    EXPECT_EQ(result.label, "Fail");
+    EXPECT_FALSE(result.number);
+    EXPECT_FALSE(result.passed());
 }
 
 TEST_F(ReaderProcedures, IbuttonGivesTheKeyBytesOrNothing)
