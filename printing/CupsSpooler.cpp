@@ -41,7 +41,8 @@ bool sendRawJob(const ServerAddress& address, const QString& printerName, const 
 
 } // namespace
 
-bool CupsSpooler::printRawDocument(const QString& printerName, const QString& documentName, QByteArrayView data)
+bool CupsSpooler::printRawDocument(const QString& printerName, const QString& documentName,
+                                   QByteArrayView data)
 {
     const ServerAddress address = ServerAddress::ofThisThread();
     return awaitOffThread([&] { return sendRawJob(address, printerName, documentName, data); });

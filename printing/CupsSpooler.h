@@ -24,7 +24,8 @@ namespace kv3 {
 class CupsSpooler : public Spooler
 {
 public:
-    bool printRawDocument(const QString& printerName, const QString& documentName, QByteArrayView data) override;
+    bool printRawDocument(const QString& printerName, const QString& documentName,
+                          QByteArrayView data) override;
 };
 
 } // namespace kv3

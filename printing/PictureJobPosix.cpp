@@ -1,8 +1,7 @@
-#include "PictureJob.h"
-
 #include "CupsJob.h"
 #include "DefaultDestinationQuery.h"
 #include "PageSetup.h"
+#include "PictureJob.h"
 #include "PrintServer.h"
 #include "ServerWait.h"
 #include "base/Kv3Error.h"

@@ -7,33 +7,22 @@
 
 #include <QByteArrayView>
 #include <QString>
-#include <concepts>
 #include <cstdint>
 
 namespace kv3 {
 
-// The seven calls on one printer, each true on success. endDocument is true only when
-// the spooler has taken the document; write reports in written how many bytes the
-// spooler says it took.
+// Runs the seven calls for one document of data on the named printer; true when the
+// spooler took it. Calls offers them, each true on success: open(printerName),
+// startDocument(documentName), startPage(), write(data, written) (written: the bytes the
+// spooler says it took), endPage(), endDocument() (true only when the spooler took the
+// document) and close().
+// A failed step ends what was opened before it: after a failed open, nothing; after a
+// failed document start, the close; after any later failure, the end of the document and
+// the close. The page is ended only after a successful write, and a successful write is a
+// success whatever number of bytes it reports. A failed close goes unreported.
 template <class Calls>
-concept SpoolerCalls = requires(Calls calls, const QString& name, QByteArrayView data, uint32_t& written) {
-    { calls.open(name) } -> std::same_as<bool>;
-    { calls.startDocument(name) } -> std::same_as<bool>;
-    { calls.startPage() } -> std::same_as<bool>;
-    { calls.write(data, written) } -> std::same_as<bool>;
-    { calls.endPage() } -> std::same_as<bool>;
-    { calls.endDocument() } -> std::same_as<bool>;
-    { calls.close() } -> std::same_as<bool>;
-};
-
-// Runs the calls for one document of data on the named printer; true when the spooler
-// took it. A failed step ends what was opened before it: after a failed open, nothing;
-// after a failed document start, the close; after any later failure, the end of the
-// document and the close. The page is ended only after a successful write, and a
-// successful write is a success whatever number of bytes it reports. A failed close
-// goes unreported.
-template <SpoolerCalls Calls>
-bool sendRawDocument(Calls& calls, const QString& printerName, const QString& documentName, QByteArrayView data)
+bool sendRawDocument(Calls& calls, const QString& printerName, const QString& documentName,
+                     QByteArrayView data)
 {
     if (!calls.open(printerName))
         return false;

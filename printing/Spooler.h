@@ -15,10 +15,11 @@ public:
     // Sends data, unaltered and in one piece, to the printer named printerName as one
     // document titled documentName. Returns true once the spooler has taken the whole
     // document; false when the printer is not there or not usable, or when the spooler
-    // refuses or fails any part of the document. What a failed call opened is closed
-    // again, and a document it began is abandoned rather than left waiting to print.
-    // Blocks until the spooler has answered, for as long as the backend allows (see
-    // CupsSpooler.h); the window keeps repainting meanwhile.
+    // refuses or fails any part of the document. A failed call closes what it opened
+    // before it returns, as far as the spooler still answers.
+    // Blocks until the spooler has answered: on CUPS for a bounded time, on one worker
+    // thread while the window keeps repainting (CupsSpooler.h); on Windows for as long as
+    // the system's spooler takes (WindowsSpooler.h).
     virtual bool printRawDocument(const QString& printerName, const QString& documentName,
                                   QByteArrayView data) = 0;
 };

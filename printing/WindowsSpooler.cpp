@@ -79,7 +79,8 @@ private:
 
 } // namespace
 
-bool WindowsSpooler::printRawDocument(const QString& printerName, const QString& documentName, QByteArrayView data)
+bool WindowsSpooler::printRawDocument(const QString& printerName, const QString& documentName,
+                                      QByteArrayView data)
 {
     WinspoolPrinter printer;
     return sendRawDocument(printer, printerName, documentName, data);

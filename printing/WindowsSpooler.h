@@ -14,7 +14,8 @@ namespace kv3 {
 class WindowsSpooler : public Spooler
 {
 public:
-    bool printRawDocument(const QString& printerName, const QString& documentName, QByteArrayView data) override;
+    bool printRawDocument(const QString& printerName, const QString& documentName,
+                          QByteArrayView data) override;
 };
 
 } // namespace kv3

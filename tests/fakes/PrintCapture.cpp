@@ -223,7 +223,8 @@ std::optional<QList<QByteArray>> PrintCapture::jobsAheadOfMarker(const QString& 
 {
     // No tool prints this; its job is told apart by its bytes.
     static const QByteArray kMarker = "kv3 test marker\n";
-    if (!testServer::printRaw(queue, kMarker) || !waitUntil([&] { return m_jobs.contains(kMarker); }, timeout))
+    if (!testServer::printRaw(queue, kMarker) ||
+        !waitUntil([&] { return m_jobs.contains(kMarker); }, timeout))
         return std::nullopt;
     const qsizetype marker = m_jobs.indexOf(kMarker);
     QList<QByteArray> ahead = m_jobs.first(marker);

@@ -42,8 +42,8 @@ public:
     // marker has come, every job the server was going to print there first has come
     // too. Waits for the marker (which then leaves jobs()); nothing when it does not come
     // in time.
-    std::optional<QList<QByteArray>> jobsAheadOfMarker(const QString& queue,
-                                                       std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    std::optional<QList<QByteArray>>
+    jobsAheadOfMarker(const QString& queue, std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
 signals:
     void jobReceived();

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <optional>
 
 using namespace kv3::test;
 
@@ -88,12 +89,15 @@ TEST_F(DrawerPageTest, MissingPrinterShowsTheBoxAndLeavesNoJob)
 
     controlsOf(*kv3).btnDrawer->click();
 
+    EXPECT_EQ(testServer::jobs().size(), jobsBefore);
+    // Nothing reaches the drawer through the other queue, once all the server had for it
+    // has come.
+    const std::optional<QList<QByteArray>> reached = drawer.jobsAheadOfMarker(kOtherQueue);
+    ASSERT_TRUE(reached) << "the marker job did not come";
+    EXPECT_EQ(*reached, QList<QByteArray>{});
     ASSERT_EQ(errorBoxes.size(), 1u);
     EXPECT_EQ(errorBoxes[0].text, QStringLiteral("没有发现 Norim Printer !"));
-    EXPECT_EQ(testServer::jobs().size(), jobsBefore);
-    // The page is still usable once the printer is back. Its job is all the drawer gets:
-    // once it has come and the server holds nothing more, nothing of the first press can
-    // still be on its way.
+    // The page is still usable once the printer is back.
     ASSERT_TRUE(testServer::addRawQueue(kRawQueue, drawer.deviceUri()));
     controlsOf(*kv3).btnDrawer->click();
     ASSERT_TRUE(drawer.waitForJobs(1));
@@ -116,18 +120,17 @@ TEST_F(DrawerPageTest, AServerThatNeverAnswersEndsInTheBoxWhileTheWindowRepaints
     }
     const qint64 elapsedMs = clock.elapsed();
 
+    // Nothing of the press reaches the drawer by another way, once all the answering
+    // server had for it has come.
+    const std::optional<QList<QByteArray>> reached = drawer.jobsAheadOfMarker(kRawQueue);
+    ASSERT_TRUE(reached) << "the marker job did not come";
+    EXPECT_EQ(*reached, QList<QByteArray>{});
     ASSERT_EQ(errorBoxes.size(), 1u);
     EXPECT_EQ(errorBoxes[0].text, QStringLiteral("没有发现 Norim Printer !"));
     // Far below the minute each libcups request would wait on its own.
     EXPECT_LT(elapsedMs, 15000);
     EXPECT_GT(silent.requestsSeen(), 0);
     EXPECT_GT(repaints.paints(), 0) << "no repaint in " << elapsedMs << " ms";
-    // Nothing of that press reaches the drawer, then or later: the next press, on a
-    // server that answers, opens it with its own kick alone.
-    controlsOf(*kv3).btnDrawer->click();
-    ASSERT_TRUE(drawer.waitForJobs(1));
-    EXPECT_EQ(drawer.jobs(), QList<QByteArray>{QByteArray::fromHex("1b43000000")});
-    EXPECT_EQ(errorBoxes.size(), 1u);
 }
 
 } // namespace

@@ -79,7 +79,8 @@ TEST(WindowsSpooler, AMissingPrinterIsReportedAsTheOperatorSeesIt)
 {
     kv3::WindowsSpooler spooler;
     const uint8_t drawer[] = {0x1B, 0x70, 0x00, 0x19, 0xFA};
-    EXPECT_FALSE(spooler.printRawDocument(kv3::kRawPrinterName, kv3::kRawDocumentName, QByteArrayView(drawer, sizeof drawer)));
+    EXPECT_FALSE(spooler.printRawDocument(kv3::kRawPrinterName, kv3::kRawDocumentName,
+                                          QByteArrayView(drawer, sizeof drawer)));
     try {
         kv3::PrintRawData(spooler, kv3::kRawPrinterName, kv3::kRawDocumentName, drawer, sizeof drawer);
         FAIL() << "no error";

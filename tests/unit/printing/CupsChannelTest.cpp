@@ -102,8 +102,10 @@ TEST_F(CupsChannel, QueueNameWinsOverAnotherQueuesDescription)
     printBytes(QByteArray::fromHex("1b43000000"));
 
     ASSERT_TRUE(capture.waitForJobs(1));
-    EXPECT_TRUE(other.jobs().isEmpty());
     EXPECT_TRUE(jobsOf(kOtherQueue).isEmpty());
+    const std::optional<QList<QByteArray>> printedOnOther = other.jobsAheadOfMarker(kOtherQueue);
+    ASSERT_TRUE(printedOnOther) << "the marker job did not come";
+    EXPECT_EQ(*printedOnOther, QList<QByteArray>{});
 }
 
 struct UnusableCase

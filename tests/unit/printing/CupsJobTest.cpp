@@ -7,6 +7,7 @@
 #include "tests/fakes/PrintCapture.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -60,7 +61,9 @@ TEST_P(AbandonedJob, IsCancelledAndNothingIsSent)
     ASSERT_EQ(jobs.size(), 1);
     EXPECT_EQ(jobs.first().queue, kQueue);
     EXPECT_EQ(jobs.first().state, IPP_JSTATE_CANCELED);
-    EXPECT_TRUE(capture.jobs().isEmpty());
+    const std::optional<QList<QByteArray>> printed = capture.jobsAheadOfMarker(kQueue);
+    ASSERT_TRUE(printed) << "the marker job did not come";
+    EXPECT_EQ(*printed, QList<QByteArray>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, AbandonedJob,

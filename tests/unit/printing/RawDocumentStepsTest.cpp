@@ -91,10 +91,10 @@ INSTANTIATE_TEST_SUITE_P(
         CleanupCase{
             "endPage", false, {"open", "startDoc", "startPage", "write", "endPage", "endDoc", "close"}},
         // Ending the document is where the spooler takes or refuses it.
-        CleanupCase{"endDoc", false, {"open", "startDoc", "startPage", "write", "endPage", "endDoc", "close"}},
-        // A failed close is not the operator's concern once the document is taken.
         CleanupCase{
-            "close", true, {"open", "startDoc", "startPage", "write", "endPage", "endDoc", "close"}}),
+            "endDoc", false, {"open", "startDoc", "startPage", "write", "endPage", "endDoc", "close"}},
+        // A failed close is not the operator's concern once the document is taken.
+        CleanupCase{"close", true, {"open", "startDoc", "startPage", "write", "endPage", "endDoc", "close"}}),
     [](const auto& info) { return std::string(*info.param.failing ? info.param.failing : "none"); });
 
 TEST(RawDocumentSteps, PassesNamesAndAllBytesInOneWrite)
