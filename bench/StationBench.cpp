@@ -23,16 +23,7 @@ namespace {
 class AcceptingSpooler : public kv3::Spooler
 {
 public:
-    bool OpenPrinter(const QString&, Handle& handle) override { return (handle = this), true; }
-    bool StartDocPrinter(Handle, const QString&) override { return true; }
-    bool StartPagePrinter(Handle) override { return true; }
-    bool WritePrinter(Handle, const uint8_t*, uint32_t count, uint32_t& written) override
-    {
-        return (written = count), true;
-    }
-    bool EndPagePrinter(Handle) override { return true; }
-    bool EndDocPrinter(Handle) override { return true; }
-    bool ClosePrinter(Handle) override { return true; }
+    bool printRawDocument(const QString&, const QString&, QByteArrayView) override { return true; }
 };
 
 } // namespace

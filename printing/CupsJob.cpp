@@ -54,7 +54,6 @@ bool CupsJob::write(const char* data, size_t size)
         m_failed = true;
         return false;
     }
-    m_anyWritten = m_anyWritten || size > 0;
     return true;
 }
 

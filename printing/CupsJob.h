@@ -31,12 +31,8 @@ public:
     // stopped answering.
     void cancel();
 
-    bool created() const { return m_id > 0; }
-    bool documentStarted() const { return m_documentStarted; }
-    bool failed() const { return m_failed; }
-    bool anyWritten() const { return m_anyWritten; }
-
 private:
+    bool created() const { return m_id > 0; }
     bool cancelJob(int id);
 
     ServerConnection& m_server;
@@ -44,7 +40,6 @@ private:
     int m_id = 0;
     bool m_documentStarted = false;
     bool m_failed = false;
-    bool m_anyWritten = false;
 };
 
 } // namespace kv3

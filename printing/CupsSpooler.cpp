@@ -5,120 +5,47 @@
 #include "QueueLookup.h"
 #include "ServerWait.h"
 
-#include <memory>
 #include <optional>
 
 namespace kv3 {
 
 namespace {
 
-struct CupsPrinter
+// The job's steps, on the worker thread. The queue's look-up has the connection's first
+// time-out; every later step, the cancelling or ending of the job included, a fresh one.
+bool sendRawJob(const ServerAddress& address, const QString& printerName, const QString& documentName,
+                QByteArrayView data)
 {
-    explicit CupsPrinter(const ServerAddress& address) : server(address) {}
-
-    ServerConnection server;
-    QByteArray queue;
-    std::optional<CupsJob> job;
-};
-
-CupsPrinter* printerOf(Spooler::Handle handle)
-{
-    return static_cast<CupsPrinter*>(handle);
-}
-
-// One spooler call: the server gets a fresh time-out, and the window is not held up.
-template <class Call> bool serverCall(CupsPrinter& printer, Call&& call)
-{
-    return awaitOffThread([&] {
-        printer.server.startCall();
+    ServerConnection server(address);
+    const std::optional<QByteArray> queue = findUsableQueue(server, printerName);
+    if (!queue)
+        return false;
+    CupsJob job(server, *queue);
+    const auto step = [&server](auto&& call) {
+        server.startCall();
         return call();
+    };
+    // A job that receives no bytes is no success: it goes, unfinished, like a failed one.
+    // Its document is left open rather than ended empty, so that the server is still
+    // waiting for it and takes the cancel at once.
+    const bool sent = step([&] { return job.create(documentName); }) &&
+                      step([&] { return job.startDocument(CUPS_FORMAT_RAW); }) && !data.isEmpty() &&
+                      step([&] { return job.write(data.data(), size_t(data.size())); });
+    return step([&] {
+        if (sent)
+            return job.finish();
+        job.cancel();
+        return false;
     });
 }
 
 } // namespace
 
-bool CupsSpooler::OpenPrinter(const QString& printerName, Handle& handle)
+bool CupsSpooler::printRawDocument(const QString& printerName, const QString& documentName,
+                                   QByteArrayView data)
 {
-    handle = nullptr;
     const ServerAddress address = ServerAddress::ofThisThread();
-    std::unique_ptr<CupsPrinter> printer = awaitOffThread([&] {
-        auto opened = std::make_unique<CupsPrinter>(address);
-        if (const std::optional<QByteArray> queue = findUsableQueue(opened->server, printerName))
-            opened->queue = *queue;
-        return opened;
-    });
-    if (printer->queue.isEmpty())
-        return false;
-    handle = printer.release();
-    return true;
-}
-
-bool CupsSpooler::StartDocPrinter(Handle handle, const QString& documentName)
-{
-    CupsPrinter& printer = *printerOf(handle);
-    if (printer.job)
-        return false;
-    printer.job.emplace(printer.server, printer.queue);
-    return serverCall(printer, [&] { return printer.job->create(documentName); });
-}
-
-bool CupsSpooler::StartPagePrinter(Handle handle)
-{
-    CupsPrinter& printer = *printerOf(handle);
-    if (!printer.job)
-        return false;
-    return serverCall(printer, [&] { return printer.job->startDocument(CUPS_FORMAT_RAW); });
-}
-
-bool CupsSpooler::WritePrinter(Handle handle, const uint8_t* data, uint32_t count, uint32_t& written)
-{
-    CupsPrinter& printer = *printerOf(handle);
-    written = 0;
-    if (!printer.job)
-        return false;
-    const bool ok =
-        serverCall(printer, [&] { return printer.job->write(reinterpret_cast<const char*>(data), count); });
-    if (ok)
-        written = count;
-    return ok;
-}
-
-bool CupsSpooler::EndPagePrinter(Handle handle)
-{
-    const CupsPrinter& printer = *printerOf(handle);
-    return printer.job && printer.job->documentStarted() && !printer.job->failed();
-}
-
-bool CupsSpooler::EndDocPrinter(Handle handle)
-{
-    CupsPrinter& printer = *printerOf(handle);
-    if (!printer.job || !printer.job->created())
-        return false;
-    const bool printed = serverCall(printer, [&] {
-        // A job that received no bytes is no success: it goes, unfinished, like a failed one.
-        if (!printer.job->anyWritten()) {
-            printer.job->cancel();
-            return false;
-        }
-        return printer.job->finish();
-    });
-    printer.job.reset();
-    return printed;
-}
-
-bool CupsSpooler::ClosePrinter(Handle handle)
-{
-    CupsPrinter* printer = printerOf(handle);
-    if (!printer)
-        return false;
-    if (printer->job) {
-        serverCall(*printer, [&] {
-            printer->job.reset();
-            return true;
-        });
-    }
-    delete printer;
-    return true;
+    return awaitOffThread([&] { return sendRawJob(address, printerName, documentName, data); });
 }
 
 } // namespace kv3

@@ -1,14 +1,16 @@
-// What the picture job needs to know of its destination: the printer's resolution, so
-// that each picture pixel becomes one printer dot, and the page with its printable area.
+// What the picture job needs to know of its destination on the print server: the
+// printer's resolution, so that each picture pixel becomes one printer dot, and the page
+// with its printable area.
 #pragma once
 
+#include "PrintServer.h"
+
+#include <QByteArray>
 #include <QMarginsF>
 #include <QSizeF>
 #include <optional>
 
 namespace kv3 {
-
-class ServerConnection; // PrintServer.h (CUPS only)
 
 // The resolution taken when the queue states none (a raw queue has no driver to say):
 // 203 dpi, 8 dots per millimetre, that of the receipt printers this tool tests.

@@ -1,5 +1,5 @@
-// The platform's own print spooler: CUPS on Linux (CupsPlatformSpooler.cpp), the
-// Windows spooler through winspool (WindowsSpooler.cpp).
+// The platform's own print spooler: CUPS elsewhere (PlatformSpoolerPosix.cpp), the
+// Windows spooler through winspool on Windows (PlatformSpoolerWindows.cpp).
 #pragma once
 
 #include "Spooler.h"

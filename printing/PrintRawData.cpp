@@ -9,12 +9,6 @@ namespace {
 
 Spooler* g_replacement = nullptr;
 
-// Every failure looks the same to the operator: the printer is not there.
-[[noreturn]] void raiseMissing()
-{
-    throw Kv3Error(kRawPrinterMissing);
-}
-
 } // namespace
 
 Spooler& systemSpooler()
@@ -30,40 +24,10 @@ void setSystemSpooler(Spooler* spooler)
 void PrintRawData(Spooler& spooler, const QString& printerName, const QString& documentName,
                   const uint8_t* data, int32_t count)
 {
-    Spooler::Handle handle = nullptr;
-    if (!spooler.OpenPrinter(printerName, handle))
-        raiseMissing();
-
-    if (!spooler.StartDocPrinter(handle, documentName)) {
-        spooler.ClosePrinter(handle);
-        raiseMissing();
-    }
-
-    const auto abandonDocument = [&] {
-        spooler.EndDocPrinter(handle);
-        spooler.ClosePrinter(handle);
-        raiseMissing();
-    };
-
-    if (!spooler.StartPagePrinter(handle))
-        abandonDocument();
-
-    // However many bytes the spooler says it took, a successful write is a success. A
-    // negative count would read far past the buffer, so it fails like a refused write.
-    uint32_t written = 0;
-    if (count < 0 || !spooler.WritePrinter(handle, data, static_cast<uint32_t>(count), written))
-        abandonDocument();
-
-    if (!spooler.EndPagePrinter(handle))
-        abandonDocument();
-
-    // Ending the document is where the spooler takes or refuses it: a refused document
-    // is not a printed one.
-    if (!spooler.EndDocPrinter(handle)) {
-        spooler.ClosePrinter(handle);
-        raiseMissing();
-    }
-    spooler.ClosePrinter(handle);
+    // A negative count would read far past the buffer. Every failure looks the same to
+    // the operator: the printer is not there.
+    if (count < 0 || !spooler.printRawDocument(printerName, documentName, QByteArrayView(data, count)))
+        throw Kv3Error(kRawPrinterMissing);
 }
 
 void PrintRawData(const QString& printerName, const QString& documentName, const uint8_t* data, int32_t count)

@@ -12,18 +12,18 @@ inline const QString kRawDocumentName = QStringLiteral(" ");
 inline const QString kRawPrinterMissing = QStringLiteral("没有发现 Norim Printer !");
 
 // Hands count bytes to the named printer as one raw document, unaltered. Throws
-// Kv3Error("没有发现 Norim Printer !") when any step up to and including the end of the
-// document fails, after closing what it opened; only closing the printer may fail
-// unreported.
+// Kv3Error("没有发现 Norim Printer !") when the spooler does not take the document
+// (Spooler.h), whatever the printer's name, and when count is negative, without asking
+// the spooler.
 void PrintRawData(Spooler& spooler, const QString& printerName, const QString& documentName,
                   const uint8_t* data, int32_t count);
 
-// The same on the process's spooler (CUPS unless a test replaced it).
+// The same on the process's spooler (the platform's unless a test replaced it).
 void PrintRawData(const QString& printerName, const QString& documentName, const uint8_t* data,
                   int32_t count);
 
 Spooler& systemSpooler();
-// For tests: replaces the process's spooler; nullptr restores the CUPS one.
+// For tests: replaces the process's spooler; nullptr restores the platform's.
 void setSystemSpooler(Spooler* spooler);
 
 } // namespace kv3

@@ -1,27 +1,27 @@
-// The print spooler as the raw printer channel uses it: seven calls, each giving
-// true on success, on a handle that the first call returns.
+// The print spooler as the raw printer channel uses it: one call hands one document of
+// raw bytes to one printer and says whether the spooler took it.
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
-#include <cstdint>
 
 namespace kv3 {
 
 class Spooler
 {
 public:
-    using Handle = void*;
     virtual ~Spooler() = default;
 
-    virtual bool OpenPrinter(const QString& printerName, Handle& handle) = 0;
-    // Level-1 document: name, no output file, the printer's default data type.
-    virtual bool StartDocPrinter(Handle handle, const QString& documentName) = 0;
-    virtual bool StartPagePrinter(Handle handle) = 0;
-    virtual bool WritePrinter(Handle handle, const uint8_t* data, uint32_t count, uint32_t& written) = 0;
-    virtual bool EndPagePrinter(Handle handle) = 0;
-    // True only when the spooler has taken the whole document.
-    virtual bool EndDocPrinter(Handle handle) = 0;
-    virtual bool ClosePrinter(Handle handle) = 0;
+    // Sends data, unaltered and in one piece, to the printer named printerName as one
+    // document titled documentName. Returns true once the spooler has taken the whole
+    // document; false when the printer is not there or not usable, or when the spooler
+    // refuses or fails any part of the document. A failed call closes what it opened
+    // before it returns, as far as the spooler still answers.
+    // Blocks until the spooler has answered: on CUPS for a bounded time, on one worker
+    // thread while the window keeps repainting (CupsSpooler.h); on Windows for as long as
+    // the system's spooler takes (WindowsSpooler.h).
+    virtual bool printRawDocument(const QString& printerName, const QString& documentName,
+                                  QByteArrayView data) = 0;
 };
 
 } // namespace kv3

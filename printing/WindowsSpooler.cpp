@@ -1,6 +1,6 @@
 #include "WindowsSpooler.h"
 
-#include "PlatformSpooler.h"
+#include "RawDocumentSteps.h"
 
 #include <vector>
 
@@ -9,9 +9,6 @@
 #include <windows.h>
 #include <winspool.h>
 // clang-format on
-// The spooler macros would rename the interface's members.
-#undef OpenPrinter
-#undef StartDocPrinter
 
 namespace kv3 {
 
@@ -41,61 +38,52 @@ std::wstring printerWithComment(const QString& text)
     return {};
 }
 
+// winspool's calls on one printer handle, which lives from open to close.
+class WinspoolPrinter
+{
+public:
+    bool open(const QString& printerName)
+    {
+        std::wstring name = wide(printerName);
+        if (OpenPrinterW(name.data(), &m_handle, nullptr))
+            return true;
+        name = printerWithComment(printerName);
+        return !name.empty() && OpenPrinterW(name.data(), &m_handle, nullptr);
+    }
+
+    bool startDocument(const QString& documentName)
+    {
+        std::wstring document = wide(documentName);
+        wchar_t dataType[] = L"RAW";
+        DOC_INFO_1W info{document.data(), nullptr, dataType};
+        return StartDocPrinterW(m_handle, 1, reinterpret_cast<LPBYTE>(&info)) != 0;
+    }
+
+    bool startPage() { return StartPagePrinter(m_handle); }
+
+    bool write(QByteArrayView data, uint32_t& written)
+    {
+        DWORD done = 0;
+        const bool ok = WritePrinter(m_handle, const_cast<char*>(data.data()), DWORD(data.size()), &done);
+        written = done;
+        return ok;
+    }
+
+    bool endPage() { return EndPagePrinter(m_handle); }
+    bool endDocument() { return EndDocPrinter(m_handle); }
+    bool close() { return ClosePrinter(m_handle); }
+
+private:
+    HANDLE m_handle = nullptr;
+};
+
 } // namespace
 
-bool WindowsSpooler::OpenPrinter(const QString& printerName, Handle& handle)
+bool WindowsSpooler::printRawDocument(const QString& printerName, const QString& documentName,
+                                      QByteArrayView data)
 {
-    std::wstring name = wide(printerName);
-    HANDLE printer = nullptr;
-    if (!OpenPrinterW(name.data(), &printer, nullptr)) {
-        name = printerWithComment(printerName);
-        if (name.empty() || !OpenPrinterW(name.data(), &printer, nullptr))
-            return false;
-    }
-    handle = printer;
-    return true;
-}
-
-bool WindowsSpooler::StartDocPrinter(Handle handle, const QString& documentName)
-{
-    std::wstring document = wide(documentName);
-    wchar_t dataType[] = L"RAW";
-    DOC_INFO_1W info{document.data(), nullptr, dataType};
-    return StartDocPrinterW(handle, 1, reinterpret_cast<LPBYTE>(&info)) != 0;
-}
-
-bool WindowsSpooler::StartPagePrinter(Handle handle)
-{
-    return ::StartPagePrinter(handle);
-}
-
-bool WindowsSpooler::WritePrinter(Handle handle, const uint8_t* data, uint32_t count, uint32_t& written)
-{
-    DWORD done = 0;
-    const bool ok = ::WritePrinter(handle, const_cast<uint8_t*>(data), count, &done);
-    written = done;
-    return ok;
-}
-
-bool WindowsSpooler::EndPagePrinter(Handle handle)
-{
-    return ::EndPagePrinter(handle);
-}
-
-bool WindowsSpooler::EndDocPrinter(Handle handle)
-{
-    return ::EndDocPrinter(handle);
-}
-
-bool WindowsSpooler::ClosePrinter(Handle handle)
-{
-    return ::ClosePrinter(handle);
-}
-
-Spooler& platformSpooler()
-{
-    static WindowsSpooler spooler;
-    return spooler;
+    WinspoolPrinter printer;
+    return sendRawDocument(printer, printerName, documentName, data);
 }
 
 } // namespace kv3

@@ -1,7 +1,10 @@
-// The spooler on Windows: the seven calls are winspool's own. OpenPrinter looks for
-// the printer by name first, then for the printer whose comment is that name: a
-// printer shared from a CUPS server (as Wine maps them) carries the queue's name,
-// blanks as underscores, and the description people know it by in its comment.
+// The spooler on Windows: a raw document goes through winspool's seven calls
+// (RawDocumentSteps.h), OpenPrinterW to ClosePrinter, as a level-1 document with data
+// type "RAW", so the bytes reach the device unaltered. The printer is looked for by
+// name first, then as the printer whose comment is that name: a printer shared from a
+// CUPS server (as Wine maps them) carries the queue's name, blanks as underscores, and
+// the description people know it by in its comment. Each call returns when the spooler
+// returns; the spooler's own waits bound them.
 #pragma once
 
 #include "Spooler.h"
@@ -11,14 +14,8 @@ namespace kv3 {
 class WindowsSpooler : public Spooler
 {
 public:
-    bool OpenPrinter(const QString& printerName, Handle& handle) override;
-    // Level-1 document with data type "RAW", so the bytes reach the device unaltered.
-    bool StartDocPrinter(Handle handle, const QString& documentName) override;
-    bool StartPagePrinter(Handle handle) override;
-    bool WritePrinter(Handle handle, const uint8_t* data, uint32_t count, uint32_t& written) override;
-    bool EndPagePrinter(Handle handle) override;
-    bool EndDocPrinter(Handle handle) override;
-    bool ClosePrinter(Handle handle) override;
+    bool printRawDocument(const QString& printerName, const QString& documentName,
+                          QByteArrayView data) override;
 };
 
 } // namespace kv3

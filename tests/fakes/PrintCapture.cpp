@@ -1,6 +1,7 @@
 #include "PrintCapture.h"
 
 #include <QEventLoop>
+#include <QFile>
 #include <QProcess>
 #include <QTcpSocket>
 #include <QTemporaryFile>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cups/cups.h>
 #include <memory>
+#include <utility>
 
 namespace kv3::test {
 
@@ -132,6 +134,25 @@ void StallingServer::acceptConnections()
     }
 }
 
+void StallingServer::interrupt(int index, Moment moment, std::function<void()> action)
+{
+    m_interruptAt = index;
+    m_moment = moment;
+    m_interruption = std::move(action);
+}
+
+void StallingServer::runInterruption()
+{
+    m_interruptionDue = false;
+    const std::function<void()> action = std::exchange(m_interruption, {});
+    if (!action)
+        return;
+    // The client's CUPS_SERVER names this server, which waits for the action: the
+    // action's own requests go straight to the private server.
+    testServer::ServerOverride upstream(QFile::encodeName(m_upstreamPath));
+    action();
+}
+
 // Requests are told apart by their request line: libcups sends one request at a time,
 // waits for its answer, and begins the next in a write of its own, so a request line
 // starts a read or follows a line break.
@@ -139,40 +160,76 @@ void StallingServer::passOn(QLocalSocket* upstream, const QByteArray& data, bool
 {
     if (stalled)
         return;
+    const auto send = [&](qsizetype from, qsizetype to) {
+        if (to <= from)
+            return;
+        if (upstream->state() == QLocalSocket::UnconnectedState) {
+            upstream->connectToServer(m_upstreamPath);
+            upstream->waitForConnected(int(std::chrono::milliseconds(kToolTimeout).count()));
+        }
+        upstream->write(data.mid(from, to - from));
+        upstream->flush();
+    };
+    if (m_interruptionDue)
+        runInterruption();
+    qsizetype sent = 0;
     qsizetype end = data.size();
     for (qsizetype i = 0; i < data.size(); ++i) {
         if ((i > 0 && data[i - 1] != '\n') || !(data.mid(i, 6) == "POST /" || data.mid(i, 5) == "GET /"))
             continue;
-        if (m_seen++ >= m_answered) {
+        const int index = m_seen++;
+        if (index >= m_answered) {
             stalled = true;
             end = i;
             break;
         }
+        if (index == m_interruptAt && m_interruption) {
+            if (m_moment == Moment::BeforeRequest) {
+                send(sent, i);
+                sent = i;
+                runInterruption();
+            } else {
+                m_interruptionDue = true;
+            }
+        }
     }
-    if (end == 0)
-        return;
-    if (upstream->state() == QLocalSocket::UnconnectedState) {
-        upstream->connectToServer(m_upstreamPath);
-        upstream->waitForConnected(int(std::chrono::milliseconds(kToolTimeout).count()));
-    }
-    upstream->write(data.left(end));
+    send(sent, end);
 }
 
-bool PrintCapture::waitForReceived(qsizetype count, std::chrono::milliseconds timeout)
+bool PrintCapture::waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout)
 {
-    if (m_jobs.size() >= count)
+    if (done())
         return true;
     QEventLoop loop;
     QTimer deadline;
     connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
     connect(this, &PrintCapture::jobReceived, &loop, [&] {
-        if (m_jobs.size() >= count)
+        if (done())
             loop.quit();
     });
     deadline.setSingleShot(true);
     deadline.start(timeout);
     loop.exec();
-    return m_jobs.size() >= count;
+    return done();
+}
+
+bool PrintCapture::waitForReceived(qsizetype count, std::chrono::milliseconds timeout)
+{
+    return waitUntil([&] { return m_jobs.size() >= count; }, timeout);
+}
+
+std::optional<QList<QByteArray>> PrintCapture::jobsAheadOfMarker(const QString& queue,
+                                                                 std::chrono::milliseconds timeout)
+{
+    // No tool prints this; its job is told apart by its bytes.
+    static const QByteArray kMarker = "kv3 test marker\n";
+    if (!testServer::printRaw(queue, kMarker) ||
+        !waitUntil([&] { return m_jobs.contains(kMarker); }, timeout))
+        return std::nullopt;
+    const qsizetype marker = m_jobs.indexOf(kMarker);
+    QList<QByteArray> ahead = m_jobs.first(marker);
+    m_jobs.removeAt(marker);
+    return ahead;
 }
 
 namespace testServer {
@@ -188,6 +245,14 @@ bool addRawQueue(const QString& queue, const QString& deviceUri, const QString& 
     if (!description.isNull())
         arguments << "-D" << description;
     return runTool(QStringLiteral("lpadmin"), arguments);
+}
+
+bool printRaw(const QString& queue, const QByteArray& bytes)
+{
+    QTemporaryFile file;
+    if (!file.open() || file.write(bytes) != bytes.size() || !file.flush())
+        return false;
+    return runTool(QStringLiteral("lp"), {"-d", queue, "-o", "raw", "-t", "marker", file.fileName()});
 }
 
 bool addPpdQueue(const QString& queue, const QString& deviceUri, const PpdPrinter& printer)

@@ -13,6 +13,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <chrono>
+#include <functional>
+#include <optional>
 
 namespace kv3::test {
 
@@ -37,11 +39,21 @@ public:
     // holds, or until the time-out. True when they did.
     bool waitForReceived(qsizetype count, std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
+    // Every job that reaches this capture through queue before a marker job sent there
+    // now: a queue prints its jobs in order and skips only the held ones, so once the
+    // marker has come, every job the server was going to print there first has come
+    // too. Waits for the marker (which then leaves jobs()); nothing when it does not come
+    // in time.
+    std::optional<QList<QByteArray>>
+    jobsAheadOfMarker(const QString& queue, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
 signals:
     void jobReceived();
 
 private:
     void acceptConnections();
+    // Runs the event loop until done() holds after a job's arrival, or the time-out.
+    bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
 
     QTcpServer m_server;
     QList<QByteArray> m_jobs;
@@ -62,14 +74,32 @@ public:
     // Requests that clients have begun, the held ones included.
     int requestsSeen() const { return m_seen; }
 
+    enum class Moment
+    {
+        // Before any byte of the request is passed on.
+        BeforeRequest,
+        // Once the read that began the request has been passed on, before the next
+        // bytes: for a document, after its request's head and before its data.
+        AfterRequestBegan
+    };
+    // Runs action once, at that moment of request `index` (counted from 0), on the
+    // thread that made this server and with CUPS_SERVER naming the private server: the
+    // way to change that server in the middle of a client's call.
+    void interrupt(int index, Moment moment, std::function<void()> action);
+
 private:
     void acceptConnections();
     void passOn(QLocalSocket* upstream, const QByteArray& data, bool& stalled);
+    void runInterruption();
 
     QTcpServer m_server;
     QString m_upstreamPath;
     int m_answered;
     int m_seen = 0;
+    int m_interruptAt = -1;
+    Moment m_moment = Moment::BeforeRequest;
+    std::function<void()> m_interruption;
+    bool m_interruptionDue = false;
 };
 
 struct CupsJob
@@ -90,6 +120,8 @@ QString socketPath();
 
 // Creates or changes a raw queue sending to the capture, enabled and accepting jobs.
 bool addRawQueue(const QString& queue, const QString& deviceUri, const QString& description = {});
+// Prints bytes on queue as a raw job, as another program on the machine would.
+bool printRaw(const QString& queue, const QByteArray& bytes);
 
 // A printer as its driver description (PPD) states it: the default resolution as a PPD
 // writes it ("203dpi", "180x360dpi"), the one page size, and the printable area as a

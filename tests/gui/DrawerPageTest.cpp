@@ -9,12 +9,14 @@
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <optional>
 
 using namespace kv3::test;
 
 namespace {
 
 const QString kRawQueue = QStringLiteral("Norim_Printer");
+const QString kOtherQueue = QStringLiteral("Back_Office");
 
 class DrawerPageTest : public GuiTest
 {
@@ -33,6 +35,7 @@ protected:
     {
         kv3::setPrintServerTimeout({});
         testServer::remove(kRawQueue);
+        testServer::remove(kOtherQueue);
         GuiTest::TearDown();
     }
 
@@ -78,14 +81,22 @@ TEST_F(DrawerPageTest, EachPressOpensTheChosenDrawerWithOneJob)
 TEST_F(DrawerPageTest, MissingPrinterShowsTheBoxAndLeavesNoJob)
 {
     testServer::remove(kRawQueue);
+    // The drawer stays within reach of the queues the kick must not take: the default
+    // printer, whose description is the printer's name in other letters' case.
+    ASSERT_TRUE(testServer::addRawQueue(kOtherQueue, drawer.deviceUri(), QStringLiteral("norim printer")));
+    ASSERT_TRUE(testServer::setDefault(kOtherQueue));
     const qsizetype jobsBefore = testServer::jobs().size();
 
     controlsOf(*kv3).btnDrawer->click();
 
+    EXPECT_EQ(testServer::jobs().size(), jobsBefore);
+    // Nothing reaches the drawer through the other queue, once all the server had for it
+    // has come.
+    const std::optional<QList<QByteArray>> reached = drawer.jobsAheadOfMarker(kOtherQueue);
+    ASSERT_TRUE(reached) << "the marker job did not come";
+    EXPECT_EQ(*reached, QList<QByteArray>{});
     ASSERT_EQ(errorBoxes.size(), 1u);
     EXPECT_EQ(errorBoxes[0].text, QStringLiteral("没有发现 Norim Printer !"));
-    EXPECT_EQ(testServer::jobs().size(), jobsBefore);
-    EXPECT_TRUE(drawer.jobs().isEmpty());
     // The page is still usable once the printer is back.
     ASSERT_TRUE(testServer::addRawQueue(kRawQueue, drawer.deviceUri()));
     controlsOf(*kv3).btnDrawer->click();
@@ -109,13 +120,17 @@ TEST_F(DrawerPageTest, AServerThatNeverAnswersEndsInTheBoxWhileTheWindowRepaints
     }
     const qint64 elapsedMs = clock.elapsed();
 
+    // Nothing of the press reaches the drawer by another way, once all the answering
+    // server had for it has come.
+    const std::optional<QList<QByteArray>> reached = drawer.jobsAheadOfMarker(kRawQueue);
+    ASSERT_TRUE(reached) << "the marker job did not come";
+    EXPECT_EQ(*reached, QList<QByteArray>{});
     ASSERT_EQ(errorBoxes.size(), 1u);
     EXPECT_EQ(errorBoxes[0].text, QStringLiteral("没有发现 Norim Printer !"));
     // Far below the minute each libcups request would wait on its own.
     EXPECT_LT(elapsedMs, 15000);
     EXPECT_GT(silent.requestsSeen(), 0);
     EXPECT_GT(repaints.paints(), 0) << "no repaint in " << elapsedMs << " ms";
-    EXPECT_TRUE(drawer.jobs().isEmpty());
 }
 
 } // namespace

@@ -103,14 +103,17 @@ TEST_P(PrintOnAWedgedServer, EndsInTheBoxWhileTheWindowRepaints)
     EXPECT_GT(server.requestsSeen(), GetParam().answered) << "the server was still answering";
     EXPECT_GT(repaints.paints(), 0) << "no repaint in " << elapsedMs << " ms";
     // A job whose document the server never got stays held, with nothing to print.
-    const qsizetype cuts = GetParam().cutSent ? 1 : 0;
-    EXPECT_TRUE(cutter.waitForReceived(cuts));
-    EXPECT_EQ(cutter.jobs(), GetParam().cutSent ? QList<QByteArray>{kFullCut} : QList<QByteArray>{});
     for (const CupsJob& job : testServer::jobsAfter(firstJob)) {
-        EXPECT_TRUE(job.state == IPP_JSTATE_HELD || (job.queue == kRawQueue && cuts && job.finished()))
+        EXPECT_TRUE(job.state == IPP_JSTATE_HELD ||
+                    (job.queue == kRawQueue && GetParam().cutSent && job.finished()))
             << job.queue.toStdString() << " job " << job.id << " in state " << job.state;
     }
-    EXPECT_TRUE(office.jobs().isEmpty());
+    // What either printer gets of the press, once all the server had for it has come.
+    const std::optional<QList<QByteArray>> cuts = cutter.jobsAheadOfMarker(kRawQueue);
+    const std::optional<QList<QByteArray>> pages = office.jobsAheadOfMarker(kDefaultQueue);
+    ASSERT_TRUE(cuts && pages) << "a marker job did not come";
+    EXPECT_EQ(*cuts, GetParam().cutSent ? QList<QByteArray>{kFullCut} : QList<QByteArray>{});
+    EXPECT_TRUE(pages->isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(

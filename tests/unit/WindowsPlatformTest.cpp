@@ -78,9 +78,9 @@ TEST(WindowsBackend, ArrivalAndRemovalNoticesEachAskForTheListOnce)
 TEST(WindowsSpooler, AMissingPrinterIsReportedAsTheOperatorSeesIt)
 {
     kv3::WindowsSpooler spooler;
-    kv3::Spooler::Handle handle = nullptr;
-    EXPECT_FALSE(spooler.OpenPrinter(kv3::kRawPrinterName, handle));
     const uint8_t drawer[] = {0x1B, 0x70, 0x00, 0x19, 0xFA};
+    EXPECT_FALSE(spooler.printRawDocument(kv3::kRawPrinterName, kv3::kRawDocumentName,
+                                          QByteArrayView(drawer, sizeof drawer)));
     try {
         kv3::PrintRawData(spooler, kv3::kRawPrinterName, kv3::kRawDocumentName, drawer, sizeof drawer);
         FAIL() << "no error";

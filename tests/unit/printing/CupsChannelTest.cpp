@@ -4,6 +4,7 @@
 #include "printing/CupsSpooler.h"
 #include "printing/PrintRawData.h"
 #include "tests/fakes/PrintCapture.h"
+#include "tests/fakes/ThreadStarts.h"
 
 #include <QDir>
 #include <QProcess>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <thread>
 
 using namespace kv3;
 using namespace kv3::test;
@@ -100,8 +102,10 @@ TEST_F(CupsChannel, QueueNameWinsOverAnotherQueuesDescription)
     printBytes(QByteArray::fromHex("1b43000000"));
 
     ASSERT_TRUE(capture.waitForJobs(1));
-    EXPECT_TRUE(other.jobs().isEmpty());
     EXPECT_TRUE(jobsOf(kOtherQueue).isEmpty());
+    const std::optional<QList<QByteArray>> printedOnOther = other.jobsAheadOfMarker(kOtherQueue);
+    ASSERT_TRUE(printedOnOther) << "the marker job did not come";
+    EXPECT_EQ(*printedOnOther, QList<QByteArray>{});
 }
 
 struct UnusableCase
@@ -161,37 +165,11 @@ INSTANTIATE_TEST_SUITE_P(
                       UnusableCase{"ServerNotRunning", [] {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The channel's own cleanup paths, driven on the real spooler: a job that was created
-// but never received its bytes must not stay in the queue.
-struct AbandonCase
-{
-    const char* name;
-    bool startPage;
-    bool endDoc;
-};
-
-void PrintTo(const AbandonCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-class AbandonedJob : public CupsChannel, public ::testing::WithParamInterface<AbandonCase>
-{
-};
-
-TEST_P(AbandonedJob, IsCancelledAndNothingIsSent)
+// A job that was created but never received its bytes must not stay in the queue.
+TEST_F(CupsChannel, AnEmptyDocumentIsCancelledAndNoSuccess)
 {
     CupsSpooler spooler;
-    Spooler::Handle handle = nullptr;
-    ASSERT_TRUE(spooler.OpenPrinter(kRawPrinterName, handle));
-    ASSERT_TRUE(spooler.StartDocPrinter(handle, kRawDocumentName));
-    if (GetParam().startPage) {
-        ASSERT_TRUE(spooler.StartPagePrinter(handle));
-    }
-    if (GetParam().endDoc) {
-        EXPECT_FALSE(spooler.EndDocPrinter(handle)) << "a job without data is no success";
-    }
-    spooler.ClosePrinter(handle);
+    EXPECT_FALSE(spooler.printRawDocument(kRawPrinterName, kRawDocumentName, QByteArrayView()));
 
     EXPECT_EQ(testServer::unfinishedJobCount(), 0);
     const QList<CupsJob> jobs = jobsOf(kQueue);
@@ -199,74 +177,40 @@ TEST_P(AbandonedJob, IsCancelledAndNothingIsSent)
     EXPECT_EQ(jobs.first().state, IPP_JSTATE_CANCELED);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, AbandonedJob,
-                         ::testing::Values(AbandonCase{"ClosedAfterStartDoc", false, false},
-                                           AbandonCase{"EndedAfterStartDoc", false, true},
-                                           AbandonCase{"EndedAfterStartPageWithoutData", true, true},
-                                           AbandonCase{"ClosedWithDocumentOpen", true, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-// The spooler takes a document only when it is ended: a queue removed after the job was
-// made refuses it then, and that is the channel's error, not a print.
-class QueueRemovedMidJob : public CupsChannel, public ::testing::WithParamInterface<const char*>
+// The spooler takes a document only when it is ended: a queue removed while the job is
+// being made refuses it then, and that is the channel's error, not a print.
+struct RemovalCase
 {
+    const char* name;
+    int request; // 0 finds the queue, 1 creates the job, 2 sends the document
+    StallingServer::Moment moment;
 };
 
-namespace {
-
-// The real spooler, with the queue removed right after the named call.
-class RemovingSpooler : public CupsSpooler
+void PrintTo(const RemovalCase& c, std::ostream* os)
 {
-public:
-    explicit RemovingSpooler(QString after) : m_after(std::move(after)) {}
+    *os << c.name;
+}
 
-    bool StartDocPrinter(Handle handle, const QString& name) override
-    {
-        return removeAfter("startDoc", CupsSpooler::StartDocPrinter(handle, name));
-    }
-    bool StartPagePrinter(Handle handle) override
-    {
-        return removeAfter("startPage", CupsSpooler::StartPagePrinter(handle));
-    }
-    bool WritePrinter(Handle handle, const uint8_t* data, uint32_t count, uint32_t& written) override
-    {
-        return removeAfter("write", CupsSpooler::WritePrinter(handle, data, count, written));
-    }
-    bool EndDocPrinter(Handle handle) override
-    {
-        endDocResult = CupsSpooler::EndDocPrinter(handle);
-        return *endDocResult;
-    }
-
-    std::optional<bool> endDocResult;
-
-private:
-    bool removeAfter(const char* call, bool result)
-    {
-        if (m_after == QLatin1String(call))
-            testServer::remove(kQueue);
-        return result;
-    }
-
-    QString m_after;
+class QueueRemovedMidJob : public CupsChannel, public ::testing::WithParamInterface<RemovalCase>
+{
 };
-
-} // namespace
 
 TEST_P(QueueRemovedMidJob, RaisesTheChannelsErrorAndLeavesNoJob)
 {
-    RemovingSpooler spooler(QString::fromLatin1(GetParam()));
-    const QByteArray command = QByteArray::fromHex("1b43010000");
+    StallingServer server(100);
+    server.interrupt(GetParam().request, GetParam().moment, [] { testServer::remove(kQueue); });
     QString error;
-    try {
-        PrintRawData(spooler, kRawPrinterName, kRawDocumentName,
-                     reinterpret_cast<const uint8_t*>(command.constData()), int32_t(command.size()));
-    } catch (const Kv3Error& raised) {
-        error = raised.message();
+    {
+        testServer::ServerOverride override(server.address());
+        try {
+            printBytes(QByteArray::fromHex("1b43010000"));
+        } catch (const Kv3Error& raised) {
+            error = raised.message();
+        }
     }
 
     EXPECT_EQ(error, kRawPrinterMissing);
-    EXPECT_EQ(spooler.endDocResult, std::optional<bool>(false)) << "the end of the document decides";
+    EXPECT_GT(server.requestsSeen(), GetParam().request) << "the queue went in the middle of the call";
     EXPECT_EQ(testServer::unfinishedJobCount(), 0);
     // Nothing reached the printer: a job sent now is the first the capture sees.
     ASSERT_TRUE(testServer::addRawQueue(kQueue, capture.deviceUri()));
@@ -275,8 +219,31 @@ TEST_P(QueueRemovedMidJob, RaisesTheChannelsErrorAndLeavesNoJob)
     EXPECT_EQ(capture.jobs(), QList<QByteArray>{QByteArray::fromHex("1b43000000")});
 }
 
-INSTANTIATE_TEST_SUITE_P(After, QueueRemovedMidJob, ::testing::Values("startDoc", "startPage", "write"),
-                         [](const auto& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(
+    After, QueueRemovedMidJob,
+    ::testing::Values(RemovalCase{"TheQueueWasFound", 1, StallingServer::Moment::BeforeRequest},
+                      RemovalCase{"TheJobWasCreated", 2, StallingServer::Moment::BeforeRequest},
+                      RemovalCase{"TheDocumentWasBegun", 2, StallingServer::Moment::AfterRequestBegan}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// However the kick ends, it waits for the server on one worker thread at most; the
+// window's thread goes on handling events meanwhile.
+TEST_F(CupsChannel, AKickStartsAtMostOneThread)
+{
+    const int beforeProbe = threadsStarted();
+    std::thread([] {}).join();
+    ASSERT_EQ(threadsStarted() - beforeProbe, 1) << "the count misses the threads it should see";
+
+    const int beforePrinted = threadsStarted();
+    printBytes(QByteArray::fromHex("1b43000000"));
+    EXPECT_LE(threadsStarted() - beforePrinted, 1);
+    ASSERT_TRUE(capture.waitForJobs(1));
+
+    testServer::remove(kQueue);
+    const int beforeMissing = threadsStarted();
+    EXPECT_THROW(printBytes(QByteArray::fromHex("1b43000000")), Kv3Error);
+    EXPECT_LE(threadsStarted() - beforeMissing, 1);
+}
 
 // The test server itself: as root its backends run as lp, which must reach the spool
 // even when the folder it was started from is closed to everyone else.

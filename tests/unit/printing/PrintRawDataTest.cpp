@@ -2,138 +2,75 @@
 
 #include "base/Kv3Error.h"
 
-#include <QStringList>
 #include <gtest/gtest.h>
-#include <optional>
 
 using namespace kv3;
 
 namespace {
 
-// Records every call and fails the one it is told to fail.
+// Records each document and takes it, or refuses every one.
 class RecordingSpooler : public Spooler
 {
 public:
-    explicit RecordingSpooler(QString failing = {}) : m_failing(std::move(failing)) {}
+    explicit RecordingSpooler(bool taking = true) : m_taking(taking) {}
 
-    QStringList calls;
+    int documents = 0;
     QString printerName;
     QString documentName;
-    QByteArray written;
-    std::optional<uint32_t> reportWritten;
+    QByteArray data;
 
-    bool OpenPrinter(const QString& name, Handle& handle) override
+    bool printRawDocument(const QString& printer, const QString& document, QByteArrayView bytes) override
     {
-        printerName = name;
-        handle = this;
-        return step("open");
+        ++documents;
+        printerName = printer;
+        documentName = document;
+        data = bytes.toByteArray();
+        return m_taking;
     }
-    bool StartDocPrinter(Handle handle, const QString& name) override
-    {
-        documentName = name;
-        return step("startDoc", handle);
-    }
-    bool StartPagePrinter(Handle handle) override { return step("startPage", handle); }
-    bool WritePrinter(Handle handle, const uint8_t* data, uint32_t count, uint32_t& done) override
-    {
-        written = QByteArray(reinterpret_cast<const char*>(data), qsizetype(count));
-        done = reportWritten.value_or(count);
-        return step("write", handle);
-    }
-    bool EndPagePrinter(Handle handle) override { return step("endPage", handle); }
-    bool EndDocPrinter(Handle handle) override { return step("endDoc", handle); }
-    bool ClosePrinter(Handle handle) override { return step("close", handle); }
 
 private:
-    bool step(const char* name, Handle handle = nullptr)
-    {
-        calls << QString::fromLatin1(name);
-        if (handle && handle != this)
-            calls << QStringLiteral("(wrong handle)");
-        return m_failing != QLatin1String(name);
-    }
-
-    QString m_failing;
+    bool m_taking;
 };
 
 const uint8_t kDrawer1[] = {0x1B, 0x43, 0x01, 0x00, 0x00};
 
-struct CleanupCase
+// The message the operator sees, or "(no error)".
+QString outcomeOf(Spooler& spooler, const QString& printerName, int32_t count)
 {
-    const char* failing;
-    bool raises;
-    QStringList expectedCalls;
-};
-
-void PrintTo(const CleanupCase& c, std::ostream* os)
-{
-    *os << (*c.failing ? c.failing : "none");
+    try {
+        PrintRawData(spooler, printerName, kRawDocumentName, kDrawer1, count);
+    } catch (const Kv3Error& error) {
+        return error.message();
+    }
+    return QStringLiteral("(no error)");
 }
-
-class PrintRawDataCleanup : public ::testing::TestWithParam<CleanupCase>
-{
-};
 
 } // namespace
 
-TEST_P(PrintRawDataCleanup, RunsOnlyTheClosingCallsThatMatchTheFailedStep)
-{
-    RecordingSpooler spooler(QString::fromLatin1(GetParam().failing));
-    const bool expectFailure = GetParam().raises;
-    try {
-        PrintRawData(spooler, kRawPrinterName, kRawDocumentName, kDrawer1, 5);
-        EXPECT_FALSE(expectFailure) << "no error raised";
-    } catch (const Kv3Error& error) {
-        EXPECT_TRUE(expectFailure);
-        EXPECT_EQ(error.message(), QStringLiteral("没有发现 Norim Printer !"));
-    }
-    EXPECT_EQ(spooler.calls, GetParam().expectedCalls);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    EveryStep, PrintRawDataCleanup,
-    ::testing::Values(
-        CleanupCase{"", false, {"open", "startDoc", "startPage", "write", "endPage", "endDoc", "close"}},
-        CleanupCase{"open", true, {"open"}}, CleanupCase{"startDoc", true, {"open", "startDoc", "close"}},
-        CleanupCase{"startPage", true, {"open", "startDoc", "startPage", "endDoc", "close"}},
-        CleanupCase{"write", true, {"open", "startDoc", "startPage", "write", "endDoc", "close"}},
-        CleanupCase{
-            "endPage", true, {"open", "startDoc", "startPage", "write", "endPage", "endDoc", "close"}},
-        // Ending the document is where the spooler takes or refuses it.
-        CleanupCase{"endDoc", true, {"open", "startDoc", "startPage", "write", "endPage", "endDoc", "close"}},
-        // A failed close is not the operator's concern once the document is taken.
-        CleanupCase{
-            "close", false, {"open", "startDoc", "startPage", "write", "endPage", "endDoc", "close"}}),
-    [](const auto& info) { return std::string(*info.param.failing ? info.param.failing : "none"); });
-
-TEST(PrintRawData, PassesNamesAndAllBytesInOneWrite)
+TEST(PrintRawData, PassesNamesAndAllBytesAsOneDocument)
 {
     RecordingSpooler spooler;
     PrintRawData(spooler, QStringLiteral("Other Printer"), QStringLiteral("doc"), kDrawer1, 5);
     EXPECT_EQ(spooler.printerName, QStringLiteral("Other Printer"));
     EXPECT_EQ(spooler.documentName, QStringLiteral("doc"));
-    EXPECT_EQ(spooler.written, QByteArray::fromHex("1b43010000"));
-    EXPECT_EQ(spooler.calls.count(QStringLiteral("write")), 1);
-}
-
-TEST(PrintRawData, ShortWriteCountsAsSuccess)
-{
-    RecordingSpooler spooler;
-    spooler.reportWritten = 2;
-    EXPECT_NO_THROW(PrintRawData(spooler, kRawPrinterName, kRawDocumentName, kDrawer1, 5));
-    EXPECT_TRUE(spooler.calls.contains(QStringLiteral("endPage")));
+    EXPECT_EQ(spooler.data, QByteArray::fromHex("1b43010000"));
+    EXPECT_EQ(spooler.documents, 1);
 }
 
 TEST(PrintRawData, ErrorNamesTheFixedPrinterWhateverNameWasPassed)
 {
-    RecordingSpooler spooler(QStringLiteral("open"));
-    try {
-        PrintRawData(spooler, QStringLiteral("Elsewhere"), kRawDocumentName, kDrawer1, 5);
-        FAIL() << "no error raised";
-    } catch (const Kv3Error& error) {
-        EXPECT_EQ(error.message(), QStringLiteral("没有发现 Norim Printer !"));
-        EXPECT_EQ(error.message().size(), 20);
-    }
+    RecordingSpooler refusing(false);
+    const QString message = outcomeOf(refusing, QStringLiteral("Elsewhere"), 5);
+    EXPECT_EQ(message, QStringLiteral("没有发现 Norim Printer !"));
+    EXPECT_EQ(message.size(), 20);
+}
+
+// A negative count would read far past the buffer: it fails before the spooler is asked.
+TEST(PrintRawData, NegativeCountFailsWithoutADocument)
+{
+    RecordingSpooler spooler;
+    EXPECT_EQ(outcomeOf(spooler, kRawPrinterName, -1), kRawPrinterMissing);
+    EXPECT_EQ(spooler.documents, 0);
 }
 
 TEST(PrintRawData, ConvenienceOverloadUsesTheReplaceableSystemSpooler)
@@ -142,6 +79,6 @@ TEST(PrintRawData, ConvenienceOverloadUsesTheReplaceableSystemSpooler)
     setSystemSpooler(&spooler);
     PrintRawData(kRawPrinterName, kRawDocumentName, kDrawer1, 5);
     setSystemSpooler(nullptr);
-    EXPECT_EQ(spooler.calls.size(), 7);
+    EXPECT_EQ(spooler.documents, 1);
     EXPECT_NE(&systemSpooler(), &spooler);
 }

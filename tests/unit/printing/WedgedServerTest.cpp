@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace kv3;
 using namespace kv3::test;
@@ -143,8 +144,12 @@ TEST_P(ServerStopsAnswering, TheCallEndsInTimeWithItsErrorAndEventsGoOn)
     EXPECT_LT(elapsed, kCeiling);
     EXPECT_GT(server.requestsSeen(), GetParam().answered) << "the server was still answering";
     EXPECT_GT(ticks, 0) << "no event was handled in " << elapsed.count() << " ms";
-    EXPECT_TRUE(rawCapture.jobs().isEmpty());
-    EXPECT_TRUE(defaultCapture.jobs().isEmpty());
+    // Nothing reaches either printer, once all the server had for it has come.
+    const std::optional<QList<QByteArray>> raw = rawCapture.jobsAheadOfMarker(kRawQueue);
+    const std::optional<QList<QByteArray>> byDefault = defaultCapture.jobsAheadOfMarker(kDefaultQueue);
+    ASSERT_TRUE(raw && byDefault) << "a marker job did not come";
+    EXPECT_TRUE(raw->isEmpty());
+    EXPECT_TRUE(byDefault->isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRequest, ServerStopsAnswering,

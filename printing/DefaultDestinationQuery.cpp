@@ -1,7 +1,4 @@
-#include "DefaultPrinter.h"
-
-#include "PrintServer.h"
-#include "ServerWait.h"
+#include "DefaultDestinationQuery.h"
 
 namespace kv3 {
 
@@ -18,15 +15,6 @@ std::optional<PrintDestination> queryDefaultDestination(ServerConnection& server
     PrintDestination found{QString::fromUtf8(dest->name), !accepting || qstrcmp(accepting, "false") != 0};
     cupsFreeDests(1, dest);
     return found;
-}
-
-std::optional<PrintDestination> defaultPrintDestination()
-{
-    const ServerAddress address = ServerAddress::ofThisThread();
-    return awaitOffThread([&] {
-        ServerConnection server(address);
-        return queryDefaultDestination(server);
-    });
 }
 
 } // namespace kv3

@@ -1,8 +1,7 @@
-#include "TextFilePrinter.h"
-
 #include "CupsJob.h"
-#include "DefaultPrinter.h"
+#include "DefaultDestinationQuery.h"
 #include "PrintServer.h"
+#include "TextFilePrinter.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
-#include "PictureJob.h"
-
 #include "CupsJob.h"
-#include "DefaultPrinter.h"
+#include "DefaultDestinationQuery.h"
+#include "PageSetup.h"
+#include "PictureJob.h"
 #include "PrintServer.h"
 #include "ServerWait.h"
 #include "base/Kv3Error.h"
@@ -55,8 +55,9 @@ enum class LookUp
     NotPrinting
 };
 
-} // namespace
-
+// The picture on one PDF page laid out as setup says: its top-left corner at the origin
+// of the printable area, each pixel one printer dot (1/dpiX inch across, 1/dpiY inch
+// down). A null picture gives an empty page.
 QByteArray renderPicturePage(const QImage& picture, const PageSetup& setup)
 {
     QByteArray document;
@@ -74,6 +75,8 @@ QByteArray renderPicturePage(const QImage& picture, const PageSetup& setup)
     }
     return document;
 }
+
+} // namespace
 
 void printPictureOnDefaultDestination(const QImage& picture)
 {

@@ -1,0 +1,16 @@
+#include "DefaultDestinationQuery.h"
+#include "DefaultPrinter.h"
+#include "ServerWait.h"
+
+namespace kv3 {
+
+std::optional<PrintDestination> defaultPrintDestination()
+{
+    const ServerAddress address = ServerAddress::ofThisThread();
+    return awaitOffThread([&] {
+        ServerConnection server(address);
+        return queryDefaultDestination(server);
+    });
+}
+
+} // namespace kv3

@@ -1,0 +1,12 @@
+#include "PlatformSpooler.h"
+#include "WindowsSpooler.h"
+
+namespace kv3 {
+
+Spooler& platformSpooler()
+{
+    static WindowsSpooler spooler;
+    return spooler;
+}
+
+} // namespace kv3
