@@ -5,6 +5,7 @@
 #include "ResultRecords.h"
 #include "RunExporter.h"
 
+#include <QBuffer>
 #include <QIODevice>
 #include <QXmlStreamWriter>
 
@@ -17,6 +18,12 @@ namespace {
 // through literally, escaped by the writer.
 QString xmlText(const QString& text)
 {
+    const bool clean = std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return (c.unicode() >= 0x20 || c == u'\t' || c == u'\n' || c == u'\r') && !c.isSurrogate() &&
+               c.unicode() < 0xfffe;
+    });
+    if (clean)
+        return text;
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -40,15 +47,23 @@ QString seconds(qint64 ms)
     return QString::number(double(ms) / 1000.0, 'f', 3);
 }
 
+// The writer fills a buffer that goes to the device a run at a time: a device write
+// for each piece of XML would cost more than the XML.
 class JunitExporter : public RunExporter
 {
 public:
-    explicit JunitExporter(QIODevice& out) : m_xml(&out) { m_xml.setAutoFormatting(true); }
+    explicit JunitExporter(QIODevice& out) : m_out(out)
+    {
+        m_chunk.open(QIODevice::WriteOnly);
+        m_xml.setDevice(&m_chunk);
+        m_xml.setAutoFormatting(true);
+    }
 
     void begin() override
     {
         m_xml.writeStartDocument();
         m_xml.writeStartElement(QStringLiteral("testsuites"));
+        flush();
     }
 
     void write(const TestRun& run) override
@@ -83,17 +98,27 @@ public:
         for (const TestStep& step : run.steps)
             testcase(run, step);
         m_xml.writeEndElement();
+        flush();
     }
 
     void end() override
     {
         m_xml.writeEndElement();
         m_xml.writeEndDocument();
+        flush();
     }
 
-    bool failed() const override { return m_xml.hasError(); }
+    bool failed() const override { return m_failed; }
 
 private:
+    void flush()
+    {
+        if (m_out.write(m_chunk.data()) < 0)
+            m_failed = true;
+        m_chunk.buffer().clear();
+        m_chunk.seek(0);
+    }
+
     void attribute(const char* name, const QString& value)
     {
         m_xml.writeAttribute(QString::fromLatin1(name), xmlText(value));
@@ -155,7 +180,10 @@ private:
         m_xml.writeEndElement();
     }
 
+    QIODevice& m_out;
+    QBuffer m_chunk;
     QXmlStreamWriter m_xml;
+    bool m_failed = false;
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "Record.h"
 
 #include <array>
+#include <cstdio>
 
 namespace kv3 {
 
@@ -59,13 +60,19 @@ QDateTime nowWithOffset()
 
 QString isoWithOffset(const QDateTime& time)
 {
+    // By arithmetic: QDateTime's own formatting is the slowest part of an export.
     const int offset = time.offsetFromUtc();
-    const QDateTime wall = time.toOffsetFromUtc(offset);
+    const qint64 localMs = time.toMSecsSinceEpoch() + qint64(offset) * 1000;
+    constexpr qint64 kDayMs = 24 * 3600 * 1000;
+    const qint64 days = localMs >= 0 ? localMs / kDayMs : (localMs - kDayMs + 1) / kDayMs;
+    const qint64 ms = localMs - days * kDayMs;
+    const QDate date = QDate(1970, 1, 1).addDays(days);
     const int minutes = std::abs(offset) / 60;
-    return wall.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz")) + (offset < 0 ? u'-' : u'+') +
-           QStringLiteral("%1:%2")
-               .arg(minutes / 60, 2, 10, QChar(u'0'))
-               .arg(minutes % 60, 2, 10, QChar(u'0'));
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03d%c%02d:%02d", date.year(),
+                  date.month(), date.day(), int(ms / 3600000), int(ms / 60000 % 60), int(ms / 1000 % 60),
+                  int(ms % 1000), offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
+    return QString::fromLatin1(text);
 }
 
 } // namespace kv3
