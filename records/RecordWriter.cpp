@@ -1,10 +1,16 @@
 #include "RecordWriter.h"
 
+#include <QSqlDatabase>
+
 namespace kv3 {
 
 RecordWriter::RecordWriter(const QString& path, const RecordStore::Options& options, QObject* parent)
     : QObject(parent), m_path(path), m_options(options), m_context(new QObject)
 {
+    // Qt SQL loads its drivers on first use, and the loader belongs to the thread that
+    // used it first: loaded here, on the caller's thread, it does not outlive its thread
+    // (a Windows program whose loader was made on the writing thread hung at its exit).
+    QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"));
     m_thread.setObjectName(QStringLiteral("kv3-records"));
     m_context->moveToThread(&m_thread);
     m_thread.start();

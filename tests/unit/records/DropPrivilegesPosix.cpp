@@ -24,3 +24,8 @@ QString dropPrivilegesInChild(QProcess& process, const QString& program, const Q
     QFile::setPermissions(copy, QFile::permissions(copy) | QFileDevice::ExeOther | QFileDevice::ReadOther);
     return copy;
 }
+
+bool readOnlyHoldsForChild(const QString&)
+{
+    return true; // the child is not root
+}

@@ -7,8 +7,9 @@
 #include "records/RecordQueries.h"
 #include "records/ResultRecords.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
-#include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -84,7 +85,9 @@ TEST(RecordWriter, FaultReachesTheCallersThreadAndDropsOnlyThatRun)
     EXPECT_FALSE(writer.waitUntilWritten()) << "each fault is handed over once";
     // Delivered by the caller's own event loop: the opening's fault and the run's (its
     // step and end are dropped without more faults).
-    EXPECT_TRUE(QTest::qWaitFor([&] { return delivered.size() == 2; }, 5000));
+    QDeadlineTimer deadline(5000);
+    while (delivered.size() < 2 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, int(deadline.remainingTime()));
     QCoreApplication::processEvents();
     EXPECT_EQ(delivered.size(), 2);
     EXPECT_EQ(deliveringThreads, QSet<QThread*>{QThread::currentThread()});

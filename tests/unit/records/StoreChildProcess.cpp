@@ -23,7 +23,8 @@ StoreChildProcess::~StoreChildProcess()
 QString StoreChildProcess::output()
 {
     m_output += m_process.readAllStandardOutput();
-    return QString::fromUtf8(m_output);
+    // Windows ends the child's lines with CR LF.
+    return QString::fromUtf8(m_output).remove(u'\r');
 }
 
 bool StoreChildProcess::waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout)

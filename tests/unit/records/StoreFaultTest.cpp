@@ -2,6 +2,7 @@
 // made, another program's lock, a read-only file, a full disk) comes back as a value
 // with its reason: from a separate program that records one run through the writer,
 // which must end normally and say why, and in this process for the full disk.
+#include "DropPrivileges.h"
 #include "RecordSamples.h"
 #include "StoreChildProcess.h"
 #include "records/RecordQueries.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 using namespace kv3;
@@ -82,6 +84,10 @@ TEST(StoreFaults, EachFaultEndsTheWriteWithItsReasonAndNothingElse)
         QFile::setPermissions(folder.dir.path(), QFile::permissions(folder.dir.path()) |
                                                      QFileDevice::ReadOther | QFileDevice::ExeOther);
         const QString path = c.prepare(folder);
+        if (c.kind == StoreError::Kind::ReadOnly && !readOnlyHoldsForChild(path)) {
+            std::printf("read-only case left out: this user may write read-only files\n");
+            continue;
+        }
         const QByteArray before = contents(path);
         std::optional<StoreChildProcess> holder;
         if (c.kind == StoreError::Kind::Locked) {
