@@ -183,17 +183,23 @@ StoreStatus loadSteps(RecordStore& store, QList<TestRun>& runs, const QList<qint
     return std::nullopt;
 }
 
-} // namespace
-
-StoreResult<QList<TestRun>> findRuns(RecordStore& store, const RunFilter& filter, RunOrder order)
+// Runs query over the runs the filter matches, in order (row id first, then kRunColumns).
+StoreStatus selectRuns(RecordStore& store, const RunFilter& filter, RunOrder order, QSqlQuery& query)
 {
     const Where where = whereOf(filter);
     QString sql = QStringLiteral("SELECT %1 FROM runs r WHERE %2 ORDER BY %3")
                       .arg(kRunColumns, where.sql, orderOf(order));
     if (filter.limit > 0)
         sql += QStringLiteral(" LIMIT %1").arg(filter.limit);
+    return run(store, query, sql, where.values);
+}
+
+} // namespace
+
+StoreResult<QList<TestRun>> findRuns(RecordStore& store, const RunFilter& filter, RunOrder order)
+{
     QSqlQuery query = store.connection().query();
-    if (auto error = run(store, query, sql, where.values))
+    if (auto error = selectRuns(store, filter, order, query))
         return *error;
     QList<TestRun> runs;
     while (query.next())
@@ -221,13 +227,8 @@ StoreResult<std::optional<TestRun>> loadRun(RecordStore& store, const QUuid& id)
 StoreStatus forEachRun(RecordStore& store, const RunFilter& filter, RunOrder order,
                        const std::function<bool(const TestRun&)>& visit)
 {
-    const Where where = whereOf(filter);
-    QString sql = QStringLiteral("SELECT %1 FROM runs r WHERE %2 ORDER BY %3")
-                      .arg(kRunColumns, where.sql, orderOf(order));
-    if (filter.limit > 0)
-        sql += QStringLiteral(" LIMIT %1").arg(filter.limit);
     QSqlQuery query = store.connection().query();
-    if (auto error = run(store, query, sql, where.values))
+    if (auto error = selectRuns(store, filter, order, query))
         return error;
 
     constexpr int kBatch = 500;

@@ -13,16 +13,28 @@ QDateTime at(const QString& wall, int offsetSeconds)
     return time;
 }
 
-kv3::TestRun autoRun(const QString& serial, const QDateTime& start, kv3::Outcome outcome)
+namespace {
+
+kv3::TestRun header(const QString& serial, const QString& who, const QString& station, const QString& test,
+                    const QDateTime& start)
 {
     kv3::TestRun run;
     run.id = QUuid::createUuid();
     run.serial = serial;
-    run.operatorName = QStringLiteral("王工");
-    run.station = QStringLiteral("bench-1");
+    run.operatorName = who;
+    run.station = station;
     run.version = QStringLiteral("0.1");
-    run.test = kv3::kAutoTest;
+    run.test = test;
     run.start = start;
+    return run;
+}
+
+} // namespace
+
+kv3::TestRun autoRun(const QString& serial, const QDateTime& start, kv3::Outcome outcome)
+{
+    kv3::TestRun run =
+        header(serial, QStringLiteral("王工"), QStringLiteral("bench-1"), kv3::kAutoTest, start);
     run.durationMs = 12500;
     run.outcome = outcome;
 
@@ -57,15 +69,8 @@ kv3::TestRun autoRun(const QString& serial, const QDateTime& start, kv3::Outcome
 kv3::TestRun singleRun(const QString& serial, const QString& test, const QDateTime& start,
                        kv3::Outcome outcome)
 {
-    kv3::TestRun run;
-    run.id = QUuid::createUuid();
-    run.serial = serial;
-    run.operatorName = QStringLiteral("li");
-    run.station = QStringLiteral("bench-2");
-    run.version = QStringLiteral("0.1");
+    kv3::TestRun run = header(serial, QStringLiteral("li"), QStringLiteral("bench-2"), test, start);
     run.mode = kv3::RunMode::Demo;
-    run.test = test;
-    run.start = start;
     run.durationMs = 1500;
     run.outcome = outcome;
     kv3::TestStep step;
