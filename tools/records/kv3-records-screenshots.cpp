@@ -51,7 +51,8 @@ QList<TestRun> madeUpRuns()
                 key.replies = 1;
                 CardResult card;
                 card.tracks = {QStringLiteral("%B6225880%1^ZHANG/SAN^2612?").arg(unit),
-                               QStringLiteral(";6225880%1=2612?").arg(unit), QStringLiteral("+99%1?").arg(unit)};
+                               QStringLiteral(";6225880%1=2612?").arg(unit),
+                               QStringLiteral("+99%1?").arg(unit)};
                 card.replies = 1;
                 const bool failing = attempt == 0 && fault < 4;
                 if (failing && fault < 2)
@@ -106,8 +107,9 @@ bool save(QWidget& window, const QDir& dir, const QString& name)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const QDir dir(QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screenshots/records"))
-                       .absolutePath());
+    const QDir dir(
+        QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screenshots/records"))
+            .absolutePath());
     QTemporaryDir work;
     if (!QDir().mkpath(dir.path()) || !work.isValid()) {
         std::fprintf(stderr, "kv3-records-screenshots: cannot create %s\n", qPrintable(dir.path()));
