@@ -49,9 +49,9 @@ int runIdleCost()
     terminal->setAnswer(hid::Request::Ibutton,
                         hid::Answer::data({0x01, 0x5A, 0x3C, 0x7E, 0x10, 0x00, 0x00, 0xB2}));
     const auto form = TKV3::create(std::make_unique<kv3::Terminal>(std::move(terminal)));
-    TfrmMessage& prompt = *form->frmMessage;
+    TfrmMessage& prompt = form->prompt();
     form->show();
-    if (!waitForSignal(&form->HidCtl->controller(), &hid::HidController::devicesChanged,
+    if (!waitForSignal(&form->terminal().controller(), &hid::HidController::devicesChanged,
                        std::chrono::seconds(5)))
         return 1;
 

@@ -1,7 +1,7 @@
 #include "PairBackend.h"
 
-#include "hid/SocketPairChannel.h"
 #include "sim/Kv3Descriptor.h"
+#include "sim/PacketPairChannel.h"
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -27,7 +27,7 @@ PairBackend::~PairBackend()
 std::unique_ptr<hid::DeviceChannel> PairBackend::open(const hid::DeviceIdentity& /*device*/)
 {
     int peer = -1;
-    auto channel = hid::SocketPairChannel::create(peer);
+    auto channel = sim::PacketPairChannel::create(peer);
     if (!channel)
         return nullptr;
     if (const int old = m_peer.exchange(peer); old >= 0)

@@ -1,5 +1,6 @@
 // The station runner's throughput: whole automatic runs, one after another, on the
-// demo terminal at the tests' time scale, and whether memory grows from run to run.
+// demo terminal at a hundredth of real time, whether memory grows from run to run, and
+// whether a run costs more as the log file grows (it should not: each save appends).
 // The drawer's raw job goes to a spooler that takes it in memory, so the figure is
 // the tool's own and not the print server's.
 #include "BenchSupport.h"
@@ -12,6 +13,9 @@
 #include "procedures/TimeScale.h"
 #include "sim/DemoTerminal.h"
 #include "tools/station/StationRunner.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -37,8 +41,8 @@ namespace bench {
 
 int runStation()
 {
-    constexpr int kRuns = 100;
-    constexpr double kScale = 0.02;
+    constexpr int kRuns = 1000;
+    constexpr double kScale = 0.01;
     const ToolFolder folder;
     AcceptingSpooler spooler;
     kv3::setSystemSpooler(&spooler);
@@ -54,21 +58,32 @@ int runStation()
 
     long firstKb = 0;
     int passed = 0;
+    std::vector<double> runMs;
     const Clock::time_point start = Clock::now();
     for (int run = 1; run <= kRuns; ++run) {
+        const Clock::time_point runStart = Clock::now();
         passed += runner.runOnce().passed ? 1 : 0;
+        runMs.push_back(ms(Clock::now() - runStart));
         if (run == 1)
             firstKb = residentKb();
     }
     const double seconds = ms(Clock::now() - start) / 1000.0;
+    // Ten runs at each point, so that one slow run does not make the figure.
+    const auto medianOfRuns = [&](int first, int last) {
+        std::vector<double> near(runMs.begin() + (first - 1), runMs.begin() + last);
+        std::sort(near.begin(), near.end());
+        return percentile(near, 0.5);
+    };
     const long lastKb = residentKb();
     kv3::setSystemSpooler(nullptr);
     if (passed != kRuns)
         return 1;
-    const std::string figure = "kv3-test auto --demo, time scale 0.02";
+    const std::string figure = "kv3-test auto --demo, time scale 0.01";
     printRow(figure + ": runs per second", kRuns / seconds, "1/s", kRuns);
+    printRow(figure + ": ms per run at run 10 (median of 10)", medianOfRuns(6, 15), "ms", 10);
+    printRow(figure + ": ms per run at run 1000 (median of 10)", medianOfRuns(kRuns - 9, kRuns), "ms", 10);
     printRow(figure + ": VmRSS after run 1", firstKb / 1024.0, "MiB", 1);
-    printRow(figure + ": VmRSS after run 100", lastKb / 1024.0, "MiB", 1);
+    printRow(figure + ": VmRSS after run 1000", lastKb / 1024.0, "MiB", 1);
     return 0;
 }
 

@@ -19,7 +19,7 @@ int runWaitingCost()
     const auto form =
         TKV3::create(std::make_unique<kv3::Terminal>(std::make_unique<hid::SimulatedTerminal>()));
     form->show();
-    if (!waitForSignal(&form->HidCtl->controller(), &hid::HidController::devicesChanged,
+    if (!waitForSignal(&form->terminal().controller(), &hid::HidController::devicesChanged,
                        std::chrono::seconds(5)))
         return 1;
 

@@ -8,9 +8,6 @@
 #include "LabelText.h"
 #include "RfidPage.h"
 #include "base/Kv3Error.h"
-#include "printing/DefaultPrinter.h"
-#include "printing/TextFilePrinter.h"
-#include "procedures/AutoLogFile.h"
 #include "ui_AutoTestPage.h"
 
 #include <QCoreApplication>
@@ -19,9 +16,11 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <algorithm>
 
 AutoTestPage::AutoTestPage(Steps steps, std::function<bool()> isShown, QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::AutoTestPage>()), m_steps(steps), m_isShown(std::move(isShown))
+    : QWidget(parent), ui(std::make_unique<Ui::AutoTestPage>()), m_steps(steps),
+      m_isShown(std::move(isShown)), m_logOutput(QDir::currentPath())
 {
     ui->setupUi(this);
     kv3::onClick(ui->btnAutoStart, this, [this] { btnAutoStartClick(); });
@@ -33,6 +32,8 @@ AutoTestPage::~AutoTestPage() = default;
 
 void AutoTestPage::btnAutoStartClick()
 {
+    // Before anything is logged: a second station in this folder would lose its runs.
+    m_logOutput.hold();
     ui->btnAutoStop->setEnabled(true);
     kv3::AutoSequence::Steps steps{
         [this] { return m_steps.rfid.btnRFIDReadClick(); },
@@ -43,8 +44,13 @@ void AutoTestPage::btnAutoStartClick()
     const int runs = ui->spnAutoRuns->value();
     for (int run = 1; run <= runs; ++run) {
         m_lastRun = run == runs;
-        if (kv3::AutoSequence(steps, *this).run().stopped)
+        if (kv3::AutoSequence(steps, *this).run().stopped) {
+            // A series keeps the runs that finished before the stop; a single run
+            // stopped half-way saves nothing.
+            if (run > 1)
+                saveAndPrintLog();
             break;
+        }
     }
 }
 
@@ -61,11 +67,9 @@ void AutoTestPage::btnAutoRFIDClick()
     ui->mmoAutoLog->clear();
 }
 
-void AutoTestPage::appendLog(const QString& first, const QString& second)
+void AutoTestPage::appendLogLines(const QStringList& lines)
 {
-    // A result spanning lines (the card text, the key dump) becomes lines of the log.
-    QString line = QStringLiteral(" %1: %2 ").arg(first, second);
-    line.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const QString line = lines.join(QLatin1Char('\n'));
     // Text typed by the operator may end in a line break: that break ends its last
     // line, as in a list of lines, so the line goes into the empty line after it.
     QPlainTextEdit* log = ui->mmoAutoLog;
@@ -90,12 +94,23 @@ void AutoTestPage::stepDone(const kv3::AutoRunResult& run)
         kv3::setLabelText(ui->lblAutoCard3, run.card->tracks[2]);
         count(ui->lblCardOK, ui->lblCardFail, run.card->passed());
     } else if (run.ibutton) {
-        kv3::setLabelText(ui->lblAutoIbutton, run.ibutton->label);
+        showAbove(ui->lblAutoIbutton, run.ibutton->label, ui->lblIbuttonOK);
         count(ui->lblIbuttonOK, ui->lblIbuttonFail, run.ibutton->passed());
     } else if (run.rfid) {
-        kv3::setLabelText(ui->lblAutoRFID, run.rfid->label);
+        showAbove(ui->lblAutoRFID, run.rfid->label, ui->lblRFIDOK);
         count(ui->lblRFIDOK, ui->lblRFIDFail, run.rfid->passed());
     }
+}
+
+void AutoTestPage::showAbove(QLabel* result, const QString& text, const QLabel* counters)
+{
+    // A long reply (a key's dump runs to eight lines) is cut off above the counters'
+    // row rather than drawn over it; the reader's own page shows all of it.
+    kv3::setLabelText(result, text);
+    result->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    const int lineSpacing = result->fontMetrics().lineSpacing();
+    const int wholeLines = std::max(1, (counters->y() - result->y()) / lineSpacing);
+    result->resize(result->width(), std::min(result->height(), wholeLines * lineSpacing));
 }
 
 void AutoTestPage::count(QLabel* passed, QLabel* failed, bool pass)
@@ -113,14 +128,15 @@ bool AutoTestPage::stopRequested()
 
 bool AutoTestPage::finish()
 {
-    if (!m_lastRun)
-        return false;
-    if (!kv3::defaultPrintDestination())
-        throw kv3::Kv3Error(QStringLiteral("There is no default printer currently selected"));
+    return m_lastRun && saveAndPrintLog();
+}
+
+bool AutoTestPage::saveAndPrintLog()
+{
+    m_logOutput.requirePrinter();
     if (!m_isShown())
         return false;
-    const QString dir = QDir::currentPath();
-    kv3::saveAutoLog(dir, ui->mmoAutoLog->toPlainText().split(QLatin1Char('\n')));
-    kv3::printTextFile(QDir(dir).absoluteFilePath(kv3::kAutoLogFileName));
+    m_logOutput.saveAndPrint(ui->mmoAutoLog->toPlainText().split(QLatin1Char('\n')),
+                             kv3::AutoLogOutput::Print::InBackground);
     return true;
 }

@@ -2,6 +2,7 @@
 // the counters of passes and failures; the access code that reveals the report log.
 #pragma once
 
+#include "procedures/AutoLogOutput.h"
 #include "procedures/AutoSequence.h"
 
 #include <QWidget>
@@ -47,16 +48,22 @@ signals:
 
 private:
     // AutoSequence::Host
-    void appendLog(const QString& first, const QString& second) override;
+    void appendLogLines(const QStringList& lines) override;
     void stepDone(const kv3::AutoRunResult& run) override;
     bool stopRequested() override;
     bool finish() override;
 
     // Adds a finished step's pass or fail to its counters.
     void count(QLabel* passed, QLabel* failed, bool pass);
+    // A result label, kept from reaching down into its counters' row.
+    void showAbove(QLabel* result, const QString& text, const QLabel* counters);
+    // The printer check, then the log saved and printed while this page is shown;
+    // true when it was.
+    bool saveAndPrintLog();
 
     std::unique_ptr<Ui::AutoTestPage> ui;
     Steps m_steps;
     std::function<bool()> m_isShown;
     bool m_lastRun = true; // only the last run of a press saves and prints the log
+    kv3::AutoLogOutput m_logOutput;
 };

@@ -2,7 +2,7 @@
 
 #include "Handlers.h"
 #include "LabelText.h"
-#include "procedures/CardTest.h"
+#include "procedures/CardProcedure.h"
 #include "ui_CardPage.h"
 
 CardPage::CardPage(kv3::Terminal& terminal, kv3::Prompt& prompt, QWidget* parent)
@@ -16,7 +16,7 @@ CardPage::~CardPage() = default;
 
 kv3::CardResult CardPage::btnCardReadClick()
 {
-    kv3::CardTest test(m_terminal, m_prompt);
+    kv3::CardProcedure test(m_terminal, m_prompt);
     test.nCard = nCard;
     test.onChange = [this](const kv3::CardResult& result) {
         QLabel* const labels[] = {ui->lblCard1, ui->lblCard2, ui->lblCard3};

@@ -1,7 +1,7 @@
 #include "DrawerPage.h"
 
 #include "Handlers.h"
-#include "procedures/PrinterTests.h"
+#include "procedures/PrinterProcedures.h"
 #include "ui_DrawerPage.h"
 
 DrawerPage::DrawerPage(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::DrawerPage>())

@@ -1,7 +1,7 @@
 #include "GuestPage.h"
 
 #include "Handlers.h"
-#include "procedures/DisplayTest.h"
+#include "procedures/DisplayProcedure.h"
 #include "ui_GuestPage.h"
 
 #include <QTextBlock>
@@ -22,7 +22,7 @@ void GuestPage::btnGuestClick()
         kv3::showMessage(ui->cbbGuestType->placeholderText());
         return;
     }
-    kv3::DisplayTest(m_terminal).run(firstDisplayedLine(ui->mmGuest));
+    kv3::DisplayProcedure(m_terminal).run(firstDisplayedLine(ui->mmGuest));
     ui->mmGuest->clear();
 }
 

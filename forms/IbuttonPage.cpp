@@ -2,7 +2,7 @@
 
 #include "Handlers.h"
 #include "LabelText.h"
-#include "procedures/IbuttonTest.h"
+#include "procedures/IbuttonProcedure.h"
 #include "ui_IbuttonPage.h"
 
 IbuttonPage::IbuttonPage(kv3::Terminal& terminal, kv3::Prompt& prompt, QWidget* parent)
@@ -16,7 +16,7 @@ IbuttonPage::~IbuttonPage() = default;
 
 kv3::IbuttonResult IbuttonPage::btnIbuttonReadClick()
 {
-    kv3::IbuttonTest test(m_terminal, m_prompt);
+    kv3::IbuttonProcedure test(m_terminal, m_prompt);
     test.onChange = [this](const kv3::IbuttonResult& result) {
         kv3::setLabelText(ui->lblIbuttonID, result.label);
     };

@@ -60,12 +60,15 @@ public:
     // Reveals the report log group and widens the window to take it, keeping its place.
     void showReportLog();
 
-    // The terminal (the HID controller and the endpoint lookup); a child of the window.
-    kv3::Terminal* HidCtl = nullptr;
-    // The prompt window, hidden until a reader test waits in it; a child of the window.
-    TfrmMessage* frmMessage = nullptr;
+    // The terminal the pages test (the HID controller and the endpoint lookup), and the
+    // prompt window they wait in: both made with the window, lent to its pages, and
+    // never replaced. For diagnostics and tests.
+    kv3::Terminal& terminal() const { return *HidCtl; }
+    TfrmMessage& prompt() const { return *frmMessage; }
 
-    // The customer display frame for a text and display selector.
+    // The window's handlers, under the names the tool's documents give them: each
+    // forwards to its page (bench/ runs some of them directly), as does GuestCmd, the
+    // customer display frame for a text and display selector.
     kv3::ByteBuffer GuestCmd(const QString& Value, int32_t RYn);
 
 public slots:
@@ -91,6 +94,9 @@ protected:
 
 private:
     void addPages();
+
+    kv3::Terminal* HidCtl = nullptr;   // a child of the window
+    TfrmMessage* frmMessage = nullptr; // a child of the window, hidden until a test waits in it
     bool isPageShown(const QWidget* page) const;
 
     std::unique_ptr<Ui::TKV3> ui;

@@ -3,7 +3,7 @@
 #include "Handlers.h"
 #include "printing/PictureFile.h"
 #include "printing/PictureList.h"
-#include "procedures/PrinterTests.h"
+#include "procedures/PrinterProcedures.h"
 #include "ui_PrintPage.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "Handlers.h"
 #include "LabelText.h"
-#include "procedures/RfidTest.h"
+#include "procedures/RfidProcedure.h"
 #include "ui_RfidPage.h"
 
 RfidPage::RfidPage(kv3::Terminal& terminal, kv3::Prompt& prompt, QWidget* parent)
@@ -16,7 +16,7 @@ RfidPage::~RfidPage() = default;
 
 kv3::RfidResult RfidPage::btnRFIDReadClick()
 {
-    kv3::RfidTest test(m_terminal, m_prompt);
+    kv3::RfidProcedure test(m_terminal, m_prompt);
     test.onChange = [this](const kv3::RfidResult& result) { kv3::setLabelText(ui->lblRFID, result.label); };
     return test.run();
 }

@@ -1,5 +1,6 @@
-// The narrow interface between the HID layer and one platform source of devices
-// (the kernel's hidraw nodes, the simulated terminal, a Windows backend later).
+// The narrow interface between the HID layer and one platform source of devices:
+// the kernel's hidraw nodes, Windows' HID class (SetupAPI and hid.dll), the simulated
+// terminal.
 #pragma once
 
 #include "DescriptorParser.h"

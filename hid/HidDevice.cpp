@@ -127,7 +127,8 @@ bool HidDevice::startReadingIfReady()
         return false; // nothing to read
     m_reader = std::make_unique<ReadThread>(
         *m_channel, m_caps.InputReportByteLength, this,
-        [this](uint8_t reportId, const uint8_t* data, uint16_t size) { handleReport(reportId, data, size); });
+        [this](uint8_t reportId, const uint8_t* data, uint16_t size,
+               std::chrono::steady_clock::time_point readAt) { handleReport(reportId, data, size, readAt); });
     return true;
 }
 
@@ -139,8 +140,10 @@ void HidDevice::stopReading()
     m_reader.reset();
 }
 
-void HidDevice::handleReport(uint8_t reportId, const uint8_t* data, uint16_t size)
+void HidDevice::handleReport(uint8_t reportId, const uint8_t* data, uint16_t size,
+                             std::chrono::steady_clock::time_point readAt)
 {
+    m_reportReadAt = readAt;
     // Looked up per report, so a replacement handler takes the next report.
     if (DataHandler handler = m_onData)
         handler(*this, reportId, data, size);

@@ -59,6 +59,10 @@ public:
     // takes the next report. It stays with the device across CheckIn.
     void setOnData(DataHandler handler);
     bool hasOnData() const { return static_cast<bool>(m_onData); }
+    // During a data handler's call: when the reading thread read that report off the
+    // device. A report read before a request was written cannot be its answer, however
+    // late the main thread gets to it.
+    std::chrono::steady_clock::time_point reportReadAt() const { return m_reportReadAt; }
     bool isReading() const;
     // Blocks until the reading holds a report for the main thread (true), or has
     // ended, or the time is up. For diagnostics and tests.
@@ -80,7 +84,8 @@ private:
     void markUnplugged();
     bool startReadingIfReady();
     void stopReading();
-    void handleReport(uint8_t reportId, const uint8_t* data, uint16_t size);
+    void handleReport(uint8_t reportId, const uint8_t* data, uint16_t size,
+                      std::chrono::steady_clock::time_point readAt);
 
     Backend& m_backend;
     DeviceIdentity m_identity;
@@ -93,6 +98,7 @@ private:
     bool m_checkedOut = false;
     int m_openError = 0;
     DataHandler m_onData;
+    std::chrono::steady_clock::time_point m_reportReadAt;
     std::unique_ptr<DeviceChannel> m_channel;
     std::unique_ptr<ReadThread> m_reader;
 };

@@ -1,5 +1,5 @@
-// The platform's own source of HID devices: hidraw on Linux (HidrawPlatformBackend.cpp),
-// SetupAPI and hid.dll on Windows (WindowsBackend.cpp).
+// The platform's own source of HID devices: hidraw on Linux (PlatformBackendPosix.cpp),
+// SetupAPI and hid.dll on Windows (PlatformBackendWindows.cpp).
 #pragma once
 
 #include "Backend.h"

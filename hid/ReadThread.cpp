@@ -49,17 +49,19 @@ void ReadThread::stop()
 void ReadThread::deliverPending()
 {
     size_t bytes = 0;
+    std::chrono::steady_clock::time_point readAt;
     {
         std::lock_guard lock(m_mutex);
         if (!m_holding || m_delivering)
             return;
         m_delivering = true;
         bytes = m_heldBytes;
+        readAt = m_heldReadAt;
     }
     bool failed = false;
     if (m_onReport) {
         try {
-            m_onReport(m_buffer[0], m_buffer.data() + 1, static_cast<uint16_t>(bytes - 1));
+            m_onReport(m_buffer[0], m_buffer.data() + 1, static_cast<uint16_t>(bytes - 1), readAt);
         } catch (...) {
             // Not shown to the operator: the error ends this device's reading.
             failed = true;
@@ -81,13 +83,14 @@ bool ReadThread::waitForHeldReport(std::chrono::milliseconds timeout)
     return m_holding;
 }
 
-void ReadThread::handOver(size_t bytesRead)
+void ReadThread::handOver(size_t bytesRead, std::chrono::steady_clock::time_point readAt)
 {
     // Posted to the context object, so the call is dropped if the context is gone
     // first; the weak handle drops it if this reader is gone (stopped and replaced).
     std::weak_ptr<ReadThread*> self = m_self;
     std::unique_lock lock(m_mutex);
     m_heldBytes = bytesRead;
+    m_heldReadAt = readAt;
     m_holding = true;
     // Posted before anyone can see the report held, so that a waiter woken here knows
     // the hand-over is already queued for the main thread.
@@ -122,7 +125,7 @@ void ReadThread::run()
             continue;
         if (outcome != ReadWait::Outcome::Report)
             break; // ENODEV, EIO: unplugged; anything else would spin
-        handOver(n);
+        handOver(n, std::chrono::steady_clock::now());
         std::lock_guard lock(m_mutex);
         if (m_handlerFailed || m_stopRequested)
             break;

@@ -20,9 +20,12 @@ class QObject;
 
 namespace hid {
 
-// One report: its ID (byte 0), the bytes after the ID and how many were read after
-// the ID; data stays valid only during the call. An exception ends the reading.
-using ReportCallback = std::function<void(uint8_t reportId, const uint8_t* data, uint16_t size)>;
+// One report: its ID (byte 0), the bytes after the ID, how many were read after the
+// ID, and when the reading thread read it off the channel (which may be well before
+// the main thread gets it); data stays valid only during the call. An exception ends
+// the reading.
+using ReportCallback = std::function<void(uint8_t reportId, const uint8_t* data, uint16_t size,
+                                          std::chrono::steady_clock::time_point readAt)>;
 
 class ReadThread
 {
@@ -47,7 +50,7 @@ public:
 
 private:
     void run();
-    void handOver(size_t bytesRead);
+    void handOver(size_t bytesRead, std::chrono::steady_clock::time_point readAt);
 
     DeviceChannel& m_channel;
     QObject* m_context;
@@ -65,6 +68,7 @@ private:
     bool m_handlerFailed = false;
     bool m_exited = false;
     size_t m_heldBytes = 0;
+    std::chrono::steady_clock::time_point m_heldReadAt;
 
     std::thread m_thread;
 };

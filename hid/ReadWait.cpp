@@ -1,6 +1,6 @@
 #include "ReadWait.h"
 
-#include "SimIo.h"
+#include "WaitIo.h"
 
 #include <cerrno>
 
@@ -9,19 +9,19 @@ namespace hid {
 ReadWait::ReadWait(DeviceChannel& channel) : m_channel(channel)
 {
     if (m_channel.pollFd() >= 0)
-        m_wakeFd = simio::makeWakeCounter();
+        m_wakeFd = waitio::makeWakeCounter();
 }
 
 ReadWait::~ReadWait()
 {
     if (m_wakeFd >= 0)
-        simio::close(m_wakeFd);
+        waitio::close(m_wakeFd);
 }
 
 void ReadWait::cancel()
 {
     if (m_wakeFd >= 0)
-        simio::signal(m_wakeFd);
+        waitio::signal(m_wakeFd);
     else
         m_channel.cancelRead();
 }
@@ -30,14 +30,14 @@ ReadWait::Outcome ReadWait::wait()
 {
     if (m_wakeFd < 0)
         return Outcome::Ready;
-    simio::PollFd fds[2] = {{m_channel.pollFd(), simio::kReadable, 0}, {m_wakeFd, simio::kReadable, 0}};
-    if (simio::poll(fds, 2, std::nullopt) < 0)
+    waitio::PollFd fds[2] = {{m_channel.pollFd(), waitio::kReadable, 0}, {m_wakeFd, waitio::kReadable, 0}};
+    if (waitio::poll(fds, 2, std::nullopt) < 0)
         return errno == EINTR ? Outcome::Again : Outcome::Ended;
     if (fds[1].revents)
         return Outcome::Cancelled;
     m_lastEvents = fds[0].revents;
-    if (!(m_lastEvents & simio::kReadable))
-        return (m_lastEvents & (simio::kHangUp | simio::kError)) ? Outcome::Ended : Outcome::Again;
+    if (!(m_lastEvents & waitio::kReadable))
+        return (m_lastEvents & (waitio::kHangUp | waitio::kError)) ? Outcome::Ended : Outcome::Again;
     return Outcome::Ready;
 }
 
@@ -54,7 +54,7 @@ ReadWait::Outcome ReadWait::read(uint8_t* buf, size_t len, size_t& bytes)
     if (n == 0) {
         // A channel that waits in read() gives 0 only at its end; after a poll, the
         // end of the stream counts only with the hang-up.
-        if (m_wakeFd < 0 || (m_lastEvents & simio::kHangUp))
+        if (m_wakeFd < 0 || (m_lastEvents & waitio::kHangUp))
             return Outcome::Ended;
         return Outcome::Again;
     }

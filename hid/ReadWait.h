@@ -1,6 +1,6 @@
 // How the reading thread waits for the next report of its channel, so that the main
 // thread can end the wait at once: a poll on the channel's descriptor and a wake-up
-// counter where the channel has a descriptor (hidraw, the simulated terminal, SimIo.h),
+// counter where the channel has a descriptor (hidraw, the simulated terminal; WaitIo.h),
 // else the channel's own read, which cancelRead() ends (Windows HID handles).
 #pragma once
 

@@ -255,9 +255,4 @@ void WindowsBackend::startWatching(std::function<void()> onChange)
     m_watcher = std::make_unique<Watcher>(std::move(onChange));
 }
 
-std::unique_ptr<Backend> makePlatformBackend()
-{
-    return std::make_unique<WindowsBackend>();
-}
-
 } // namespace hid

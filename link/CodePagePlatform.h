@@ -1,5 +1,5 @@
 // The bytes of one code point in each code page: Qt's converters
-// (CodePagePlatformQt.cpp) or the Windows API (CodePagePlatformWindows.cpp). Empty
+// (CodePagePlatformPosix.cpp) or the Windows API (CodePagePlatformWindows.cpp). Empty
 // when the converter gives nothing for it.
 #pragma once
 

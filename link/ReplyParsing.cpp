@@ -31,6 +31,11 @@ bool isTraceOnlyTrackReply(const ReplyBytes& data)
     return data[1] == 0x1B || data[1] == 0x00;
 }
 
+bool isTrackReply(const ReplyBytes& data)
+{
+    return data[0] == 0x20 && (data[1] == '%' || data[1] == ';');
+}
+
 QString ReportBytesToText(const uint8_t* bytes, uint16_t count, int32_t /*codePage*/)
 {
     QByteArray printable(count, ' ');

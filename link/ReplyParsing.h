@@ -30,6 +30,10 @@ QString cardText(const ReplyBytes& data);
 
 // Magnetic stripe: a reply whose Data[1] is 0x1B or 0x00 is only traced.
 bool isTraceOnlyTrackReply(const ReplyBytes& data);
+// A track's data as the stripe reader sends it: the frame start 0x20, then the
+// track's start sentinel ('%' for track 1, ';' for tracks 2 and 3). A late swipe
+// has this shape whichever test is waiting, and is no other reader's answer.
+bool isTrackReply(const ReplyBytes& data);
 // Bytes outside 0x21..0x7E become blanks, decoded in the code page (0: the
 // system's), trimmed of characters up to U+0020 at both ends.
 QString ReportBytesToText(const uint8_t* bytes, uint16_t count, int32_t codePage);

@@ -18,6 +18,12 @@ inline constexpr uint8_t kCmdDisplay = 0x1F;
 
 inline constexpr uint8_t kTrackMask[3] = {0x01, 0x02, 0x04};
 
+// The report counts that choose a request's report ID: the reader requests and the
+// empty display frame travel in the output report of 8 data bytes, a display frame
+// with text in the one of 40.
+inline constexpr int32_t kRequestReportCount = 8;
+inline constexpr int32_t kDisplayTextReportCount = 40;
+
 // Sent in place of a display frame whose text is empty.
 inline constexpr std::array<uint8_t, 8> EmptyTextFrame = {0x20, 0x00, 0x1F, 0x02, 0x08, 0x0C, 0xE6, 0x03};
 

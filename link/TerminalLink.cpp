@@ -80,21 +80,16 @@ std::vector<hid::ValueCaps> GetValueCaps(hid::HidDevice& device, uint16_t report
     return caps;
 }
 
-uint8_t GetReportID(hid::HidDevice& device, int32_t outLength)
+uint8_t GetReportID(std::span<const hid::ValueCaps> outputCaps, int32_t outLength)
 {
-    for (const hid::ValueCaps& record : GetValueCaps(device, hid::Output)) {
+    for (const hid::ValueCaps& record : outputCaps) {
         if (static_cast<int32_t>(record.ReportCount) == outLength)
             return record.ReportID;
     }
     return 0;
 }
 
-int32_t GetReportIDLen(hid::HidDevice& device, uint8_t reportId)
-{
-    return reportCountOf(GetValueCaps(device, hid::Input), reportId);
-}
-
-int32_t reportCountOf(std::span<const hid::ValueCaps> inputCaps, uint8_t reportId)
+int32_t GetReportIDLen(std::span<const hid::ValueCaps> inputCaps, uint8_t reportId)
 {
     for (const hid::ValueCaps& record : inputCaps) {
         if (record.ReportID == reportId)

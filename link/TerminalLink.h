@@ -39,11 +39,11 @@ QString cannotOpenMessage(const QString& node, int error);
 
 // The value capability records of a report type (0 input, 1 output); empty on failure.
 std::vector<hid::ValueCaps> GetValueCaps(hid::HidDevice& device, uint16_t reportType);
-// Report ID of the first output item whose report count is outLength; 0 when none.
-uint8_t GetReportID(hid::HidDevice& device, int32_t outLength);
-// Report count of the first input item with this report ID; 0 when none.
-int32_t GetReportIDLen(hid::HidDevice& device, uint8_t reportId);
-// The same over input records already in hand.
-int32_t reportCountOf(std::span<const hid::ValueCaps> inputCaps, uint8_t reportId);
+// The report layout queries, over a device's records as GetValueCaps gives them (a
+// test's session reads them once, at check-out):
+// the report ID of the first output item whose report count is outLength, 0 when none;
+uint8_t GetReportID(std::span<const hid::ValueCaps> outputCaps, int32_t outLength);
+// the report count of the first input item with this report ID, 0 when none.
+int32_t GetReportIDLen(std::span<const hid::ValueCaps> inputCaps, uint8_t reportId);
 
 } // namespace kv3

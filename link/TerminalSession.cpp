@@ -7,18 +7,6 @@
 
 namespace kv3 {
 
-namespace {
-
-std::vector<std::pair<uint8_t, int32_t>> reportCounts(hid::HidDevice& device, uint16_t reportType)
-{
-    std::vector<std::pair<uint8_t, int32_t>> counts;
-    for (const hid::ValueCaps& record : GetValueCaps(device, reportType))
-        counts.emplace_back(record.ReportID, record.ReportCount);
-    return counts;
-}
-
-} // namespace
-
 QString Reply::dump() const
 {
     return hexDump(bytes.data(), count);
@@ -28,8 +16,8 @@ TerminalSession::TerminalSession(hid::HidController& controller, hid::HidDevice*
                                  std::function<void(const QString&)> trace)
     : m_controller(controller), m_device(device), m_trace(std::move(trace)),
       m_outputLength(device->Caps().OutputReportByteLength),
-      m_inputLength(device->Caps().InputReportByteLength), m_outputCounts(reportCounts(*device, hid::Output)),
-      m_inputCounts(reportCounts(*device, hid::Input))
+      m_inputLength(device->Caps().InputReportByteLength), m_outputCaps(GetValueCaps(*device, hid::Output)),
+      m_inputCaps(GetValueCaps(*device, hid::Input))
 {
 }
 
@@ -38,39 +26,38 @@ TerminalSession::~TerminalSession()
     m_controller.CheckIn(m_device);
 }
 
-uint8_t TerminalSession::reportIdForCount(int32_t count) const
+uint8_t TerminalSession::GetReportID(int32_t outLength) const
 {
-    for (const auto& [id, reportCount] : m_outputCounts) {
-        if (reportCount == count)
-            return id;
-    }
-    return 0;
+    return kv3::GetReportID(m_outputCaps, outLength);
 }
 
-int TerminalSession::countFor(uint8_t reportId) const
+int TerminalSession::GetReportIDLen(uint8_t reportId) const
 {
-    for (const auto& [id, reportCount] : m_inputCounts) {
-        if (id == reportId)
-            return boundedReportCount(reportCount, m_inputLength);
-    }
-    return 0;
+    return boundedReportCount(kv3::GetReportIDLen(m_inputCaps, reportId), m_inputLength);
 }
 
 void TerminalSession::onReply(ReplyHandler handler)
 {
     // The reading buffer holds InputReportByteLength - 1 bytes after the report ID.
     const size_t available = m_inputLength > 0 ? m_inputLength - 1u : 0u;
-    m_device->setOnData([this, handler = std::move(handler), available](hid::HidDevice&, uint8_t reportId,
-                                                                        const uint8_t* data, uint16_t) {
-        const Reply reply{reportId, ReplyBytes(data, available), countFor(reportId)};
+    m_device->setOnData([this, handler = std::move(handler),
+                         available](hid::HidDevice& device, uint8_t reportId, const uint8_t* data, uint16_t) {
+        const Reply reply{reportId, ReplyBytes(data, available), GetReportIDLen(reportId)};
         if (m_trace)
             m_trace(traceEntry(dateTimeText(), reportId, reply.count, reply.dump()));
+        // Compared with the time the write began: an answer cannot be read before
+        // its request went out, whereas a leftover can be read just before and be
+        // handed over only in the wait that follows the write.
+        if (!m_firstRequestAt || device.reportReadAt() < *m_firstRequestAt)
+            return;
         handler(reply);
     });
 }
 
 void TerminalSession::write(const ByteBuffer& report)
 {
+    if (!m_firstRequestAt)
+        m_firstRequestAt = std::chrono::steady_clock::now();
     uint32_t written = 0;
     m_device->WriteFile(report.data(), static_cast<uint32_t>(report.size()), written);
 }

@@ -5,16 +5,18 @@
 
 #include "ByteBuffer.h"
 #include "ReplyParsing.h"
+#include "hid/HidTypes.h"
 
 #include <QString>
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace hid {
 class HidController;
 class HidDevice;
-struct ValueCaps;
 } // namespace hid
 
 namespace kv3 {
@@ -44,25 +46,31 @@ public:
     TerminalSession& operator=(const TerminalSession&) = delete;
 
     uint16_t outputReportLength() const { return m_outputLength; }
-    // The report ID of the first output item with this report count, 0 when there is none.
-    uint8_t reportIdForCount(int32_t count) const;
+    // The report ID of the first output item with this report count (kRequestReportCount,
+    // kDisplayTextReportCount), 0 when there is none.
+    uint8_t GetReportID(int32_t outLength) const;
+    // The report count of the first input item with this report ID, bounded by what the
+    // reading buffer holds after the ID; 0 when there is none.
+    int GetReportIDLen(uint8_t reportId) const;
 
     // Replies go to handler on the main thread, each traced first. Reading starts now.
+    // A reply read off the terminal before this session wrote its first request
+    // answers somebody else's (an earlier test's last request, say): it is traced, but
+    // the handler never sees it.
     void onReply(ReplyHandler handler);
     // One output report. A failed write is not looked at: it shows as a reply that
     // does not come.
     void write(const ByteBuffer& report);
 
 private:
-    int countFor(uint8_t reportId) const;
-
     hid::HidController& m_controller;
     hid::HidDevice* m_device;
     std::function<void(const QString&)> m_trace;
     uint16_t m_outputLength = 0;
     uint16_t m_inputLength = 0;
-    std::vector<std::pair<uint8_t, int32_t>> m_outputCounts; // (report ID, report count), list order
-    std::vector<std::pair<uint8_t, int32_t>> m_inputCounts;
+    std::vector<hid::ValueCaps> m_outputCaps;
+    std::vector<hid::ValueCaps> m_inputCaps;
+    std::optional<std::chrono::steady_clock::time_point> m_firstRequestAt;
 };
 
 } // namespace kv3

@@ -7,6 +7,9 @@ namespace kv3 {
 
 class ServerConnection; // PrintServer.h (CUPS only)
 
+// What a job that needs the default printer says when there is none.
+inline const QString kNoDefaultPrinter = QStringLiteral("There is no default printer currently selected");
+
 struct PrintDestination
 {
     QString name;

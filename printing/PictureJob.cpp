@@ -24,7 +24,7 @@ const char* const kPdfFormat = "application/pdf";
 
 [[noreturn]] void raiseNoDefaultPrinter()
 {
-    throw Kv3Error(QStringLiteral("There is no default printer currently selected"));
+    throw Kv3Error(kNoDefaultPrinter);
 }
 
 [[noreturn]] void raiseNotPrinting()

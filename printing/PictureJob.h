@@ -15,7 +15,7 @@ namespace kv3 {
 QByteArray renderPicturePage(const QImage& picture, const PageSetup& setup);
 
 // Prints the picture on the default destination at that destination's resolution.
-// Throws Kv3Error with "There is no default printer currently selected" when there is
+// Throws Kv3Error with kNoDefaultPrinter (DefaultPrinter.h) when there is
 // none or the server does not say in time, and with "Printer is not currently printing"
 // when the destination refuses jobs or the job is not accepted in time. The window
 // keeps repainting while the server is asked.

@@ -9,7 +9,7 @@ namespace kv3 {
 
 // Opens path (the file system's own bytes) read-only into file. A pipe, a device or a
 // folder is refused without waiting for anyone at its other end. False with the
-// system's reason otherwise.
+// system's reason otherwise ("Is a directory" for a folder).
 bool openRegularFile(const QByteArray& path, QFile& file, QString& reason);
 
 } // namespace kv3

@@ -19,7 +19,7 @@ bool openRegularFile(const QByteArray& path, QFile& file, QString& reason)
     struct stat status;
     if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(fd);
-        reason = QString::fromLocal8Bit(std::strerror(EINVAL));
+        reason = QString::fromLocal8Bit(std::strerror(S_ISDIR(status.st_mode) ? EISDIR : EINVAL));
         return false;
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);

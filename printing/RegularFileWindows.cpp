@@ -8,8 +8,9 @@ bool openRegularFile(const QByteArray& path, QFile& file, QString& reason)
 {
     const QString name = QFile::decodeName(path);
     if (!QFileInfo(name).isFile()) {
-        reason = QFileInfo::exists(name) ? QStringLiteral("Invalid argument")
-                                         : QStringLiteral("No such file or directory");
+        reason = QFileInfo(name).isDir()   ? QStringLiteral("Is a directory")
+                 : QFileInfo::exists(name) ? QStringLiteral("Invalid argument")
+                                           : QStringLiteral("No such file or directory");
         return false;
     }
     file.setFileName(name);

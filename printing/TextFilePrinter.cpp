@@ -12,21 +12,20 @@ namespace kv3 {
 
 namespace {
 
-void printOnDefaultDestination(const ServerAddress& address, const QString& path, const QString& title)
+bool printOnDefaultDestination(const ServerAddress& address, const QString& path, const QString& title)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return;
+        return false;
     const QByteArray text = file.readAll();
     ServerConnection server(address);
     const std::optional<PrintDestination> destination = queryDefaultDestination(server);
     if (!destination)
-        return;
+        return false;
     server.startCall();
     CupsJob job(server, destination->name.toUtf8());
-    if (job.create(title) && job.startDocument("text/plain") &&
-        job.write(text.constData(), size_t(text.size())))
-        job.finish();
+    return job.create(title) && job.startDocument("text/plain") &&
+           job.write(text.constData(), size_t(text.size())) && job.finish();
 }
 
 } // namespace
@@ -38,6 +37,11 @@ void printTextFile(const QString& path)
     // in it is bounded, so the thread ends by itself.
     std::thread(printOnDefaultDestination, ServerAddress::ofThisThread(), path, QFileInfo(path).fileName())
         .detach();
+}
+
+bool printTextFileAndWait(const QString& path)
+{
+    return printOnDefaultDestination(ServerAddress::ofThisThread(), path, QFileInfo(path).fileName());
 }
 
 } // namespace kv3

@@ -9,4 +9,9 @@ namespace kv3 {
 // is not reported.
 void printTextFile(const QString& path);
 
+// The same, returning once the file has been handed over (or not): for a process that
+// may end right after, whose detached hand-over would die with it. Every call to the
+// print server is bounded by its time-out. True when the print was taken.
+bool printTextFileAndWait(const QString& path);
+
 } // namespace kv3

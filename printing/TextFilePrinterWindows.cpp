@@ -35,12 +35,20 @@ void setShellExecuteFunction(ShellExecuteFunction function)
     replacement() = std::move(function);
 }
 
-void printTextFile(const QString& path)
+bool printTextFileAndWait(const QString& path)
 {
     const QString native = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
     const ShellExecuteFunction& function = replacement();
+    // The shell returns once the program that prints the file has been started.
+    const intptr_t result =
+        function ? function(QStringLiteral("print"), native) : shellExecute(QStringLiteral("print"), native);
+    return result > 32;
+}
+
+void printTextFile(const QString& path)
+{
     // The result is not reported: printing the log is a convenience.
-    function ? function(QStringLiteral("print"), native) : shellExecute(QStringLiteral("print"), native);
+    printTextFileAndWait(path);
 }
 
 } // namespace kv3

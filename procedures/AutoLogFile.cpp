@@ -6,9 +6,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QSaveFile>
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,6 +77,80 @@ void saveAutoLog(const QString& dir, const QStringList& lines)
     }
     if (!file.commit())
         cannotCreate(path, file.errorString());
+}
+
+void holdAutoLog(const QString& dir)
+{
+    // Held until the process ends: the lock files live as long as the program.
+    static std::map<QString, std::unique_ptr<QLockFile>> held;
+    const QString path = QDir(dir).absoluteFilePath(kAutoLogFileName);
+    if (held.count(path))
+        return;
+    auto lock = std::make_unique<QLockFile>(path + QStringLiteral(".lock"));
+    // Never taken from a living holder, however long it has held it; one that has
+    // ended leaves no valid hold behind.
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock()) {
+        qint64 pid = 0;
+        QString host, program;
+        if (lock->error() == QLockFile::LockFailedError && lock->getLockInfo(&pid, &host, &program))
+            cannotCreate(path, QStringLiteral("It is in use by %1 (process %2).").arg(program).arg(pid));
+        cannotCreate(
+            path,
+            QStringLiteral("Its lock file \"%1.lock\" cannot be made.").arg(QDir::toNativeSeparators(path)));
+    }
+    held.emplace(path, std::move(lock));
+}
+
+void AutoLogFile::save(const QStringList& lines)
+{
+    const QString path = QDir(m_dir).absoluteFilePath(kAutoLogFileName);
+    if (!append(path, lines))
+        saveAutoLog(m_dir, lines);
+    remember(path, lines);
+}
+
+bool AutoLogFile::append(const QString& path, const QStringList& lines)
+{
+    if (m_savedSize < 0 || m_saved.isEmpty() || lines.size() <= m_saved.size())
+        return false;
+    if (!std::equal(m_saved.cbegin(), m_saved.cend(), lines.cbegin()))
+        return false;
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() != m_savedSize || info.lastModified() != m_savedTime)
+        return false; // changed behind this process's back: written anew
+
+    // The break before the first new line, then the new lines as a save would join them.
+    QStringList tail = lines.mid(m_saved.size());
+    tail.prepend(QString());
+    const QByteArray added = autoLogBytes(tail);
+    const FileSizeSignalIgnored fileSizeSignalIgnored;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        cannotCreate(path, file.errorString());
+    for (qsizetype done = 0; done < added.size();) {
+        const qint64 written = file.write(added.constData() + done, added.size() - done);
+        if (written <= 0) {
+            const QString reason = file.errorString();
+            file.resize(m_savedSize);
+            cannotCreate(path, reason);
+        }
+        done += written;
+    }
+    if (!syncToDisk(file)) {
+        const QString reason = file.errorString();
+        file.resize(m_savedSize);
+        cannotCreate(path, reason);
+    }
+    return true;
+}
+
+void AutoLogFile::remember(const QString& path, const QStringList& lines)
+{
+    const QFileInfo info(path);
+    m_saved = lines;
+    m_savedSize = info.size();
+    m_savedTime = info.lastModified();
 }
 
 } // namespace kv3

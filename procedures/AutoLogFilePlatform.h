@@ -1,7 +1,9 @@
-// The parts of saving the log file that only POSIX systems have
-// (AutoLogFilePosix.cpp); on Windows they do nothing (AutoLogFileWindows.cpp).
+// The parts of saving the log file that differ between systems: POSIX
+// (AutoLogFilePosix.cpp) and Windows (AutoLogFileWindows.cpp), where the file-size
+// signal and the owner do not exist.
 #pragma once
 
+#include <QFile>
 #include <QSaveFile>
 #include <QString>
 #include <memory>
@@ -27,5 +29,9 @@ private:
 // QSaveFile copies the old file's permission bits to the new one; its owner and
 // group are copied here, which only a privileged saver can do for another user's file.
 void keepOwner(const QSaveFile& file, const QString& path);
+
+// Puts what was written to file on the disk before this returns; false when the
+// system says it could not.
+bool syncToDisk(QFile& file);
 
 } // namespace kv3

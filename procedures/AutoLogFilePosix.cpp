@@ -41,4 +41,9 @@ void keepOwner(const QSaveFile& file, const QString& path)
     }
 }
 
+bool syncToDisk(QFile& file)
+{
+    return ::fsync(file.handle()) == 0;
+}
+
 } // namespace kv3

@@ -9,29 +9,42 @@ bool AutoRunResult::passed() const
     return drawerSent && rfid && rfid->passed() && ibutton && ibutton->passed() && card && card->passed();
 }
 
+QStringList AutoSequence::logLines(const QString& first, const QString& second)
+{
+    QString line = QStringLiteral(" %1: %2 ").arg(first, second);
+    line.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return line.split(QLatin1Char('\n'));
+}
+
+void AutoSequence::log(const QString& first, const QString& second)
+{
+    m_host.appendLogLines(logLines(first, second));
+}
+
 AutoRunResult AutoSequence::run()
 {
-    AutoRunResult run;
+    m_run = AutoRunResult{};
+    AutoRunResult& run = m_run;
 
-    m_host.appendLog(dateTimeText(), QStringLiteral("RFID读取>>"));
+    log(dateTimeText(), QStringLiteral("RFID读取>>"));
     run.rfid = m_steps.rfid();
     m_host.stepDone(run);
-    m_host.appendLog(QStringLiteral("RFID卡号"), run.rfid->label);
+    log(QStringLiteral("RFID卡号"), run.rfid->label);
     if ((run.stopped = m_host.stopRequested()))
         return run;
 
-    m_host.appendLog(dateTimeText(), QStringLiteral("IButton读取>>"));
+    log(dateTimeText(), QStringLiteral("IButton读取>>"));
     run.ibutton = m_steps.ibutton();
     m_host.stepDone(run);
-    m_host.appendLog(QStringLiteral("IButton"), run.ibutton->label);
+    log(QStringLiteral("IButton"), run.ibutton->label);
     if ((run.stopped = m_host.stopRequested()))
         return run;
 
-    m_host.appendLog(dateTimeText(), QStringLiteral("磁卡读取>>"));
+    log(dateTimeText(), QStringLiteral("磁卡读取>>"));
     run.card = m_steps.card();
     m_host.stepDone(run);
     for (int track = 0; track < 3; ++track)
-        m_host.appendLog(QStringLiteral("磁轨%1").arg(track + 1), run.card->tracks[track]);
+        log(QStringLiteral("磁轨%1").arg(track + 1), run.card->tracks[track]);
     if ((run.stopped = m_host.stopRequested()))
         return run;
 

@@ -7,6 +7,7 @@
 #include "Results.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace kv3 {
@@ -40,8 +41,8 @@ public:
     {
     public:
         virtual ~Host() = default;
-        // Appends " first: second " as the log's new last line.
-        virtual void appendLog(const QString& first, const QString& second) = 0;
+        // Appends these lines as the log's new last lines.
+        virtual void appendLogLines(const QStringList& lines) = 0;
         // Shows a step's result beside the log as soon as the step has ended.
         virtual void stepDone(const AutoRunResult& run) = 0;
         // Handles the input already waiting (a press of Stop among it); true when
@@ -57,10 +58,19 @@ public:
     // An error of a step ends the run there and reaches the caller; what was logged
     // before it stays logged.
     AutoRunResult run();
+    // The run so far: after an error, the steps that ran before it.
+    const AutoRunResult& progress() const { return m_run; }
+
+    // The lines of " first: second ": a result of several lines (the card text, a key's
+    // dump) becomes as many lines of the log, a CR LF or LF between them.
+    static QStringList logLines(const QString& first, const QString& second);
 
 private:
+    void log(const QString& first, const QString& second);
+
     Steps m_steps;
     Host& m_host;
+    AutoRunResult m_run;
 };
 
 } // namespace kv3

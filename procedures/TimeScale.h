@@ -1,5 +1,6 @@
-// Test-only stretching of the prompt's time-outs, so that tests of the 11-second
-// waits run in milliseconds. Production code never changes the scale.
+// Stretching of the prompt's time-outs, so that tests of the 11-second waits run in
+// milliseconds. The window never changes the scale; the station runner does only when
+// told to (kv3-test --time-scale, for testing the runner itself).
 #pragma once
 
 #include <cstdint>

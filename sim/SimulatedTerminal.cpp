@@ -1,7 +1,8 @@
 #include "SimulatedTerminal.h"
 
-#include "hid/SimIo.h"
-#include "hid/SocketPairChannel.h"
+#include "PacketPair.h"
+#include "PacketPairChannel.h"
+#include "hid/WaitIo.h"
 
 #include <QMetaObject>
 #include <QtGlobal>
@@ -21,7 +22,7 @@ constexpr char kOtherKeyPrefix[] = "sim:other:";
 SimulatedTerminal::SimulatedTerminal(bool pluggedIn)
     : m_descriptor(kv3TerminalDescriptor()), m_inputReportLength(TerminalLayout{}.inputReportLength())
 {
-    m_wakeFd = simio::makeWakeCounter();
+    m_wakeFd = hid::waitio::makeWakeCounter();
     if (m_wakeFd < 0)
         qFatal("SimulatedTerminal: no wake-up counter: %s", std::strerror(errno));
     if (pluggedIn)
@@ -40,8 +41,8 @@ SimulatedTerminal::~SimulatedTerminal()
     wake();
     m_thread.join();
     for (const Connection& c : m_connections)
-        simio::close(c.fd);
-    simio::close(m_wakeFd);
+        hid::waitio::close(c.fd);
+    hid::waitio::close(m_wakeFd);
 }
 
 std::vector<DeviceIdentity> SimulatedTerminal::enumerate()
@@ -63,7 +64,7 @@ std::vector<DeviceIdentity> SimulatedTerminal::enumerate()
 
 std::unique_ptr<DeviceChannel> SimulatedTerminal::open(const DeviceIdentity& device)
 {
-    std::unique_ptr<SocketPairChannel> channel;
+    std::unique_ptr<sim::PacketPairChannel> channel;
     int peer = -1;
     {
         std::lock_guard lock(m_mutex);
@@ -73,7 +74,7 @@ std::unique_ptr<DeviceChannel> SimulatedTerminal::open(const DeviceIdentity& dev
             errno = ENODEV;
             return nullptr;
         }
-        channel = SocketPairChannel::create(peer);
+        channel = sim::PacketPairChannel::create(peer);
         if (!channel)
             return nullptr;
         m_connections.push_back({peer, device.key, it->terminal});
@@ -136,19 +137,26 @@ bool SimulatedTerminal::sendReport(std::vector<uint8_t> report, std::optional<si
 std::vector<std::vector<uint8_t>> SimulatedTerminal::received() const
 {
     std::lock_guard lock(m_mutex);
-    return m_received;
+    return {m_received.begin(), m_received.end()};
+}
+
+size_t SimulatedTerminal::receivedCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_receivedCount;
 }
 
 void SimulatedTerminal::clearReceived()
 {
     std::lock_guard lock(m_mutex);
     m_received.clear();
+    m_receivedCount = 0;
 }
 
 bool SimulatedTerminal::waitForReceived(size_t n, std::chrono::milliseconds timeout) const
 {
     std::unique_lock lock(m_mutex);
-    return m_receivedCond.wait_for(lock, timeout, [&] { return m_received.size() >= n; });
+    return m_receivedCond.wait_for(lock, timeout, [&] { return m_receivedCount >= n; });
 }
 
 void SimulatedTerminal::unplug()
@@ -165,7 +173,7 @@ void SimulatedTerminal::unplug()
         // descriptors; it sees the hang-up too and closes them itself.
         for (const Connection& c : m_connections) {
             if (c.key == key)
-                simio::hangUp(c.fd);
+                sim::packets::hangUp(c.fd);
         }
         std::erase_if(m_pending, [&](const Pending& p) { return p.key == key; });
     }
@@ -214,7 +222,7 @@ void SimulatedTerminal::run()
 {
     std::vector<uint8_t> buf(4096);
     for (;;) {
-        std::vector<simio::PollFd> fds;
+        std::vector<hid::waitio::PollFd> fds;
         std::vector<Connection> polled;
         std::optional<std::chrono::steady_clock::duration> timeout;
         {
@@ -225,31 +233,31 @@ void SimulatedTerminal::run()
             sendDueLocked(now);
             if (!m_pending.empty())
                 timeout = m_pending.front().due - now;
-            fds.push_back({m_wakeFd, simio::kReadable, 0});
+            fds.push_back({m_wakeFd, hid::waitio::kReadable, 0});
             for (const Connection& c : m_connections)
-                fds.push_back({c.fd, simio::kReadable, 0});
+                fds.push_back({c.fd, hid::waitio::kReadable, 0});
             polled = m_connections;
         }
 
-        if (simio::poll(fds.data(), fds.size(), timeout) < 0) {
+        if (hid::waitio::poll(fds.data(), fds.size(), timeout) < 0) {
             if (errno == EINTR)
                 continue;
             qFatal("SimulatedTerminal: poll failed: %s", std::strerror(errno));
         }
-        if (fds[0].revents & simio::kReadable)
-            simio::drain(m_wakeFd);
+        if (fds[0].revents & hid::waitio::kReadable)
+            hid::waitio::drain(m_wakeFd);
         for (size_t i = 0; i < polled.size(); ++i) {
             const short revents = fds[i + 1].revents;
             const Connection& c = polled[i];
-            if (revents & simio::kReadable) {
-                const ssize_t n = simio::receive(c.fd, buf.data(), buf.size(), false);
+            if (revents & hid::waitio::kReadable) {
+                const ssize_t n = sim::packets::receive(c.fd, buf.data(), buf.size(), false);
                 if (n > 0) {
                     if (c.terminal)
                         handleOutput(c.key, std::vector<uint8_t>(buf.begin(), buf.begin() + n));
                 } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
                     closeConnection(c.fd);
                 }
-            } else if (revents & (simio::kHangUp | simio::kError)) {
+            } else if (revents & (hid::waitio::kHangUp | hid::waitio::kError)) {
                 closeConnection(c.fd);
             }
         }
@@ -258,7 +266,7 @@ void SimulatedTerminal::run()
 
 void SimulatedTerminal::wake()
 {
-    simio::signal(m_wakeFd);
+    hid::waitio::signal(m_wakeFd);
 }
 
 void SimulatedTerminal::notifyChange()
@@ -275,7 +283,7 @@ void SimulatedTerminal::closeConnection(int fd)
 {
     std::lock_guard lock(m_mutex);
     std::erase_if(m_connections, [fd](const Connection& c) { return c.fd == fd; });
-    simio::close(fd);
+    hid::waitio::close(fd);
 }
 
 void SimulatedTerminal::handleOutput(const std::string& key, std::vector<uint8_t> report)
@@ -285,7 +293,9 @@ void SimulatedTerminal::handleOutput(const std::string& key, std::vector<uint8_t
         std::lock_guard lock(m_mutex);
         const Request request = requestOf(report);
         m_received.push_back(std::move(report));
-        count = static_cast<int>(m_received.size());
+        if (m_received.size() > kReceivedKept)
+            m_received.pop_front();
+        count = static_cast<int>(++m_receivedCount);
 
         const Answer* answer = nullptr;
         if (m_answerToAll) {
@@ -337,7 +347,7 @@ bool SimulatedTerminal::sendLocked(const std::string& key, const std::vector<uin
         if (c.key != key)
             continue;
         // Never wait for a host that does not read: a device drops what nobody takes.
-        const ssize_t n = simio::send(c.fd, report.data(), report.size(), false);
+        const ssize_t n = sim::packets::send(c.fd, report.data(), report.size(), false);
         delivered = delivered || n == static_cast<ssize_t>(report.size());
     }
     return delivered;

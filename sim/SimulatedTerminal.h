@@ -15,6 +15,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -62,9 +63,13 @@ public:
     // unless a length is given. False when no connection is open.
     bool sendReport(std::vector<uint8_t> report, std::optional<size_t> length = std::nullopt);
 
-    // Every output report the terminal received, in order, across plug-ins. Reports
-    // written to the other devices are not kept.
+    // The output reports the terminal received, in order, across plug-ins: the newest
+    // kReceivedKept of them, so that a terminal left running (the demo mode, for days)
+    // does not grow without end. Reports written to the other devices are not kept.
+    static constexpr size_t kReceivedKept = 4096;
     std::vector<std::vector<uint8_t>> received() const;
+    // How many the terminal received in all since the start or the last clear.
+    size_t receivedCount() const;
     void clearReceived();
     // Blocks the calling thread until at least n reports have been received; false
     // at the time-out. Never call it where the host's reading needs this thread
@@ -122,9 +127,10 @@ private:
 
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_receivedCond;
-    std::vector<Device> m_devices;         // in list order
-    std::vector<Connection> m_connections; // closed only by the simulator's thread
-    std::vector<std::vector<uint8_t>> m_received;
+    std::vector<Device> m_devices;               // in list order
+    std::vector<Connection> m_connections;       // closed only by the simulator's thread
+    std::deque<std::vector<uint8_t>> m_received; // the newest kReceivedKept
+    size_t m_receivedCount = 0;
     std::map<Request, Answer> m_answers;
     std::optional<Answer> m_answerToAll;
     std::vector<Pending> m_pending; // ordered by due time

@@ -1,5 +1,5 @@
 // The arguments of a command-line program as argumentText() reads them back: argv as
-// given on POSIX (CommandLine.cpp); on Windows, where the C runtime's argv is in the
+// given on POSIX (CommandLinePosix.cpp); on Windows, where the C runtime's argv is in the
 // ANSI code page and loses every character that page lacks (all Chinese text in a
 // Western set-up), rebuilt in UTF-8 from the wide command line (CommandLineWindows.cpp).
 #pragma once

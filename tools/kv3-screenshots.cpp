@@ -2,11 +2,13 @@
 // documentation. Runs the windows on the simulated terminal; touches no device.
 //
 // usage: kv3-screenshots [OUTPUT_DIR]   (docs/screenshots by default)
+#include "forms/ErrorBox.h"
 #include "forms/Fonts.h"
 #include "forms/MainForm.h"
 #include "forms/MainFormUi.h"
 #include "forms/Message.h"
 #include "link/Terminal.h"
+#include "procedures/TimeScale.h"
 #include "sim/DemoTerminal.h"
 
 #include <QApplication>
@@ -28,6 +30,7 @@ namespace {
 // Long enough for the window system to map and paint a window.
 constexpr auto kSettle = 300ms;
 constexpr uint32_t kPromptShownMs = 1500;
+constexpr double kRunTimeScale = 0.25;
 
 void settle()
 {
@@ -86,8 +89,10 @@ int main(int argc, char** argv)
     }
     QDir::setCurrent(workDir.path());
 
-    const auto kv3 = TKV3::create(std::make_unique<kv3::Terminal>(hid::makeDemoTerminal()));
-    TfrmMessage& frmMessage = *kv3->frmMessage;
+    auto demo = hid::makeDemoTerminal();
+    hid::SimulatedTerminal& terminal = *demo;
+    const auto kv3 = TKV3::create(std::make_unique<kv3::Terminal>(std::move(demo)));
+    TfrmMessage& frmMessage = kv3->prompt();
     kv3->show();
     settle();
 
@@ -104,6 +109,18 @@ int main(int argc, char** argv)
         ok &=
             save(*kv3, dir, QStringLiteral("page-%1-%2.png").arg(button->property("Tag").toInt()).arg(name));
     }
+
+    // The automatic test page after one run, quickened, as the operator sees it: each
+    // reader's result above its counters. No printer is set up here, so the run ends at
+    // the drawer; that error box is left out of the picture.
+    kv3::setTimeScale(kRunTimeScale);
+    terminal.setTimeScale(kRunTimeScale);
+    kv3::setErrorBoxPresenter([](const QString&, const QString&) {});
+    kv3->autoTestPage().controls().btnAutoStart->click();
+    kv3::setErrorBoxPresenter({});
+    kv3::setTimeScale(1.0);
+    settle();
+    ok &= save(*kv3, dir, QStringLiteral("page-6-auto-after-a-run.png"));
 
     frmMessage.ask(QStringLiteral("RFID请刷卡..."), std::chrono::milliseconds(kPromptShownMs));
     QTimer::singleShot(kPromptShownMs / 2, &frmMessage, [&] { ok &= save(frmMessage, dir, "prompt.png"); });

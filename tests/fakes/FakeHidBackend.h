@@ -3,7 +3,7 @@
 #pragma once
 
 #include "hid/Backend.h"
-#include "hid/SocketPairChannel.h"
+#include "sim/PacketPairChannel.h"
 
 #include <cerrno>
 #include <map>
@@ -49,7 +49,7 @@ public:
                 return nullptr;
             }
             int peer = -1;
-            auto channel = hid::SocketPairChannel::create(peer);
+            auto channel = sim::PacketPairChannel::create(peer);
             if (!channel)
                 return nullptr;
             if (e.peerFd >= 0)

@@ -8,7 +8,7 @@ namespace kv3test {
 
 bool waitForReceived(hid::SimulatedTerminal& terminal, size_t n, std::chrono::milliseconds timeout)
 {
-    if (terminal.received().size() >= n)
+    if (terminal.receivedCount() >= n)
         return true;
     QEventLoop loop;
     QObject::connect(&terminal, &hid::SimulatedTerminal::reportReceived, &loop, [&](int count) {
@@ -17,9 +17,9 @@ bool waitForReceived(hid::SimulatedTerminal& terminal, size_t n, std::chrono::mi
     });
     QTimer::singleShot(timeout, &loop, &QEventLoop::quit);
     // The count can have grown (or been cleared) between the first look and the connect.
-    if (terminal.received().size() < n)
+    if (terminal.receivedCount() < n)
         loop.exec();
-    return terminal.received().size() >= n;
+    return terminal.receivedCount() >= n;
 }
 
 bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout)
@@ -53,7 +53,7 @@ QMetaObject::Connection whenReceived(hid::SimulatedTerminal& terminal, size_t n,
             if (static_cast<size_t>(count) >= n)
                 fire();
         });
-    if (terminal.received().size() >= n)
+    if (terminal.receivedCount() >= n)
         QMetaObject::invokeMethod(&terminal, fire, Qt::QueuedConnection);
     return *connection;
 }

@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t reportId = in.byte();
     const size_t reportLength = in.u16() % 4097;
     // Counts the layout cannot give still must not lead the handlers astray.
-    const int32_t reportCount = in.byte() & 1 ? in.i32() : kv3::reportCountOf(layout.input, reportId);
+    const int32_t reportCount = in.byte() & 1 ? in.i32() : kv3::GetReportIDLen(layout.input, reportId);
     const auto report = in.take(reportLength);
 
     // The reading buffer less its ID byte: the input report length less one, or the

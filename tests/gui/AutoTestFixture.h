@@ -54,9 +54,9 @@ protected:
         sim = terminal.get();
         sim->setTimeScale(kScale);
         kv3 = mainWindowOn(std::move(terminal), kv3::kDesignDpi);
-        prompt = kv3->frmMessage;
+        prompt = &kv3->prompt();
         kv3->show();
-        ASSERT_TRUE(kv3test::waitUntil([&] { return kv3->HidCtl->controller().deviceCount() > 0; }));
+        ASSERT_TRUE(kv3test::waitUntil([&] { return kv3->terminal().controller().deviceCount() > 0; }));
 
         ASSERT_TRUE(testServer::addRawQueue(kRawQueue, drawerCapture.deviceUri()));
         ASSERT_TRUE(testServer::addRawQueue(kDefaultQueue, logCapture.deviceUri()));

@@ -83,7 +83,9 @@ TEST_F(AutoTestRun, AFailedSaveLeavesTheLastSavedFileAsItWas)
                                                           QString::fromLocal8Bit(std::strerror(EFBIG)))});
     EXPECT_EQ(logLines().size(), 16);
     EXPECT_EQ(savedLog(), firstSave);
-    EXPECT_EQ(QDir::current().entryList(QDir::Files | QDir::Hidden), QStringList{kv3::kAutoLogFileName});
+    // No temporary file: only the log and the mark of the window's hold on it.
+    EXPECT_EQ(QDir::current().entryList(QDir::Files | QDir::Hidden),
+              (QStringList{kv3::kAutoLogFileName, kv3::kAutoLogFileName + ".lock"}));
     EXPECT_EQ(newJobs(kDefaultQueue).size(), 1);
 }
 

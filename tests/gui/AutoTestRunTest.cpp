@@ -178,10 +178,53 @@ TEST_F(AutoTestRun, RepeatedRunsSaveAndPrintTheLogOnceAtTheEnd)
     EXPECT_TRUE(errorBoxes.empty());
 }
 
+// A Stop in a later run of a series keeps the runs before it: the log is saved and
+// printed as it stands, with the stopped run's lines in it as in the window.
+TEST_F(AutoTestRun, StopInTheSecondRunOfASeriesSavesAndPrintsTheFirst)
+{
+    answerEveryRequest();
+    ui().spnAutoRuns->setValue(2);
+    // A run makes six requests (two RFID, one iButton, three tracks): the seventh is the
+    // second run's first RFID request, whose answer the next display waits for.
+    kv3test::whenReceived(*sim, 7, [&] { postClick(ui().btnAutoStop); });
+
+    run();
+
+    const QStringList lines = logLines();
+    EXPECT_EQ(lines.filter(QStringLiteral("RFID读取>>")).size(), 2);
+    EXPECT_EQ(lines.filter(QStringLiteral("IButton读取>>")).size(), 1);
+    EXPECT_EQ(savedLog(), lines.join(QStringLiteral("\r\n")).toUtf8());
+    ASSERT_TRUE(logCapture.waitForJobs(1));
+    EXPECT_EQ(logCapture.jobs().front(), savedLog());
+    ASSERT_TRUE(drawerCapture.waitForJobs(1));
+    EXPECT_EQ(newJobs(kRawQueue).size(), 1);
+    EXPECT_TRUE(errorBoxes.empty());
+}
+
+// A key's dump runs to several lines: on this page it is cut off above the counters'
+// row, which stays readable; the iButton page shows all of it.
+TEST_F(AutoTestRun, ALongKeyDumpLeavesTheCountersReadable)
+{
+    answerEveryRequest();
+    sim->setAnswer(Request::Ibutton, Answer::data(std::vector<uint8_t>(40, 0xAB)));
+
+    run();
+
+    const Controls c = ui();
+    ASSERT_EQ(c.lblIbuttonID->text().count(QStringLiteral("\r\n")), 8); // 64 counted bytes
+    EXPECT_EQ(c.lblAutoIbutton->text(), c.lblIbuttonID->text());
+    for (const QLabel* counter : {c.Label8, c.lblIbuttonOK, c.Label9, c.lblIbuttonFail})
+        EXPECT_FALSE(c.lblAutoIbutton->geometry().intersects(counter->geometry()))
+            << counter->objectName().toStdString();
+    EXPECT_EQ(c.lblAutoIbutton->alignment() & Qt::AlignTop, Qt::AlignTop); // its first lines show
+    EXPECT_GE(c.lblIbuttonID->height(), c.lblIbuttonID->sizeHint().height());
+    EXPECT_EQ(counters(), (std::vector<QString>{"1", "0", "1", "0", "1", "0"}));
+}
+
 TEST_F(AutoTestRun, WithoutTheTerminalTheRunEndsAfterItsFirstLine)
 {
     sim->unplug();
-    ASSERT_TRUE(kv3test::waitUntil([&] { return kv3->HidCtl->controller().deviceCount() == 0; }));
+    ASSERT_TRUE(kv3test::waitUntil([&] { return kv3->terminal().controller().deviceCount() == 0; }));
 
     run();
 
@@ -200,7 +243,7 @@ TEST_F(AutoTestRun, WithoutTheTerminalTheRunEndsAfterItsFirstLine)
 TEST_F(AutoTestRun, AnOperatorsTextEndingInALineBreakGetsNoEmptyLineBeforeTheNext)
 {
     sim->unplug();
-    ASSERT_TRUE(kv3test::waitUntil([&] { return kv3->HidCtl->controller().deviceCount() == 0; }));
+    ASSERT_TRUE(kv3test::waitUntil([&] { return kv3->terminal().controller().deviceCount() == 0; }));
     struct Row
     {
         QString typed;
@@ -289,7 +332,9 @@ TEST_F(AutoTestRun, ALogThatCannotBeSavedIsReportedAndKeptInTheWindow)
                                                           QString::fromLocal8Bit(std::strerror(EISDIR)))});
     EXPECT_EQ(logLines().size(), 8);
     EXPECT_TRUE(QDir::current().exists(kv3::kAutoLogFileName + QStringLiteral("/keep")));
-    EXPECT_EQ(QDir::current().entryList(QDir::Files | QDir::Hidden), QStringList()); // no temporary left
+    // No temporary left, only the mark of the window's hold on the log.
+    EXPECT_EQ(QDir::current().entryList(QDir::Files | QDir::Hidden),
+              QStringList{kv3::kAutoLogFileName + ".lock"});
     EXPECT_TRUE(newJobs(kDefaultQueue).isEmpty());
 }
 

@@ -87,7 +87,7 @@ protected:
         terminal = backend.get();
         terminal->setTimeScale(0.02);
         kv3 = mainWindowOn(std::move(backend), kv3::kDesignDpi);
-        prompt = kv3->frmMessage;
+        prompt = &kv3->prompt();
         prompt->installEventFilter(&watch);
         QCoreApplication::processEvents();
     }
@@ -111,8 +111,8 @@ protected:
     int terminalEntries() const
     {
         int n = 0;
-        for (int i = 0; i < kv3->HidCtl->controller().deviceCount(); ++i)
-            n += kv3->HidCtl->controller().deviceAt(i)->Attributes().ProductID == 0x5840 ? 1 : 0;
+        for (int i = 0; i < kv3->terminal().controller().deviceCount(); ++i)
+            n += kv3->terminal().controller().deviceAt(i)->Attributes().ProductID == 0x5840 ? 1 : 0;
         return n;
     }
 
@@ -165,7 +165,7 @@ TEST_P(FaultDrillTest, UnpluggedTerminalIsForgottenAndFoundAgain)
     }
     QCoreApplication::processEvents();
     EXPECT_EQ(terminalEntries(), 0); // discarded at the check-in (or gone before the lookup)
-    EXPECT_EQ(kv3->HidCtl->controller().NumCheckedInDevices(), kv3->HidCtl->controller().deviceCount());
+    EXPECT_EQ(kv3->terminal().controller().NumCheckedInDevices(), kv3->terminal().controller().deviceCount());
 
     // Plugged in again: the next test finds it and gets its answer.
     watch.onFirstShow = nullptr;

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QTimer>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -21,7 +22,7 @@ protected:
     {
         GuiTest::SetUp();
         kv3 = makeMainWindow();
-        prompt = kv3->frmMessage;
+        prompt = &kv3->prompt();
         kv3->show();
     }
 
@@ -30,6 +31,26 @@ protected:
     {
         QTimer::singleShot(at, prompt, std::move(action));
     }
+
+    // Where the prompt stands as each of its displays begins (read in its Show event,
+    // however short the display).
+    class ShownPositions : public QObject
+    {
+    public:
+        explicit ShownPositions(QWidget* watched) : m_watched(watched) { watched->installEventFilter(this); }
+        std::vector<QPoint> positions;
+
+    protected:
+        bool eventFilter(QObject* object, QEvent* event) override
+        {
+            if (object == m_watched && event->type() == QEvent::Show)
+                positions.push_back(m_watched->pos());
+            return false;
+        }
+
+    private:
+        QWidget* m_watched;
+    };
 
     std::unique_ptr<TKV3> kv3;
     TfrmMessage* prompt = nullptr; // child of the main window
@@ -164,15 +185,12 @@ TEST_F(PromptTest, FirstShowingIsCentredOverTheMainWindowAndLaterOnesStayThere)
     const QRect mainFrame = kv3->frameGeometry();
     const QPoint expected(mainFrame.left() + (mainFrame.width() - 797) / 2,
                           mainFrame.top() + (mainFrame.height() - 226) / 2);
-    QPoint shownAt;
-    during(10ms, [&] { shownAt = prompt->pos(); });
+    const ShownPositions shown(prompt);
     prompt->ShowModal();
-    EXPECT_EQ(shownAt, expected);
 
     kv3->move(300, 250);
-    during(10ms, [&] { shownAt = prompt->pos(); });
     prompt->ShowModal();
-    EXPECT_EQ(shownAt, expected);
+    EXPECT_EQ(shown.positions, (std::vector<QPoint>{expected, expected}));
 }
 
 TEST(CentredOver, HalvesTruncateTowardZeroAndTheDesktopClampsTopLeft)

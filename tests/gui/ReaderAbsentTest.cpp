@@ -3,8 +3,8 @@
 #include "ReaderFixture.h"
 #include "forms/ErrorBox.h"
 #include "procedures/TimeScale.h"
+#include "tests/fakes/FakeHidrawTree.h"
 #include "tests/fakes/Kv3TestDescriptor.h"
-#include "tests/unit/hid/FakeHidrawTree.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -38,7 +38,7 @@ TEST_F(ReaderAbsentTest, EachTestShowsTheErrorAndChangesNothing)
         // Another device with the terminal's vendor: looked at, rejected, handed back.
         simulated->addDevice({"", hid::kKv3VendorId, 0x1234, u"Other", true, {}});
         start(0.1, std::move(simulated));
-        ASSERT_TRUE(kv3test::waitUntil([this] { return kv3->HidCtl->controller().deviceCount() == 1; }));
+        ASSERT_TRUE(kv3test::waitUntil([this] { return kv3->terminal().controller().deviceCount() == 1; }));
         const std::vector<QLabel*> labels = {ui().lblRFID, ui().lblCard1, ui().lblCard2, ui().lblCard3,
                                              ui().lblIbuttonID};
         for (QLabel* label : labels)
@@ -57,7 +57,7 @@ TEST_F(ReaderAbsentTest, EachTestShowsTheErrorAndChangesNothing)
             EXPECT_EQ(label->text(), "earlier");
         EXPECT_EQ(ui().mmGuest->toPlainText(), "欢迎光临");
         EXPECT_TRUE(logEntries().empty());
-        EXPECT_EQ(kv3->HidCtl->controller().NumCheckedInDevices(), 1);
+        EXPECT_EQ(kv3->terminal().controller().NumCheckedInDevices(), 1);
         EXPECT_TRUE(terminal->received().empty());
     }
 }
@@ -78,11 +78,10 @@ TEST_F(ReaderNodeRefusedTest, EachTestShowsTheNodeAndHowToGrantAccess)
     tree.denyOpen(3);
     kv3::setTimeScale(0.02); // short waits, should a prompt show after all
     kv3 = mainWindowOn(tree.makeBackend(), kv3::kDesignDpi);
-    prompt = new TfrmMessage(kv3.get(), kv3::kDesignDpi);
-    kv3->frmMessage = prompt;
+    prompt = &kv3->prompt(); // the one the pages wait in
     clock.start();
     prompts = std::make_unique<PromptRecorder>(prompt, clock);
-    ASSERT_TRUE(kv3test::waitUntil([this] { return kv3->HidCtl->controller().deviceCount() == 2; }));
+    ASSERT_TRUE(kv3test::waitUntil([this] { return kv3->terminal().controller().deviceCount() == 2; }));
     const QString expected =
         QStringLiteral("无法打开终端设备 %1：%2。\n"
                        "请安装 udev 规则 70-kv3-terminal.rules 授予访问权限：\n"
@@ -115,7 +114,7 @@ TEST_F(ReaderNodeRefusedTest, EachTestShowsTheNodeAndHowToGrantAccess)
         for (QLabel* label : labels)
             EXPECT_EQ(label->text(), "earlier");
         EXPECT_EQ(ui().mmGuest->toPlainText(), "欢迎光临");
-        EXPECT_EQ(kv3->HidCtl->controller().NumCheckedInDevices(), 2);
+        EXPECT_EQ(kv3->terminal().controller().NumCheckedInDevices(), 2);
     }
 }
 

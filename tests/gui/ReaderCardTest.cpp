@@ -48,9 +48,9 @@ protected:
     void expectPromptTexts() const
     {
         ASSERT_EQ(prompts->displays.size(), 3u);
-        EXPECT_EQ(prompts->displays[0].shownText, kFirstPrompt);
-        EXPECT_EQ(prompts->displays[1].shownText, kLaterPrompt);
-        EXPECT_EQ(prompts->displays[2].shownText, kLaterPrompt);
+        EXPECT_EQ(prompts->displays.at(0).shownText, kFirstPrompt);
+        EXPECT_EQ(prompts->displays.at(1).shownText, kLaterPrompt);
+        EXPECT_EQ(prompts->displays.at(2).shownText, kLaterPrompt);
     }
 };
 
@@ -83,8 +83,8 @@ TEST_F(ReaderCardTest, ReplyWhoseSecondByteIsEscapeOrZeroIsOnlyTraced)
         ui().btnCardRead->click();
 
         expectPromptTexts();
-        EXPECT_EQ(prompts->displays[0].hiddenText, kFirstPrompt);
-        expectFullWait(prompts->displays[0], kWait);
+        EXPECT_EQ(prompts->displays.at(0).hiddenText, kFirstPrompt);
+        expectFullWait(prompts->displays.at(0), kWait);
         EXPECT_EQ(labels(), kNoResults);
         EXPECT_EQ(logEntries(), std::vector{logEntry(3, data, 64)});
     }
@@ -109,11 +109,11 @@ TEST_F(ReaderCardTest, TrackTextNeedsAnInputCountOfThirtySeven)
         ui().btnCardRead->click();
 
         expectPromptTexts();
-        EXPECT_EQ(prompts->displays[0].hiddenText, "磁轨1读取...");
+        EXPECT_EQ(prompts->displays.at(0).hiddenText, "磁轨1读取...");
         ASSERT_EQ(replyTimes.size(), 1u);
-        expectClosedAfterReply(prompts->displays[0], replyTimes[0], kTrackClose, kWait);
-        expectFullWait(prompts->displays[1], kWait);
-        expectFullWait(prompts->displays[2], kWait);
+        expectClosedAfterReply(prompts->displays.at(0), replyTimes.at(0), kTrackClose, kWait);
+        expectFullWait(prompts->displays.at(1), kWait);
+        expectFullWait(prompts->displays.at(2), kWait);
         EXPECT_EQ(labels(), (QStringList{c.text, "XXXXXXXXXX", "XXXXXXXXXX"}));
         EXPECT_EQ(logEntries(), std::vector{logEntry(3, data, c.count)});
         EXPECT_EQ(receivedAfter(3), kTrackRequests);

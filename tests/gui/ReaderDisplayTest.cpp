@@ -63,8 +63,8 @@ TEST_F(ReaderDisplayTest, NoTypeChosenAsksForOneAndSendsNothing)
     ASSERT_EQ(ui().cbbGuestType->currentIndex(), -1);
     ui().btnGuest->click();
     ASSERT_EQ(messageBoxes.size(), 1u);
-    EXPECT_EQ(messageBoxes[0].caption, kv3::applicationTitle());
-    EXPECT_EQ(messageBoxes[0].text, "请选择客显型号");
+    EXPECT_EQ(messageBoxes.at(0).caption, kv3::applicationTitle());
+    EXPECT_EQ(messageBoxes.at(0).text, "请选择客显型号");
     EXPECT_EQ(memo()->toPlainText(), "欢迎光临");
 
     // What the terminal gets first is the report of the next press.
@@ -104,7 +104,11 @@ TEST_F(ReaderDisplayTest, SendsTheFirstLineOfTheMemoAndClearsIt)
         EXPECT_EQ(receivedAfter(i + 1).at(i), c.report);
         EXPECT_EQ(memo()->toPlainText(), "");
     }
-    EXPECT_EQ(displayFrame(welcomeGbk(15)).size(), 40u);
+    // Thirty bytes of text make a frame of exactly 40 bytes: it ends at the report's
+    // last byte, cut nowhere.
+    const std::vector<uint8_t> full = receivedAfter(std::size(cases)).back();
+    EXPECT_EQ(full.size(), 41u);
+    EXPECT_EQ(full.back(), 0x03);
     EXPECT_TRUE(errorBoxes.empty());
     EXPECT_TRUE(logEntries().empty());
 }

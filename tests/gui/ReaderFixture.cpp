@@ -50,21 +50,21 @@ void ReaderTest::start(double scale, std::unique_ptr<hid::SimulatedTerminal> sim
     terminal = simulated.get();
     const bool pluggedIn = terminal->isPluggedIn();
     kv3 = mainWindowOn(std::move(simulated), kv3::kDesignDpi);
-    prompt = kv3->frmMessage;
+    prompt = &kv3->prompt();
     clock.start();
     prompts = std::make_unique<PromptRecorder>(prompt, clock);
     QObject::connect(ui().mmoLog->document(), &QTextDocument::contentsChanged, kv3.get(),
                      [this] { replyTimes.push_back(clock.elapsed()); });
     QCoreApplication::processEvents();
     if (pluggedIn) {
-        ASSERT_TRUE(kv3test::waitUntil([this] { return kv3->HidCtl->controller().deviceCount() > 0; }));
+        ASSERT_TRUE(kv3test::waitUntil([this] { return kv3->terminal().controller().deviceCount() > 0; }));
     }
 }
 
 hid::HidDevice* ReaderTest::endpoint() const
 {
-    for (int i = 0; i < kv3->HidCtl->controller().deviceCount(); ++i) {
-        hid::HidDevice* device = kv3->HidCtl->controller().deviceAt(i);
+    for (int i = 0; i < kv3->terminal().controller().deviceCount(); ++i) {
+        hid::HidDevice* device = kv3->terminal().controller().deviceAt(i);
         if (device->Attributes().ProductID == hid::kKv3ProductId)
             return device;
     }

@@ -15,7 +15,7 @@ class ReaderIbuttonTest : public ReaderTest
 protected:
     QString labelAsMemoShowsIt() const { return ui().lblIbuttonID->text().replace("\r\n", "\n"); }
     // The newest entry's dump: the entry without its ReportID line.
-    QString newestDump() const { return logEntries().front().section(u'\n', 1); }
+    QString newestDump() const { return logEntries().at(0).section(u'\n', 1); }
 };
 
 TEST_F(ReaderIbuttonTest, AnAnswerClosesThePromptAndFillsTheLabel)
@@ -27,10 +27,10 @@ TEST_F(ReaderIbuttonTest, AnAnswerClosesThePromptAndFillsTheLabel)
 
     EXPECT_EQ(receivedAfter(1), std::vector<std::vector<uint8_t>>{outputReport(1, kIbuttonFrame)});
     ASSERT_EQ(prompts->displays.size(), 1u);
-    EXPECT_EQ(prompts->displays[0].shownText, "读IButton信息");
-    EXPECT_EQ(prompts->displays[0].hiddenText, "读IButton信息");
+    EXPECT_EQ(prompts->displays.at(0).shownText, "读IButton信息");
+    EXPECT_EQ(prompts->displays.at(0).hiddenText, "读IButton信息");
     ASSERT_EQ(replyTimes.size(), 1u);
-    expectClosedAfterReply(prompts->displays[0], replyTimes[0], kReplyClose, kWait);
+    expectClosedAfterReply(prompts->displays.at(0), replyTimes.at(0), kReplyClose, kWait);
 
     EXPECT_EQ(logEntries(), std::vector{logEntry(3, key, 64)});
     const QString label = ui().lblIbuttonID->text();
@@ -55,7 +55,7 @@ TEST_F(ReaderIbuttonTest, TwoAnswersInOneDisplayLeaveTheSecondInTheLabel)
 
     ASSERT_EQ(prompts->displays.size(), 1u);
     ASSERT_EQ(replyTimes.size(), 2u);
-    expectClosedAfterReply(prompts->displays[0], replyTimes[1], kReplyClose, kWait);
+    expectClosedAfterReply(prompts->displays.at(0), replyTimes.at(1), kReplyClose, kWait);
     EXPECT_EQ(logEntries(), (std::vector{logEntry(3, second, 64), logEntry(3, {0x11, 0x11}, 64)}));
     EXPECT_TRUE(ui().lblIbuttonID->text().startsWith("22 22 00 "));
     EXPECT_EQ(labelAsMemoShowsIt(), newestDump());
@@ -69,7 +69,7 @@ TEST_F(ReaderIbuttonTest, NoAnswerWaitsFiveSeconds)
 
     EXPECT_EQ(receivedAfter(1), std::vector<std::vector<uint8_t>>{outputReport(1, kIbuttonFrame)});
     ASSERT_EQ(prompts->displays.size(), 1u);
-    expectFullWait(prompts->displays[0], kWait);
+    expectFullWait(prompts->displays.at(0), kWait);
     EXPECT_EQ(ui().lblIbuttonID->text(), "XXXXXXXXXX");
     EXPECT_TRUE(logEntries().empty());
 }
@@ -81,7 +81,7 @@ TEST_F(ReaderIbuttonTest, ReplyOnAnUndeclaredReportIdEmptiesTheLabelAndStillClos
     ui().btnIbuttonRead->click();
 
     ASSERT_EQ(replyTimes.size(), 1u);
-    expectClosedAfterReply(prompts->displays.at(0), replyTimes[0], kReplyClose, kWait);
+    expectClosedAfterReply(prompts->displays.at(0), replyTimes.at(0), kReplyClose, kWait);
     EXPECT_EQ(ui().lblIbuttonID->text(), "");
     EXPECT_EQ(logEntries(), std::vector{logEntry(7, {}, 0)});
 }

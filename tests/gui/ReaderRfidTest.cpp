@@ -34,15 +34,15 @@ TEST_F(ReaderRfidTest, CardOnTheReaderFromTheStart)
     // The first display comes before any request and runs its time; the second waits
     // for the reply to the first request and closes shortly after it.
     ASSERT_EQ(prompts->displays.size(), 2u);
-    const PromptDisplay& first = prompts->displays[0];
-    const PromptDisplay& second = prompts->displays[1];
+    const PromptDisplay& first = prompts->displays.at(0);
+    const PromptDisplay& second = prompts->displays.at(1);
     EXPECT_EQ(first.shownText, "RFID请刷卡...");
     EXPECT_EQ(first.hiddenText, "RFID请刷卡...");
     expectFullWait(first, kWait);
     EXPECT_EQ(second.shownText, "RFID请刷卡...");
     EXPECT_EQ(second.hiddenText, "OK");
     ASSERT_EQ(replyTimes.size(), 1u);
-    expectClosedAfterReply(second, replyTimes[0], kCardClose, kWait);
+    expectClosedAfterReply(second, replyTimes.at(0), kCardClose, kWait);
 
     EXPECT_EQ(receivedAfter(2), std::vector(2, outputReport(1, kRfidFrame)));
 
@@ -84,12 +84,12 @@ TEST_F(ReaderRfidTest, FailureReplyEveryTimeClosesEachLaterDisplayAtOnce)
     ui().btnRFIDRead->click();
 
     ASSERT_EQ(prompts->displays.size(), 9u);
-    expectFullWait(prompts->displays[0], kWait);
+    expectFullWait(prompts->displays.at(0), kWait);
     ASSERT_EQ(replyTimes.size(), 8u);
     for (size_t i = 1; i < 9; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(prompts->displays[i].hiddenText, "RFID请刷卡...");
-        expectClosedAfterReply(prompts->displays[i], replyTimes[i - 1], kFailureClose, kWait);
+        EXPECT_EQ(prompts->displays.at(i).hiddenText, "RFID请刷卡...");
+        expectClosedAfterReply(prompts->displays.at(i), replyTimes.at(i - 1), kFailureClose, kWait);
     }
     EXPECT_EQ(receivedAfter(9), std::vector(9, outputReport(1, kRfidFrame)));
     EXPECT_EQ(ui().lblRFID->text(), "Fail");

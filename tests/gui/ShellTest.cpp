@@ -288,6 +288,26 @@ TEST_F(ShellTest, InitialStatesOfThePages)
         EXPECT_EQ(counter->text(), "0");
 }
 
+// The number of runs sits between Stop and the panels, captioned and with its arrows.
+TEST_F(ShellTest, TheRunCountShowsItsCaptionAndArrowsBesideStop)
+{
+    const Controls ui = controlsOf(*kv3);
+    EXPECT_EQ(ui.lblAutoRuns->text(), "次数");
+    EXPECT_LE(ui.lblAutoRuns->geometry().bottom(), ui.spnAutoRuns->geometry().top()); // right above it
+    EXPECT_EQ(ui.lblAutoRuns->x(), ui.spnAutoRuns->x());
+    EXPECT_NE(ui.spnAutoRuns->buttonSymbols(), QAbstractSpinBox::NoButtons);
+    EXPECT_EQ(ui.spnAutoRuns->value(), 1);
+    for (const QWidget* control :
+         {static_cast<QWidget*>(ui.lblAutoRuns), static_cast<QWidget*>(ui.spnAutoRuns)}) {
+        EXPECT_TRUE(control->isVisibleTo(kv3.get()));
+        for (const QWidget* neighbour :
+             {static_cast<QWidget*>(ui.btnAutoStop), static_cast<QWidget*>(ui.mmoAutoLog),
+              static_cast<QWidget*>(ui.Panel3)})
+            EXPECT_FALSE(control->geometry().intersects(neighbour->geometry()))
+                << neighbour->objectName().toStdString();
+    }
+}
+
 TEST_F(ShellTest, RevealingTheLogWidensTheWindowInPlace)
 {
     kv3->show();
@@ -328,8 +348,9 @@ TEST_F(ShellTest, AnErrorInFormCreateIsShownAndStartUpGoesOn)
     EXPECT_FALSE(failing->shownWhenFailing);
     // The page choice came first, so the automatic page is up in any case.
     EXPECT_EQ(controlsOf(*failing).pgcForm->currentWidget()->objectName(), "tsAutoTest");
-    failing->show();
-    EXPECT_TRUE(failing->isVisible());
+    // And the window works on: its page buttons still change the page.
+    controlsOf(*failing).btnShowRFID->click();
+    EXPECT_EQ(controlsOf(*failing).pgcForm->currentWidget()->objectName(), "tsRFID");
 }
 
 } // namespace

@@ -9,14 +9,27 @@ QByteArray jsonLine(const RunRecord& run)
 {
     QJsonObject object{
         {QStringLiteral("test"), run.test},
-        {QStringLiteral("start"), run.start.toString(Qt::ISODateWithMs)},
+        {QStringLiteral("start"),
+         run.start.toOffsetFromUtc(run.start.offsetFromUtc()).toString(Qt::ISODateWithMs)},
         {QStringLiteral("duration_ms"), run.durationMs},
         {QStringLiteral("passed"), run.passed},
         {QStringLiteral("result"), run.result},
     };
     if (!run.passed)
         object.insert(QStringLiteral("reason"), run.reason);
+    if (!run.error.isEmpty())
+        object.insert(QStringLiteral("error"), run.error);
     return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+}
+
+QByteArray jsonSummary(int passed, int failed, bool interrupted)
+{
+    // Written out in this order (a JSON object would sort its keys), as scripts grep it.
+    return QStringLiteral("{\"summary\":{\"passed\":%1,\"failed\":%2,\"interrupted\":%3}}\n")
+        .arg(passed)
+        .arg(failed)
+        .arg(interrupted ? QStringLiteral("true") : QStringLiteral("false"))
+        .toUtf8();
 }
 
 namespace {

@@ -49,33 +49,55 @@ Tests:
 
 Options:
   --repeat N      runs the test N times (default 1)
-  --json          prints one JSON object per run on standard output: test, start,
-                  duration_ms, passed, reason (for a failure) and the result fields
-                  (card number and its decimal value, the three tracks, the key bytes)
+  --json          prints one JSON object per run on standard output: test, start
+                  (ISO 8601 with its UTC offset), duration_ms, passed, reason (for a
+                  failure), error (for a run the station could not finish) and the
+                  result fields (card number and its decimal value, the three tracks,
+                  the key bytes, the requests written and the replies counted), then
+                  {"summary":{"passed":N,"failed":M,"interrupted":false}} as the last
+                  line, also after a signal: a stream without it was cut off.
                   Without it: one readable line per run and "N passed, M failed".
   --demo          uses the simulated terminal instead of the real one (as KV3_DEMO=1
                   does for the window); the printer is still the real one
   --demo=silent   the simulated terminal with no card or key presented: every reader
                   test waits its full time and fails
-  --drawer 0|1    the drawer that auto opens (default 0)
+  --drawer 0|1    the drawer that auto opens (default 0); with "drawer N" it must
+                  name the same drawer
   --print-log     auto: also sends the saved log file to the default printer, as the
-                  window does
+                  window does, and waits until the print server has taken it
   --time-scale F  multiplies every time-out and the demo terminal's delays by F
                   (for testing the runner itself)
   --help          shows this text
 
-The prompt texts go to standard error with the time left; a reply ends the wait as
-in the window. Ctrl+C ends the wait under way, checks the terminal in and prints the
-summary of the runs so far.
+A reply counts only when it answers the test's own request: one that came before
+the test wrote its first request (an earlier run's late answer), or that has the
+shape of another reader's answer, is traced and never taken as this test's result.
 
-Exit status: 0 when every run passed, 1 when any failed, 2 for a usage error or a
-missing terminal or printer (with the window's message), 130 after Ctrl+C.
+The prompt texts go to standard error with the time left; a reply ends the wait as
+in the window. Ctrl+C, SIGTERM and SIGHUP end the wait under way, check the terminal
+in and print the summary of the runs so far; a log file being saved is finished
+first. A second signal ends the program at once.
+
+auto keeps the folder's log file for as long as it runs: a second kv3-test or window
+started on the same folder stops at once, naming the process that holds it.
+
+Exit status:
+  0    every run passed
+  1    a run failed
+  2    a usage error; or a station that is not ready: a missing terminal or printer
+       (with the window's message), a log file that cannot be saved or printed, a
+       log file held by another process, a picture that cannot be loaded; the run it
+       ended is reported first, as failed, with what its steps found and the reason;
+       or results that cannot be written (a full disk, a closed output), with the
+       system's reason on standard error
+  128+N after signal N: 130 after Ctrl+C, 143 after SIGTERM, 129 after SIGHUP
 )");
 }
 
 std::variant<Options, UsageError> parseOptions(const QStringList& arguments)
 {
     Options options;
+    std::optional<int> drawerOption; // --drawer, which drawer N must not contradict
     QStringList words;
     for (int i = 1; i < arguments.size(); ++i) {
         const QString& arg = arguments[i];
@@ -104,6 +126,7 @@ std::variant<Options, UsageError> parseOptions(const QStringList& arguments)
             if (!text || (*text != QLatin1String("0") && *text != QLatin1String("1")))
                 return UsageError{QStringLiteral("--drawer needs 0 or 1")};
             options.drawer = text->toInt();
+            drawerOption = options.drawer;
         } else if (arg == QLatin1String("--time-scale")) {
             const auto text = value();
             bool ok = false;
@@ -114,7 +137,7 @@ std::variant<Options, UsageError> parseOptions(const QStringList& arguments)
         } else if (arg == QLatin1String("--")) {
             words += arguments.mid(i + 1);
             break;
-        } else if (arg.startsWith(QLatin1String("--"))) {
+        } else if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
             return UsageError{QStringLiteral("unknown option %1").arg(arg)};
         } else {
             words += arg;
@@ -147,6 +170,9 @@ std::variant<Options, UsageError> parseOptions(const QStringList& arguments)
         if (words.size() != 1 || (words[0] != QLatin1String("0") && words[0] != QLatin1String("1")))
             return UsageError{QStringLiteral("drawer needs 0 or 1")};
         options.drawer = words[0].toInt();
+        if (drawerOption && *drawerOption != options.drawer)
+            return UsageError{
+                QStringLiteral("--drawer %1 contradicts drawer %2").arg(*drawerOption).arg(options.drawer)};
     } else if (name == QLatin1String("cut")) {
         options.test = TestKind::Cut;
         if (words.size() != 1 || (words[0] != QLatin1String("full") && words[0] != QLatin1String("half")))

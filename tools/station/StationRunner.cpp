@@ -1,15 +1,16 @@
 #include "StationRunner.h"
 
+#include "InterruptWatch.h"
+#include "base/ErrorText.h"
 #include "base/Kv3Error.h"
-#include "printing/DefaultPrinter.h"
-#include "printing/TextFilePrinter.h"
+#include "printing/RegularFile.h"
 #include "procedures/AutoLogFile.h"
 #include "procedures/AutoSequence.h"
-#include "procedures/CardTest.h"
-#include "procedures/DisplayTest.h"
-#include "procedures/IbuttonTest.h"
-#include "procedures/PrinterTests.h"
-#include "procedures/RfidTest.h"
+#include "procedures/CardProcedure.h"
+#include "procedures/DisplayProcedure.h"
+#include "procedures/IbuttonProcedure.h"
+#include "procedures/PrinterProcedures.h"
+#include "procedures/RfidProcedure.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -85,10 +86,17 @@ template <class Result> void fill(RunRecord& record, const Result& result)
 
 QImage loadPicture(const QString& path)
 {
-    QImageReader reader(path);
+    const auto cannotLoad = [&](const QString& reason) {
+        return kv3::Kv3Error(QStringLiteral("Cannot load picture \"%1\": %2").arg(path, reason));
+    };
+    QFile file;
+    QString reason;
+    if (!kv3::openRegularFile(QFile::encodeName(path), file, reason))
+        throw cannotLoad(reason);
+    QImageReader reader(&file);
     QImage image = reader.read();
     if (image.isNull())
-        throw kv3::Kv3Error(QStringLiteral("Cannot load picture \"%1\": %2").arg(path, reader.errorString()));
+        throw cannotLoad(reader.errorString());
     return image;
 }
 
@@ -96,34 +104,43 @@ QImage loadPicture(const QString& path)
 class StationAutoHost : public kv3::AutoSequence::Host
 {
 public:
-    StationAutoHost(QStringList& log, bool printLog) : m_log(log), m_printLog(printLog) {}
-
-    void appendLog(const QString& first, const QString& second) override
+    StationAutoHost(QStringList& log, kv3::AutoLogOutput& output, bool printLog)
+        : m_log(log), m_output(output), m_printLog(printLog)
     {
-        QString line = QStringLiteral(" %1: %2 ").arg(first, second);
-        line.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        m_log += line.split(QLatin1Char('\n'));
     }
+
+    void appendLogLines(const QStringList& lines) override { m_log += lines; }
     void stepDone(const kv3::AutoRunResult&) override {}
     // Ctrl+C ends a station run; there is no Stop button.
     bool stopRequested() override { return false; }
     bool finish() override
     {
-        if (m_printLog && !kv3::defaultPrintDestination())
-            throw kv3::Kv3Error(QStringLiteral("There is no default printer currently selected"));
-        const QString dir = QDir::currentPath();
-        kv3::saveAutoLog(dir, m_log);
+        // Without --print-log the log is only saved: a station need not have a printer.
         if (m_printLog)
-            kv3::printTextFile(QDir(dir).absoluteFilePath(kv3::kAutoLogFileName));
+            m_output.requirePrinter();
+        // Waited for: the process may end as soon as this run is reported. A signal
+        // during the save waits until the file is whole.
+        m_output.saveAndPrint(m_log,
+                              m_printLog ? kv3::AutoLogOutput::Print::AndWait : kv3::AutoLogOutput::Print::No,
+                              [](const std::function<void()>& save) {
+                                  const InterruptsHeld held;
+                                  save();
+                              });
         return true;
     }
 
 private:
     QStringList& m_log;
+    kv3::AutoLogOutput& m_output;
     bool m_printLog;
 };
 
 } // namespace
+
+StationRunner::StationRunner(const Options& options, kv3::Terminal& terminal, kv3::Prompt& prompt)
+    : m_options(options), m_terminal(terminal), m_prompt(prompt), m_autoLogOutput(QDir::currentPath())
+{
+}
 
 RunRecord StationRunner::runOnce()
 {
@@ -132,7 +149,14 @@ RunRecord StationRunner::runOnce()
     record.start = QDateTime::currentDateTime();
     QElapsedTimer clock;
     clock.start();
-    runTest(record);
+    try {
+        runTest(record);
+    } catch (const kv3::Kv3Error& error) {
+        record.passed = false;
+        record.error = kv3::errorBoxText(error.message());
+        record.reason =
+            record.reason.isEmpty() ? record.error : record.reason + QStringLiteral("; ") + record.error;
+    }
     record.durationMs = clock.elapsed();
     return record;
 }
@@ -141,16 +165,16 @@ void StationRunner::runTest(RunRecord& record)
 {
     switch (m_options.test) {
     case TestKind::Rfid:
-        fill(record, kv3::RfidTest(m_terminal, m_prompt).run());
+        fill(record, kv3::RfidProcedure(m_terminal, m_prompt).run());
         break;
     case TestKind::Card:
-        fill(record, kv3::CardTest(m_terminal, m_prompt).run());
+        fill(record, kv3::CardProcedure(m_terminal, m_prompt).run());
         break;
     case TestKind::Ibutton:
-        fill(record, kv3::IbuttonTest(m_terminal, m_prompt).run());
+        fill(record, kv3::IbuttonProcedure(m_terminal, m_prompt).run());
         break;
     case TestKind::Display:
-        kv3::DisplayTest(m_terminal).run(m_options.text);
+        kv3::DisplayProcedure(m_terminal).run(m_options.text);
         record.result = {{QStringLiteral("text"), m_options.text}};
         record.passed = true;
         break;
@@ -179,29 +203,42 @@ void StationRunner::runTest(RunRecord& record)
 
 void StationRunner::runAuto(RunRecord& record)
 {
-    StationAutoHost host(m_autoLog, m_options.printLog);
+    // Before the first line: a second station in this folder would lose its runs.
+    m_autoLogOutput.hold();
+    StationAutoHost host(m_autoLog, m_autoLogOutput, m_options.printLog);
     kv3::AutoSequence::Steps steps{
-        [this] { return kv3::RfidTest(m_terminal, m_prompt).run(); },
-        [this] { return kv3::IbuttonTest(m_terminal, m_prompt).run(); },
-        [this] { return kv3::CardTest(m_terminal, m_prompt).run(); },
+        [this] { return kv3::RfidProcedure(m_terminal, m_prompt).run(); },
+        [this] { return kv3::IbuttonProcedure(m_terminal, m_prompt).run(); },
+        [this] { return kv3::CardProcedure(m_terminal, m_prompt).run(); },
         [this] { kv3::openDrawer(m_options.drawer); },
     };
-    const kv3::AutoRunResult run = kv3::AutoSequence(std::move(steps), host).run();
-    record.result = {{QStringLiteral("rfid"), fields(*run.rfid)},
-                     {QStringLiteral("ibutton"), fields(*run.ibutton)},
-                     {QStringLiteral("card"), fields(*run.card)},
-                     {QStringLiteral("drawer"), m_options.drawer}};
-    record.passed = run.passed();
-    if (!record.passed) {
-        QStringList why;
-        if (!run.rfid->passed())
-            why += QStringLiteral("rfid: ") + reason(*run.rfid);
-        if (!run.ibutton->passed())
-            why += QStringLiteral("ibutton: ") + reason(*run.ibutton);
-        if (!run.card->passed())
-            why += QStringLiteral("card: ") + reason(*run.card);
-        record.reason = why.join(QStringLiteral("; "));
+    kv3::AutoSequence sequence(std::move(steps), host);
+    try {
+        sequence.run();
+    } catch (const kv3::Kv3Error&) {
+        describeAuto(record, sequence.progress());
+        throw;
     }
+    describeAuto(record, sequence.progress());
+}
+
+void StationRunner::describeAuto(RunRecord& record, const kv3::AutoRunResult& run) const
+{
+    QStringList why;
+    const auto step = [&](const char* name, const auto& result) {
+        if (!result)
+            return;
+        record.result.insert(QString::fromLatin1(name), fields(*result));
+        if (!result->passed())
+            why += QStringLiteral("%1: %2").arg(QLatin1String(name), reason(*result));
+    };
+    step("rfid", run.rfid);
+    step("ibutton", run.ibutton);
+    step("card", run.card);
+    if (run.drawerSent)
+        record.result.insert(QStringLiteral("drawer"), m_options.drawer);
+    record.passed = run.passed();
+    record.reason = why.join(QStringLiteral("; "));
 }
 
 } // namespace station

@@ -4,10 +4,12 @@
 
 #include "RunRecord.h"
 #include "StationOptions.h"
+#include "procedures/AutoLogOutput.h"
 
 #include <QStringList>
 
 namespace kv3 {
+struct AutoRunResult;
 class Terminal;
 class Prompt;
 } // namespace kv3
@@ -17,22 +19,24 @@ namespace station {
 class StationRunner
 {
 public:
-    StationRunner(const Options& options, kv3::Terminal& terminal, kv3::Prompt& prompt)
-        : m_options(options), m_terminal(terminal), m_prompt(prompt)
-    {
-    }
+    // The automatic test's log file goes to the current folder.
+    StationRunner(const Options& options, kv3::Terminal& terminal, kv3::Prompt& prompt);
 
-    // One run. A missing terminal or printer throws Kv3Error; Ctrl+C throws Interrupted.
+    // One run, reported whatever ends it: an error (a missing terminal or printer, a log
+    // that cannot be saved or printed) fails the run with the error in record.error and
+    // whatever the steps before it found. Ctrl+C throws Interrupted.
     RunRecord runOnce();
 
 private:
     void runTest(RunRecord& record);
     void runAuto(RunRecord& record);
+    void describeAuto(RunRecord& record, const kv3::AutoRunResult& run) const;
 
     const Options& m_options;
     kv3::Terminal& m_terminal;
     kv3::Prompt& m_prompt;
     QStringList m_autoLog; // every auto run's lines since the start, as the window keeps them
+    kv3::AutoLogOutput m_autoLogOutput;
 };
 
 } // namespace station

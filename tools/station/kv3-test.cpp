@@ -2,11 +2,10 @@
 // in numbers; see --help.
 #include "ConsolePrompt.h"
 #include "InterruptWatch.h"
+#include "ResultOutput.h"
 #include "RunRecord.h"
 #include "StationOptions.h"
 #include "StationRunner.h"
-#include "base/ErrorText.h"
-#include "base/Kv3Error.h"
 #include "hid/HidController.h"
 #include "link/Terminal.h"
 #include "procedures/TimeScale.h"
@@ -39,13 +38,21 @@ std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv, bool n
 
 int main(int argc, char** argv)
 {
+    // Before anything else: a signal in the first milliseconds must not end the
+    // program outright, and no file may take the number of a closed standard stream.
+    station::reserveStandardStreams();
+    station::catchInterrupts();
+
     QStringList arguments;
     CommandLine commandLine(argc, argv);
     for (int i = 0; i < commandLine.argc(); ++i)
         arguments += argumentText(commandLine.argv()[i]);
+    station::ResultOutput out(stdout);
     if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {
-        print(stdout, station::helpText());
-        return 0;
+        if (out.write(station::helpText()))
+            return 0;
+        print(stderr, QStringLiteral("kv3-test: cannot write the help: %1\n").arg(out.reason()));
+        return 2;
     }
     const auto parsed = station::parseOptions(arguments);
     if (const auto* error = std::get_if<station::UsageError>(&parsed)) {
@@ -69,37 +76,47 @@ int main(int argc, char** argv)
     terminal.controller().refresh();
 
     station::ConsolePrompt prompt(stderr);
-    station::watchInterrupts([&prompt] { prompt.interrupt(); });
+    int interruptStatus = 0;
+    station::watchInterrupts([&](int exitStatus) {
+        interruptStatus = exitStatus;
+        prompt.interrupt();
+    });
+    // A signal caught while starting up ends the runs before the first one.
+    QCoreApplication::processEvents();
 
     station::StationRunner runner(options, terminal, prompt);
     int passed = 0, failed = 0;
-    auto summary = [&] {
-        if (!options.json)
-            print(stdout, station::summaryLine(passed, failed) + QLatin1Char('\n'));
-    };
+    QString stopError; // the station is not ready: no further run
     for (int run = 0; run < options.repeat && !prompt.interrupted(); ++run) {
+        station::RunRecord record;
         try {
-            const station::RunRecord record = runner.runOnce();
-            (record.passed ? passed : failed) += 1;
-            if (options.json) {
-                std::fwrite(station::jsonLine(record).constData(), 1, station::jsonLine(record).size(),
-                            stdout);
-                std::fflush(stdout);
-            } else {
-                print(stdout, station::readableLine(record) + QLatin1Char('\n'));
-            }
+            record = runner.runOnce();
         } catch (const kv3::Interrupted&) {
             break;
-        } catch (const kv3::Kv3Error& error) {
-            print(stderr, QStringLiteral("kv3-test: %1\n").arg(kv3::errorBoxText(error.message())));
-            summary();
-            return 2;
         }
-        // Ctrl+C during a run that waits for nothing ends the runs here.
+        (record.passed ? passed : failed) += 1;
+        out.write(options.json ? station::jsonLine(record)
+                               : (station::readableLine(record) + QLatin1Char('\n')).toUtf8());
+        if (!record.error.isEmpty()) {
+            stopError = record.error;
+            break;
+        }
+        if (out.failed())
+            break; // results nobody can read are not worth testing for
+        // A signal during a run that waits for nothing ends the runs here.
         QCoreApplication::processEvents();
     }
-    summary();
+    out.write(options.json ? station::jsonSummary(passed, failed, prompt.interrupted())
+                           : (station::summaryLine(passed, failed) + QLatin1Char('\n')).toUtf8());
+    if (!stopError.isEmpty())
+        print(stderr, QStringLiteral("kv3-test: %1\n").arg(stopError));
+    if (out.failed()) {
+        print(stderr, QStringLiteral("kv3-test: cannot write the results: %1\n").arg(out.reason()));
+        return 2;
+    }
+    if (!stopError.isEmpty())
+        return 2;
     if (prompt.interrupted())
-        return 130;
+        return interruptStatus;
     return failed == 0 ? 0 : 1;
 }

@@ -1,6 +1,8 @@
 #include "hid/DescriptorParser.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -483,17 +485,33 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"UnknownMainItem", inVendorCollection({0xD0}), "unknown main item at offset 7"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Every cut of a good descriptor either parses or is refused; none reads past its end
-// (the sanitizer build catches a stray read).
+// Every cut of a good descriptor parses when it ends between items and outside every
+// collection, and is refused otherwise, saying why; none reads past its end (the
+// sanitizer build catches a stray read).
 TEST(DescriptorParser, EveryPrefixParsesOrThrows)
 {
     for (const Bytes* d :
          {&kBootKeyboard, &kWheelMouse, &kVendorThreeReports, &kVendorNoReportIds, &kTwoCollections}) {
-        for (size_t n = 0; n < d->size(); ++n) {
+        // Where each short item ends, and how many collections are open there.
+        std::map<size_t, int> depthAfterItem{{0, 0}};
+        int depth = 0;
+        for (size_t at = 0; at < d->size();) {
+            const uint8_t prefix = (*d)[at];
+            depth += (prefix & 0xFC) == 0xA0 ? 1 : (prefix & 0xFC) == 0xC0 ? -1 : 0;
+            at += 1 + ((prefix & 3) == 3 ? 4 : (prefix & 3));
+            depthAfterItem[at] = depth;
+        }
+        for (size_t n = 0; n <= d->size(); ++n) {
+            SCOPED_TRACE(n);
+            const auto item = depthAfterItem.find(n);
+            const bool betweenItems = item != depthAfterItem.end();
             const Bytes prefix(d->begin(), d->begin() + n);
             try {
                 parseReportDescriptor(prefix);
-            } catch (const DescriptorError&) {
+                EXPECT_TRUE(betweenItems && item->second == 0) << "a cut descriptor parsed";
+            } catch (const DescriptorError& error) {
+                EXPECT_THAT(error.what(), ::testing::HasSubstr(betweenItems ? "inside an open collection"
+                                                                            : "item truncated"));
             }
         }
     }

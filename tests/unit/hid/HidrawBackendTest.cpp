@@ -1,6 +1,6 @@
-#include "FakeHidrawTree.h"
 #include "hid/HidController.h"
 #include "hid/HidrawChannel.h"
+#include "tests/fakes/FakeHidrawTree.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -319,15 +319,16 @@ TEST_F(HidrawBackendTest, UnplugWakesAPendingPollAndEndsTheStream)
     });
     ASSERT_EQ(waiting.wait_for(0s), std::future_status::timeout);
 
-    tree.unplugPeer(0);
+    tree.unplug(0);
 
     ASSERT_EQ(waiting.wait_for(kGuard), std::future_status::ready);
-    EXPECT_TRUE(waiting.get() & (POLLHUP | POLLERR));
+    const short revents = waiting.get();
+    EXPECT_TRUE(revents & POLLHUP);
+    EXPECT_FALSE(revents & POLLIN); // nothing to read: the reader must stop on the hang-up alone
     uint8_t buf[8] = {};
-    const ssize_t n = channel->read(buf, sizeof buf);
-    EXPECT_LE(n, 0); // end of stream, not a report holding only the inserted ID byte
-    const uint8_t report[] = {0x00, 0x01};
-    EXPECT_FALSE(channel->write(report, sizeof report));
+    errno = 0;
+    EXPECT_EQ(channel->read(buf, sizeof buf), -1); // not a report holding only the inserted ID byte
+    EXPECT_EQ(errno, EIO);
 }
 
 // --- arrival and removal ---------------------------------------------------------------
@@ -459,12 +460,46 @@ TEST_F(HidrawBackendTest, ControllerReadsWritesAndLosesTheTerminal)
     EXPECT_TRUE(device->WriteFile(request, sizeof request, written));
     EXPECT_EQ(receivedByDevice(tree.peer(0)), std::vector<uint8_t>(request, request + sizeof request));
 
-    tree.removeNode(0);
-    tree.unplugPeer(0);
+    tree.unplug(0);
     ASSERT_TRUE(waitForListChange(controller));
     EXPECT_FALSE(device->IsPluggedIn());
     controller.CheckIn(device);
     EXPECT_EQ(controller.deviceCount(), 0);
+}
+
+// As the kernel numbers them: plugged in again while the old node is still open, the
+// terminal comes under the next number, where the list finds it; once the old node is
+// closed, its number is free again.
+TEST_F(HidrawBackendTest, TerminalPluggedInAgainWhileCheckedOutComesUnderTheNextNumber)
+{
+    tree.add({.number = 0, .descriptor = kUnnumbered});
+    hid::HidController controller(tree.makeBackend());
+    ASSERT_TRUE(waitForListChange(controller));
+    hid::HidDevice* old = nullptr;
+    ASSERT_TRUE(controller.CheckOutByIndex(old, 0));
+    old->setOnData([](hid::HidDevice&, uint8_t, const uint8_t*, uint16_t) {}); // reading
+
+    tree.unplug(0);
+    EXPECT_EQ(tree.plugIn({.descriptor = kUnnumbered}), 1u);
+    auto listed = [&] {
+        std::vector<std::string> result;
+        for (int i = 0; i < controller.deviceCount(); ++i)
+            result.push_back(controller.deviceAt(i)->identity().key);
+        return result;
+    };
+    while (listed() != std::vector<std::string>{tree.nodePath(0), tree.nodePath(1)})
+        ASSERT_TRUE(waitForListChange(controller)) << ::testing::PrintToString(listed());
+
+    EXPECT_FALSE(old->IsPluggedIn());
+    controller.CheckIn(old);
+    EXPECT_EQ(listed(), std::vector<std::string>{tree.nodePath(1)});
+    hid::HidDevice* again = nullptr;
+    ASSERT_TRUE(controller.CheckOutByIndex(again, 0));
+    EXPECT_TRUE(again->IsPluggedIn());
+    controller.CheckIn(again);
+
+    tree.unplug(1);
+    EXPECT_EQ(tree.plugIn({}), 0u);
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 // The terminal lookup through the real hidraw backend over a fake sysfs and /dev
 // tree: which nodes it opens, and what it tells when the terminal's node does not open.
-#include "FakeHidrawTree.h"
 #include "base/Kv3Error.h"
 #include "hid/HidController.h"
 #include "link/TerminalLink.h"
+#include "tests/fakes/FakeHidrawTree.h"
 
 #include <QCoreApplication>
 #include <cerrno>

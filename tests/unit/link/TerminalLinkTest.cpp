@@ -141,24 +141,26 @@ TEST(ReportLayout, ReportIdsAndCountsFromTheValueItems)
         b.add(0x0483, 0x5840, u"RAZAZURORAV-2", kv3LikeDescriptor());
         b.add(0x0483, 0x5841, u"EIGHT ONLY", kv3LikeDescriptor(8, 8, 64));
     });
+    const auto output = [](hid::HidDevice& device) { return kv3::GetValueCaps(device, hid::Output); };
+    const auto input = [](hid::HidDevice& device) { return kv3::GetValueCaps(device, hid::Input); };
     hid::HidDevice* endpoint = t.controller->deviceAt(0);
-    EXPECT_TRUE(kv3::GetValueCaps(*endpoint, 1).empty()); // not checked out
-    EXPECT_EQ(kv3::GetReportID(*endpoint, 8), 0);
+    EXPECT_TRUE(output(*endpoint).empty()); // not checked out
+    EXPECT_EQ(kv3::GetReportID(output(*endpoint), 8), 0);
 
     ASSERT_TRUE(t.controller->CheckOutByIndex(endpoint, 0));
     EXPECT_EQ(endpoint->Caps().OutputReportByteLength, 41);
     EXPECT_EQ(endpoint->Caps().InputReportByteLength, 65);
-    EXPECT_EQ(kv3::GetValueCaps(*endpoint, 1).size(), 2u);
-    EXPECT_EQ(kv3::GetReportID(*endpoint, 8), 1);
-    EXPECT_EQ(kv3::GetReportID(*endpoint, 40), 2);
-    EXPECT_EQ(kv3::GetReportID(*endpoint, 7), 0);
-    EXPECT_EQ(kv3::GetReportIDLen(*endpoint, 3), 64);
-    EXPECT_EQ(kv3::GetReportIDLen(*endpoint, 9), 0);
+    EXPECT_EQ(output(*endpoint).size(), 2u);
+    EXPECT_EQ(kv3::GetReportID(output(*endpoint), 8), 1);
+    EXPECT_EQ(kv3::GetReportID(output(*endpoint), 40), 2);
+    EXPECT_EQ(kv3::GetReportID(output(*endpoint), 7), 0);
+    EXPECT_EQ(kv3::GetReportIDLen(input(*endpoint), 3), 64);
+    EXPECT_EQ(kv3::GetReportIDLen(input(*endpoint), 9), 0);
     t.controller->CheckIn(endpoint);
 
     hid::HidDevice* eightOnly = nullptr;
     ASSERT_TRUE(t.controller->CheckOutByIndex(eightOnly, 1));
-    EXPECT_EQ(kv3::GetReportID(*eightOnly, 40), 0);
-    EXPECT_EQ(kv3::GetReportID(*eightOnly, 8), 1); // the first record with the count wins
+    EXPECT_EQ(kv3::GetReportID(output(*eightOnly), 40), 0);
+    EXPECT_EQ(kv3::GetReportID(output(*eightOnly), 8), 1); // the first record with the count wins
     t.controller->CheckIn(eightOnly);
 }

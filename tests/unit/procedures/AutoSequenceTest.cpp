@@ -10,9 +10,9 @@ namespace {
 
 struct RecordingHost : kv3::AutoSequence::Host
 {
-    void appendLog(const QString& first, const QString& second) override
+    void appendLogLines(const QStringList& added) override
     {
-        lines.push_back(QStringLiteral(" %1: %2 ").arg(first, second));
+        lines.insert(lines.end(), added.begin(), added.end());
     }
     void stepDone(const kv3::AutoRunResult&) override { events.push_back("step"); }
     bool stopRequested() override
@@ -43,7 +43,7 @@ struct Sequence
         key.label = "01 02 ";
         key.replies = 1;
         kv3::CardResult card;
-        card.tracks = {"t1", "t2", kv3::kNoResult};
+        card.tracks = {"t1", "t2", track3Read ? "t3" : kv3::kNoResult};
         return {[=, this] { return ran.push_back("rfid"), rfid; },
                 [=, this] {
                     ran.push_back("ibutton");
@@ -54,6 +54,7 @@ struct Sequence
                 [=, this] { return ran.push_back("card"), card; }, [this] { ran.push_back("drawer"); }};
     }
     bool ibuttonFails = false;
+    bool track3Read = true;
     std::vector<std::string> ran;
 };
 
@@ -69,13 +70,14 @@ std::vector<QString> withoutDates(std::vector<QString> lines)
 
 const std::vector<QString> kFullRun = {
     " <date-time>: RFID读取>> ",
-    " RFID卡号: 9A,12,34,56,\r\n-1710082986 ",
+    " RFID卡号: 9A,12,34,56,",
+    "-1710082986 ",
     " <date-time>: IButton读取>> ",
     " IButton: 01 02  ",
     " <date-time>: 磁卡读取>> ",
     " 磁轨1: t1 ",
     " 磁轨2: t2 ",
-    " 磁轨3: XXXXXXXXXX ",
+    " 磁轨3: t3 ",
 };
 
 TEST(AutoSequence, AFullRunLogsEveryStepThenOpensTheDrawerAndSaves)
@@ -90,19 +92,25 @@ TEST(AutoSequence, AFullRunLogsEveryStepThenOpensTheDrawerAndSaves)
     EXPECT_TRUE(run.drawerSent);
     EXPECT_TRUE(run.saved);
     EXPECT_FALSE(run.stopped);
-    // Track 3 was not read.
-    EXPECT_FALSE(run.passed());
-    ASSERT_TRUE(run.rfid && run.ibutton && run.card);
-    EXPECT_TRUE(run.rfid->passed());
-    EXPECT_TRUE(run.ibutton->passed());
-    EXPECT_FALSE(run.card->passed());
+    EXPECT_TRUE(run.passed());
+
+    // One step short of its result fails the whole run.
+    Sequence unread;
+    unread.track3Read = false;
+    const kv3::AutoRunResult failed = kv3::AutoSequence(unread.steps(), host).run();
+    EXPECT_TRUE(failed.drawerSent);
+    ASSERT_TRUE(failed.rfid && failed.ibutton && failed.card);
+    EXPECT_TRUE(failed.rfid->passed());
+    EXPECT_TRUE(failed.ibutton->passed());
+    EXPECT_FALSE(failed.card->passed());
+    EXPECT_FALSE(failed.passed());
 }
 
 TEST(AutoSequence, StopEndsTheRunAtTheNextCheckWithTheStepFinished)
 {
     const std::vector<std::vector<std::string>> ranUpTo = {
         {"rfid"}, {"rfid", "ibutton"}, {"rfid", "ibutton", "card"}};
-    const size_t linesUpTo[] = {2, 4, 8};
+    const size_t linesUpTo[] = {3, 5, 9};
     for (int check = 1; check <= 3; ++check) {
         SCOPED_TRACE(check);
         RecordingHost host;
@@ -115,7 +123,7 @@ TEST(AutoSequence, StopEndsTheRunAtTheNextCheckWithTheStepFinished)
         EXPECT_TRUE(run.stopped);
         EXPECT_FALSE(run.drawerSent);
         EXPECT_FALSE(run.saved);
-        EXPECT_FALSE(run.passed());
+        EXPECT_FALSE(run.passed()) << "every step that ran passed, but the run was stopped";
     }
 }
 
@@ -126,7 +134,7 @@ TEST(AutoSequence, AnErrorEndsTheRunAndKeepsTheLinesBeforeIt)
     sequence.ibuttonFails = true;
     kv3::AutoSequence auto_(sequence.steps(), host);
     EXPECT_THROW(auto_.run(), kv3::Kv3Error);
-    EXPECT_EQ(withoutDates(host.lines), std::vector<QString>(kFullRun.begin(), kFullRun.begin() + 3));
+    EXPECT_EQ(withoutDates(host.lines), std::vector<QString>(kFullRun.begin(), kFullRun.begin() + 4));
     EXPECT_EQ(sequence.ran, (std::vector<std::string>{"rfid", "ibutton"}));
 }
 

@@ -4,10 +4,12 @@
 #include "SimulatedTerminalControl.h"
 #include "base/Kv3Error.h"
 #include "hid/HidController.h"
-#include "procedures/CardTest.h"
-#include "procedures/DisplayTest.h"
-#include "procedures/IbuttonTest.h"
-#include "procedures/RfidTest.h"
+#include "procedures/CardProcedure.h"
+#include "procedures/DisplayProcedure.h"
+#include "procedures/IbuttonProcedure.h"
+#include "procedures/RfidProcedure.h"
+#include "procedures/TimeScale.h"
+#include "sim/Kv3Descriptor.h"
 
 #include <functional>
 
@@ -45,7 +47,7 @@ TEST_F(ReaderProcedures, RfidCardReadEndsTheLoopAtTheDisplayThatGotIt)
     // Only the first request is answered: a reply to the second would come in while the
     // session checks in, or not, as the machine's load decides.
     kv3test::whenReceived(*sim, 1, [this] { sim->setAnswer(Request::Rfid, Answer::silent()); });
-    kv3::RfidTest test(*terminal, prompt);
+    kv3::RfidProcedure test(*terminal, prompt);
     std::vector<QString> labels;
     test.onChange = [&](const kv3::RfidResult& r) { labels.push_back(r.label); };
 
@@ -95,7 +97,7 @@ TEST_F(ReaderProcedures, RfidWithoutACardTriesNineTimes)
         prompt.calls.clear();
         start();
         sim->setAnswer(Request::Rfid, c.answer);
-        const kv3::RfidResult result = kv3::RfidTest(*terminal, prompt).run();
+        const kv3::RfidResult result = kv3::RfidProcedure(*terminal, prompt).run();
         EXPECT_EQ(result.requests, 9);
         // The last request may still be on its way to the terminal.
         EXPECT_TRUE(kv3test::waitForReceived(*sim, 9));
@@ -129,7 +131,7 @@ TEST_F(ReaderProcedures, CardReadsOneTrackPerPassAndPassesOnlyWithAllThree)
         if (c.answerTrack2)
             sim->setAnswer(Request::Track2, Answer::track(";6222021234567890=2512?"));
         sim->setAnswer(Request::Track3, Answer::track(";996222021234567890=1561560000?"));
-        kv3::CardTest test(*terminal, prompt);
+        kv3::CardProcedure test(*terminal, prompt);
 
         const kv3::CardResult result = test.run();
 
@@ -152,11 +154,52 @@ TEST_F(ReaderProcedures, CardReadsOneTrackPerPassAndPassesOnlyWithAllThree)
     }
 }
 
+// A track whose reply is shorter than a track can be (an input report count below 37)
+// shows "Fail": that track was not read, and the card test does not pass.
+TEST_F(ReaderProcedures, ATrackLabelledFailIsNotRead)
+{
+    hid::TerminalLayout shortInput;
+    shortInput.inputs = {{3, 36}};
+    auto simulated = std::make_unique<hid::SimulatedTerminal>();
+    simulated->setLayout(shortInput);
+    start(std::move(simulated));
+    for (Request track : {Request::Track1, Request::Track2, Request::Track3})
+        sim->setAnswer(track, Answer::track(";6222021234567890=2512?"));
+
+    const kv3::CardResult result = kv3::CardProcedure(*terminal, prompt).run();
+
+    EXPECT_EQ(result.tracks, (std::array<QString, 3>{"Fail", "Fail", "Fail"}));
+    EXPECT_EQ(result.replies, 3);
+    for (int track = 0; track < 3; ++track)
+        EXPECT_FALSE(result.trackRead(track)) << track;
+    EXPECT_FALSE(result.passed());
+}
+
+// A card read, then a failure reply in the same display: the label says "Fail", and the
+// test no longer passes, although the loop ends (the prompt text stayed "OK").
+TEST_F(ReaderProcedures, AFailureReplyAfterACardReadFailsTheRfidTest)
+{
+    start();
+    sim->setAnswer(Request::Rfid, Answer::silent());
+    kv3test::whenReceived(*sim, 1, [this] {
+        sim->sendReport({hid::Answer::kInputReportId, 0x20, 0x00, 0x04, 0x9A, 0x12, 0x34, 0x56});
+        sim->sendReport({hid::Answer::kInputReportId, 0x20, 0x00, 0x05});
+    });
+
+    const kv3::RfidResult result = kv3::RfidProcedure(*terminal, prompt).run();
+
+    EXPECT_EQ(result.requests, 2);
+    EXPECT_GE(result.replies, 2);
+    EXPECT_EQ(result.label, "Fail");
+    EXPECT_FALSE(result.number);
+    EXPECT_FALSE(result.passed());
+}
+
 TEST_F(ReaderProcedures, IbuttonGivesTheKeyBytesOrNothing)
 {
     start();
     sim->setAnswer(Request::Ibutton, Answer::data({0x01, 0xAB, 0x3C}));
-    kv3::IbuttonResult result = kv3::IbuttonTest(*terminal, prompt).run();
+    kv3::IbuttonResult result = kv3::IbuttonProcedure(*terminal, prompt).run();
     EXPECT_EQ(prompt.calls, (std::vector<QString>{"ask 读IButton信息 5000", kWait, "close 100"}));
     EXPECT_TRUE(result.passed());
     // The whole counted report: the key's bytes, then the zeros that pad it.
@@ -166,7 +209,7 @@ TEST_F(ReaderProcedures, IbuttonGivesTheKeyBytesOrNothing)
 
     prompt.calls.clear();
     sim->setAnswer(Request::Ibutton, Answer::silent());
-    result = kv3::IbuttonTest(*terminal, prompt).run();
+    result = kv3::IbuttonProcedure(*terminal, prompt).run();
     EXPECT_EQ(prompt.calls, (std::vector<QString>{"ask 读IButton信息 5000", kWait}));
     EXPECT_FALSE(result.passed());
     EXPECT_EQ(result.label, "XXXXXXXXXX");
@@ -174,10 +217,93 @@ TEST_F(ReaderProcedures, IbuttonGivesTheKeyBytesOrNothing)
     expectCheckedIn();
 }
 
+// A reader that answers each request 300 ms after it, in the proportions of real
+// time: the leftover answer to one test's last request reaches the next test.
+class LateReader : public ReaderProcedures
+{
+protected:
+    void SetUp() override
+    {
+        ReaderProcedures::SetUp();
+        kv3::setTimeScale(0.1); // the first RFID display: 120 ms
+        start();
+        sim->setTimeScale(0.2); // the reader's 300 ms: 60 ms
+    }
+};
+
+TEST_F(LateReader, ACardReadInTheRunBeforeIsNoCardReadInThisOne)
+{
+    sim->setAnswer(Request::Rfid, Answer::cardRead({0x9A, 0x12, 0x34, 0x56}).after(300ms));
+    // The card is taken away once run 1's last request is in: that request still gets
+    // the card, 300 ms later, when run 2 is already under way.
+    kv3test::whenReceived(*sim, 2,
+                          [this] { sim->setAnswer(Request::Rfid, Answer::cardFailure().after(300ms)); });
+    ASSERT_TRUE(kv3::RfidProcedure(*terminal, prompt).run().passed());
+    const size_t tracedBefore = traces.size();
+
+    const kv3::RfidResult second = kv3::RfidProcedure(*terminal, prompt).run();
+
+    EXPECT_FALSE(second.passed());
+    EXPECT_EQ(second.label, "Fail");
+    EXPECT_EQ(second.requests, 9);
+    // The leftover card was traced in run 2's first display, and only traced.
+    EXPECT_EQ(traces.size() - tracedBefore, static_cast<size_t>(second.replies) + 1);
+    EXPECT_TRUE(traces[tracedBefore].contains("20 00 04 9A 12 34 56 ")) << traces[tracedBefore].toStdString();
+}
+
+TEST_F(LateReader, TheRfidReadersLeftoverIsNoIbuttonKey)
+{
+    sim->setAnswer(Request::Rfid, Answer::cardRead({0x9A, 0x12, 0x34, 0x56}).after(300ms));
+    sim->setAnswer(Request::Ibutton, Answer::silent());
+    ASSERT_TRUE(kv3::RfidProcedure(*terminal, prompt).run().passed());
+    const size_t tracedBefore = traces.size();
+
+    const kv3::IbuttonResult key = kv3::IbuttonProcedure(*terminal, prompt).run();
+
+    EXPECT_FALSE(key.passed());
+    EXPECT_EQ(key.label, "XXXXXXXXXX");
+    EXPECT_TRUE(key.key.isEmpty());
+    ASSERT_EQ(traces.size() - tracedBefore, 1u) << "the RFID reader's answer reached the iButton step";
+    EXPECT_TRUE(traces[tracedBefore].contains("20 00 04 9A 12 34 56 "));
+}
+
+TEST_F(ReaderProcedures, AnotherReadersAnswerIsNoResultOfThisOne)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> reply; // data after the report ID
+        bool keyRead;               // the iButton test takes it as its key
+        QString rfidLabel;          // what the RFID test makes of it
+    };
+    const std::vector<Case> cases = {
+        {"RFID card frame", {0x20, 0x00, 0x04, 0x9A, 0x12, 0x34, 0x56}, false, "9A,12,34,56,\r\n-1710082986"},
+        {"track 1", {0x20, '%', 'B', '1', '2', '?'}, false, "XXXXXXXXXX"},
+        {"track 2", {0x20, ';', '1', '2', '=', '?'}, false, "XXXXXXXXXX"},
+        {"a key", {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF}, true, "Fail"},
+        {"a key starting like a frame", {0x20, 0x00, 0x08, 0x01, 0x23}, true, "Fail"},
+    };
+    start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> report = c.reply;
+        report.insert(report.begin(), hid::Answer::kInputReportId);
+        // Sent while each test waits for the answer to its own request.
+        sim->clearReceived();
+        kv3test::whenReceived(*sim, 1, [&] { sim->sendReport(report); });
+        const kv3::IbuttonResult key = kv3::IbuttonProcedure(*terminal, prompt).run();
+        EXPECT_EQ(key.passed(), c.keyRead);
+
+        sim->clearReceived();
+        kv3test::whenReceived(*sim, 1, [&] { sim->sendReport(report); });
+        EXPECT_EQ(kv3::RfidProcedure(*terminal, prompt).run().label, c.rfidLabel);
+    }
+}
+
 TEST_F(ReaderProcedures, DisplaySendsOneFrameAndWaitsForNothing)
 {
     start();
-    kv3::DisplayTest(*terminal).run(QStringLiteral("  欢迎光临 "));
+    kv3::DisplayProcedure(*terminal).run(QStringLiteral("  欢迎光临 "));
     ASSERT_TRUE(kv3test::waitForReceived(*sim, 1));
     EXPECT_EQ(kv3test::receivedRequests(*sim), std::vector<Request>{Request::Display});
     EXPECT_TRUE(prompt.calls.empty());
@@ -191,23 +317,23 @@ TEST_F(ReaderProcedures, AnAbsentTerminalEndsEveryTestBeforeAnythingChanges)
     const std::vector<std::pair<const char*, std::function<void()>>> tests = {
         {"rfid",
          [&] {
-             kv3::RfidTest t(*terminal, prompt);
+             kv3::RfidProcedure t(*terminal, prompt);
              t.onChange = [&](const auto&) { ++changes; };
              t.run();
          }},
         {"card",
          [&] {
-             kv3::CardTest t(*terminal, prompt);
+             kv3::CardProcedure t(*terminal, prompt);
              t.onChange = [&](const auto&) { ++changes; };
              t.run();
          }},
         {"ibutton",
          [&] {
-             kv3::IbuttonTest t(*terminal, prompt);
+             kv3::IbuttonProcedure t(*terminal, prompt);
              t.onChange = [&](const auto&) { ++changes; };
              t.run();
          }},
-        {"display", [&] { kv3::DisplayTest(*terminal).run("x"); }},
+        {"display", [&] { kv3::DisplayProcedure(*terminal).run("x"); }},
     };
     for (const auto& [name, run] : tests) {
         SCOPED_TRACE(name);

@@ -263,6 +263,25 @@ TEST_F(SimulatedTerminalTest, RecordsEveryOutputReportAsWritten)
     EXPECT_FALSE(sim.waitForReceived(1, 50ms));
 }
 
+// The demo terminal may run for days: only the newest reports are kept, all are counted.
+TEST_F(SimulatedTerminalTest, KeepsABoundedHistoryOfWhatItReceived)
+{
+    auto channel = openTerminal();
+    const size_t total = SimulatedTerminal::kReceivedKept + 10;
+    for (size_t i = 0; i < total; ++i) {
+        Bytes report = request(kRfidFrame);
+        report.push_back(static_cast<uint8_t>(i));
+        report.push_back(static_cast<uint8_t>(i >> 8));
+        ASSERT_TRUE(write(*channel, report));
+    }
+    ASSERT_TRUE(sim.waitForReceived(total, 10s));
+    EXPECT_EQ(sim.receivedCount(), total);
+    const std::vector<Bytes> kept = sim.received();
+    ASSERT_EQ(kept.size(), SimulatedTerminal::kReceivedKept);
+    EXPECT_EQ(kept.back()[kept.back().size() - 2], static_cast<uint8_t>(total - 1));
+    EXPECT_EQ(kept.front()[kept.front().size() - 2], static_cast<uint8_t>(10));
+}
+
 TEST_F(SimulatedTerminalTest, AMalformedFrameIsNotAnswered)
 {
     sim.setAnswer(Request::Rfid, Answer::cardRead({1, 2, 3, 4}));

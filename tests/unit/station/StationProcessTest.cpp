@@ -1,6 +1,7 @@
 // kv3-test as a script runs it: its lines, its JSON, its exit status, Ctrl+C.
 #include "PrintCapture.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -10,8 +11,11 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QThread>
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -90,12 +94,13 @@ TEST_F(StationProcess, EachTerminalTestPassesOnTheDemoTerminalWithItsPrompts)
     }
 }
 
-TEST_F(StationProcess, RepeatedRunsPrintOneJsonObjectEach)
+TEST_F(StationProcess, RepeatedRunsPrintOneJsonObjectEachAndASummary)
 {
     const Finished done = run({"--demo", "--repeat", "5", "--json", "rfid"});
     EXPECT_EQ(done.exitCode, 0) << done.err.toStdString();
-    const QStringList lines = done.out.split('\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 5) << done.out.toStdString();
+    QStringList lines = done.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 6) << done.out.toStdString();
+    EXPECT_EQ(lines.takeLast(), R"({"summary":{"passed":5,"failed":0,"interrupted":false}})");
     for (const QString& line : lines) {
         QJsonParseError error;
         const QJsonObject run = QJsonDocument::fromJson(line.toUtf8(), &error).object();
@@ -103,12 +108,20 @@ TEST_F(StationProcess, RepeatedRunsPrintOneJsonObjectEach)
         EXPECT_EQ(run["test"].toString(), "rfid");
         EXPECT_TRUE(run["passed"].toBool());
         EXPECT_FALSE(run.contains("reason"));
-        EXPECT_TRUE(QDateTime::fromString(run["start"].toString(), Qt::ISODateWithMs).isValid());
+        // With its offset from UTC: "Z" or "+08:00".
+        const QString start = run["start"].toString();
+        EXPECT_TRUE(QDateTime::fromString(start, Qt::ISODateWithMs).isValid()) << start.toStdString();
+        EXPECT_TRUE(start.endsWith('Z') || start.at(start.size() - 6) == '+' ||
+                    start.at(start.size() - 6) == '-')
+            << start.toStdString();
         EXPECT_GE(run["duration_ms"].toInteger(-1), 0);
         const QJsonObject result = run["result"].toObject();
         EXPECT_EQ(result["card"].toString(), "9A123456");
         EXPECT_EQ(result["number"].toInteger(), -1710082986);
         EXPECT_EQ(result["label"].toString(), "9A,12,34,56,\r\n-1710082986");
+        // The first display comes before any request, so a card read takes two: a run
+        // with one took the answer to the run before's last request.
+        EXPECT_GE(result["requests"].toInt(), 2) << line.toStdString();
     }
 }
 
@@ -129,6 +142,9 @@ TEST_F(StationProcess, ExitStatusTellsPassFailMissingAndMisuse)
         {{"bogus"}, 2, "unknown test bogus", false},
         {{"drawer", "2"}, 2, "drawer needs 0 or 1", false},
         {{"--repeat", "0", "rfid"}, 2, "--repeat needs", false},
+        {{"--drawer", "1", "drawer", "0"}, 2, "--drawer 1 contradicts drawer 0", false},
+        {{"-x", "rfid"}, 2, "unknown option -x", false},
+        {{"picture", "."}, 2, "Cannot load picture \".\": Is a directory", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -194,7 +210,7 @@ TEST_F(StationProcess, AutoRunsTheWholeSequenceAndSavesTheLog)
     const Finished done = run({"--demo", "--drawer", "1", "--repeat", "2", "--json", "auto"});
     EXPECT_EQ(done.exitCode, 0) << done.err.toStdString();
     const QStringList lines = done.out.split('\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 2);
+    ASSERT_EQ(lines.size(), 3);
     const QJsonObject result = QJsonDocument::fromJson(lines[1].toUtf8()).object()["result"].toObject();
     EXPECT_EQ(result["rfid"].toObject()["card"].toString(), "9A123456");
     EXPECT_EQ(result["ibutton"].toObject()["key"].toString().left(16), "0123456789ABCDEF");
@@ -208,19 +224,219 @@ TEST_F(StationProcess, AutoRunsTheWholeSequenceAndSavesTheLog)
     EXPECT_EQ(log.readAll().count("RFID"), 4);
 }
 
-TEST_F(StationProcess, CtrlCEndsTheWaitAndPrintsTheSummary)
+TEST_F(StationProcess, ASignalEndsTheWaitAndPrintsTheSummary)
 {
-    // Real time: the first swipe prompt waits 11 s.
-    startTool({"--demo=silent", "--repeat", "3", "card"});
+    const struct
+    {
+        int signal;
+        int exitCode;
+    } cases[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.signal);
+        // Real time: the first swipe prompt waits 11 s.
+        startTool({"--json", "--demo=silent", "--repeat", "3", "card"});
+        process.setReadChannel(QProcess::StandardError);
+        ASSERT_TRUE(process.waitForReadyRead(10000));
+        ::kill(static_cast<pid_t>(process.processId()), c.signal);
+        QElapsedTimer clock;
+        clock.start();
+        const Finished done = finish();
+        EXPECT_LT(clock.elapsed(), 5000);
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(done.exitCode, c.exitCode);
+        EXPECT_EQ(done.out, R"({"summary":{"passed":0,"failed":0,"interrupted":true}})"
+                            "\n");
+    }
+}
+
+// Loading the runner's libraries takes tens of milliseconds; a signal meanwhile is
+// handled as in a wait, not by the system's default action.
+TEST_F(StationProcess, ASignalInTheFirstMillisecondsIsHandledToo)
+{
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        startTool({"--demo=silent", "card"});
+        const auto pid = static_cast<pid_t>(process.processId());
+        // Sent as soon as kv3-test holds its signals, and while its libraries load: at
+        // the latest 20 ms after the start.
+        QElapsedTimer clock;
+        clock.start();
+        const QString status = QStringLiteral("/proc/%1/status").arg(pid);
+        const auto held = [&] {
+            QFile file(status);
+            if (!file.open(QIODevice::ReadOnly))
+                return false;
+            for (const QByteArray& line : file.readAll().split('\n')) {
+                if (line.startsWith("SigBlk:"))
+                    return ((line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1) != 0;
+            }
+            return false;
+        };
+        while (!held() && clock.elapsed() < 20)
+            QThread::usleep(200);
+        ::kill(pid, signal);
+        const Finished done = finish();
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "ended by the signal itself";
+        EXPECT_EQ(done.exitCode, 128 + signal);
+        EXPECT_EQ(done.out.trimmed(), "0 passed, 0 failed");
+    }
+}
+
+// The signal comes as the log file's new text is put in place: the file is finished
+// first, and no temporary file is left beside it.
+TEST_F(StationProcess, ASignalDuringTheLogSaveLeavesNoTemporaryFile)
+{
+    PrintCapture capture;
+    ASSERT_TRUE(server::addRawQueue("Norim_Printer", capture.deviceUri(), "Norim Printer"));
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        QTemporaryDir folder;
+        // An earlier session's log, which the first save replaces (a new file would be
+        // linked into place in one step, with no temporary name to leave behind).
+        QFile earlier(folder.filePath("自动测试.txt"));
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly) && earlier.write("earlier\r\n") > 0);
+        earlier.close();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("KV3_DEMO"));
+        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KV3_SIGNAL_AT_RENAME));
+        env.insert(QStringLiteral("KV3_TEST_RENAME_TARGET"), QStringLiteral("/自动测试.txt"));
+        env.insert(QStringLiteral("KV3_TEST_RENAME_SIGNAL"), QString::number(signal));
+        // A preloaded library before the sanitizer's runtime is what this test means.
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(folder.path());
+        process.start(QStringLiteral(KV3_TEST_TOOL),
+                      {"--time-scale", "0.05", "--demo", "--repeat", "3", "--json", "auto"});
+        const Finished done = finish();
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(done.exitCode, 128 + signal) << done.err.toStdString();
+        const QStringList lines = done.out.split('\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 2) << done.out.toStdString(); // the run that saved, then the summary
+        EXPECT_TRUE(QJsonDocument::fromJson(lines[0].toUtf8()).object()["passed"].toBool());
+        EXPECT_EQ(lines[1], R"({"summary":{"passed":1,"failed":0,"interrupted":true}})");
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"自动测试.txt"});
+        QFile log(folder.filePath("自动测试.txt"));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        EXPECT_EQ(log.readAll().count("RFID"), 2); // the header and the result line
+    }
+}
+
+TEST_F(StationProcess, ResultsThatCannotBeWrittenEndWithTheSystemsReason)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(QProcess&)> setUp;
+        const char* reason;
+    } cases[] = {
+        {"full disk", [](QProcess& p) { p.setStandardOutputFile(QStringLiteral("/dev/full")); },
+         "No space left on device"},
+        {"closed output", [](QProcess& p) { p.setChildProcessModifier([] { ::close(STDOUT_FILENO); }); },
+         "Bad file descriptor"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess tool;
+        c.setUp(tool);
+        tool.setWorkingDirectory(workDir.path());
+        tool.start(QStringLiteral(KV3_TEST_TOOL),
+                   {"--time-scale", "0.05", "--demo", "--repeat", "3", "ibutton"});
+        ASSERT_TRUE(tool.waitForFinished(60000));
+        EXPECT_EQ(tool.exitCode(), 2);
+        const QString err = QString::fromUtf8(tool.readAllStandardError());
+        EXPECT_TRUE(err.contains(QStringLiteral("cannot write the results: %1").arg(c.reason)))
+            << err.toStdString();
+        // The runs end with the first result that could not be written.
+        EXPECT_EQ(err.count(QStringLiteral("读IButton信息")), 1) << err.toStdString();
+    }
+}
+
+// The log of every run reaches the printer before the process ends.
+TEST_F(StationProcess, PrintLogHandsEachRunsLogToThePrinterBeforeItEnds)
+{
+    PrintCapture drawer;
+    PrintCapture office;
+    ASSERT_TRUE(server::addRawQueue("Norim_Printer", drawer.deviceUri(), "Norim Printer"));
+    ASSERT_TRUE(server::addRawQueue("Station_Default", office.deviceUri()));
+    ASSERT_TRUE(server::setDefault("Station_Default"));
+    const auto cleanup = qScopeGuard([] { server::remove("Station_Default"); });
+
+    const Finished done = run({"--demo", "--print-log", "--repeat", "2", "auto"});
+
+    EXPECT_EQ(done.exitCode, 0) << done.err.toStdString();
+    ASSERT_TRUE(office.waitForJobs(2));
+    QFile log(workDir.filePath("自动测试.txt"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray saved = log.readAll();
+    EXPECT_EQ(office.jobs()[1], saved);
+    EXPECT_EQ(office.jobs()[0].count("RFID"), 2);
+    EXPECT_EQ(saved.count("RFID"), 4);
+}
+
+// A run that the station cannot finish (its log cannot be saved, no printer for it) is
+// reported with what its steps found and why it ended; then the runner stops.
+TEST_F(StationProcess, AnAutoRunEndedByTheStationIsReportedWithItsStepsAndTheReason)
+{
+    PrintCapture drawer;
+    ASSERT_TRUE(server::addRawQueue("Norim_Printer", drawer.deviceUri(), "Norim Printer"));
+    const struct
+    {
+        const char* name;
+        QStringList args;
+        std::function<void()> setUp;
+        QString error;
+    } cases[] = {
+        {"log cannot be saved",
+         {},
+         [this] { ASSERT_TRUE(QDir(workDir.path()).mkdir("自动测试.txt")); },
+         QStringLiteral("Cannot create file \"%1\". Is a directory.").arg(workDir.filePath("自动测试.txt"))},
+        {"no default printer", {"--print-log"}, [] {}, "There is no default printer currently selected."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(workDir.filePath("自动测试.txt")).removeRecursively();
+        c.setUp();
+        const Finished done = run(c.args + QStringList{"--demo", "--repeat", "3", "--json", "auto"});
+        EXPECT_EQ(done.exitCode, 2);
+        EXPECT_TRUE(done.err.contains("kv3-test: " + c.error)) << done.err.toStdString();
+        const QStringList lines = done.out.split('\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 2) << done.out.toStdString();
+        const QJsonObject run = QJsonDocument::fromJson(lines[0].toUtf8()).object();
+        EXPECT_FALSE(run["passed"].toBool());
+        EXPECT_EQ(run["error"].toString(), c.error);
+        EXPECT_EQ(run["reason"].toString(), c.error);
+        const QJsonObject result = run["result"].toObject();
+        EXPECT_EQ(result["rfid"].toObject()["card"].toString(), "9A123456");
+        EXPECT_EQ(result["card"].toObject()["read"].toArray(), (QJsonArray{true, true, true}));
+        EXPECT_EQ(lines[1], R"({"summary":{"passed":0,"failed":1,"interrupted":false}})");
+    }
+}
+
+// Two stations in one folder: the first keeps the log; the second says at once who has it.
+TEST_F(StationProcess, ASecondRunnerInTheSameFolderStopsAtOnceNamingTheFirst)
+{
+    startTool({"--demo=silent", "auto"}); // nine RFID prompts of 1.2 s: long enough
     process.setReadChannel(QProcess::StandardError);
     ASSERT_TRUE(process.waitForReadyRead(10000));
-    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    const auto first = process.processId();
+
+    QProcess second;
+    second.setWorkingDirectory(workDir.path());
     QElapsedTimer clock;
     clock.start();
-    const Finished done = finish();
+    second.start(QStringLiteral(KV3_TEST_TOOL), {"--demo", "--json", "auto"});
+    ASSERT_TRUE(second.waitForFinished(30000));
     EXPECT_LT(clock.elapsed(), 5000);
-    EXPECT_EQ(done.exitCode, 130);
-    EXPECT_EQ(done.out.trimmed(), "0 passed, 0 failed");
+    EXPECT_EQ(second.exitCode(), 2);
+    const QString err = QString::fromUtf8(second.readAllStandardError());
+    EXPECT_TRUE(err.contains(QStringLiteral("It is in use by kv3-test-run (process %1).").arg(first)))
+        << err.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(second.readAllStandardOutput()).contains("\"error\""));
+
+    ::kill(static_cast<pid_t>(first), SIGTERM);
+    EXPECT_EQ(finish().exitCode, 143);
+    EXPECT_FALSE(QFile::exists(workDir.filePath("自动测试.txt"))) << "the second runner wrote the log";
 }
 
 } // namespace

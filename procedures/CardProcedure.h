@@ -11,7 +11,7 @@ namespace kv3 {
 
 struct Reply;
 
-class CardTest : public ReaderProcedure<CardResult>
+class CardProcedure : public ReaderProcedure<CardResult>
 {
 public:
     static constexpr std::chrono::milliseconds kSwipeWait{11000};

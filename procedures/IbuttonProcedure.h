@@ -8,7 +8,7 @@ namespace kv3 {
 
 struct Reply;
 
-class IbuttonTest : public ReaderProcedure<IbuttonResult>
+class IbuttonProcedure : public ReaderProcedure<IbuttonResult>
 {
 public:
     static constexpr std::chrono::milliseconds kKeyWait{5000};

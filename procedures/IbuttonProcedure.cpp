@@ -1,11 +1,12 @@
-#include "IbuttonTest.h"
+#include "IbuttonProcedure.h"
 
+#include "link/ReplyParsing.h"
 #include "link/Requests.h"
 #include "link/Terminal.h"
 
 namespace kv3 {
 
-IbuttonResult IbuttonTest::run()
+IbuttonResult IbuttonProcedure::run()
 {
     m_result = IbuttonResult{};
     {
@@ -13,7 +14,7 @@ IbuttonResult IbuttonTest::run()
         session->onReply([this](const Reply& reply) { handle(reply); });
         changed();
         const ByteBuffer request =
-            ibuttonRequest(session->outputReportLength(), session->reportIdForCount(8));
+            ibuttonRequest(session->outputReportLength(), session->GetReportID(kRequestReportCount));
         // The request goes out between setting the time-out and showing the prompt.
         m_prompt.ask(kPromptText, kKeyWait);
         session->write(request);
@@ -22,8 +23,12 @@ IbuttonResult IbuttonTest::run()
     return m_result;
 }
 
-void IbuttonTest::handle(const Reply& reply)
+void IbuttonProcedure::handle(const Reply& reply)
 {
+    // The key reader's replies have no shape of their own; the other readers' do, and
+    // one of those arriving late (a card still on the RFID reader) is not a key.
+    if (isCardReadReply(reply.bytes) || isTrackReply(reply.bytes))
+        return;
     ++m_result.replies;
     m_prompt.closeAfter(kKeyReadClose);
     m_result.label = reply.dump();

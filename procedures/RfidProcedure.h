@@ -9,7 +9,7 @@ namespace kv3 {
 
 struct Reply;
 
-class RfidTest : public ReaderProcedure<RfidResult>
+class RfidProcedure : public ReaderProcedure<RfidResult>
 {
 public:
     static constexpr int kAttempts = 9;

@@ -1,4 +1,4 @@
-#include "CardTest.h"
+#include "CardProcedure.h"
 
 #include "link/ReplyParsing.h"
 #include "link/Requests.h"
@@ -8,14 +8,14 @@
 
 namespace kv3 {
 
-CardResult CardTest::run()
+CardResult CardProcedure::run()
 {
     m_result = CardResult{};
     {
         const auto session = m_terminal.open();
         changed();
-        ByteBuffer request =
-            trackRequest(session->outputReportLength(), session->reportIdForCount(8), kTrackMask[0]);
+        ByteBuffer request = trackRequest(session->outputReportLength(),
+                                          session->GetReportID(kRequestReportCount), kTrackMask[0]);
         session->onReply([this](const Reply& reply) { handle(reply); });
         for (int pass = 0; pass < 3; ++pass) {
             nCard = pass;
@@ -31,7 +31,7 @@ CardResult CardTest::run()
     return m_result;
 }
 
-void CardTest::handle(const Reply& reply)
+void CardProcedure::handle(const Reply& reply)
 {
     if (isTraceOnlyTrackReply(reply.bytes))
         return;

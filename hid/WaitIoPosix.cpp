@@ -1,49 +1,12 @@
-#include "SimIo.h"
+#include "WaitIo.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
 
-namespace hid::simio {
-
-bool packetPair(int ends[2])
-{
-    // SOCK_SEQPACKET keeps every report whole, as a hidraw node does, and reports the
-    // far end's hang-up as POLLHUP.
-    return ::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) == 0;
-}
-
-ssize_t receive(int fd, uint8_t* buf, size_t len, bool wait)
-{
-    ssize_t n;
-    do
-        n = ::recv(fd, buf, len, wait ? 0 : MSG_DONTWAIT);
-    while (n < 0 && errno == EINTR);
-    return n;
-}
-
-ssize_t send(int fd, const uint8_t* data, size_t len, bool wait)
-{
-    ssize_t n;
-    do
-        n = ::send(fd, data, len, MSG_NOSIGNAL | (wait ? 0 : MSG_DONTWAIT));
-    while (n < 0 && errno == EINTR);
-    return n;
-}
-
-void hangUp(int fd)
-{
-    ::shutdown(fd, SHUT_RDWR);
-}
-
-void close(int fd)
-{
-    ::close(fd);
-}
+namespace hid::waitio {
 
 int makeWakeCounter()
 {
@@ -60,6 +23,11 @@ void drain(int wakeFd)
 {
     uint64_t count;
     [[maybe_unused]] ssize_t n = ::read(wakeFd, &count, sizeof count);
+}
+
+void close(int fd)
+{
+    ::close(fd);
 }
 
 int poll(PollFd* fds, size_t count, std::optional<std::chrono::steady_clock::duration> timeout)
@@ -86,4 +54,4 @@ int poll(PollFd* fds, size_t count, std::optional<std::chrono::steady_clock::dur
     return ready;
 }
 
-} // namespace hid::simio
+} // namespace hid::waitio

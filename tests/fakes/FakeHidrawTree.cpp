@@ -6,6 +6,8 @@
 #include <fstream>
 #include <stdexcept>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -27,7 +29,41 @@ std::string hex(unsigned value, int width)
     return text;
 }
 
+std::string withoutNewline(std::string text)
+{
+    if (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return text;
+}
+
+// A pty master whose other side has come and gone polls as hung up and reads EIO,
+// as an open hidraw node of an unplugged device does.
+int deadNode()
+{
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
+        throw std::runtime_error("no pseudo-terminal for an unplugged node");
+    const int other = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (other < 0)
+        throw std::runtime_error("no pseudo-terminal for an unplugged node");
+    termios raw{}; // no echo: what is written to the dead node never comes back
+    ::tcgetattr(other, &raw);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(other, TCSANOW, &raw);
+    ::close(other);
+    return master;
+}
+
 } // namespace
+
+std::string FakeHidraw::usbHidName(const std::optional<std::string>& manufacturer,
+                                   const std::optional<std::string>& product)
+{
+    std::string name = manufacturer ? withoutNewline(*manufacturer) : std::string();
+    if (product)
+        name += (name.empty() ? "" : " ") + withoutNewline(*product);
+    return name;
+}
 
 FakeHidrawTree::FakeHidrawTree()
 {
@@ -55,13 +91,15 @@ void FakeHidrawTree::add(const FakeHidraw& device)
     const fs::path sys(sysRoot());
     const std::string n = std::to_string(device.number);
     const std::string hidName = hex(device.bus, 4) + ":" + hex(device.vendorId, 4) + ":" +
-                                hex(device.productId, 4) + "." + hex(device.number + 1, 4);
+                                hex(device.productId, 4) + "." + hex(++m_hidDevices, 4);
     fs::path usbDevice = fs::path("devices/pci0000:00/0000:00:14.0/usb1") / ("1-" + n);
     fs::path hidDir = device.usbParent ? usbDevice / ("1-" + n + ":1.0") / hidName
                                        : fs::path("devices/virtual/misc/uhid") / hidName;
     fs::create_directories(sys / hidDir / "hidraw" / ("hidraw" + n));
     m_hidDirs[device.number] = hidDir.string();
 
+    if (device.usbParent && device.usbManufacturer)
+        writeFile(sys / usbDevice / "manufacturer", *device.usbManufacturer);
     if (device.usbParent && device.usbProduct)
         writeFile(sys / usbDevice / "product", *device.usbProduct);
     if (device.withUevent) {
@@ -97,6 +135,58 @@ void FakeHidrawTree::removeSysfs(unsigned number)
     fs::remove_all(sys / m_hidDirs.at(number));
 }
 
+void FakeHidrawTree::unplug(unsigned number)
+{
+    killOpenings(nodePath(number));
+    removeNode(number);
+    removeSysfs(number);
+}
+
+unsigned FakeHidrawTree::plugIn(FakeHidraw device)
+{
+    auto taken = [this](unsigned number) {
+        if (fs::exists(fs::path(sysRoot()) / "class" / "hidraw" / ("hidraw" + std::to_string(number))))
+            return true;
+        for (const Opening& opening : m_openings) {
+            if (opening.path == nodePath(number) && opening.stillOpen())
+                return true;
+        }
+        return false;
+    };
+    device.number = 0;
+    while (taken(device.number))
+        ++device.number;
+    add(device);
+    return device.number;
+}
+
+bool FakeHidrawTree::Opening::stillOpen() const
+{
+    struct stat now;
+    return ::fstat(fd, &now) == 0 && now.st_dev == device && now.st_ino == inode;
+}
+
+void FakeHidrawTree::killOpenings(const std::string& path)
+{
+    const int dead = deadNode();
+    for (Opening& opening : m_openings) {
+        if (opening.path != path || !opening.stillOpen())
+            continue;
+        // Swapped under the opener's own descriptor number: a poll already waiting
+        // on the old file wakes at the peer's close below and then sees the dead one.
+        ::dup3(dead, opening.fd, O_CLOEXEC);
+        struct stat deadStat;
+        ::fstat(dead, &deadStat);
+        opening.device = deadStat.st_dev;
+        opening.inode = deadStat.st_ino;
+    }
+    ::close(dead);
+    if (const auto it = m_peers.find(path); it != m_peers.end() && it->second >= 0) {
+        ::close(it->second);
+        it->second = -1;
+    }
+}
+
 std::unique_ptr<hid::HidrawBackend> FakeHidrawTree::makeBackend()
 {
     return std::make_unique<hid::HidrawBackend>(sysRoot(), devRoot(), openFunction());
@@ -122,6 +212,9 @@ int FakeHidrawTree::fakeOpen(const char* path, int flags)
         return -1;
     if (flags & O_NONBLOCK)
         ::fcntl(ends[0], F_SETFL, ::fcntl(ends[0], F_GETFL) | O_NONBLOCK);
+    struct stat opened;
+    ::fstat(ends[0], &opened);
+    m_openings.push_back({path, ends[0], opened.st_dev, opened.st_ino});
     const auto [it, inserted] = m_peers.try_emplace(path, ends[1]);
     if (!inserted) {
         if (it->second >= 0)
@@ -135,13 +228,4 @@ int FakeHidrawTree::peer(unsigned number) const
 {
     const auto it = m_peers.find(nodePath(number));
     return it == m_peers.end() ? -1 : it->second;
-}
-
-void FakeHidrawTree::unplugPeer(unsigned number)
-{
-    const auto it = m_peers.find(nodePath(number));
-    if (it != m_peers.end() && it->second >= 0) {
-        ::close(it->second);
-        it->second = -1;
-    }
 }

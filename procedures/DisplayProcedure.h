@@ -8,10 +8,10 @@ namespace kv3 {
 
 class Terminal;
 
-class DisplayTest
+class DisplayProcedure
 {
 public:
-    explicit DisplayTest(Terminal& terminal) : m_terminal(terminal) {}
+    explicit DisplayProcedure(Terminal& terminal) : m_terminal(terminal) {}
 
     // Sends the line (trimmed, in GBK, cut to fit the output report); an empty line
     // clears the display. Throws Kv3Error when the terminal is not there.

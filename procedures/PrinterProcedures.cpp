@@ -1,4 +1,4 @@
-#include "PrinterTests.h"
+#include "PrinterProcedures.h"
 
 #include "printing/PictureJob.h"
 #include "printing/PrintRawData.h"
@@ -7,16 +7,24 @@
 
 namespace kv3 {
 
+namespace {
+
+// One printer command as a raw document of its own on "Norim Printer".
+template <size_t N> void sendCommand(const std::array<uint8_t, N>& command)
+{
+    PrintRawData(kRawPrinterName, kRawDocumentName, command.data(), static_cast<int32_t>(command.size()));
+}
+
+} // namespace
+
 void openDrawer(int drawer)
 {
-    const auto command = drawerCommand(drawer);
-    PrintRawData(kRawPrinterName, kRawDocumentName, command.data(), static_cast<int32_t>(command.size()));
+    sendCommand(drawerCommand(drawer));
 }
 
 void cutPaper(CutMode mode)
 {
-    const auto command = cutCommand(mode);
-    PrintRawData(kRawPrinterName, kRawDocumentName, command.data(), static_cast<int32_t>(command.size()));
+    sendCommand(cutCommand(mode));
 }
 
 void printReceiptTest(CutMode mode, const QImage& picture)

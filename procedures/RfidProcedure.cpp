@@ -1,4 +1,4 @@
-#include "RfidTest.h"
+#include "RfidProcedure.h"
 
 #include "link/ReplyParsing.h"
 #include "link/Requests.h"
@@ -6,14 +6,15 @@
 
 namespace kv3 {
 
-RfidResult RfidTest::run()
+RfidResult RfidProcedure::run()
 {
     m_result = RfidResult{};
     {
         const auto session = m_terminal.open();
         session->onReply([this](const Reply& reply) { handle(reply); });
         changed();
-        const ByteBuffer request = rfidRequest(session->outputReportLength(), session->reportIdForCount(8));
+        const ByteBuffer request =
+            rfidRequest(session->outputReportLength(), session->GetReportID(kRequestReportCount));
         for (int attempt = kAttempts; attempt > 0; --attempt) {
             m_cardRead = false;
             m_prompt.ask(kPromptText, kWait);
@@ -27,8 +28,11 @@ RfidResult RfidTest::run()
     return m_result;
 }
 
-void RfidTest::handle(const Reply& reply)
+void RfidProcedure::handle(const Reply& reply)
 {
+    // A late swipe is the stripe reader's, not a failure of this one.
+    if (isTrackReply(reply.bytes))
+        return;
     ++m_result.replies;
     if (!isCardReadReply(reply.bytes)) {
         m_result.label = kFailResult;

@@ -1,20 +1,21 @@
+// The automatic test's log file: how it is saved whole and as it grows, and what a
+// folder, a file or a file-size limit refuses.
 #include "procedures/AutoLogFile.h"
 
 #include "base/Kv3Error.h"
-#include "forms/AccessCode.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -194,38 +195,89 @@ TEST(AutoLogFile, FailuresLeaveNoTemporaryFileBehind)
     EXPECT_TRUE(QDir(dir.filePath(kv3::kAutoLogFileName + QStringLiteral("/keep"))).exists());
 }
 
-TEST(AccessCode, OnlyTheExactFirstLineMatches)
+ino_t inodeOf(const QString& path)
 {
-    struct Row
-    {
-        QString log;
-        bool matches;
-    };
-    const std::vector<Row> rows = {
-        {QString(), false},
-        {QStringLiteral("302718"), true},
-        {QStringLiteral("302718\nmore"), true},
-        {QStringLiteral("302718\r\nmore"), true},
-        {QStringLiteral("302718 "), false},
-        {QStringLiteral(" 302718"), false},
-        {QStringLiteral("30271"), false},
-        {QStringLiteral("3027189"), false},
-        {QStringLiteral("line\n302718"), false},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.log.toStdString());
-        EXPECT_EQ(kv3::firstLineIsAccessCode(row.log, QStringLiteral("302718")), row.matches);
-    }
-    EXPECT_FALSE(kv3::firstLineIsAccessCode(QString(), QString())); // an empty setting never opens it
+    struct stat status = {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
 }
 
-TEST(AccessCode, ComesFromTheSettingsWithTheBuiltInDefault)
+// A growing log is saved by appending its new lines (the same file stays in place),
+// yet every save leaves the bytes a whole save would; anything but growth is saved whole.
+TEST(AutoLogFile, SavesOfAGrowingLogAppendAndLeaveTheBytesOfAWholeSave)
 {
     QTemporaryDir dir;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
-    QCoreApplication::setOrganizationName(QStringLiteral("kv3-test"));
-    EXPECT_EQ(kv3::accessCode(), QStringLiteral("302718"));
-    QSettings().setValue(kv3::kAccessCodeKey, QStringLiteral("111222"));
-    EXPECT_EQ(kv3::accessCode(), QStringLiteral("111222"));
-    QSettings().remove(kv3::kAccessCodeKey);
+    QTemporaryDir reference;
+    const QString log = dir.filePath(kv3::kAutoLogFileName);
+    kv3::AutoLogFile file(dir.path());
+    QStringList lines;
+    const auto saveBoth = [&] {
+        file.save(lines);
+        kv3::saveAutoLog(reference.path(), lines);
+        EXPECT_EQ(readAll(log), readAll(reference.filePath(kv3::kAutoLogFileName)));
+    };
+    ino_t first = 0;
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        lines << QStringLiteral(" 16 Dec 2026 12:00:00: RFID读取>> ")
+              << QStringLiteral(" RFID卡号: 9A,12,34,56,") << QStringLiteral("-1710082986 ")
+              << QStringLiteral(" 磁轨1: €😀 ");
+        saveBoth();
+        if (run == 0)
+            first = inodeOf(log);
+        EXPECT_EQ(inodeOf(log), first) << "rewritten, not appended";
+    }
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> change;
+    } whole[] = {
+        {"an earlier line edited", [&] { lines[1] = QStringLiteral("edited by the operator"); }},
+        {"the file changed by another program",
+         [&] {
+             writeFile(log, "another program's text");
+             lines << QStringLiteral("next");
+         }},
+        {"the file removed",
+         [&] {
+             QFile::remove(log);
+             lines << QStringLiteral("after");
+         }},
+    };
+    for (const auto& c : whole) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        saveBoth();
+    }
+}
+
+// An append that fails (here at the file-size limit) cuts the file back to the last save.
+TEST(AutoLogFile, AFailedAppendLeavesTheLastSave)
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath(kv3::kAutoLogFileName);
+    kv3::AutoLogFile file(dir.path());
+    QStringList lines{QStringLiteral("first run")};
+    file.save(lines);
+    const QByteArray saved = readAll(log);
+
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit limited = old;
+    limited.rlim_cur = static_cast<rlim_t>(saved.size() + 4);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    lines << QStringLiteral("a second run, longer than the limit allows");
+    try {
+        file.save(lines);
+        ADD_FAILURE() << "no error";
+    } catch (const kv3::Kv3Error& error) {
+        EXPECT_EQ(error.message(),
+                  QStringLiteral("Cannot create file \"%1\". %2")
+                      .arg(QDir::toNativeSeparators(log), QString::fromLocal8Bit(std::strerror(EFBIG))));
+    }
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_EQ(readAll(log), saved);
+
+    file.save(lines); // and the next save, within the limit again, is whole
+    EXPECT_EQ(readAll(log), QByteArray("first run\r\na second run, longer than the limit allows"));
 }

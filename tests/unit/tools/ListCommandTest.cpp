@@ -1,7 +1,7 @@
 #include "tools/ListCommand.h"
 
-#include "FakeHidrawTree.h"
 #include "hid/HidController.h"
+#include "tests/fakes/FakeHidrawTree.h"
 
 #include <gtest/gtest.h>
 

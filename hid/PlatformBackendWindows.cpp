@@ -1,0 +1,11 @@
+#include "PlatformBackend.h"
+#include "WindowsBackend.h"
+
+namespace hid {
+
+std::unique_ptr<Backend> makePlatformBackend()
+{
+    return std::make_unique<WindowsBackend>();
+}
+
+} // namespace hid

@@ -1,0 +1,65 @@
+// kv3-vm-terminal: plays the KV3 terminal inside the guest of scripts/vm-test, on
+// /dev/uhid or as a USB gadget on the guest's USB device controller.
+//
+//   kv3-vm-terminal uhid CONTROL_FIFO
+//   kv3-vm-terminal usb CONTROL_FIFO      (configfs mounted at /sys/kernel/config)
+//   kv3-vm-terminal descriptor            the report descriptor's bytes on standard output
+//
+// See TerminalDevice.h for the commands. Built static, so that the guest needs no
+// libraries for it.
+#include "GadgetPort.h"
+#include "SystemError.h"
+#include "TerminalDevice.h"
+#include "UhidPort.h"
+#include "sim/Kv3Descriptor.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// The names the terminal gives itself on USB; uhid has only one name, which the
+// kernel reports as HID_NAME, so it gets the product string alone.
+constexpr const char* kManufacturer = "Maker";
+constexpr const char* kProduct = "RAZAZURORAV-2";
+constexpr const char* kGadget = "/sys/kernel/config/usb_gadget/kv3";
+
+int usage()
+{
+    std::fputs("usage: kv3-vm-terminal uhid|usb CONTROL_FIFO | kv3-vm-terminal descriptor\n", stderr);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    using namespace vmterminal;
+    const hid::TerminalLayout layout;
+    const Report descriptor = hid::kv3TerminalDescriptor(layout);
+    if (argc == 2 && std::strcmp(argv[1], "descriptor") == 0)
+        return std::fwrite(descriptor.data(), 1, descriptor.size(), stdout) == descriptor.size() ? 0 : 1;
+    if (argc != 3)
+        return usage();
+    try {
+        std::unique_ptr<DevicePort> port;
+        if (std::strcmp(argv[1], "uhid") == 0)
+            port = std::make_unique<UhidPort>(kProduct, descriptor);
+        else if (std::strcmp(argv[1], "usb") == 0)
+            port = std::make_unique<GadgetPort>(kGadget, UsbStrings{kManufacturer, kProduct}, descriptor,
+                                                layout.inputReportLength());
+        else
+            return usage();
+        // Read-write, so that the FIFO never reads as ended between two writers.
+        const int control = ::open(argv[2], O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        if (control < 0)
+            throw systemError(argv[2]);
+        TerminalDevice device(std::move(port), layout.inputReportLength(), control);
+        return device.run();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "kv3-vm-terminal: %s\n", error.what());
+        return 1;
+    }
+}

@@ -1,0 +1,11 @@
+#include "ResultOutput.h"
+
+namespace station {
+
+// Handles, not small numbers, carry files on Windows: a closed standard output cannot
+// be taken by another file, and writes to it fail by themselves.
+void reserveStandardStreams()
+{
+}
+
+} // namespace station
