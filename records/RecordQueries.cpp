@@ -73,6 +73,8 @@ Where whereOf(const RunFilter& filter, int parts = kAll)
         else
             where.add(QStringLiteral("r.outcome = ?"), {filter.outcome});
     }
+    if ((parts & kOutcome) && filter.unsentOnly)
+        where.add(QStringLiteral("r.sent = 0 AND r.outcome IS NOT NULL"));
     if (parts & kDates)
         addDates(where, filter, QStringLiteral("r.start_ms"), QStringLiteral("r.utc_offset_s"));
     return where;

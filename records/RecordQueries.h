@@ -26,6 +26,8 @@ struct RunFilter
     std::optional<QDate> since;
     std::optional<QDate> until;
     int limit = 0; // at most so many runs, counted in the order asked for; 0: all
+    // Only finished runs not yet on the line's server (the outbox's backlog).
+    bool unsentOnly = false;
 };
 
 enum class RunOrder

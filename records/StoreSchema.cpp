@@ -57,6 +57,12 @@ const std::array<QStringList, kLatestSchemaVersion> kMigrations{
                        " FOREIGN KEY (run_id, step) REFERENCES steps (run_id, position) ON DELETE CASCADE)"
                        " WITHOUT ROWID"),
     },
+    // 1 → 2: whether a finished run is on the line's server yet (the outbox).
+    QStringList{
+        QStringLiteral("ALTER TABLE runs ADD COLUMN sent INTEGER NOT NULL DEFAULT 0"),
+        QStringLiteral(
+            "CREATE INDEX runs_unsent ON runs (start_ms, id) WHERE sent = 0 AND outcome IS NOT NULL"),
+    },
 };
 
 // The file's version: 0 for an empty file, -1 for an SQLite file of another program.
