@@ -55,6 +55,13 @@ QString exportSuffix(ExportFormat format)
 
 StoreStatus exportRuns(RecordStore& store, const RunFilter& filter, ExportFormat format, QIODevice& out)
 {
+    return exportRuns(
+        [&](const RunVisitor& visit) { return forEachRun(store, filter, RunOrder::OldestFirst, visit); },
+        format, out);
+}
+
+StoreStatus exportRuns(const RunWalk& walk, ExportFormat format, QIODevice& out)
+{
     std::unique_ptr<RunExporter> exporter;
     switch (format) {
     case ExportFormat::Junit:
@@ -68,7 +75,7 @@ StoreStatus exportRuns(RecordStore& store, const RunFilter& filter, ExportFormat
         break;
     }
     exporter->begin();
-    StoreStatus error = forEachRun(store, filter, RunOrder::OldestFirst, [&](const TestRun& run) {
+    StoreStatus error = walk([&](const TestRun& run) {
         exporter->write(run);
         return !exporter->failed();
     });

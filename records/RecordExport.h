@@ -35,5 +35,10 @@ QByteArray runJsonLine(const TestRun& run);
 
 // Writes the runs the filter matches, oldest first, to out (open for writing).
 StoreStatus exportRuns(RecordStore& store, const RunFilter& filter, ExportFormat format, QIODevice& out);
+// The same for runs from elsewhere (the line's server): walk hands each run to the
+// visitor, oldest first, until it returns false.
+using RunVisitor = std::function<bool(const TestRun&)>;
+using RunWalk = std::function<StoreStatus(const RunVisitor&)>;
+StoreStatus exportRuns(const RunWalk& walk, ExportFormat format, QIODevice& out);
 
 } // namespace kv3

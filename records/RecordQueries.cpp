@@ -261,29 +261,50 @@ StoreStatus forEachRun(RecordStore& store, const RunFilter& filter, RunOrder ord
     return flush().first;
 }
 
-StoreResult<QList<DayYield>> firstPassYield(RecordStore& store, const RunFilter& filter)
+namespace {
+
+// Each unit's first finished run, counted per group (a day or a station): SQLite takes
+// the bare columns of an aggregate query from the row that gave min().
+StoreStatus firstRunsBy(RecordStore& store, const RunFilter& filter, const QString& group, QSqlQuery& query)
 {
-    // Each unit's first finished run: SQLite takes the bare columns of an aggregate
-    // query from the row that gave min().
     const Where inner = whereOf(filter, kUnit);
     Where outer;
     addDates(outer, filter, QStringLiteral("first_ms"), QStringLiteral("offset_s"));
     const QString sql =
         QStringLiteral(
-            "SELECT (first_ms + offset_s * 1000) / %1 AS day, count(*), sum(outcome = 'pass') FROM ("
-            " SELECT min(r.start_ms) AS first_ms, r.utc_offset_s AS offset_s, r.outcome AS outcome"
+            "SELECT %1 AS grouped, count(*), sum(outcome = 'pass') FROM ("
+            " SELECT min(r.start_ms) AS first_ms, r.utc_offset_s AS offset_s, r.outcome AS outcome,"
+            " r.station AS station"
             " FROM runs r WHERE r.serial <> '' AND r.outcome IS NOT NULL AND %2 GROUP BY r.serial)"
-            " WHERE %3 GROUP BY day ORDER BY day")
-            .arg(kDayMs)
-            .arg(inner.sql, outer.sql);
+            " WHERE %3 GROUP BY grouped ORDER BY grouped")
+            .arg(group, inner.sql, outer.sql);
+    return run(store, query, sql, inner.values + outer.values);
+}
+
+} // namespace
+
+StoreResult<QList<DayYield>> firstPassYield(RecordStore& store, const RunFilter& filter)
+{
     QSqlQuery query = store.connection().query();
-    if (auto error = run(store, query, sql, inner.values + outer.values))
+    if (auto error = firstRunsBy(store, filter,
+                                 QStringLiteral("(first_ms + offset_s * 1000) / %1").arg(kDayMs), query))
         return *error;
     QList<DayYield> days;
     while (query.next())
         days.append({QDate(1970, 1, 1).addDays(query.value(0).toLongLong()), query.value(1).toInt(),
                      query.value(2).toInt()});
     return days;
+}
+
+StoreResult<QList<StationYield>> yieldPerStation(RecordStore& store, const RunFilter& filter)
+{
+    QSqlQuery query = store.connection().query();
+    if (auto error = firstRunsBy(store, filter, QStringLiteral("station"), query))
+        return *error;
+    QList<StationYield> stations;
+    while (query.next())
+        stations.append({query.value(0).toString(), query.value(1).toInt(), query.value(2).toInt()});
+    return stations;
 }
 
 StoreResult<QList<StepFailures>> failingSteps(RecordStore& store, const RunFilter& filter)

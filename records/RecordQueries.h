@@ -61,6 +61,18 @@ struct DayYield
 };
 StoreResult<QList<DayYield>> firstPassYield(RecordStore& store, const RunFilter& filter);
 
+// The same per station: each unit counts at the station of its first finished run.
+struct StationYield
+{
+    QString station;
+    int units = 0;
+    int passedFirstTime = 0;
+
+    double yield() const { return units > 0 ? double(passedFirstTime) / units : 0.0; }
+    bool operator==(const StationYield&) const = default;
+};
+StoreResult<QList<StationYield>> yieldPerStation(RecordStore& store, const RunFilter& filter);
+
 // Steps that failed or ended in an error, counted by step name, the most frequent
 // first (ties by name). The filter's outcome is ignored.
 struct StepFailures

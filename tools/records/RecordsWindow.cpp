@@ -43,6 +43,7 @@ RecordsWindow::RecordsWindow(const QString& databasePath, QWidget* parent)
 {
     m_ui->setupUi(this);
     m_yield = std::make_unique<YieldChart>(*m_ui->yieldPlot);
+    m_stationYield = std::make_unique<StationYieldChart>(*m_ui->stationPlot);
     m_pareto = std::make_unique<ParetoChart>(*m_ui->paretoPlot);
     m_ui->runsView->setModel(&m_runs);
     m_ui->historyView->setModel(&m_history);
@@ -91,7 +92,8 @@ void RecordsWindow::openDatabase(const QString& path)
 {
     m_path = path;
     m_store.reset();
-    m_ui->databaseLabel->setText(QStringLiteral("数据库：%1").arg(QDir::toNativeSeparators(path)));
+    m_ui->databaseLabel->setText(
+        QStringLiteral("数据库：%1").arg(kv3::isServerUri(path) ? path : QDir::toNativeSeparators(path)));
     refresh();
 }
 
@@ -105,7 +107,7 @@ bool RecordsWindow::ensureStore()
 {
     if (m_store)
         return true;
-    auto opened = kv3::RecordStore::open(m_path, kv3::RecordStore::Access::Read);
+    auto opened = kv3::openRecordSource(m_path);
     if (!opened) {
         showProblem(opened.error().message);
         return false;
@@ -117,7 +119,7 @@ bool RecordsWindow::ensureStore()
 
 void RecordsWindow::fillStations()
 {
-    const auto names = kv3::stations(*m_store);
+    const auto names = m_store->stations();
     if (!names)
         return;
     const QString chosen = m_ui->stationCombo->currentData().toString();
@@ -150,11 +152,13 @@ void RecordsWindow::refresh()
         return;
     kv3::RunFilter listed = filter();
     listed.limit = kListedRuns;
-    const auto runs = kv3::findRuns(*m_store, listed);
-    const auto yield = kv3::firstPassYield(*m_store, filter());
-    const auto failing = kv3::failingSteps(*m_store, filter());
-    for (const kv3::StoreError* error : {runs ? nullptr : &runs.error(), yield ? nullptr : &yield.error(),
-                                         failing ? nullptr : &failing.error()}) {
+    const auto runs = m_store->findRuns(listed, kv3::RunOrder::NewestFirst);
+    const auto yield = m_store->firstPassYield(filter());
+    const auto perStation = m_store->yieldPerStation(filter());
+    const auto failing = m_store->failingSteps(filter());
+    for (const kv3::StoreError* error :
+         {runs ? nullptr : &runs.error(), yield ? nullptr : &yield.error(),
+          perStation ? nullptr : &perStation.error(), failing ? nullptr : &failing.error()}) {
         if (error) {
             showProblem(error->message);
             return;
@@ -163,6 +167,7 @@ void RecordsWindow::refresh()
     showProblem({});
     m_runs.setRuns(runs.value());
     m_yield->show(yield.value());
+    m_stationYield->show(perStation.value());
     m_pareto->show(failing.value());
     statusBar()->showMessage(runs->size() == kListedRuns ? QStringLiteral("最新的 %1 次运行").arg(kListedRuns)
                                                          : QStringLiteral("%1 次运行").arg(runs->size()));
@@ -177,7 +182,7 @@ void RecordsWindow::showRun(const QModelIndex& index)
     if (!index.isValid() || !m_store)
         return;
     const kv3::TestRun& chosen = m_runs.run(index.row());
-    const auto run = kv3::loadRun(*m_store, chosen.id);
+    const auto run = m_store->loadRun(chosen.id);
     if (!run) {
         showProblem(run.error().message);
         return;
@@ -190,7 +195,7 @@ void RecordsWindow::showRun(const QModelIndex& index)
     kv3::RunFilter unit;
     unit.serial = chosen.serial;
     unit.limit = kListedRuns;
-    if (const auto history = kv3::findRuns(*m_store, unit))
+    if (const auto history = m_store->findRuns(unit, kv3::RunOrder::NewestFirst))
         m_history.setRuns(history.value());
     else
         showProblem(history.error().message);
@@ -210,7 +215,11 @@ void RecordsWindow::exportAs(kv3::ExportFormat format)
                                 QStringLiteral("Cannot write \"%1\": %2")
                                     .arg(QDir::toNativeSeparators(path), file.errorString())};
     if (!fault)
-        fault = kv3::exportRuns(*m_store, filter(), format, file);
+        fault = kv3::exportRuns(
+            [&, filter = filter()](const kv3::RunVisitor& visit) {
+                return m_store->forEachRun(filter, kv3::RunOrder::OldestFirst, visit);
+            },
+            format, file);
     if (!fault && !file.commit())
         fault = kv3::StoreError{kv3::StoreError::Kind::Other,
                                 QStringLiteral("Cannot write \"%1\": %2")

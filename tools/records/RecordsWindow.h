@@ -1,14 +1,16 @@
 // The records window (kv3-records): the runs with filters (serial, date range, station,
 // outcome), a run's steps and measurements, the unit's history, first-pass yield per
-// day and a Pareto chart of failing steps, and exports of the filtered runs. Read-only:
-// it opens the database for reading and never writes it.
+// day and per station and a Pareto chart of failing steps, and exports of the filtered
+// runs. Read-only: it opens a station's database for reading, or the line's server
+// (a postgresql:// URI) through a login that may read, and never writes either.
 #pragma once
 
 #include "ParetoChart.h"
 #include "RunTableModel.h"
+#include "StationYieldChart.h"
 #include "YieldChart.h"
 #include "records/RecordExport.h"
-#include "records/RecordStore.h"
+#include "records/RecordSource.h"
 
 #include <QMainWindow>
 #include <functional>
@@ -28,6 +30,7 @@ public:
     // At most this many runs are listed (the newest that match).
     static constexpr int kListedRuns = 1000;
 
+    // databasePath: a record file, or the line's server's URI.
     explicit RecordsWindow(const QString& databasePath, QWidget* parent = nullptr);
     ~RecordsWindow() override;
 
@@ -50,10 +53,11 @@ private:
 
     std::unique_ptr<Ui::RecordsWindow> m_ui;
     QString m_path;
-    std::unique_ptr<kv3::RecordStore> m_store;
+    std::unique_ptr<kv3::RecordSource> m_store;
     RunTableModel m_runs;
     RunTableModel m_history;
     std::unique_ptr<YieldChart> m_yield;
+    std::unique_ptr<StationYieldChart> m_stationYield;
     std::unique_ptr<ParetoChart> m_pareto;
     SaveFileChooser m_chooseFile;
 };

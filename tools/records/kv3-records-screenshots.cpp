@@ -1,16 +1,23 @@
 // kv3-records-screenshots: pictures of the records window for the documentation, on a
 // database of three weeks of made-up runs (made in a folder of its own and removed).
 //
-// usage: kv3-records-screenshots [OUTPUT_DIR]   (docs/screenshots/records by default)
+// usage: kv3-records-screenshots [OUTPUT_DIR] [--server ADMIN_URI]
+//   OUTPUT_DIR: docs/screenshots/records by default. With --server, the same runs are
+//   also sent to that line server (set up there first) as four stations' runs, and the
+//   window shows the line's yield per station; ADMIN_URI logs in as its administrator.
 #include "RecordsWindow.h"
+#include "records/Outbox.h"
 #include "records/RecordSettings.h"
 #include "records/RecordStore.h"
 #include "records/ResultRecords.h"
+#include "records/ServerConnection.h"
+#include "records/ServerSchema.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QLineEdit>
+#include <QSet>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -102,14 +109,60 @@ bool save(QWidget& window, const QDir& dir, const QString& name)
     return true;
 }
 
+// The made-up runs on the line's server, from four stations, and its yield per station.
+bool lineScreenshots(const QString& uri, const QDir& dir)
+{
+    const auto address = parseServerAddress(uri);
+    auto connection = address ? ServerConnection::open(address.value())
+                              : StoreResult<std::unique_ptr<ServerConnection>>(address.error());
+    StoreStatus fault = connection ? StoreStatus() : StoreStatus(connection.error());
+    if (!fault) {
+        if (const auto setUp = setUpServer(*connection.value()); !setUp)
+            fault = setUp.error();
+    }
+    // Station 4 gets most of the units that fail at first, so the stations differ.
+    QList<TestRun> runs = madeUpRuns();
+    QSet<QString> failing;
+    for (const TestRun& run : std::as_const(runs)) {
+        if (run.outcome != Outcome::Pass)
+            failing.insert(run.serial);
+    }
+    for (TestRun& run : runs) {
+        const int unit = run.serial.right(3).toInt();
+        run.station = QStringLiteral("线体1-工位%1")
+                          .arg(failing.contains(run.serial) && unit % 3 != 0 ? 4 : 1 + unit % 4);
+    }
+    for (qsizetype first = 0; !fault && first < runs.size(); first += 500)
+        fault = sendRuns(*connection.value(), runs.mid(first, 500));
+    if (fault) {
+        std::fprintf(stderr, "kv3-records-screenshots: %s\n", qPrintable(fault->message));
+        return false;
+    }
+    connection.value().reset();
+
+    records::RecordsWindow window(uri);
+    window.resize(1100, 720);
+    window.show();
+    settle();
+    auto* tabs = window.findChild<QTabWidget*>(QStringLiteral("detailTabs"));
+    tabs->setCurrentWidget(window.findChild<QWidget*>(QStringLiteral("stationTab")));
+    settle();
+    return save(window, dir, QStringLiteral("records-line-stations.png"));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const QDir dir(
-        QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screenshots/records"))
-            .absolutePath());
+    QStringList arguments = app.arguments().mid(1);
+    QString server;
+    if (const qsizetype option = arguments.indexOf(QStringLiteral("--server")); option >= 0) {
+        server = arguments.value(option + 1);
+        arguments.remove(option, std::min<qsizetype>(2, arguments.size() - option));
+    }
+    const QDir dir(QDir(arguments.isEmpty() ? QStringLiteral("docs/screenshots/records") : arguments.first())
+                       .absolutePath());
     QTemporaryDir work;
     if (!QDir().mkpath(dir.path()) || !work.isValid()) {
         std::fprintf(stderr, "kv3-records-screenshots: cannot create %s\n", qPrintable(dir.path()));
@@ -145,8 +198,10 @@ int main(int argc, char** argv)
     tabs->setCurrentIndex(2);
     settle();
     ok &= save(window, dir, QStringLiteral("records-yield.png"));
-    tabs->setCurrentIndex(3);
+    tabs->setCurrentWidget(window.findChild<QWidget*>(QStringLiteral("paretoTab")));
     settle();
     ok &= save(window, dir, QStringLiteral("records-pareto.png"));
+    if (!server.isEmpty())
+        ok &= lineScreenshots(server, dir);
     return ok ? 0 : 1;
 }

@@ -1,6 +1,8 @@
 // kv3-records: the records window, a process of its own so that reading the records
-// never slows a test. "kv3-records [--db PATH]": without --db, the database the
-// settings name (records/database), else the bench tool's default.
+// never slows a test. "kv3-records [--db PATH | --server URI]": a station's record
+// file, or the line's server (postgresql://viewer@host/database, the password from the
+// password file); without either, the database the settings name (records/database),
+// else the bench tool's default.
 #include "RecordsWindow.h"
 #include "records/RecordSettings.h"
 
@@ -20,10 +22,15 @@ int main(int argc, char** argv)
     const QCommandLineOption database(QStringLiteral("db"), QStringLiteral("The record database."),
                                       QStringLiteral("PATH"));
     parser.addOption(database);
+    const QCommandLineOption server(QStringLiteral("server"),
+                                    QStringLiteral("The line's server (a PostgreSQL URI)."),
+                                    QStringLiteral("URI"));
+    parser.addOption(server);
     parser.process(app);
 
-    const QString path =
-        parser.isSet(database) ? parser.value(database) : kv3::recordSettings(QSettings()).databasePath;
+    const QString path = parser.isSet(server)     ? parser.value(server)
+                         : parser.isSet(database) ? parser.value(database)
+                                                  : kv3::recordSettings(QSettings()).databasePath;
     records::RecordsWindow window(path);
     window.show();
     return app.exec();

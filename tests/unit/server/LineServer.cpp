@@ -127,6 +127,24 @@ LineDatabase::~LineDatabase()
                        QStringLiteral("drop"));
 }
 
+QString LineDatabase::addViewer(const QString& name)
+{
+    const QString password = QStringLiteral("pw-") + QUuid::createUuid().toString(QUuid::Id128);
+    const QString role = m_admin->identifier(name);
+    const QString sql = QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = %1)"
+                                       " THEN CREATE ROLE %2 LOGIN; END IF; END $$")
+                            .arg(m_admin->literal(name), role);
+    EXPECT_FALSE(m_admin->exec(sql, QStringLiteral("make a viewer")));
+    EXPECT_FALSE(
+        m_admin->exec(QStringLiteral("ALTER ROLE %1 LOGIN PASSWORD %2").arg(role, m_admin->literal(password)),
+                      QStringLiteral("give the viewer a password")));
+    EXPECT_FALSE(m_admin->exec(QStringLiteral("GRANT kv3_viewers TO %1").arg(role), QStringLiteral("grant")));
+    QFile file(m_passwordFile);
+    EXPECT_TRUE(file.open(QIODevice::Append));
+    file.write(QStringLiteral("*:*:%1:%2:%3\n").arg(m_name, name, password).toUtf8());
+    return stationUri(name);
+}
+
 void LineDatabase::reconnect()
 {
     m_admin.reset();

@@ -43,6 +43,8 @@ public:
     // The administrator's URI through the socket (trusted).
     QString adminUri() const;
     kv3::ServerConnection& admin() { return *m_admin; }
+    // A login role in the viewers' group, its password in passwordFile(); its URI.
+    QString addViewer(const QString& name);
     // A new administrator's connection (after the server was stopped and started).
     void reconnect();
     // The first column of the first row of sql, run as the administrator.
