@@ -1,5 +1,7 @@
 #include "RecordSettings.h"
 
+#include "LoginName.h"
+
 #include <QDir>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -8,16 +10,6 @@
 namespace kv3 {
 
 namespace {
-
-QString loginName()
-{
-    for (const char* variable : {"USER", "LOGNAME", "USERNAME"}) {
-        const QString name = qEnvironmentVariable(variable);
-        if (!name.isEmpty())
-            return name;
-    }
-    return {};
-}
 
 QString settingOr(const QSettings& settings, const QString& key, const QString& fallback)
 {

@@ -18,4 +18,13 @@ public:
     virtual void finishRun(const QUuid& run, Outcome outcome, const QString& reason, qint64 durationMs) = 0;
 };
 
+// Keeps nothing: where runs are not to be recorded.
+class NoRecordSink final : public RecordSink
+{
+public:
+    void beginRun(const TestRun&) override {}
+    void addStep(const QUuid&, int, const TestStep&) override {}
+    void finishRun(const QUuid&, Outcome, const QString&, qint64) override {}
+};
+
 } // namespace kv3

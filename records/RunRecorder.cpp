@@ -1,6 +1,9 @@
 #include "RunRecorder.h"
 
 #include "ResultRecords.h"
+#include "link/TerminalLink.h"
+#include "printing/DefaultPrinter.h"
+#include "printing/PrintRawData.h"
 
 namespace kv3 {
 
@@ -93,6 +96,14 @@ void RunRecorder::finish(Outcome outcome, const QString& reason)
         stepEnded(std::move(step));
     }
     end(outcome, reason);
+}
+
+void RunRecorder::finish(const Kv3Error& error)
+{
+    const QString& reason = error.message();
+    const bool missing =
+        reason == kDeviceNotFound || reason == kRawPrinterMissing || reason == kNoDefaultPrinter;
+    finish(missing ? Outcome::NotReady : Outcome::Error, reason);
 }
 
 void RunRecorder::end(Outcome outcome, const QString& reason)

@@ -22,6 +22,10 @@ TEST(RecordSettings, EachSettingOrItsFallBack)
     EXPECT_EQ(fallBack.databasePath, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
                                          QStringLiteral("/records.sqlite"));
     EXPECT_TRUE(fallBack.serialPattern.isEmpty());
+    // A service or container may name the user nowhere in its environment.
+    qunsetenv("USER");
+    qunsetenv("LOGNAME");
+    EXPECT_FALSE(recordSettings(settings).operatorName.isEmpty()) << "the account's own name";
 
     settings.setValue(kStationKey, QStringLiteral("线体 3 工位 2"));
     settings.setValue(kOperatorKey, QStringLiteral("王工"));

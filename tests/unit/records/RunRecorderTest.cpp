@@ -174,13 +174,23 @@ TEST(RunRecorder, HowARunEnds)
              AutoRunResult result;
              result.rfid = cardRead();
              r.autoProgress(result);
-             r.finish(Outcome::Error, QStringLiteral("没有发现设备"));
+             r.finish(Kv3Error(QStringLiteral("没有发现设备")));
          },
-         {"step 0 rfid pass", "step 1 ibutton error", "finish error 没有发现设备"}},
+         {"step 0 rfid pass", "step 1 ibutton not-ready", "finish not-ready 没有发现设备"}},
         {"no printer",
          "drawer",
-         [](RunRecorder& r) { r.finish(Outcome::NotReady, QStringLiteral("no printer")); },
-         {"step 0 drawer not-ready", "finish not-ready no printer"}},
+         [](RunRecorder& r) { r.finish(Kv3Error(QStringLiteral("没有发现 Norim Printer !"))); },
+         {"step 0 drawer not-ready", "finish not-ready 没有发现 Norim Printer !"}},
+        {"no default printer for the picture",
+         "picture",
+         [](RunRecorder& r) {
+             r.finish(Kv3Error(QStringLiteral("There is no default printer currently selected")));
+         },
+         {"step 0 picture not-ready", "finish not-ready There is no default printer currently selected"}},
+        {"any other error",
+         "picture",
+         [](RunRecorder& r) { r.finish(Kv3Error(QStringLiteral("Bitmap image is not valid"))); },
+         {"step 0 picture error", "finish error Bitmap image is not valid"}},
         {"interrupted (an exception went past)", "card", [](RunRecorder&) {}, {"finish aborted interrupted"}},
         {"finished once only",
          "rfid",
