@@ -6,10 +6,10 @@
 //   line-yield   first-pass yield per day and station (the view first_pass_yield) over
 //                1,000,000 runs on the server
 #include "BenchSupport.h"
+#include "records/LineConnection.h"
 #include "records/Outbox.h"
 #include "records/RecordStore.h"
 #include "records/ResultRecords.h"
-#include "records/ServerConnection.h"
 #include "records/ServerSchema.h"
 
 #include <QCoreApplication>
@@ -41,9 +41,9 @@ QString env(const char* key)
     return {};
 }
 
-std::unique_ptr<ServerConnection> connect(const QString& uri)
+std::unique_ptr<LineConnection> connect(const QString& uri)
 {
-    auto connection = ServerConnection::open(parseServerAddress(uri).value());
+    auto connection = LineConnection::open(parseServerAddress(uri).value());
     if (!connection)
         fail(connection.error().message);
     return std::move(connection.value());

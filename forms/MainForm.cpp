@@ -41,6 +41,7 @@ TKV3::TKV3(std::unique_ptr<kv3::Terminal> terminal, double dpi,
         records, [this] { return m_serialBar->edtSerial->text(); }, this);
     connect(m_records, &kv3::RunRecording::warningChanged, m_serialBar, &SerialBar::showWarning);
     m_serialBar->showWarning(m_records->warning());
+    connect(m_records, &kv3::RunRecording::backlogChanged, m_serialBar, &SerialBar::showBacklog);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
 

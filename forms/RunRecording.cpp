@@ -29,6 +29,22 @@ RunRecording::RunRecording(const std::optional<RecordSetup>& setup, std::functio
     connect(m_writer.get(), &RecordWriter::fault, this,
             [this](const StoreError& error) { setWarning(kNotKept + error.message); });
     connect(m_writer.get(), &RecordWriter::written, this, [this] { setWarning({}); });
+
+    if (settings.server.isEmpty())
+        return;
+    const StoreResult<ServerAddress> server = parseServerAddress(settings.server);
+    if (!server) {
+        m_sendFault = server.error().message;
+        return;
+    }
+    m_sender = std::make_unique<RunSender>(settings.databasePath, server.value(), RunSender::Options{});
+    connect(m_sender.get(), &RunSender::fault, this,
+            [this](const StoreError& error) { m_sendFault = error.message; });
+    connect(m_sender.get(), &RunSender::sent, this, [this] { m_sendFault.clear(); });
+    connect(m_sender.get(), &RunSender::backlogChanged, this, [this](qint64 runs) {
+        m_backlog = runs;
+        emit backlogChanged(runs, m_sendFault);
+    });
 }
 
 RunRecording::~RunRecording() = default;

@@ -9,6 +9,7 @@
 #include "records/RecordSettings.h"
 #include "records/RecordWriter.h"
 #include "records/RunRecorder.h"
+#include "records/RunSender.h"
 
 #include <QObject>
 #include <functional>
@@ -63,11 +64,15 @@ public:
 
     // Why records are not being kept, for the operator; empty while they are.
     const QString& warning() const { return m_warning; }
+    // The finished runs not yet on the line's server, and why the last attempt to send
+    // failed (empty when it did not); -1 when no server is set.
+    qint64 backlog() const { return m_backlog; }
     // Waits until everything handed over so far is written (for tests and benchmarks).
     void waitUntilWritten();
 
 signals:
     void warningChanged(const QString& warning);
+    void backlogChanged(qint64 runs, const QString& fault);
 
 private:
     void setWarning(const QString& warning);
@@ -76,6 +81,9 @@ private:
     std::function<QString()> m_serial;
     RunIdentity m_identity;
     std::unique_ptr<RecordWriter> m_writer;
+    std::unique_ptr<RunSender> m_sender; // with a server set: sends the finished runs
+    qint64 m_backlog = -1;
+    QString m_sendFault;
     NoRecordSink m_noRecords;
     QString m_warning;
 };

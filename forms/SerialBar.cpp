@@ -29,6 +29,12 @@ SerialBar::SerialBar(const kv3::DesignScale& scale, QWidget* parent) : QWidget(p
     lblRecordWarning->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     lblRecordWarning->hide();
 
+    lblBacklog = new QLabel(this);
+    lblBacklog->setObjectName(QStringLiteral("lblBacklog"));
+    lblBacklog->setTextFormat(Qt::PlainText);
+    lblBacklog->setFont(small);
+    lblBacklog->hide();
+
     lblSerial = new QLabel(QStringLiteral("序列号"), this);
     lblSerial->setObjectName(QStringLiteral("lblSerial"));
     lblSerial->setTextFormat(Qt::PlainText);
@@ -45,6 +51,7 @@ SerialBar::SerialBar(const kv3::DesignScale& scale, QWidget* parent) : QWidget(p
     row->setContentsMargins(scale.px(4), 0, scale.px(2), 0);
     row->setSpacing(scale.px(4));
     row->addWidget(lblRecordWarning, 1);
+    row->addWidget(lblBacklog);
     row->addWidget(lblSerial);
     row->addWidget(edtSerial);
 }
@@ -55,6 +62,14 @@ void SerialBar::showWarning(const QString& warning)
     lblRecordWarning->setToolTip(warning);
     lblRecordWarning->setVisible(!warning.isEmpty());
     elideWarning();
+}
+
+void SerialBar::showBacklog(qint64 runs, const QString& fault)
+{
+    lblBacklog->setText(QStringLiteral("未上传 %1").arg(runs));
+    lblBacklog->setToolTip(fault.isEmpty() ? QStringLiteral("%1 次运行等待上传到线体服务器").arg(runs)
+                                           : fault);
+    lblBacklog->setVisible(runs > 0);
 }
 
 void SerialBar::resizeEvent(QResizeEvent* event)

@@ -21,10 +21,13 @@ public:
     QLineEdit* edtSerial = nullptr;
     QLabel* lblSerial = nullptr;
     QLabel* lblRecordWarning = nullptr; // hidden while there is no warning
+    QLabel* lblBacklog = nullptr;       // runs not yet on the line's server; hidden at none
 
     // Shows the warning, elided to the bar's room with the whole text as its tip; an
     // empty one hides it.
     void showWarning(const QString& warning);
+    // "未上传 N" while runs wait for the line's server, with why as its tip.
+    void showBacklog(qint64 runs, const QString& fault);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -1,8 +1,8 @@
 #include "Outbox.h"
 
+#include "LineConnection.h"
 #include "RecordQueries.h"
 #include "RecordStore.h"
-#include "ServerConnection.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -149,7 +149,7 @@ StoreStatus markSent(RecordStore& store, const QList<QUuid>& runs)
     return fault;
 }
 
-StoreStatus sendRuns(ServerConnection& server, const QList<TestRun>& runs)
+StoreStatus sendRuns(LineConnection& server, const QList<TestRun>& runs)
 {
     const QString doing = QStringLiteral("send the runs to");
     const Batch batch = batchOf(runs);
@@ -178,7 +178,7 @@ StoreStatus sendRuns(ServerConnection& server, const QList<TestRun>& runs)
     return server.exec(QStringLiteral("COMMIT"), doing);
 }
 
-StoreResult<int> forwardBatch(RecordStore& store, ServerConnection& server, int batchSize)
+StoreResult<int> forwardBatch(RecordStore& store, LineConnection& server, int batchSize)
 {
     const StoreResult<QList<TestRun>> runs = unsentRuns(store, batchSize);
     if (!runs)

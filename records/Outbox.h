@@ -12,7 +12,7 @@
 namespace kv3 {
 
 class RecordStore;
-class ServerConnection;
+class LineConnection;
 
 // How many finished runs are not on the server yet.
 StoreResult<qint64> backlogSize(RecordStore& store);
@@ -22,10 +22,10 @@ StoreStatus markSent(RecordStore& store, const QList<QUuid>& runs);
 
 // Inserts the runs with their steps and measurements in one transaction; a run the
 // server already has is left as it is there.
-StoreStatus sendRuns(ServerConnection& server, const QList<TestRun>& runs);
+StoreStatus sendRuns(LineConnection& server, const QList<TestRun>& runs);
 
 // Sends the oldest batch of the backlog and marks it sent: how many runs went (0 when
 // the backlog is empty), or the fault (nothing is marked then).
-StoreResult<int> forwardBatch(RecordStore& store, ServerConnection& server, int batchSize);
+StoreResult<int> forwardBatch(RecordStore& store, LineConnection& server, int batchSize);
 
 } // namespace kv3

@@ -41,7 +41,7 @@ RecordSettings recordSettings(const QSettings& settings)
     return {settingOr(settings, kStationKey, QSysInfo::machineHostName()),
             settingOr(settings, kOperatorKey, loginName()),
             settingOr(settings, kDatabaseKey, defaultDatabasePath()),
-            settings.value(kSerialPatternKey).toString()};
+            settings.value(kSerialPatternKey).toString(), settings.value(kServerKey).toString()};
 }
 
 QString defaultDatabasePath()

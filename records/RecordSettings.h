@@ -13,6 +13,8 @@ inline const QString kStationKey = QStringLiteral("records/station");
 inline const QString kOperatorKey = QStringLiteral("records/operator");
 inline const QString kDatabaseKey = QStringLiteral("records/database");
 inline const QString kSerialPatternKey = QStringLiteral("records/serialPattern");
+// The line's server: a PostgreSQL URI without a password (ServerAddress.h).
+inline const QString kServerKey = QStringLiteral("records/server");
 
 struct RecordSettings
 {
@@ -20,6 +22,7 @@ struct RecordSettings
     QString operatorName;  // the setting, else the login name
     QString databasePath;  // the setting, else defaultDatabasePath()
     QString serialPattern; // a regular expression a whole serial must match; empty: any
+    QString server;        // the line's server's URI; empty: runs stay on the station
 };
 
 RecordSettings recordSettings(const QSettings& settings);

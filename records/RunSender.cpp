@@ -79,7 +79,7 @@ void RunSender::pass()
         m_store = std::move(opened.value());
     }
     if (!m_connection) {
-        auto opened = ServerConnection::open(m_server, m_options.connection);
+        auto opened = LineConnection::open(m_server, m_options.connection);
         if (!opened)
             return failed(opened.error());
         m_connection = std::move(opened.value());

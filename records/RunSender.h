@@ -8,9 +8,9 @@
 // longestRetry; sendNow() ends the wait.
 #pragma once
 
+#include "LineConnection.h"
 #include "RecordStore.h"
 #include "ServerAddress.h"
-#include "ServerConnection.h"
 
 #include <QObject>
 #include <QThread>
@@ -32,7 +32,7 @@ public:
         std::chrono::milliseconds pollInterval{5000};
         std::chrono::milliseconds firstRetry{2000};
         std::chrono::milliseconds longestRetry{std::chrono::minutes(2)};
-        ServerConnection::Options connection;
+        LineConnection::Options connection;
         RecordStore::Options store;
     };
 
@@ -66,7 +66,7 @@ private:
     QTimer* m_timer;    // the next look or retry; on m_thread
 
     std::unique_ptr<RecordStore> m_store;
-    std::unique_ptr<ServerConnection> m_connection;
+    std::unique_ptr<LineConnection> m_connection;
     std::chrono::milliseconds m_retry;
     bool m_stopping = false;
 };

@@ -13,8 +13,6 @@
 
 namespace kv3 {
 
-inline const QString kServerKey = QStringLiteral("records/server");
-
 struct ServerAddress
 {
     QString uri;  // as given; holds no password

@@ -107,12 +107,12 @@ QString firstRuns(const Where& where)
 } // namespace
 
 StoreResult<std::unique_ptr<ServerRecords>> ServerRecords::open(const QString& uri,
-                                                                const ServerConnection::Options& options)
+                                                                const LineConnection::Options& options)
 {
     const auto address = parseServerAddress(uri);
     if (!address)
         return address.error();
-    auto connection = ServerConnection::open(address.value(), options);
+    auto connection = LineConnection::open(address.value(), options);
     if (!connection)
         return connection.error();
     const StoreResult<int> version = serverSchemaVersion(*connection.value());

@@ -2,8 +2,8 @@
 // reader's) login: the same questions as a station's file answers (RecordSource).
 #pragma once
 
+#include "LineConnection.h"
 #include "RecordSource.h"
-#include "ServerConnection.h"
 
 namespace kv3 {
 
@@ -11,7 +11,7 @@ class ServerRecords : public RecordSource
 {
 public:
     static StoreResult<std::unique_ptr<ServerRecords>> open(const QString& uri,
-                                                            const ServerConnection::Options& options = {});
+                                                            const LineConnection::Options& options = {});
 
     QString description() const override;
     StoreResult<QList<TestRun>> findRuns(const RunFilter& filter, RunOrder order) override;
@@ -24,7 +24,7 @@ public:
     StoreResult<QStringList> stations() override;
 
 private:
-    explicit ServerRecords(std::unique_ptr<ServerConnection> connection) : m_connection(std::move(connection))
+    explicit ServerRecords(std::unique_ptr<LineConnection> connection) : m_connection(std::move(connection))
     {
     }
 
@@ -33,7 +33,7 @@ private:
     StoreResult<QList<TestRun>> page(const RunFilter& filter, RunOrder order, const TestRun* after,
                                      int limit);
 
-    std::unique_ptr<ServerConnection> m_connection;
+    std::unique_ptr<LineConnection> m_connection;
 };
 
 } // namespace kv3

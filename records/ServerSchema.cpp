@@ -1,6 +1,6 @@
 #include "ServerSchema.h"
 
-#include "ServerConnection.h"
+#include "LineConnection.h"
 
 #include <QSqlError>
 #include <QStringList>
@@ -117,7 +117,7 @@ QStringList rights(const QString& schema)
     return statements;
 }
 
-StoreResult<QString> currentSchema(ServerConnection& connection)
+StoreResult<QString> currentSchema(LineConnection& connection)
 {
     QSqlQuery query = connection.query();
     if (!query.exec(QStringLiteral("SELECT current_schema()")) || !query.next())
@@ -131,7 +131,7 @@ StoreResult<QString> currentSchema(ServerConnection& connection)
 
 } // namespace
 
-StoreResult<int> serverSchemaVersion(ServerConnection& connection)
+StoreResult<int> serverSchemaVersion(LineConnection& connection)
 {
     QSqlQuery query = connection.query();
     if (!query.exec(QStringLiteral("SELECT to_regclass('schema_version') IS NOT NULL")) || !query.next())
@@ -143,7 +143,7 @@ StoreResult<int> serverSchemaVersion(ServerConnection& connection)
     return query.value(0).toInt();
 }
 
-StoreResult<QString> setUpServer(ServerConnection& connection)
+StoreResult<QString> setUpServer(LineConnection& connection)
 {
     if (auto error = connection.exec(QStringLiteral("BEGIN"), kSetUp))
         return *error;
@@ -219,7 +219,7 @@ QString stationNameProblem(const QString& name)
     return {};
 }
 
-StoreStatus addStation(ServerConnection& connection, const QString& name, const QString& password)
+StoreStatus addStation(LineConnection& connection, const QString& name, const QString& password)
 {
     if (const QString problem = stationNameProblem(name); !problem.isEmpty())
         return StoreError{StoreError::Kind::Refused, problem};

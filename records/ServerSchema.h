@@ -15,7 +15,7 @@
 
 namespace kv3 {
 
-class ServerConnection;
+class LineConnection;
 
 inline constexpr int kLatestServerSchemaVersion = 1;
 inline const QString kStationsGroup = QStringLiteral("kv3_stations");
@@ -24,16 +24,16 @@ inline const QString kViewersGroup = QStringLiteral("kv3_viewers");
 // Makes or brings up to date the tables, the view, the two group roles and their
 // rights, in one transaction. What it did ("made at version 1", "up to date at version
 // 1", "brought from version 1 to 2"), or the fault. Refuses a database of a newer version.
-StoreResult<QString> setUpServer(ServerConnection& connection);
+StoreResult<QString> setUpServer(LineConnection& connection);
 
 // Makes the login role name in the stations' group (or gives an existing one a new
 // password) and lists it among the stations. The name must be the station's setting
 // records/station.
-StoreStatus addStation(ServerConnection& connection, const QString& name, const QString& password);
+StoreStatus addStation(LineConnection& connection, const QString& name, const QString& password);
 // Why a name cannot be a station's role (empty when it can).
 QString stationNameProblem(const QString& name);
 
 // The server's schema version; 0 before setUpServer.
-StoreResult<int> serverSchemaVersion(ServerConnection& connection);
+StoreResult<int> serverSchemaVersion(LineConnection& connection);
 
 } // namespace kv3

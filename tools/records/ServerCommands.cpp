@@ -1,6 +1,6 @@
 #include "ServerCommands.h"
 
-#include "records/ServerConnection.h"
+#include "records/LineConnection.h"
 #include "records/ServerSchema.h"
 
 #include <QIODevice>
@@ -15,14 +15,14 @@ void write(QIODevice& device, const QString& text)
     device.write(text.toUtf8());
 }
 
-std::unique_ptr<kv3::ServerConnection> connect(const QString& uri, QIODevice& err)
+std::unique_ptr<kv3::LineConnection> connect(const QString& uri, QIODevice& err)
 {
     const auto address = kv3::parseServerAddress(uri);
     if (!address) {
         write(err, QStringLiteral("kv3-test: %1\n").arg(address.error().message));
         return nullptr;
     }
-    auto connection = kv3::ServerConnection::open(address.value());
+    auto connection = kv3::LineConnection::open(address.value());
     if (!connection) {
         write(err, QStringLiteral("kv3-test: %1\n").arg(connection.error().message));
         return nullptr;

@@ -1,8 +1,9 @@
 #include "SyncCommand.h"
 
+#include "records/LineConnection.h"
 #include "records/Outbox.h"
+#include "records/RecordSettings.h"
 #include "records/RecordStore.h"
-#include "records/ServerConnection.h"
 
 #include <QIODevice>
 #include <QSettings>
@@ -49,7 +50,7 @@ std::variant<SyncArguments, CommandUsageError> parseSyncArguments(const QStringL
 int runSync(const SyncArguments& arguments, QIODevice& out, QIODevice& err)
 {
     const QString uri =
-        arguments.server.isEmpty() ? QSettings().value(kv3::kServerKey).toString() : arguments.server;
+        arguments.server.isEmpty() ? kv3::recordSettings(QSettings()).server : arguments.server;
     if (uri.isEmpty()) {
         write(err, QStringLiteral("kv3-test: no line server is set (the setting %1, or --server URI)\n")
                        .arg(kv3::kServerKey));
@@ -77,7 +78,7 @@ int runSync(const SyncArguments& arguments, QIODevice& out, QIODevice& err)
 
     qint64 sent = 0;
     kv3::StoreStatus fault;
-    auto server = kv3::ServerConnection::open(address.value());
+    auto server = kv3::LineConnection::open(address.value());
     if (!server) {
         fault = server.error();
     } else {

@@ -6,11 +6,11 @@
 //   also sent to that line server (set up there first) as four stations' runs, and the
 //   window shows the line's yield per station; ADMIN_URI logs in as its administrator.
 #include "RecordsWindow.h"
+#include "records/LineConnection.h"
 #include "records/Outbox.h"
 #include "records/RecordSettings.h"
 #include "records/RecordStore.h"
 #include "records/ResultRecords.h"
-#include "records/ServerConnection.h"
 #include "records/ServerSchema.h"
 
 #include <QApplication>
@@ -113,8 +113,8 @@ bool save(QWidget& window, const QDir& dir, const QString& name)
 bool lineScreenshots(const QString& uri, const QDir& dir)
 {
     const auto address = parseServerAddress(uri);
-    auto connection = address ? ServerConnection::open(address.value())
-                              : StoreResult<std::unique_ptr<ServerConnection>>(address.error());
+    auto connection = address ? LineConnection::open(address.value())
+                              : StoreResult<std::unique_ptr<LineConnection>>(address.error());
     StoreStatus fault = connection ? StoreStatus() : StoreStatus(connection.error());
     if (!fault) {
         if (const auto setUp = setUpServer(*connection.value()); !setUp)

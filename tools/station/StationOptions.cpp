@@ -25,6 +25,9 @@ QString usageText()
         "       kv3-test history SN [--db PATH] [--json]\n"
         "       kv3-test export --format junit|csv|jsonl [--serial SN] [--since DATE] [--until DATE]\n"
         "                [--db PATH] [-o FILE]\n"
+        "       kv3-test sync [--status] [--db PATH] [--server URI]\n"
+        "       kv3-test server-setup URI\n"
+        "       kv3-test server-add-station URI NAME\n"
         "       kv3-test --help\n");
 }
 
@@ -89,6 +92,14 @@ station, operator, database, serialPattern.
   export          the runs as JUnit XML, CSV (UTF-8 with a byte-order mark) or JSON
                   lines, oldest first, on standard output or into FILE; --since and
                   --until take dates (YYYY-MM-DD) on each station's own calendar
+  sync            sends the finished runs not yet on the line's server (the setting
+                  records/server, a postgresql:// URI without a password; the password
+                  comes from ~/.pgpass or PGPASSFILE) and says how many went;
+                  --status only says how many wait (the backlog)
+  server-setup URI           makes or updates the line server's tables and roles
+  server-add-station URI NAME
+                  makes the station's login role with a new password and prints the
+                  line for the station's password file
 
 A reply counts only when it answers the test's own request: one that came before
 the test wrote its first request (an earlier run's late answer), or that has the
@@ -232,8 +243,10 @@ std::variant<Options, UsageError> parseOptions(const QStringList& arguments)
 std::optional<QString> recordsCommand(const QStringList& arguments)
 {
     const QString first = arguments.value(1);
-    if (first == QLatin1String("history") || first == QLatin1String("export"))
-        return first;
+    for (const char* command : {"history", "export", "sync", "server-setup", "server-add-station"}) {
+        if (first == QLatin1String(command))
+            return first;
+    }
     return std::nullopt;
 }
 

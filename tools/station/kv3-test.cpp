@@ -15,6 +15,8 @@
 #include "tools/CommandLine.h"
 #include "tools/records/ExportCommand.h"
 #include "tools/records/HistoryCommand.h"
+#include "tools/records/ServerCommands.h"
+#include "tools/records/SyncCommand.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -47,7 +49,8 @@ void useTheWindowsSettings()
     QCoreApplication::setApplicationName(QStringLiteral("kv3-bench"));
 }
 
-// "kv3-test history ..." and "kv3-test export ...".
+// "kv3-test history ...", "export ...", "sync ...", "server-setup ..." and
+// "server-add-station ...".
 int runRecordsCommand(const QString& command, const QStringList& words)
 {
     QFile out, err;
@@ -62,6 +65,24 @@ int runRecordsCommand(const QString& command, const QStringList& words)
         if (const auto* error = std::get_if<records::CommandUsageError>(&parsed))
             return usage(error->message, records::historyUsage());
         return records::runHistory(std::get<records::HistoryArguments>(parsed), out, err);
+    }
+    if (command == QLatin1String("sync")) {
+        const auto parsed = records::parseSyncArguments(words);
+        if (const auto* error = std::get_if<records::CommandUsageError>(&parsed))
+            return usage(error->message, records::syncUsage());
+        return records::runSync(std::get<records::SyncArguments>(parsed), out, err);
+    }
+    if (command == QLatin1String("server-setup")) {
+        const auto parsed = records::parseServerSetupArguments(words);
+        if (const auto* error = std::get_if<records::CommandUsageError>(&parsed))
+            return usage(error->message, records::serverSetupUsage());
+        return records::runServerSetup(std::get<records::ServerSetupArguments>(parsed), out, err);
+    }
+    if (command == QLatin1String("server-add-station")) {
+        const auto parsed = records::parseAddStationArguments(words);
+        if (const auto* error = std::get_if<records::CommandUsageError>(&parsed))
+            return usage(error->message, records::addStationUsage());
+        return records::runAddStation(std::get<records::AddStationArguments>(parsed), out, err);
     }
     const auto parsed = records::parseExportArguments(words);
     if (const auto* error = std::get_if<records::CommandUsageError>(&parsed))

@@ -20,15 +20,15 @@ QList<kv3::TestRun> stationRuns(const QString& station, int count, const QString
     return runs;
 }
 
-std::unique_ptr<kv3::ServerConnection> connectOrFail(const QString& uri,
-                                                     const kv3::ServerConnection::Options& options)
+std::unique_ptr<kv3::LineConnection> connectOrFail(const QString& uri,
+                                                   const kv3::LineConnection::Options& options)
 {
     const auto address = kv3::parseServerAddress(uri);
     if (!address) {
         ADD_FAILURE() << address.error().message.toStdString();
         return nullptr;
     }
-    auto connection = kv3::ServerConnection::open(address.value(), options);
+    auto connection = kv3::LineConnection::open(address.value(), options);
     if (!connection) {
         ADD_FAILURE() << connection.error().message.toStdString();
         return nullptr;
@@ -36,12 +36,12 @@ std::unique_ptr<kv3::ServerConnection> connectOrFail(const QString& uri,
     return std::move(connection.value());
 }
 
-kv3::StoreError connectFault(const QString& uri, const kv3::ServerConnection::Options& options)
+kv3::StoreError connectFault(const QString& uri, const kv3::LineConnection::Options& options)
 {
     const auto address = kv3::parseServerAddress(uri);
     if (!address)
         return address.error();
-    auto connection = kv3::ServerConnection::open(address.value(), options);
+    auto connection = kv3::LineConnection::open(address.value(), options);
     if (connection) {
         ADD_FAILURE() << "connected to " << uri.toStdString();
         return {};

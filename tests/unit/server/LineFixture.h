@@ -4,8 +4,8 @@
 
 #include "LineServer.h"
 #include "RecordSamples.h"
+#include "records/LineConnection.h"
 #include "records/RunSender.h"
-#include "records/ServerConnection.h"
 
 #include <QSet>
 #include <functional>
@@ -25,10 +25,10 @@ struct LocalStation
 };
 
 // A connection with the options given, or a failed test (null).
-std::unique_ptr<kv3::ServerConnection> connectOrFail(const QString& uri,
-                                                     const kv3::ServerConnection::Options& options = {});
+std::unique_ptr<kv3::LineConnection> connectOrFail(const QString& uri,
+                                                   const kv3::LineConnection::Options& options = {});
 // The opening's fault; a test failure when it connected.
-kv3::StoreError connectFault(const QString& uri, const kv3::ServerConnection::Options& options = {});
+kv3::StoreError connectFault(const QString& uri, const kv3::LineConnection::Options& options = {});
 
 // The UUIDs of the runs on the server, each once however often it is there.
 QSet<QUuid> serverRunIds(LineDatabase& db);

@@ -39,14 +39,14 @@ TestServer readServer()
     return server;
 }
 
-std::unique_ptr<kv3::ServerConnection> connectTo(const QString& uri)
+std::unique_ptr<kv3::LineConnection> connectTo(const QString& uri)
 {
     const auto address = kv3::parseServerAddress(uri);
     if (!address) {
         ADD_FAILURE() << address.error().message.toStdString();
         return nullptr;
     }
-    auto connection = kv3::ServerConnection::open(address.value());
+    auto connection = kv3::LineConnection::open(address.value());
     if (!connection) {
         ADD_FAILURE() << connection.error().message.toStdString();
         return nullptr;

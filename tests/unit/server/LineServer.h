@@ -3,7 +3,7 @@
 // server, with station roles and a password file that holds their passwords.
 #pragma once
 
-#include "records/ServerConnection.h"
+#include "records/LineConnection.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
@@ -42,7 +42,7 @@ public:
     QString stationUri(const QString& station, const QString& extra = {}) const;
     // The administrator's URI through the socket (trusted).
     QString adminUri() const;
-    kv3::ServerConnection& admin() { return *m_admin; }
+    kv3::LineConnection& admin() { return *m_admin; }
     // A login role in the viewers' group, its password in passwordFile(); its URI.
     QString addViewer(const QString& name);
     // A new administrator's connection (after the server was stopped and started).
@@ -58,7 +58,7 @@ private:
     QString m_passwordFile;
     QStringList m_stations;
     QStringList m_passwords;
-    std::unique_ptr<kv3::ServerConnection> m_admin;
+    std::unique_ptr<kv3::LineConnection> m_admin;
 };
 
 } // namespace line

@@ -219,7 +219,7 @@ struct SilentServer
 TEST(LineServer, EachConnectionFaultGetsAClearMessageWithinTheTimeLimit)
 {
     LineDatabase db;
-    const ServerConnection::Options quick{std::chrono::seconds(2), std::chrono::milliseconds(2000)};
+    const LineConnection::Options quick{std::chrono::seconds(2), std::chrono::milliseconds(2000)};
     const QString good = db.passwordFile();
     const QString uri = db.stationUri(QStringLiteral("st-1"));
     const QByteArray secret = db.password(QStringLiteral("st-1")).toUtf8();

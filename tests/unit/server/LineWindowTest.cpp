@@ -1,6 +1,10 @@
 // The records window on the line's server, read through a viewer's login: the line's
-// runs from every station, the yield per station, a unit's history and an export.
+// runs from every station, the yield per station and an export; and the bench window's
+// runs on their way there, with the backlog beside the serial field.
 #include "LineFixture.h"
+#include "forms/DesignScale.h"
+#include "forms/RunRecording.h"
+#include "forms/SerialBar.h"
 #include "records/Outbox.h"
 #include "tools/records/RecordsWindow.h"
 
@@ -8,6 +12,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QTableView>
+#include <QTimer>
 #include <qcustomplot.h>
 
 using namespace line;
@@ -63,4 +68,44 @@ TEST(LineWindow, TheLinesRunsAndYieldPerStationFromTheServer)
     ASSERT_EQ(lines.size(), 3);
     EXPECT_TRUE(lines[0].contains("\"station\":\"st-c\""));
     EXPECT_TRUE(lines[0].contains("\"steps\":[{"));
+}
+
+TEST(LineWindow, TheBenchWindowsRunsReachTheServerAndItsBacklogIsShown)
+{
+    LineDatabase db;
+    samples::Folder folder;
+    kv3::RecordSetup setup;
+    setup.settings.station = QStringLiteral("st-1");
+    setup.settings.operatorName = QStringLiteral("王工");
+    setup.settings.databasePath = folder.database();
+    setup.settings.server = db.stationUri(QStringLiteral("st-1"));
+    kv3::RunRecording recording(setup, [] { return QStringLiteral("KV3-000001"); });
+    SerialBar bar(kv3::DesignScale(110));
+    QObject::connect(&recording, &kv3::RunRecording::backlogChanged, &bar, &SerialBar::showBacklog);
+
+    recording.record(QStringLiteral("rfid"), [](kv3::RunRecorder& run) {
+        kv3::TestStep step;
+        step.name = QStringLiteral("rfid");
+        run.stepEnded(step);
+    });
+    recording.waitUntilWritten();
+    // The sender looks for finished runs every few seconds.
+    QEventLoop loop;
+    QTimer deadline;
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(&recording, &kv3::RunRecording::backlogChanged, &loop, [&] {
+        if (db.scalar(QStringLiteral("SELECT count(*) FROM runs")).toInt() == 1)
+            loop.quit();
+    });
+    deadline.start(60000);
+    loop.exec();
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT serial || ' ' || station FROM runs")).toString(),
+              QStringLiteral("KV3-000001 st-1"));
+    EXPECT_EQ(recording.backlog(), 0);
+    EXPECT_FALSE(bar.lblBacklog->isVisibleTo(&bar));
+
+    bar.showBacklog(12, QStringLiteral("Cannot connect to the server at line:5432: no server answers there"));
+    EXPECT_TRUE(bar.lblBacklog->isVisibleTo(&bar));
+    EXPECT_EQ(bar.lblBacklog->text(), QStringLiteral("未上传 12"));
+    EXPECT_TRUE(bar.lblBacklog->toolTip().contains(QStringLiteral("no server answers there")));
 }

@@ -2,9 +2,9 @@
 // then sends them to the server in small batches while the other stations do the same.
 //   line_station_child DATABASE URI STATION COUNT
 // Exit status 0 when every run went, 1 with the fault on standard error.
+#include "records/LineConnection.h"
 #include "records/Outbox.h"
 #include "records/RecordStore.h"
-#include "records/ServerConnection.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -53,7 +53,7 @@ int main(int argc, char** argv)
             runs.clear();
         }
     }
-    auto server = kv3::ServerConnection::open(kv3::parseServerAddress(args[2]).value());
+    auto server = kv3::LineConnection::open(kv3::parseServerAddress(args[2]).value());
     if (!server)
         return fail(server.error());
     for (;;) {

@@ -20,22 +20,22 @@ class QSqlError;
 
 namespace kv3 {
 
-struct ServerTimeLimits
+struct LineTimeLimits
 {
     std::chrono::seconds connectTimeout{10}; // libpq counts whole seconds, at least 2
     std::chrono::milliseconds statementTimeout{30000};
 };
 
-class ServerConnection
+class LineConnection
 {
 public:
-    using Options = ServerTimeLimits;
+    using Options = LineTimeLimits;
 
-    static StoreResult<std::unique_ptr<ServerConnection>> open(const ServerAddress& address,
-                                                               const Options& options = {});
-    ~ServerConnection();
-    ServerConnection(const ServerConnection&) = delete;
-    ServerConnection& operator=(const ServerConnection&) = delete;
+    static StoreResult<std::unique_ptr<LineConnection>> open(const ServerAddress& address,
+                                                             const Options& options = {});
+    ~LineConnection();
+    LineConnection(const LineConnection&) = delete;
+    LineConnection& operator=(const LineConnection&) = delete;
 
     const ServerAddress& address() const { return m_address; }
     QSqlDatabase database() const;
@@ -50,7 +50,7 @@ public:
     StoreError fault(const QSqlError& error, const QString& doing) const;
 
 private:
-    ServerConnection(QString name, ServerAddress address, Options options)
+    LineConnection(QString name, ServerAddress address, Options options)
         : m_name(std::move(name)), m_address(std::move(address)), m_options(options)
     {
     }

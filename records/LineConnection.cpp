@@ -1,4 +1,4 @@
-#include "ServerConnection.h"
+#include "LineConnection.h"
 
 #include "PasswordFile.h"
 
@@ -19,7 +19,7 @@ QString quoted(QString value)
     return u'\'' + value + u'\'';
 }
 
-QString connectOptions(const ServerAddress& address, const ServerConnection::Options& options)
+QString connectOptions(const ServerAddress& address, const LineConnection::Options& options)
 {
     using namespace std::chrono;
     const qint64 statementMs = std::max<qint64>(1, options.statementTimeout.count());
@@ -52,8 +52,8 @@ bool isState(const QSqlError& error, const char* state)
 
 } // namespace
 
-StoreResult<std::unique_ptr<ServerConnection>> ServerConnection::open(const ServerAddress& address,
-                                                                      const Options& options)
+StoreResult<std::unique_ptr<LineConnection>> LineConnection::open(const ServerAddress& address,
+                                                                  const Options& options)
 {
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
         return StoreError{
@@ -64,9 +64,9 @@ StoreResult<std::unique_ptr<ServerConnection>> ServerConnection::open(const Serv
     if (!password)
         return password.error();
 
-    std::unique_ptr<ServerConnection> connection(new ServerConnection(
-        QStringLiteral("kv3-server-") + QUuid::createUuid().toString(QUuid::WithoutBraces), address,
-        options));
+    std::unique_ptr<LineConnection> connection(
+        new LineConnection(QStringLiteral("kv3-server-") + QUuid::createUuid().toString(QUuid::WithoutBraces),
+                           address, options));
     connection->m_passwordFile = password->file;
     connection->m_passwordFileExists = password->fileExists;
     connection->m_hadPassword = password->password.has_value();
@@ -87,7 +87,7 @@ StoreResult<std::unique_ptr<ServerConnection>> ServerConnection::open(const Serv
     return {std::move(connection)};
 }
 
-ServerConnection::~ServerConnection()
+LineConnection::~LineConnection()
 {
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
@@ -96,19 +96,19 @@ ServerConnection::~ServerConnection()
     QSqlDatabase::removeDatabase(m_name);
 }
 
-QSqlDatabase ServerConnection::database() const
+QSqlDatabase LineConnection::database() const
 {
     return QSqlDatabase::database(m_name, false);
 }
 
-QSqlQuery ServerConnection::query() const
+QSqlQuery LineConnection::query() const
 {
     QSqlQuery query(database());
     query.setForwardOnly(true);
     return query;
 }
 
-StoreStatus ServerConnection::exec(const QString& sql, const QString& doing)
+StoreStatus LineConnection::exec(const QString& sql, const QString& doing)
 {
     QSqlQuery query = this->query();
     if (!query.exec(sql))
@@ -116,21 +116,21 @@ StoreStatus ServerConnection::exec(const QString& sql, const QString& doing)
     return std::nullopt;
 }
 
-QString ServerConnection::identifier(const QString& name) const
+QString LineConnection::identifier(const QString& name) const
 {
     QString escaped = name;
     escaped.replace(u'"', QStringLiteral("\"\""));
     return u'"' + escaped + u'"';
 }
 
-QString ServerConnection::literal(const QString& text) const
+QString LineConnection::literal(const QString& text) const
 {
     QSqlField field(QStringLiteral("value"), QMetaType(QMetaType::QString));
     field.setValue(text);
     return database().driver()->formatValue(field);
 }
 
-StoreError ServerConnection::fault(const QSqlError& error, const QString& doing) const
+StoreError LineConnection::fault(const QSqlError& error, const QString& doing) const
 {
     const QString server = QStringLiteral("the server at %1").arg(m_address.where());
     const QString role = m_address.userName();
