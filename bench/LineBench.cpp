@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSqlError>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <cstdio>

@@ -1,6 +1,7 @@
 #include "RecordQueries.h"
 
 #include "RecordStore.h"
+#include "SqlWhere.h"
 
 #include <QHash>
 #include <QSqlError>
@@ -17,17 +18,10 @@ constexpr qint64 kMostOffsetMs = 15 * 3600 * 1000;
 
 const QString kRead = QStringLiteral("read the records in");
 
-// A WHERE clause on the table runs (aliased r) and the values it binds, in order.
-struct Where
+// A WHERE clause on the table runs (aliased r).
+struct Where : SqlWhere
 {
-    QString sql = QStringLiteral("1");
-    QVariantList values;
-
-    void add(const QString& condition, const QVariantList& bound = {})
-    {
-        sql += QStringLiteral(" AND ") + condition;
-        values += bound;
-    }
+    Where() : SqlWhere{QStringLiteral("1"), {}} {}
 };
 
 enum FilterPart

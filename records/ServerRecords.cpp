@@ -1,6 +1,7 @@
 #include "ServerRecords.h"
 
 #include "ServerSchema.h"
+#include "SqlWhere.h"
 
 #include <QHash>
 #include <QSqlError>
@@ -14,16 +15,10 @@ const QString kRead = QStringLiteral("read the records on");
 // start_time, which the index can use.
 constexpr qint64 kMostOffsetS = 15 * 3600;
 
-struct Where
+// A WHERE clause on the table runs (aliased r).
+struct Where : SqlWhere
 {
-    QString sql = QStringLiteral("true");
-    QVariantList values;
-
-    void add(const QString& condition, const QVariantList& bound = {})
-    {
-        sql += QStringLiteral(" AND ") + condition;
-        values += bound;
-    }
+    Where() : SqlWhere{QStringLiteral("true"), {}} {}
 };
 
 QDateTime dayStartUtc(const QDate& day)
@@ -268,16 +263,21 @@ StoreStatus ServerRecords::forEachRun(const RunFilter& filter, RunOrder order,
     return std::nullopt;
 }
 
-StoreResult<QList<DayYield>> ServerRecords::firstPassYield(const RunFilter& filter)
+StoreStatus ServerRecords::firstRunsBy(const RunFilter& filter, const QString& group, QSqlQuery& query)
 {
     const Where inner = whereOf(filter, false, false);
     const Where outer = dayBounds(filter, QStringLiteral("day"));
+    return exec(query,
+                QStringLiteral("SELECT %1, count(*), count(*) FILTER (WHERE outcome = 'pass')"
+                               " FROM (%2) AS first_runs WHERE %3 GROUP BY %1 ORDER BY %1")
+                    .arg(group, firstRuns(inner), outer.sql),
+                inner.values + outer.values);
+}
+
+StoreResult<QList<DayYield>> ServerRecords::firstPassYield(const RunFilter& filter)
+{
     QSqlQuery query = m_connection->query();
-    if (auto error = exec(query,
-                          QStringLiteral("SELECT day, count(*), count(*) FILTER (WHERE outcome = 'pass')"
-                                         " FROM (%1) AS first_runs WHERE %2 GROUP BY day ORDER BY day")
-                              .arg(firstRuns(inner), outer.sql),
-                          inner.values + outer.values))
+    if (auto error = firstRunsBy(filter, QStringLiteral("day"), query))
         return *error;
     QList<DayYield> days;
     while (query.next())
@@ -287,15 +287,8 @@ StoreResult<QList<DayYield>> ServerRecords::firstPassYield(const RunFilter& filt
 
 StoreResult<QList<StationYield>> ServerRecords::yieldPerStation(const RunFilter& filter)
 {
-    const Where inner = whereOf(filter, false, false);
-    const Where outer = dayBounds(filter, QStringLiteral("day"));
     QSqlQuery query = m_connection->query();
-    if (auto error =
-            exec(query,
-                 QStringLiteral("SELECT station, count(*), count(*) FILTER (WHERE outcome = 'pass')"
-                                " FROM (%1) AS first_runs WHERE %2 GROUP BY station ORDER BY station")
-                     .arg(firstRuns(inner), outer.sql),
-                 inner.values + outer.values))
+    if (auto error = firstRunsBy(filter, QStringLiteral("station"), query))
         return *error;
     QList<StationYield> stations;
     while (query.next())

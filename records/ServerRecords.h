@@ -30,6 +30,8 @@ private:
 
     StoreStatus exec(QSqlQuery& query, const QString& sql, const QVariantList& values);
     StoreStatus loadSteps(QList<TestRun>& runs);
+    // Units, and those that passed, of each unit's first run, counted per group (day or station).
+    StoreStatus firstRunsBy(const RunFilter& filter, const QString& group, QSqlQuery& query);
     StoreResult<QList<TestRun>> page(const RunFilter& filter, RunOrder order, const TestRun* after,
                                      int limit);
 
