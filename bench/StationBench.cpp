@@ -45,7 +45,8 @@ int runStation()
     kv3::LoopPrompt prompt;
     const auto parsed = station::parseOptions({QStringLiteral("kv3-test"), QStringLiteral("auto")});
     const station::Options options = std::get<station::Options>(parsed);
-    station::StationRunner runner(options, terminal, prompt);
+    kv3::NoRecordSink noRecords;
+    station::StationRunner runner(options, terminal, prompt, noRecords, {});
 
     long firstKb = 0;
     int passed = 0;

@@ -7,44 +7,54 @@
 #include "IbuttonPage.h"
 #include "LabelText.h"
 #include "RfidPage.h"
+#include "RunRecording.h"
 #include "base/Kv3Error.h"
+#include "records/ResultRecords.h"
 #include "ui_AutoTestPage.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <algorithm>
 
-AutoTestPage::AutoTestPage(Steps steps, std::function<bool()> isShown, QWidget* parent)
+AutoTestPage::AutoTestPage(Steps steps, std::function<bool()> isShown, kv3::RunRecording& records,
+                           QLineEdit& serialField, QWidget* parent)
     : QWidget(parent), ui(std::make_unique<Ui::AutoTestPage>()), m_steps(steps),
-      m_isShown(std::move(isShown)), m_logOutput(QDir::currentPath())
+      m_isShown(std::move(isShown)), m_records(records), m_serialField(serialField),
+      m_logOutput(QDir::currentPath())
 {
     ui->setupUi(this);
     kv3::onClick(ui->btnAutoStart, this, [this] { btnAutoStartClick(); });
     kv3::onClick(ui->btnAutoStop, this, [this] { btnAutoStopClick(); });
     kv3::onClick(ui->btnAutoRFID, this, [this] { btnAutoRFIDClick(); });
+    connect(&m_serialField, &QLineEdit::returnPressed, this, &AutoTestPage::serialEntered);
 }
 
 AutoTestPage::~AutoTestPage() = default;
 
 void AutoTestPage::btnAutoStartClick()
 {
+    m_records.checkedSerial();
     // Before anything is logged: a second station in this folder would lose its runs.
     m_logOutput.hold();
+    m_running = true;
+    const auto ended = qScopeGuard([this] { m_running = false; });
     ui->btnAutoStop->setEnabled(true);
     kv3::AutoSequence::Steps steps{
-        [this] { return m_steps.rfid.btnRFIDReadClick(); },
-        [this] { return m_steps.ibutton.btnIbuttonReadClick(); },
-        [this] { return m_steps.card.btnCardReadClick(); },
-        [this] { m_steps.drawer.btnDrawerClick(); },
+        [this] { return m_steps.rfid.read(); },
+        [this] { return m_steps.ibutton.read(); },
+        [this] { return m_steps.card.read(); },
+        [this] { m_steps.drawer.openChosenDrawer(); },
     };
     const int runs = ui->spnAutoRuns->value();
     for (int run = 1; run <= runs; ++run) {
         m_lastRun = run == runs;
-        if (kv3::AutoSequence(steps, *this).run().stopped) {
+        if (runRecorded(steps).stopped) {
             // A series keeps the runs that finished before the stop; a single run
             // stopped half-way saves nothing.
             if (run > 1)
@@ -52,6 +62,33 @@ void AutoTestPage::btnAutoStartClick()
             break;
         }
     }
+}
+
+kv3::AutoRunResult AutoTestPage::runRecorded(const kv3::AutoSequence::Steps& steps)
+{
+    const std::unique_ptr<kv3::RunRecorder> recorder = m_records.begin(kv3::kAutoTest);
+    m_run = recorder.get();
+    const auto ended = qScopeGuard([this] { m_run = nullptr; });
+    kv3::AutoSequence sequence(steps, *this);
+    try {
+        const kv3::AutoRunResult result = sequence.run();
+        recorder->finish(result, m_steps.drawer.chosenDrawer());
+        return result;
+    } catch (const kv3::Kv3Error& error) {
+        recorder->autoProgress(sequence.progress());
+        recorder->finish(error);
+        throw;
+    }
+}
+
+void AutoTestPage::serialEntered()
+{
+    // Only the page's own runs start here, and never a second one inside a run.
+    if (m_serialField.text().isEmpty() || !m_isShown() || m_running)
+        return;
+    kv3::guarded([this] { btnAutoStartClick(); });
+    // The next unit's scan replaces this serial rather than joining it.
+    m_serialField.selectAll();
 }
 
 void AutoTestPage::btnAutoStopClick()
@@ -88,6 +125,8 @@ void AutoTestPage::appendLogLines(const QStringList& lines)
 
 void AutoTestPage::stepDone(const kv3::AutoRunResult& run)
 {
+    if (m_run)
+        m_run->autoProgress(run);
     if (run.card) {
         kv3::setLabelText(ui->lblAutoCard1, run.card->tracks[0]);
         kv3::setLabelText(ui->lblAutoCard2, run.card->tracks[1]);

@@ -14,9 +14,14 @@ class AutoTestPage;
 }
 class CardPage;
 class QLabel;
+class QLineEdit;
 class DrawerPage;
 class IbuttonPage;
 class RfidPage;
+namespace kv3 {
+class RunRecorder;
+class RunRecording;
+} // namespace kv3
 
 class AutoTestPage : public QWidget, private kv3::AutoSequence::Host
 {
@@ -30,14 +35,17 @@ public:
         DrawerPage& drawer;
     };
     // isShown tells whether this page is the one shown (the log is saved and printed
-    // only then).
-    AutoTestPage(Steps steps, std::function<bool()> isShown, QWidget* parent = nullptr);
+    // only then). Each run is recorded with the serial in serialField; Enter there, with
+    // a serial in it, starts the runs as Start does (a barcode scanner ends with Enter).
+    AutoTestPage(Steps steps, std::function<bool()> isShown, kv3::RunRecording& records,
+                 QLineEdit& serialField, QWidget* parent = nullptr);
     ~AutoTestPage() override;
 
     const Ui::AutoTestPage& controls() const { return *ui; }
 
     // Runs the sequence as many times as spnAutoRuns says (Stop ends it after the step
-    // under way); the log is saved and printed once, at the end of the last run.
+    // under way); the log is saved and printed once, at the end of the last run. A serial
+    // that a record cannot take is refused (Kv3Error) before anything runs.
     void btnAutoStartClick();
     void btnAutoStopClick();
     void btnAutoRFIDClick();
@@ -53,6 +61,9 @@ private:
     bool stopRequested() override;
     bool finish() override;
 
+    // One run of the sequence, recorded.
+    kv3::AutoRunResult runRecorded(const kv3::AutoSequence::Steps& steps);
+    void serialEntered();
     // Adds a finished step's pass or fail to its counters.
     void count(QLabel* passed, QLabel* failed, bool pass);
     // A result label, kept from reaching down into its counters' row.
@@ -65,5 +76,9 @@ private:
     Steps m_steps;
     std::function<bool()> m_isShown;
     bool m_lastRun = true; // only the last run of a press saves and prints the log
+    bool m_running = false;
+    kv3::RunRecording& m_records;
+    QLineEdit& m_serialField;
+    kv3::RunRecorder* m_run = nullptr; // the run under way
     kv3::AutoLogOutput m_logOutput;
 };

@@ -2,11 +2,14 @@
 
 #include "Handlers.h"
 #include "LabelText.h"
+#include "RunRecording.h"
 #include "procedures/CardProcedure.h"
+#include "records/ResultRecords.h"
 #include "ui_CardPage.h"
 
-CardPage::CardPage(kv3::Terminal& terminal, kv3::Prompt& prompt, QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::CardPage>()), m_terminal(terminal), m_prompt(prompt)
+CardPage::CardPage(kv3::Terminal& terminal, kv3::Prompt& prompt, kv3::RunRecording& records, QWidget* parent)
+    : QWidget(parent), ui(std::make_unique<Ui::CardPage>()), m_terminal(terminal), m_prompt(prompt),
+      m_records(records)
 {
     ui->setupUi(this);
     kv3::onClick(ui->btnCardRead, this, [this] { btnCardReadClick(); });
@@ -15,6 +18,15 @@ CardPage::CardPage(kv3::Terminal& terminal, kv3::Prompt& prompt, QWidget* parent
 CardPage::~CardPage() = default;
 
 kv3::CardResult CardPage::btnCardReadClick()
+{
+    return m_records.record(kv3::step::kCard, [this](kv3::RunRecorder& run) {
+        const kv3::CardResult result = read();
+        run.stepEnded(kv3::cardStep(result));
+        return result;
+    });
+}
+
+kv3::CardResult CardPage::read()
 {
     kv3::CardProcedure test(m_terminal, m_prompt);
     test.nCard = nCard;

@@ -11,6 +11,7 @@ class CardPage;
 }
 namespace kv3 {
 class Prompt;
+class RunRecording;
 class Terminal;
 } // namespace kv3
 
@@ -18,13 +19,16 @@ class CardPage : public QWidget
 {
     Q_OBJECT
 public:
-    CardPage(kv3::Terminal& terminal, kv3::Prompt& prompt, QWidget* parent = nullptr);
+    CardPage(kv3::Terminal& terminal, kv3::Prompt& prompt, kv3::RunRecording& records,
+             QWidget* parent = nullptr);
     ~CardPage() override;
 
     const Ui::CardPage& controls() const { return *ui; }
 
-    // The test, with the track labels following each reply.
+    // The test as its button runs it: recorded, with the serial of the serial field.
     kv3::CardResult btnCardReadClick();
+    // The test, with the track labels following each reply; what the automatic test runs.
+    kv3::CardResult read();
 
     // The pass whose track the last test read last (2 after a test).
     int32_t nCard = 0;
@@ -33,4 +37,5 @@ private:
     std::unique_ptr<Ui::CardPage> ui;
     kv3::Terminal& m_terminal;
     kv3::Prompt& m_prompt;
+    kv3::RunRecording& m_records;
 };

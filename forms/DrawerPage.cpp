@@ -1,10 +1,13 @@
 #include "DrawerPage.h"
 
 #include "Handlers.h"
+#include "RunRecording.h"
 #include "procedures/PrinterProcedures.h"
+#include "records/ResultRecords.h"
 #include "ui_DrawerPage.h"
 
-DrawerPage::DrawerPage(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::DrawerPage>())
+DrawerPage::DrawerPage(kv3::RunRecording& records, QWidget* parent)
+    : QWidget(parent), ui(std::make_unique<Ui::DrawerPage>()), m_records(records)
 {
     ui->setupUi(this);
     kv3::onClick(ui->btnDrawer, this, [this] { btnDrawerClick(); });
@@ -18,6 +21,15 @@ int DrawerPage::chosenDrawer() const
 }
 
 void DrawerPage::btnDrawerClick()
+{
+    m_records.record(kv3::step::kDrawer, [this](kv3::RunRecorder& run) {
+        const int drawer = chosenDrawer();
+        kv3::openDrawer(drawer);
+        run.stepEnded(kv3::drawerStep(drawer));
+    });
+}
+
+void DrawerPage::openChosenDrawer()
 {
     kv3::openDrawer(chosenDrawer());
 }

@@ -7,20 +7,27 @@
 namespace Ui {
 class DrawerPage;
 }
+namespace kv3 {
+class RunRecording;
+}
 
 class DrawerPage : public QWidget
 {
     Q_OBJECT
 public:
-    explicit DrawerPage(QWidget* parent = nullptr);
+    explicit DrawerPage(kv3::RunRecording& records, QWidget* parent = nullptr);
     ~DrawerPage() override;
 
     const Ui::DrawerPage& controls() const { return *ui; }
 
     // Drawer 1 when rbDrawer1 is checked, else drawer 0.
     int chosenDrawer() const;
+    // Opens the chosen drawer, recorded with the serial of the serial field.
     void btnDrawerClick();
+    // Opens the chosen drawer; what the automatic test runs.
+    void openChosenDrawer();
 
 private:
     std::unique_ptr<Ui::DrawerPage> ui;
+    kv3::RunRecording& m_records;
 };

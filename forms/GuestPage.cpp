@@ -1,14 +1,16 @@
 #include "GuestPage.h"
 
 #include "Handlers.h"
+#include "RunRecording.h"
 #include "procedures/DisplayProcedure.h"
+#include "records/ResultRecords.h"
 #include "ui_GuestPage.h"
 
 #include <QTextBlock>
 #include <QTextLayout>
 
-GuestPage::GuestPage(kv3::Terminal& terminal, QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::GuestPage>()), m_terminal(terminal)
+GuestPage::GuestPage(kv3::Terminal& terminal, kv3::RunRecording& records, QWidget* parent)
+    : QWidget(parent), ui(std::make_unique<Ui::GuestPage>()), m_terminal(terminal), m_records(records)
 {
     ui->setupUi(this);
     kv3::onClick(ui->btnGuest, this, [this] { btnGuestClick(); });
@@ -22,7 +24,11 @@ void GuestPage::btnGuestClick()
         kv3::showMessage(ui->cbbGuestType->placeholderText());
         return;
     }
-    kv3::DisplayProcedure(m_terminal).run(firstDisplayedLine(ui->mmGuest));
+    const QString line = firstDisplayedLine(ui->mmGuest);
+    m_records.record(kv3::step::kDisplay, [&](kv3::RunRecorder& run) {
+        kv3::DisplayProcedure(m_terminal).run(line);
+        run.stepEnded(kv3::displayStep(line));
+    });
     ui->mmGuest->clear();
 }
 

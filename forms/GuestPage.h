@@ -10,14 +10,15 @@ namespace Ui {
 class GuestPage;
 }
 namespace kv3 {
+class RunRecording;
 class Terminal;
-}
+} // namespace kv3
 
 class GuestPage : public QWidget
 {
     Q_OBJECT
 public:
-    explicit GuestPage(kv3::Terminal& terminal, QWidget* parent = nullptr);
+    GuestPage(kv3::Terminal& terminal, kv3::RunRecording& records, QWidget* parent = nullptr);
     ~GuestPage() override;
 
     const Ui::GuestPage& controls() const { return *ui; }
@@ -30,4 +31,5 @@ public:
 private:
     std::unique_ptr<Ui::GuestPage> ui;
     kv3::Terminal& m_terminal;
+    kv3::RunRecording& m_records;
 };

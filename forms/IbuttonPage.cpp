@@ -2,11 +2,15 @@
 
 #include "Handlers.h"
 #include "LabelText.h"
+#include "RunRecording.h"
 #include "procedures/IbuttonProcedure.h"
+#include "records/ResultRecords.h"
 #include "ui_IbuttonPage.h"
 
-IbuttonPage::IbuttonPage(kv3::Terminal& terminal, kv3::Prompt& prompt, QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::IbuttonPage>()), m_terminal(terminal), m_prompt(prompt)
+IbuttonPage::IbuttonPage(kv3::Terminal& terminal, kv3::Prompt& prompt, kv3::RunRecording& records,
+                         QWidget* parent)
+    : QWidget(parent), ui(std::make_unique<Ui::IbuttonPage>()), m_terminal(terminal), m_prompt(prompt),
+      m_records(records)
 {
     ui->setupUi(this);
     kv3::onClick(ui->btnIbuttonRead, this, [this] { btnIbuttonReadClick(); });
@@ -15,6 +19,15 @@ IbuttonPage::IbuttonPage(kv3::Terminal& terminal, kv3::Prompt& prompt, QWidget* 
 IbuttonPage::~IbuttonPage() = default;
 
 kv3::IbuttonResult IbuttonPage::btnIbuttonReadClick()
+{
+    return m_records.record(kv3::step::kIbutton, [this](kv3::RunRecorder& run) {
+        const kv3::IbuttonResult result = read();
+        run.stepEnded(kv3::ibuttonStep(result));
+        return result;
+    });
+}
+
+kv3::IbuttonResult IbuttonPage::read()
 {
     kv3::IbuttonProcedure test(m_terminal, m_prompt);
     test.onChange = [this](const kv3::IbuttonResult& result) {

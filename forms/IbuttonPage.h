@@ -11,6 +11,7 @@ class IbuttonPage;
 }
 namespace kv3 {
 class Prompt;
+class RunRecording;
 class Terminal;
 } // namespace kv3
 
@@ -18,16 +19,20 @@ class IbuttonPage : public QWidget
 {
     Q_OBJECT
 public:
-    IbuttonPage(kv3::Terminal& terminal, kv3::Prompt& prompt, QWidget* parent = nullptr);
+    IbuttonPage(kv3::Terminal& terminal, kv3::Prompt& prompt, kv3::RunRecording& records,
+                QWidget* parent = nullptr);
     ~IbuttonPage() override;
 
     const Ui::IbuttonPage& controls() const { return *ui; }
 
-    // The test, with lblIbuttonID following each reply.
+    // The test as its button runs it: recorded, with the serial of the serial field.
     kv3::IbuttonResult btnIbuttonReadClick();
+    // The test, with lblIbuttonID following each reply; what the automatic test runs.
+    kv3::IbuttonResult read();
 
 private:
     std::unique_ptr<Ui::IbuttonPage> ui;
     kv3::Terminal& m_terminal;
     kv3::Prompt& m_prompt;
+    kv3::RunRecording& m_records;
 };

@@ -9,12 +9,14 @@
 #include "Message.h"
 #include "PrintPage.h"
 #include "RfidPage.h"
+#include "SerialBar.h"
 #include "link/Requests.h"
 #include "link/Terminal.h"
 #include "ui_MainForm.h"
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScreen>
 #include <QStyle>
 #include <QTabBar>
@@ -22,12 +24,24 @@
 namespace {
 constexpr QSize kClientDesign{670, 477};
 constexpr QSize kClientWithLogDesign{929, 477};
+// The serial bar's width in the tab row, which leaves the longest page caption its tab.
+constexpr int kSerialBarDesignWidth = 540;
 } // namespace
 
-TKV3::TKV3(std::unique_ptr<kv3::Terminal> terminal, double dpi, QWidget* parent)
+TKV3::TKV3(std::unique_ptr<kv3::Terminal> terminal, double dpi,
+           const std::optional<kv3::RecordSetup>& records, QWidget* parent)
     : QWidget(parent), ui(std::make_unique<Ui::TKV3>()), m_scale(dpi)
 {
     ui->setupUi(this);
+    // In the tab row, beside the one tab shown: no control of a page moves for it.
+    m_serialBar = new SerialBar(m_scale);
+    m_serialBar->setFixedWidth(m_scale.px(kSerialBarDesignWidth));
+    ui->pgcForm->setCornerWidget(m_serialBar, Qt::TopRightCorner);
+    m_records = new kv3::RunRecording(
+        records, [this] { return m_serialBar->edtSerial->text(); }, this);
+    connect(m_records, &kv3::RunRecording::warningChanged, m_serialBar, &SerialBar::showWarning);
+    m_serialBar->showWarning(m_records->warning());
+    connect(m_records, &kv3::RunRecording::backlogChanged, m_serialBar, &SerialBar::showBacklog);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
 
@@ -73,14 +87,15 @@ TKV3::~TKV3() = default;
 
 void TKV3::addPages()
 {
-    m_rfid = new RfidPage(*HidCtl, *frmMessage);
-    m_card = new CardPage(*HidCtl, *frmMessage);
-    m_print = new PrintPage;
-    m_ibutton = new IbuttonPage(*HidCtl, *frmMessage);
-    m_guest = new GuestPage(*HidCtl);
-    m_drawer = new DrawerPage;
-    m_auto =
-        new AutoTestPage({*m_rfid, *m_ibutton, *m_card, *m_drawer}, [this] { return isPageShown(m_auto); });
+    m_rfid = new RfidPage(*HidCtl, *frmMessage, *m_records);
+    m_card = new CardPage(*HidCtl, *frmMessage, *m_records);
+    m_print = new PrintPage(*m_records);
+    m_ibutton = new IbuttonPage(*HidCtl, *frmMessage, *m_records);
+    m_guest = new GuestPage(*HidCtl, *m_records);
+    m_drawer = new DrawerPage(*m_records);
+    m_auto = new AutoTestPage(
+        {*m_rfid, *m_ibutton, *m_card, *m_drawer}, [this] { return isPageShown(m_auto); }, *m_records,
+        *m_serialBar->edtSerial);
     connect(m_auto, &AutoTestPage::reportLogRequested, this, &TKV3::showReportLog);
     // In the order of the page buttons' Tags; each page carries its caption.
     for (QWidget* page :

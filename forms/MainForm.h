@@ -5,6 +5,7 @@
 
 #include "DesignScale.h"
 #include "ErrorBox.h"
+#include "RunRecording.h"
 #include "link/ByteBuffer.h"
 #include "link/Terminal.h"
 
@@ -25,6 +26,7 @@ class GuestPage;
 class IbuttonPage;
 class PrintPage;
 class RfidPage;
+class SerialBar;
 class TfrmMessage;
 
 class TKV3 : public QWidget
@@ -32,9 +34,10 @@ class TKV3 : public QWidget
     Q_OBJECT
 public:
     // Builds the window, its pages and the prompt window, scaled from 110 dpi to dpi,
-    // on the terminal (the system's HID devices when none is given).
+    // on the terminal (the system's HID devices when none is given). Every test button's
+    // run is recorded as records says; without it nothing is recorded.
     explicit TKV3(std::unique_ptr<kv3::Terminal> terminal = {}, double dpi = kv3::screenDpi(),
-                  QWidget* parent = nullptr);
+                  const std::optional<kv3::RecordSetup>& records = {}, QWidget* parent = nullptr);
     ~TKV3() override;
 
     // Creates the window and then runs FormCreate, as start-up does once every control
@@ -56,6 +59,9 @@ public:
     GuestPage& guestPage() const { return *m_guest; }
     DrawerPage& drawerPage() const { return *m_drawer; }
     AutoTestPage& autoTestPage() const { return *m_auto; }
+    // The serial field and the records' warning, in the page control's tab row.
+    SerialBar& serialBar() const { return *m_serialBar; }
+    kv3::RunRecording& records() const { return *m_records; }
 
     // Reveals the report log group and widens the window to take it, keeping its place.
     void showReportLog();
@@ -101,6 +107,8 @@ private:
 
     std::unique_ptr<Ui::TKV3> ui;
     kv3::DesignScale m_scale;
+    SerialBar* m_serialBar = nullptr;
+    kv3::RunRecording* m_records = nullptr;
     RfidPage* m_rfid = nullptr;
     CardPage* m_card = nullptr;
     PrintPage* m_print = nullptr;

@@ -1,9 +1,11 @@
 #include "PrintPage.h"
 
 #include "Handlers.h"
+#include "RunRecording.h"
 #include "printing/PictureFile.h"
 #include "printing/PictureList.h"
 #include "procedures/PrinterProcedures.h"
+#include "records/ResultRecords.h"
 #include "ui_PrintPage.h"
 
 #include <QDir>
@@ -26,7 +28,8 @@ QByteArray pathOf(const QComboBox& list)
 
 } // namespace
 
-PrintPage::PrintPage(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::PrintPage>())
+PrintPage::PrintPage(kv3::RunRecording& records, QWidget* parent)
+    : QWidget(parent), ui(std::make_unique<Ui::PrintPage>()), m_records(records)
 {
     ui->setupUi(this);
     kv3::onClick(ui->btnPrint, this, [this] { btnPrintClick(); });
@@ -57,5 +60,12 @@ void PrintPage::cbbPrintImageChange()
 void PrintPage::btnPrintClick()
 {
     // The cut first; the picture, one printer dot per pixel, only when the cut went out.
-    kv3::printReceiptTest(ui->rbPrintAll->isChecked() ? kv3::CutMode::Full : kv3::CutMode::Half, m_picture);
+    const bool full = ui->rbPrintAll->isChecked();
+    m_records.record(kv3::step::kPicture, [&](kv3::RunRecorder& run) {
+        kv3::printReceiptTest(full ? kv3::CutMode::Full : kv3::CutMode::Half, m_picture);
+        kv3::TestStep step = kv3::pictureStep(ui->cbbPrintImage->currentText());
+        step.measurements +=
+            kv3::cutStep(full ? QStringLiteral("full") : QStringLiteral("half")).measurements;
+        run.stepEnded(std::move(step));
+    });
 }

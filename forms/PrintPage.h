@@ -8,12 +8,15 @@
 namespace Ui {
 class PrintPage;
 }
+namespace kv3 {
+class RunRecording;
+}
 
 class PrintPage : public QWidget
 {
     Q_OBJECT
 public:
-    explicit PrintPage(QWidget* parent = nullptr);
+    explicit PrintPage(kv3::RunRecording& records, QWidget* parent = nullptr);
     ~PrintPage() override;
 
     const Ui::PrintPage& controls() const { return *ui; }
@@ -22,11 +25,13 @@ public:
     virtual void fillPictureList();
     // Loads the picture the list names into the preview; a failed load keeps the old one.
     void cbbPrintImageChange();
-    // The cut, then the previewed picture on the default printer.
+    // The cut, then the previewed picture on the default printer; recorded as the test
+    // "picture", with the listed file and the cut.
     void btnPrintClick();
 
 private:
     std::unique_ptr<Ui::PrintPage> ui;
+    kv3::RunRecording& m_records;
     // The preview's picture: the last one that loaded; what the print button prints.
     QImage m_picture;
 };

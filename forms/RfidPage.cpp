@@ -2,11 +2,14 @@
 
 #include "Handlers.h"
 #include "LabelText.h"
+#include "RunRecording.h"
 #include "procedures/RfidProcedure.h"
+#include "records/ResultRecords.h"
 #include "ui_RfidPage.h"
 
-RfidPage::RfidPage(kv3::Terminal& terminal, kv3::Prompt& prompt, QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::RfidPage>()), m_terminal(terminal), m_prompt(prompt)
+RfidPage::RfidPage(kv3::Terminal& terminal, kv3::Prompt& prompt, kv3::RunRecording& records, QWidget* parent)
+    : QWidget(parent), ui(std::make_unique<Ui::RfidPage>()), m_terminal(terminal), m_prompt(prompt),
+      m_records(records)
 {
     ui->setupUi(this);
     kv3::onClick(ui->btnRFIDRead, this, [this] { btnRFIDReadClick(); });
@@ -15,6 +18,15 @@ RfidPage::RfidPage(kv3::Terminal& terminal, kv3::Prompt& prompt, QWidget* parent
 RfidPage::~RfidPage() = default;
 
 kv3::RfidResult RfidPage::btnRFIDReadClick()
+{
+    return m_records.record(kv3::step::kRfid, [this](kv3::RunRecorder& run) {
+        const kv3::RfidResult result = read();
+        run.stepEnded(kv3::rfidStep(result));
+        return result;
+    });
+}
+
+kv3::RfidResult RfidPage::read()
 {
     kv3::RfidProcedure test(m_terminal, m_prompt);
     test.onChange = [this](const kv3::RfidResult& result) { kv3::setLabelText(ui->lblRFID, result.label); };

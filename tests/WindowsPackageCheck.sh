@@ -4,7 +4,9 @@
 #   - kv3-hid.exe prints the display frame of 欢迎光临 that the Linux build prints;
 #   - kv3-bench.exe in demo mode opens its main window on a virtual X screen, with the
 #     title it has on Windows;
-#   - a click on each of the seven page buttons brings up a page of its own.
+#   - a click on each of the seven page buttons brings up a page of its own;
+#   - kv3-records.exe opens its window with the SQLite driver beside it, and leaves a
+#     database it is told to read as it is (it reads, never makes one).
 #
 # usage: WindowsPackageCheck.sh WINE64 PACKAGE_ZIP
 # Needs xvfb-run, xwininfo and xprop (xvfb, x11-utils), xdotool, xwd (x11-apps),
@@ -102,3 +104,22 @@ for i in "${!xs[@]}"; do
     before=$now
     echo "page ${names[$i]} shown"
 done
+
+# The records window, a process of its own, on a database that is not there yet.
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null || true
+pid=
+[[ -f $package/sqldrivers/qsqlite.dll && -f $package/Qt6Sql.dll ]] || fail "the package lacks Qt's SQLite driver"
+records_title='KV3 测试记录'
+(cd "$package" && exec "$wine" kv3-records.exe --db 'C:\records\none.sqlite') >"$log" 2>&1 &
+pid=$!
+title=$records_title
+deadline=$((SECONDS + limit))
+until main_window >/dev/null; do
+    kill -0 "$pid" 2>/dev/null || fail "kv3-records.exe ended before its window appeared:"
+    ((SECONDS < deadline)) || fail "no window \"$records_title\" after ${limit} s"
+    sleep 0.5
+done
+[[ ! -e $WINEPREFIX/drive_c/records/none.sqlite ]] || fail "kv3-records.exe made the database it was to read"
+echo "records window \"$records_title\" is up"
+

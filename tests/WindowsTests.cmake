@@ -26,6 +26,10 @@ macro(kv3_add_windows_tests)
   kv3_add_test(windows_platform_test SOURCES unit/WindowsPlatformTest.cpp LIBS kv3hid kv3printing)
   kv3_add_test(procedures_auto_sequence_test SOURCES unit/procedures/AutoSequenceTest.cpp LIBS kv3procedures)
 
+  # The test records: Qt's SQLite driver of this Qt, the writer's thread, faults and
+  # crashes of a second program, the commands and the JSON lines export.
+  add_subdirectory(unit/records)
+
   # The package that scripts/build-windows packs, unpacked on a new Wine prefix: the
   # display frame, the main window in demo mode and every page, on a virtual X screen.
   # Alone: it ends its prefix's wineserver, and Wine's start-up is slow enough.

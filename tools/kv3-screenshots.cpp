@@ -7,6 +7,7 @@
 #include "forms/MainForm.h"
 #include "forms/MainFormUi.h"
 #include "forms/Message.h"
+#include "forms/SerialBar.h"
 #include "link/Terminal.h"
 #include "procedures/TimeScale.h"
 #include "sim/DemoTerminal.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -91,7 +93,14 @@ int main(int argc, char** argv)
 
     auto demo = hid::makeDemoTerminal();
     hid::SimulatedTerminal& terminal = *demo;
-    const auto kv3 = TKV3::create(std::make_unique<kv3::Terminal>(std::move(demo)));
+    // Its records go to a database of its own, beside the picture.
+    const kv3::RecordSetup records{{QStringLiteral("bench-1"),
+                                    QStringLiteral("王工"),
+                                    workDir.filePath(QStringLiteral("records.sqlite")),
+                                    {}},
+                                   kv3::RunMode::Demo};
+    const auto kv3 =
+        TKV3::create(std::make_unique<kv3::Terminal>(std::move(demo)), kv3::screenDpi(), records);
     TfrmMessage& frmMessage = kv3->prompt();
     kv3->show();
     settle();
@@ -110,9 +119,10 @@ int main(int argc, char** argv)
             save(*kv3, dir, QStringLiteral("page-%1-%2.png").arg(button->property("Tag").toInt()).arg(name));
     }
 
-    // The automatic test page after one run, quickened, as the operator sees it: each
-    // reader's result above its counters. No printer is set up here, so the run ends at
-    // the drawer; that error box is left out of the picture.
+    // The automatic test page after one run of a scanned unit, quickened, as the operator
+    // sees it: each reader's result above its counters. No printer is set up here, so the
+    // run ends at the drawer; that error box is left out of the picture.
+    kv3->serialBar().edtSerial->setText(QStringLiteral("KV3-000123"));
     kv3::setTimeScale(kRunTimeScale);
     terminal.setTimeScale(kRunTimeScale);
     kv3::setErrorBoxPresenter([](const QString&, const QString&) {});

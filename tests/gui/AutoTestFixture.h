@@ -50,13 +50,7 @@ protected:
         GuiTest::SetUp();
         // Before the prompt's timer gets its first interval.
         kv3::setTimeScale(kScale);
-        auto terminal = std::make_unique<hid::SimulatedTerminal>();
-        sim = terminal.get();
-        sim->setTimeScale(kScale);
-        kv3 = mainWindowOn(std::move(terminal), kv3::kDesignDpi);
-        prompt = &kv3->prompt();
-        kv3->show();
-        ASSERT_TRUE(kv3test::waitUntil([&] { return kv3->terminal().controller().deviceCount() > 0; }));
+        ASSERT_NO_FATAL_FAILURE(build(recordSetup()));
 
         ASSERT_TRUE(testServer::addRawQueue(kRawQueue, drawerCapture.deviceUri()));
         ASSERT_TRUE(testServer::addRawQueue(kDefaultQueue, logCapture.deviceUri()));
@@ -71,6 +65,19 @@ protected:
         testServer::remove(kRawQueue);
         testServer::remove(kDefaultQueue);
         GuiTest::TearDown();
+    }
+
+    // The window, shown, on a simulated terminal of its own, recording as records says.
+    void build(const kv3::RecordSetup& records)
+    {
+        kv3.reset();
+        auto terminal = std::make_unique<hid::SimulatedTerminal>();
+        sim = terminal.get();
+        sim->setTimeScale(kScale);
+        kv3 = mainWindowOn(std::move(terminal), kv3::kDesignDpi, records);
+        prompt = &kv3->prompt();
+        kv3->show();
+        ASSERT_TRUE(kv3test::waitUntil([&] { return kv3->terminal().controller().deviceCount() > 0; }));
     }
 
     Controls ui() const { return controlsOf(*kv3); }

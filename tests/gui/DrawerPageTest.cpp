@@ -27,7 +27,7 @@ protected:
         ASSERT_FALSE(testServer::socketPath().isEmpty()) << "CUPS_SERVER names no test server";
         ASSERT_TRUE(testServer::addRawQueue(kRawQueue, drawer.deviceUri()));
         firstJob = testServer::lastJobId();
-        kv3 = makeMainWindow();
+        kv3 = makeRecordingWindow();
         kv3->show();
         controlsOf(*kv3).btnShowDrawer->click();
     }
@@ -58,6 +58,7 @@ TEST_F(DrawerPageTest, EachPressOpensTheChosenDrawerWithOneJob)
 {
     const Controls ui = controlsOf(*kv3);
     ASSERT_TRUE(ui.rbDrawer0->isChecked());
+    serialField(*kv3)->setText(QStringLiteral("KV3-000123"));
     ui.btnDrawer->click();
     ui.rbDrawer1->click();
     ui.btnDrawer->click();
@@ -76,6 +77,21 @@ TEST_F(DrawerPageTest, EachPressOpensTheChosenDrawerWithOneJob)
         EXPECT_EQ(job.state, 9) << "completed";
     }
     EXPECT_TRUE(errorBoxes.empty());
+
+    // Each press is a run of its own, recorded with the serial, the drawer it opened.
+    const QList<kv3::TestRun> runs = recordedRuns(*kv3);
+    ASSERT_EQ(runs.size(), 4);
+    QStringList drawers;
+    for (const kv3::TestRun& run : runs) {
+        EXPECT_EQ(run.test, "drawer");
+        EXPECT_EQ(run.serial, "KV3-000123");
+        EXPECT_EQ(run.operatorName, "王工");
+        EXPECT_EQ(run.station, "bench-1");
+        EXPECT_EQ(run.outcome, kv3::Outcome::Pass);
+        ASSERT_EQ(run.steps.size(), 1);
+        drawers += measurementsOf(run.steps[0]);
+    }
+    EXPECT_EQ(drawers, (QStringList{"drawer=0", "drawer=1", "drawer=1", "drawer=0"}));
 }
 
 TEST_F(DrawerPageTest, MissingPrinterShowsTheBoxAndLeavesNoJob)
@@ -103,6 +119,15 @@ TEST_F(DrawerPageTest, MissingPrinterShowsTheBoxAndLeavesNoJob)
     ASSERT_TRUE(drawer.waitForJobs(1));
     EXPECT_EQ(drawer.jobs(), QList<QByteArray>{QByteArray::fromHex("1b43000000")});
     EXPECT_EQ(errorBoxes.size(), 1u);
+
+    // The press without a printer is kept as such.
+    const QList<kv3::TestRun> runs = recordedRuns(*kv3);
+    ASSERT_EQ(runs.size(), 2);
+    EXPECT_EQ(runs[0].outcome, kv3::Outcome::NotReady);
+    EXPECT_EQ(runs[0].reason, QStringLiteral("没有发现 Norim Printer !"));
+    ASSERT_EQ(runs[0].steps.size(), 1);
+    EXPECT_EQ(runs[0].steps[0].outcome, kv3::Outcome::NotReady);
+    EXPECT_EQ(runs[1].outcome, kv3::Outcome::Pass);
 }
 
 // A print server that takes the connection and never answers: the press ends in the

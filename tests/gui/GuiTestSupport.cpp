@@ -3,7 +3,11 @@
 #include "EmptyBackend.h"
 #include "forms/ErrorBox.h"
 #include "forms/Fonts.h"
+#include "forms/SerialBar.h"
 #include "procedures/TimeScale.h"
+#include "records/RecordQueries.h"
+#include "records/RecordStore.h"
+#include "records/ResultRecords.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -50,9 +54,52 @@ std::unique_ptr<TKV3> GuiTest::makeMainWindow(double dpi)
     return mainWindowOn(std::make_unique<EmptyBackend>(), dpi);
 }
 
-std::unique_ptr<TKV3> mainWindowOn(std::unique_ptr<hid::Backend> backend, double dpi)
+std::unique_ptr<TKV3> mainWindowOn(std::unique_ptr<hid::Backend> backend, double dpi,
+                                   const std::optional<kv3::RecordSetup>& records)
 {
-    return TKV3::create(std::make_unique<kv3::Terminal>(std::move(backend)), dpi);
+    return TKV3::create(std::make_unique<kv3::Terminal>(std::move(backend)), dpi, records);
+}
+
+std::unique_ptr<TKV3> GuiTest::makeRecordingWindow() const
+{
+    return mainWindowOn(std::make_unique<EmptyBackend>(), kv3::kDesignDpi, recordSetup());
+}
+
+QString measurementsOf(const kv3::TestStep& step)
+{
+    QStringList parts;
+    for (const kv3::Measurement& m : step.measurements)
+        parts += kv3::measurementKey(m) + u'=' + m.value;
+    return parts.join(u' ');
+}
+
+QLineEdit* serialField(const TKV3& window)
+{
+    return window.serialBar().edtSerial;
+}
+
+kv3::RecordSetup GuiTest::recordSetup(const QString& serialPattern) const
+{
+    return {{QStringLiteral("bench-1"), QStringLiteral("王工"), databasePath(), serialPattern},
+            kv3::RunMode::Demo};
+}
+
+QList<kv3::TestRun> GuiTest::recordedRuns(const TKV3& window, const QString& path) const
+{
+    window.records().waitUntilWritten();
+    QList<kv3::TestRun> runs;
+    auto store =
+        kv3::RecordStore::open(path.isEmpty() ? databasePath() : path, kv3::RecordStore::Access::Read);
+    EXPECT_TRUE(store.ok()) << store.error().message.toStdString();
+    if (!store)
+        return runs;
+    const kv3::StoreStatus fault =
+        kv3::forEachRun(*store.value(), {}, kv3::RunOrder::OldestFirst, [&](const kv3::TestRun& run) {
+            runs.append(run);
+            return true;
+        });
+    EXPECT_FALSE(fault) << fault->message.toStdString();
+    return runs;
 }
 
 Controls controlsOf(const TKV3& window)

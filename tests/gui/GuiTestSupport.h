@@ -5,7 +5,9 @@
 #include "forms/MainForm.h"
 #include "forms/MainFormUi.h"
 #include "hid/Backend.h"
+#include "records/Record.h"
 
+#include <QLineEdit>
 #include <QString>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -29,6 +31,16 @@ protected:
 
     // The main window after FormCreate, as start-up leaves it (not shown).
     static std::unique_ptr<TKV3> makeMainWindow(double dpi = kv3::kDesignDpi);
+    // The same, recording into databasePath().
+    std::unique_ptr<TKV3> makeRecordingWindow() const;
+
+    // Records in the work folder's own database, made by station "bench-1" and operator
+    // "王工" in demo mode.
+    kv3::RecordSetup recordSetup(const QString& serialPattern = {}) const;
+    QString databasePath() const { return workDir.filePath(QStringLiteral("records.sqlite")); }
+    // Every run the window recorded, with its steps, oldest first, once all is written
+    // (into databasePath() unless another path is given).
+    QList<kv3::TestRun> recordedRuns(const TKV3& window, const QString& path = {}) const;
 
     // Each test runs in a folder of its own, the process's current directory, which
     // holds "Image" with one 4 × 3 bitmap "test.bmp", as a bench PC's tool folder does.
@@ -60,8 +72,13 @@ struct Controls : Ui::TKV3,
 };
 Controls controlsOf(const TKV3& window);
 
-// The main window built on a HID backend.
-std::unique_ptr<TKV3> mainWindowOn(std::unique_ptr<hid::Backend> backend, double dpi);
+// The main window built on a HID backend, recording as records says (not at all without).
+std::unique_ptr<TKV3> mainWindowOn(std::unique_ptr<hid::Backend> backend, double dpi,
+                                   const std::optional<kv3::RecordSetup>& records = {});
+// The serial field of the window.
+QLineEdit* serialField(const TKV3& window);
+// A step's measurements as "key=value ...", in order.
+QString measurementsOf(const kv3::TestStep& step);
 
 // The control named name below root, of kind T; a test failure when there is none.
 template <class T> T* control(const QWidget& root, const QString& name)

@@ -112,7 +112,7 @@ protected:
     // Start-up as the tool does it, in the test's folder; the window opens afterwards.
     void start()
     {
-        kv3 = makeMainWindow();
+        kv3 = makeRecordingWindow();
         boxesBeforeShow = errorBoxes.size();
         kv3->show();
         controlsOf(*kv3).btnShowPrintf->click();

@@ -40,6 +40,16 @@ TEST_F(PrintPageTest, PrintsTheCutOfTheChosenModeThenThePictureAtItsOwnSize)
     ui.rbPrintHalf->click();
     expectPictureOnPage(printAndReceive(kHalfCut, office, kDefaultQueue), kPictureSize, kRawQueuePage);
     EXPECT_TRUE(errorBoxes.empty());
+
+    const QList<kv3::TestRun> runs = recordedRuns(*kv3);
+    ASSERT_EQ(runs.size(), 2);
+    for (const kv3::TestRun& run : runs) {
+        EXPECT_EQ(run.test, "picture");
+        EXPECT_EQ(run.outcome, kv3::Outcome::Pass);
+        ASSERT_EQ(run.steps.size(), 1);
+    }
+    EXPECT_EQ(measurementsOf(runs[0].steps[0]), "picture=Image\\kv3.bmp cut=full");
+    EXPECT_EQ(measurementsOf(runs[1].steps[0]), "picture=Image\\kv3.bmp cut=half");
 }
 
 TEST_F(PrintPageTest, ADefaultPrinterChosenWhileRunningGetsThePicture)

@@ -49,7 +49,7 @@ void ReaderTest::start(double scale, std::unique_ptr<hid::SimulatedTerminal> sim
     simulated->setTimeScale(scale);
     terminal = simulated.get();
     const bool pluggedIn = terminal->isPluggedIn();
-    kv3 = mainWindowOn(std::move(simulated), kv3::kDesignDpi);
+    kv3 = mainWindowOn(std::move(simulated), kv3::kDesignDpi, recordSetup());
     prompt = &kv3->prompt();
     clock.start();
     prompts = std::make_unique<PromptRecorder>(prompt, clock);

@@ -19,8 +19,15 @@ QString usageText()
 {
     return QStringLiteral(
         "usage: kv3-test [--repeat N] [--json] [--demo[=silent]] [--drawer 0|1] [--print-log]\n"
+        "                [--serial SN] [--operator NAME] [--db PATH] [--no-record]\n"
         "                rfid|card|ibutton|display [TEXT]|drawer 0|1|cut full|half|"
         "picture FILE|auto\n"
+        "       kv3-test history SN [--db PATH] [--json]\n"
+        "       kv3-test export --format junit|csv|jsonl [--serial SN] [--since DATE] [--until DATE]\n"
+        "                [--db PATH] [-o FILE]\n"
+        "       kv3-test sync [--status] [--db PATH] [--server URI]\n"
+        "       kv3-test server-setup URI\n"
+        "       kv3-test server-add-station URI NAME\n"
         "       kv3-test --help\n");
 }
 
@@ -67,7 +74,32 @@ Options:
                   window does, and waits until the print server has taken it
   --time-scale F  multiplies every time-out and the demo terminal's delays by F
                   (for testing the runner itself)
+  --serial SN     the unit's serial, kept with each run's record; checked against
+                  the setting records/serialPattern when there is one
+  --operator NAME who tests (default: the setting records/operator, else the login
+                  name)
+  --db PATH       the records' database (default: the setting records/database,
+                  else records.sqlite in the user's data folder)
+  --no-record     keeps no record
   --help          shows this text
+
+Records: each run is kept as a test record (serial, operator, station, version,
+production or demo, each step with its outcome and readings), each step committed
+as it ends. The settings are in ~/.config/kv3-bench/kv3-bench.conf, under [records]:
+station, operator, database, serialPattern.
+  history SN      the unit's runs, newest first, one line each (--json: one JSON
+                  object each, with its steps); exit status 1 when it has none
+  export          the runs as JUnit XML, CSV (UTF-8 with a byte-order mark) or JSON
+                  lines, oldest first, on standard output or into FILE; --since and
+                  --until take dates (YYYY-MM-DD) on each station's own calendar
+  sync            sends the finished runs not yet on the line's server (the setting
+                  records/server, a postgresql:// URI without a password; the password
+                  comes from ~/.pgpass or PGPASSFILE) and says how many went;
+                  --status only says how many wait (the backlog)
+  server-setup URI           makes or updates the line server's tables and roles
+  server-add-station URI NAME
+                  makes the station's login role with a new password and prints the
+                  line for the station's password file
 
 A reply counts only when it answers the test's own request: one that came before
 the test wrote its first request (an earlier run's late answer), or that has the
@@ -89,7 +121,9 @@ Exit status:
        log file held by another process, a picture that cannot be loaded; the run it
        ended is reported first, as failed, with what its steps found and the reason;
        or results that cannot be written (a full disk, a closed output), with the
-       system's reason on standard error
+       system's reason on standard error; or a run whose record could not be kept
+       (the database cannot be opened or written): the results are printed as usual
+       and the reason goes to standard error
   128+N after signal N: 130 after Ctrl+C, 143 after SIGTERM, 129 after SIGHUP
 )");
 }
@@ -127,6 +161,23 @@ std::variant<Options, UsageError> parseOptions(const QStringList& arguments)
                 return UsageError{QStringLiteral("--drawer needs 0 or 1")};
             options.drawer = text->toInt();
             drawerOption = options.drawer;
+        } else if (arg == QLatin1String("--serial")) {
+            const auto text = value();
+            if (!text)
+                return UsageError{QStringLiteral("--serial needs a serial")};
+            options.serial = *text;
+        } else if (arg == QLatin1String("--operator")) {
+            const auto text = value();
+            if (!text)
+                return UsageError{QStringLiteral("--operator needs a name")};
+            options.operatorName = *text;
+        } else if (arg == QLatin1String("--db")) {
+            const auto text = value();
+            if (!text || text->isEmpty())
+                return UsageError{QStringLiteral("--db needs a path")};
+            options.database = *text;
+        } else if (arg == QLatin1String("--no-record")) {
+            options.noRecord = true;
         } else if (arg == QLatin1String("--time-scale")) {
             const auto text = value();
             bool ok = false;
@@ -187,6 +238,16 @@ std::variant<Options, UsageError> parseOptions(const QStringList& arguments)
         return UsageError{QStringLiteral("unknown test %1").arg(name)};
     }
     return options;
+}
+
+std::optional<QString> recordsCommand(const QStringList& arguments)
+{
+    const QString first = arguments.value(1);
+    for (const char* command : {"history", "export", "sync", "server-setup", "server-add-station"}) {
+        if (first == QLatin1String(command))
+            return first;
+    }
+    return std::nullopt;
 }
 
 } // namespace station

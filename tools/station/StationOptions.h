@@ -36,6 +36,11 @@ struct Options
     bool demoSilent = false; // the simulated terminal with nothing presented
     bool printLog = false;   // auto: hand the saved log to the default printer
     double timeScale = 1.0;
+    // The test records: each run is kept unless noRecord. Empty: the settings' choice.
+    QString serial;
+    std::optional<QString> operatorName;
+    QString database;
+    bool noRecord = false;
 };
 
 struct UsageError
@@ -45,6 +50,10 @@ struct UsageError
 
 // The options, or what is wrong with the arguments (argv[0] is the program).
 std::variant<Options, UsageError> parseOptions(const QStringList& arguments);
+
+// The records' own commands, "kv3-test history ..." and "kv3-test export ...": the
+// command's name when arguments[1] is one.
+std::optional<QString> recordsCommand(const QStringList& arguments);
 
 QString usageText();
 QString helpText();

@@ -11,6 +11,7 @@
 #include "procedures/IbuttonProcedure.h"
 #include "procedures/PrinterProcedures.h"
 #include "procedures/RfidProcedure.h"
+#include "records/ResultRecords.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -55,33 +56,21 @@ QJsonObject fields(const kv3::IbuttonResult& r)
             {QStringLiteral("replies"), r.replies}};
 }
 
-QString reason(const kv3::RfidResult& r)
-{
-    return r.label == kv3::kFailResult ? QStringLiteral("the reader found no card")
-                                       : QStringLiteral("no card read");
-}
-
-QString reason(const kv3::CardResult& r)
-{
-    QStringList missing;
-    for (int i = 0; i < 3; ++i) {
-        if (!r.trackRead(i))
-            missing += QString::number(i + 1);
-    }
-    return QStringLiteral("track %1 not read").arg(missing.join(QStringLiteral(", ")));
-}
-
-QString reason(const kv3::IbuttonResult&)
-{
-    return QStringLiteral("no reply");
-}
-
 template <class Result> void fill(RunRecord& record, const Result& result)
 {
     record.result = fields(result);
     record.passed = result.passed();
     if (!record.passed)
-        record.reason = reason(result);
+        record.reason = kv3::failureReason(result);
+}
+
+// A test that passes when its job was handed over: its result field and its step.
+void done(RunRecord& record, kv3::RunRecorder& recorder, const QString& key, const QJsonValue& value,
+          kv3::TestStep step)
+{
+    record.result = {{key, value}};
+    record.passed = true;
+    recorder.stepEnded(std::move(step));
 }
 
 QImage loadPicture(const QString& path)
@@ -104,13 +93,13 @@ QImage loadPicture(const QString& path)
 class StationAutoHost : public kv3::AutoSequence::Host
 {
 public:
-    StationAutoHost(QStringList& log, kv3::AutoLogOutput& output, bool printLog)
-        : m_log(log), m_output(output), m_printLog(printLog)
+    StationAutoHost(QStringList& log, kv3::AutoLogOutput& output, bool printLog, kv3::RunRecorder& recorder)
+        : m_log(log), m_output(output), m_printLog(printLog), m_recorder(recorder)
     {
     }
 
     void appendLogLines(const QStringList& lines) override { m_log += lines; }
-    void stepDone(const kv3::AutoRunResult&) override {}
+    void stepDone(const kv3::AutoRunResult& run) override { m_recorder.autoProgress(run); }
     // Ctrl+C ends a station run; there is no Stop button.
     bool stopRequested() override { return false; }
     bool finish() override
@@ -133,12 +122,15 @@ private:
     QStringList& m_log;
     kv3::AutoLogOutput& m_output;
     bool m_printLog;
+    kv3::RunRecorder& m_recorder;
 };
 
 } // namespace
 
-StationRunner::StationRunner(const Options& options, kv3::Terminal& terminal, kv3::Prompt& prompt)
-    : m_options(options), m_terminal(terminal), m_prompt(prompt), m_autoLogOutput(QDir::currentPath())
+StationRunner::StationRunner(const Options& options, kv3::Terminal& terminal, kv3::Prompt& prompt,
+                             kv3::RecordSink& records, const kv3::RunIdentity& who)
+    : m_options(options), m_terminal(terminal), m_prompt(prompt), m_records(records), m_who(who),
+      m_autoLogOutput(QDir::currentPath())
 {
 }
 
@@ -149,9 +141,13 @@ RunRecord StationRunner::runOnce()
     record.start = QDateTime::currentDateTime();
     QElapsedTimer clock;
     clock.start();
+    // A run that Interrupted ends is recorded as aborted when the recorder goes.
+    kv3::RunRecorder recorder(m_records, m_who, m_options.name);
     try {
-        runTest(record);
+        runTest(record, recorder);
+        recorder.finish();
     } catch (const kv3::Kv3Error& error) {
+        recorder.finish(error);
         record.passed = false;
         record.error = kv3::errorBoxText(error.message());
         record.reason =
@@ -161,51 +157,59 @@ RunRecord StationRunner::runOnce()
     return record;
 }
 
-void StationRunner::runTest(RunRecord& record)
+void StationRunner::runTest(RunRecord& record, kv3::RunRecorder& recorder)
 {
+    const auto reader = [&](const auto& result, kv3::TestStep step) {
+        fill(record, result);
+        recorder.stepEnded(std::move(step));
+    };
     switch (m_options.test) {
-    case TestKind::Rfid:
-        fill(record, kv3::RfidProcedure(m_terminal, m_prompt).run());
+    case TestKind::Rfid: {
+        const kv3::RfidResult result = kv3::RfidProcedure(m_terminal, m_prompt).run();
+        reader(result, kv3::rfidStep(result));
         break;
-    case TestKind::Card:
-        fill(record, kv3::CardProcedure(m_terminal, m_prompt).run());
+    }
+    case TestKind::Card: {
+        const kv3::CardResult result = kv3::CardProcedure(m_terminal, m_prompt).run();
+        reader(result, kv3::cardStep(result));
         break;
-    case TestKind::Ibutton:
-        fill(record, kv3::IbuttonProcedure(m_terminal, m_prompt).run());
+    }
+    case TestKind::Ibutton: {
+        const kv3::IbuttonResult result = kv3::IbuttonProcedure(m_terminal, m_prompt).run();
+        reader(result, kv3::ibuttonStep(result));
         break;
+    }
     case TestKind::Display:
         kv3::DisplayProcedure(m_terminal).run(m_options.text);
-        record.result = {{QStringLiteral("text"), m_options.text}};
-        record.passed = true;
+        done(record, recorder, QStringLiteral("text"), m_options.text, kv3::displayStep(m_options.text));
         break;
     case TestKind::Drawer:
         kv3::openDrawer(m_options.drawer);
-        record.result = {{QStringLiteral("drawer"), m_options.drawer}};
-        record.passed = true;
+        done(record, recorder, QStringLiteral("drawer"), m_options.drawer, kv3::drawerStep(m_options.drawer));
         break;
-    case TestKind::Cut:
+    case TestKind::Cut: {
         kv3::cutPaper(m_options.cut);
-        record.result = {{QStringLiteral("cut"), m_options.cut == kv3::CutMode::Full
-                                                     ? QStringLiteral("full")
-                                                     : QStringLiteral("half")}};
-        record.passed = true;
+        const QString cut =
+            m_options.cut == kv3::CutMode::Full ? QStringLiteral("full") : QStringLiteral("half");
+        done(record, recorder, QStringLiteral("cut"), cut, kv3::cutStep(cut));
         break;
+    }
     case TestKind::Picture:
         kv3::printReceiptTest(kv3::CutMode::Full, loadPicture(m_options.picture));
-        record.result = {{QStringLiteral("picture"), m_options.picture}};
-        record.passed = true;
+        done(record, recorder, QStringLiteral("picture"), m_options.picture,
+             kv3::pictureStep(m_options.picture));
         break;
     case TestKind::Auto:
-        runAuto(record);
+        runAuto(record, recorder);
         break;
     }
 }
 
-void StationRunner::runAuto(RunRecord& record)
+void StationRunner::runAuto(RunRecord& record, kv3::RunRecorder& recorder)
 {
     // Before the first line: a second station in this folder would lose its runs.
     m_autoLogOutput.hold();
-    StationAutoHost host(m_autoLog, m_autoLogOutput, m_options.printLog);
+    StationAutoHost host(m_autoLog, m_autoLogOutput, m_options.printLog, recorder);
     kv3::AutoSequence::Steps steps{
         [this] { return kv3::RfidProcedure(m_terminal, m_prompt).run(); },
         [this] { return kv3::IbuttonProcedure(m_terminal, m_prompt).run(); },
@@ -217,9 +221,11 @@ void StationRunner::runAuto(RunRecord& record)
         sequence.run();
     } catch (const kv3::Kv3Error&) {
         describeAuto(record, sequence.progress());
+        recorder.autoProgress(sequence.progress());
         throw;
     }
     describeAuto(record, sequence.progress());
+    recorder.finish(sequence.progress(), m_options.drawer);
 }
 
 void StationRunner::describeAuto(RunRecord& record, const kv3::AutoRunResult& run) const
@@ -230,7 +236,7 @@ void StationRunner::describeAuto(RunRecord& record, const kv3::AutoRunResult& ru
             return;
         record.result.insert(QString::fromLatin1(name), fields(*result));
         if (!result->passed())
-            why += QStringLiteral("%1: %2").arg(QLatin1String(name), reason(*result));
+            why += QStringLiteral("%1: %2").arg(QLatin1String(name), kv3::failureReason(*result));
     };
     step("rfid", run.rfid);
     step("ibutton", run.ibutton);

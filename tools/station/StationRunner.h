@@ -1,10 +1,12 @@
 // Runs the tests the command line names, one run at a time, on the procedures the
-// window uses, and turns each run into a record with its pass or fail.
+// window uses, and turns each run into a record with its pass or fail; each run also
+// goes, step by step, into a test record for the records' sink.
 #pragma once
 
 #include "RunRecord.h"
 #include "StationOptions.h"
 #include "procedures/AutoLogOutput.h"
+#include "records/RunRecorder.h"
 
 #include <QStringList>
 
@@ -19,8 +21,10 @@ namespace station {
 class StationRunner
 {
 public:
-    // The automatic test's log file goes to the current folder.
-    StationRunner(const Options& options, kv3::Terminal& terminal, kv3::Prompt& prompt);
+    // The automatic test's log file goes to the current folder; each run's record goes to
+    // records, made by who.
+    StationRunner(const Options& options, kv3::Terminal& terminal, kv3::Prompt& prompt,
+                  kv3::RecordSink& records, const kv3::RunIdentity& who);
 
     // One run, reported whatever ends it: an error (a missing terminal or printer, a log
     // that cannot be saved or printed) fails the run with the error in record.error and
@@ -28,13 +32,15 @@ public:
     RunRecord runOnce();
 
 private:
-    void runTest(RunRecord& record);
-    void runAuto(RunRecord& record);
+    void runTest(RunRecord& record, kv3::RunRecorder& recorder);
+    void runAuto(RunRecord& record, kv3::RunRecorder& recorder);
     void describeAuto(RunRecord& record, const kv3::AutoRunResult& run) const;
 
     const Options& m_options;
     kv3::Terminal& m_terminal;
     kv3::Prompt& m_prompt;
+    kv3::RecordSink& m_records;
+    const kv3::RunIdentity m_who;
     QStringList m_autoLog; // every auto run's lines since the start, as the window keeps them
     kv3::AutoLogOutput m_autoLogOutput;
 };

@@ -9,10 +9,18 @@
 #include "hid/HidController.h"
 #include "link/Terminal.h"
 #include "procedures/TimeScale.h"
+#include "records/RecordSettings.h"
+#include "records/RecordWriter.h"
 #include "sim/DemoTerminal.h"
 #include "tools/CommandLine.h"
+#include "tools/records/ExportCommand.h"
+#include "tools/records/HistoryCommand.h"
+#include "tools/records/ServerCommands.h"
+#include "tools/records/SyncCommand.h"
 
+#include <QFile>
 #include <QGuiApplication>
+#include <QSettings>
 #include <cstdio>
 #include <memory>
 
@@ -32,6 +40,71 @@ std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv, bool n
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     return std::make_unique<QGuiApplication>(argc, argv);
+}
+
+// The settings and the data folder the window uses: ~/.config/kv3-bench/kv3-bench.conf.
+void useTheWindowsSettings()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("kv3-bench"));
+    QCoreApplication::setApplicationName(QStringLiteral("kv3-bench"));
+}
+
+// "kv3-test history ...", "export ...", "sync ...", "server-setup ..." and
+// "server-add-station ...".
+int runRecordsCommand(const QString& command, const QStringList& words)
+{
+    QFile out, err;
+    if (!out.open(stdout, QIODevice::WriteOnly) || !err.open(stderr, QIODevice::WriteOnly))
+        return 2;
+    const auto usage = [&](const QString& message, const QString& usageText) {
+        err.write(QStringLiteral("kv3-test: %1\n%2").arg(message, usageText).toUtf8());
+        return 2;
+    };
+    if (command == QLatin1String("history")) {
+        const auto parsed = records::parseHistoryArguments(words);
+        if (const auto* error = std::get_if<records::CommandUsageError>(&parsed))
+            return usage(error->message, records::historyUsage());
+        return records::runHistory(std::get<records::HistoryArguments>(parsed), out, err);
+    }
+    if (command == QLatin1String("sync")) {
+        const auto parsed = records::parseSyncArguments(words);
+        if (const auto* error = std::get_if<records::CommandUsageError>(&parsed))
+            return usage(error->message, records::syncUsage());
+        return records::runSync(std::get<records::SyncArguments>(parsed), out, err);
+    }
+    if (command == QLatin1String("server-setup")) {
+        const auto parsed = records::parseServerSetupArguments(words);
+        if (const auto* error = std::get_if<records::CommandUsageError>(&parsed))
+            return usage(error->message, records::serverSetupUsage());
+        return records::runServerSetup(std::get<records::ServerSetupArguments>(parsed), out, err);
+    }
+    if (command == QLatin1String("server-add-station")) {
+        const auto parsed = records::parseAddStationArguments(words);
+        if (const auto* error = std::get_if<records::CommandUsageError>(&parsed))
+            return usage(error->message, records::addStationUsage());
+        return records::runAddStation(std::get<records::AddStationArguments>(parsed), out, err);
+    }
+    const auto parsed = records::parseExportArguments(words);
+    if (const auto* error = std::get_if<records::CommandUsageError>(&parsed))
+        return usage(error->message, records::exportUsage());
+    return records::runExport(std::get<records::ExportArguments>(parsed), out, err);
+}
+
+// Who runs the tests and where, from the options over the settings; a serial or name
+// that a record cannot take is a usage error.
+std::variant<kv3::RunIdentity, station::UsageError> runIdentity(const station::Options& options,
+                                                                const kv3::RecordSettings& settings)
+{
+    kv3::RunIdentity who{options.serial, options.operatorName.value_or(settings.operatorName),
+                         settings.station, kv3::softwareVersion(),
+                         options.demo ? kv3::RunMode::Demo : kv3::RunMode::Production};
+    if (options.noRecord)
+        return who;
+    if (QString problem = kv3::serialProblem(who.serial, settings.serialPattern); !problem.isEmpty())
+        return station::UsageError{problem};
+    if (QString problem = kv3::operatorProblem(who.operatorName); !problem.isEmpty())
+        return station::UsageError{problem};
+    return who;
 }
 
 } // namespace
@@ -54,6 +127,11 @@ int main(int argc, char** argv)
         print(stderr, QStringLiteral("kv3-test: cannot write the help: %1\n").arg(out.reason()));
         return 2;
     }
+    if (const auto command = station::recordsCommand(arguments)) {
+        const QCoreApplication app(argc, argv);
+        useTheWindowsSettings();
+        return runRecordsCommand(*command, arguments.mid(2));
+    }
     const auto parsed = station::parseOptions(arguments);
     if (const auto* error = std::get_if<station::UsageError>(&parsed)) {
         print(stderr, QStringLiteral("kv3-test: %1\n").arg(error->message) + station::usageText());
@@ -62,7 +140,31 @@ int main(int argc, char** argv)
     const station::Options options = std::get<station::Options>(parsed);
 
     const auto app = makeApplication(argc, argv, options.test == station::TestKind::Picture);
+    useTheWindowsSettings();
     kv3::setTimeScale(options.timeScale);
+
+    const kv3::RecordSettings recordSettings = kv3::recordSettings(QSettings());
+    const auto identity = runIdentity(options, recordSettings);
+    if (const auto* error = std::get_if<station::UsageError>(&identity)) {
+        print(stderr, QStringLiteral("kv3-test: %1\n").arg(error->message));
+        return 2;
+    }
+    // Opened at once, on a thread of its own; a fault shows when the first run is written.
+    kv3::NoRecordSink noRecords;
+    std::unique_ptr<kv3::RecordWriter> writer;
+    if (!options.noRecord)
+        writer = std::make_unique<kv3::RecordWriter>(options.database.isEmpty() ? recordSettings.databasePath
+                                                                                : options.database);
+    kv3::RecordSink& records = writer ? static_cast<kv3::RecordSink&>(*writer) : noRecords;
+    QString recordFault; // the first record not kept: exit status 2
+    const auto checkRecords = [&] {
+        if (!writer)
+            return;
+        if (const kv3::StoreStatus fault = writer->waitUntilWritten(); fault && recordFault.isEmpty()) {
+            recordFault = fault->message;
+            print(stderr, QStringLiteral("kv3-test: the test record was not kept: %1\n").arg(recordFault));
+        }
+    };
 
     std::unique_ptr<hid::Backend> backend;
     if (options.demo) {
@@ -84,7 +186,7 @@ int main(int argc, char** argv)
     // A signal caught while starting up ends the runs before the first one.
     QCoreApplication::processEvents();
 
-    station::StationRunner runner(options, terminal, prompt);
+    station::StationRunner runner(options, terminal, prompt, records, std::get<kv3::RunIdentity>(identity));
     int passed = 0, failed = 0;
     QString stopError; // the station is not ready: no further run
     for (int run = 0; run < options.repeat && !prompt.interrupted(); ++run) {
@@ -95,6 +197,8 @@ int main(int argc, char** argv)
             break;
         }
         (record.passed ? passed : failed) += 1;
+        // A run reported is a run on disk (or a record said to be lost).
+        checkRecords();
         out.write(options.json ? station::jsonLine(record)
                                : (station::readableLine(record) + QLatin1Char('\n')).toUtf8());
         if (!record.error.isEmpty()) {
@@ -108,6 +212,7 @@ int main(int argc, char** argv)
     }
     out.write(options.json ? station::jsonSummary(passed, failed, prompt.interrupted())
                            : (station::summaryLine(passed, failed) + QLatin1Char('\n')).toUtf8());
+    checkRecords(); // an interrupted run's end
     if (!stopError.isEmpty())
         print(stderr, QStringLiteral("kv3-test: %1\n").arg(stopError));
     if (out.failed()) {
@@ -118,5 +223,7 @@ int main(int argc, char** argv)
         return 2;
     if (prompt.interrupted())
         return interruptStatus;
+    if (!recordFault.isEmpty())
+        return 2;
     return failed == 0 ? 0 : 1;
 }

@@ -1,5 +1,5 @@
 // kv3-test as a script runs it: its lines, its JSON, its exit status, Ctrl+C.
-#include "PrintCapture.h"
+#include "StationProcessFixture.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -18,54 +18,6 @@
 #include <unistd.h>
 
 namespace {
-
-using kv3::test::PrintCapture;
-namespace server = kv3::test::testServer;
-
-struct Finished
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-class StationProcess : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(workDir.isValid());
-        server::remove(QStringLiteral("Norim_Printer"));
-    }
-    void TearDown() override { server::remove(QStringLiteral("Norim_Printer")); }
-
-    void startTool(const QStringList& arguments)
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("KV3_DEMO"));
-        process.setProcessEnvironment(env);
-        process.setWorkingDirectory(workDir.path());
-        process.start(QStringLiteral(KV3_TEST_TOOL), arguments);
-        ASSERT_TRUE(process.waitForStarted());
-    }
-    Finished finish()
-    {
-        EXPECT_TRUE(process.waitForFinished(60000));
-        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-                QString::fromUtf8(process.readAllStandardError())};
-    }
-    // Time-outs at a twentieth: a full RFID test without a card takes half a second.
-    Finished run(QStringList arguments)
-    {
-        arguments.prepend(QStringLiteral("0.05"));
-        arguments.prepend(QStringLiteral("--time-scale"));
-        startTool(arguments);
-        return finish();
-    }
-
-    QTemporaryDir workDir;
-    QProcess process;
-};
 
 TEST_F(StationProcess, EachTerminalTestPassesOnTheDemoTerminalWithItsPrompts)
 {

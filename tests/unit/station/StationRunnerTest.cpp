@@ -25,7 +25,8 @@ TEST(StationRunner, InterruptingAWaitChecksTheTerminalInAndEndsTheRun)
         const auto parsed = station::parseOptions({"kv3-test", test});
         ASSERT_TRUE(std::holds_alternative<station::Options>(parsed));
         const station::Options options = std::get<station::Options>(parsed);
-        station::StationRunner runner(options, terminal, prompt);
+        kv3::NoRecordSink noRecords;
+        station::StationRunner runner(options, terminal, prompt, noRecords, {});
         // Interrupted in the first wait after the first request (the RFID test's second).
         kv3test::whenReceived(sim, 1, [&] { QTimer::singleShot(20, [&] { prompt.interrupt(); }); });
 

@@ -1,0 +1,86 @@
+#include "RunRecording.h"
+
+#include <QCoreApplication>
+
+namespace kv3 {
+
+namespace {
+const QString kNotKept = QStringLiteral("记录未保存: ");
+} // namespace
+
+RunRecording::RunRecording(const std::optional<RecordSetup>& setup, std::function<QString()> serial,
+                           QObject* parent)
+    : QObject(parent), m_setup(setup), m_serial(std::move(serial))
+{
+    if (!m_setup)
+        return;
+    const RecordSettings& settings = m_setup->settings;
+    m_identity = {{}, settings.operatorName, settings.station, softwareVersion(), m_setup->mode};
+    // The operator comes from a setting: a name a record cannot take costs the records,
+    // never the tests.
+    if (const QString problem = operatorProblem(settings.operatorName); !problem.isEmpty()) {
+        setWarning(kNotKept + problem);
+        return;
+    }
+    m_writer = std::make_unique<RecordWriter>(settings.databasePath);
+    // Both come queued from the writing thread, in the order they happened. The run
+    // that lost a piece writes nothing more, so a piece written after a fault is a later
+    // run's: the database takes records again.
+    connect(m_writer.get(), &RecordWriter::fault, this,
+            [this](const StoreError& error) { setWarning(kNotKept + error.message); });
+    connect(m_writer.get(), &RecordWriter::written, this, [this] { setWarning({}); });
+
+    if (settings.server.isEmpty())
+        return;
+    const StoreResult<ServerAddress> server = parseServerAddress(settings.server);
+    if (!server) {
+        m_sendFault = server.error().message;
+        return;
+    }
+    m_sender = std::make_unique<RunSender>(settings.databasePath, server.value(), RunSender::Options{});
+    connect(m_sender.get(), &RunSender::fault, this,
+            [this](const StoreError& error) { m_sendFault = error.message; });
+    connect(m_sender.get(), &RunSender::sent, this, [this] { m_sendFault.clear(); });
+    connect(m_sender.get(), &RunSender::backlogChanged, this, [this](qint64 runs) {
+        m_backlog = runs;
+        emit backlogChanged(runs, m_sendFault);
+    });
+}
+
+RunRecording::~RunRecording() = default;
+
+QString RunRecording::checkedSerial() const
+{
+    const QString serial = m_serial ? m_serial() : QString();
+    const QString pattern = m_setup ? m_setup->settings.serialPattern : QString();
+    if (const QString problem = serialProblem(serial, pattern); !problem.isEmpty())
+        throw Kv3Error(problem);
+    return serial;
+}
+
+std::unique_ptr<RunRecorder> RunRecording::begin(const QString& test)
+{
+    RunIdentity who = m_identity;
+    who.serial = checkedSerial();
+    if (!m_writer)
+        return std::make_unique<RunRecorder>(m_noRecords, who, test);
+    return std::make_unique<RunRecorder>(*m_writer, who, test);
+}
+
+void RunRecording::waitUntilWritten()
+{
+    if (m_writer)
+        m_writer->waitUntilWritten();
+    // The writer's signals, queued to this thread, are handled before this returns.
+    QCoreApplication::sendPostedEvents(this);
+}
+
+void RunRecording::setWarning(const QString& warning)
+{
+    if (warning == m_warning)
+        return;
+    m_warning = warning;
+    emit warningChanged(m_warning);
+}
+
+} // namespace kv3

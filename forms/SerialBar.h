@@ -1,0 +1,38 @@
+// The bar in the page control's tab row: the unit's serial "序列号", which every test
+// button records its run with, and the warning shown while runs cannot be recorded. It
+// sits beside the page's tab, so every page shows which unit it records.
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+
+namespace kv3 {
+class DesignScale;
+}
+
+class SerialBar : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SerialBar(const kv3::DesignScale& scale, QWidget* parent = nullptr);
+
+    QLineEdit* edtSerial = nullptr;
+    QLabel* lblSerial = nullptr;
+    QLabel* lblRecordWarning = nullptr; // hidden while there is no warning
+    QLabel* lblBacklog = nullptr;       // runs not yet on the line's server; hidden at none
+
+    // Shows the warning, elided to the bar's room with the whole text as its tip; an
+    // empty one hides it.
+    void showWarning(const QString& warning);
+    // "未上传 N" while runs wait for the line's server, with why as its tip.
+    void showBacklog(qint64 runs, const QString& fault);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void elideWarning();
+    QString m_warning;
+};

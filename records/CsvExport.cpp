@@ -1,0 +1,124 @@
+// CSV as RFC 4180 has it: a header row, then a row per step with its run's columns
+// (a run without steps has one row with the step's columns empty); fields with a comma,
+// a quote or a line break in quotes, quotes doubled; CRLF between rows. UTF-8 with a
+// byte-order mark, so that spreadsheet programs read Chinese text as such.
+#include "ResultRecords.h"
+#include "RunExporter.h"
+
+#include <QIODevice>
+
+namespace kv3 {
+
+namespace {
+
+QString field(const QString& text)
+{
+    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
+        return text;
+    QString quoted = text;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+const QStringList kRunColumns{
+    QStringLiteral("run_id"),  QStringLiteral("serial"),  QStringLiteral("operator"),
+    QStringLiteral("station"), QStringLiteral("version"), QStringLiteral("mode"),
+    QStringLiteral("test"),    QStringLiteral("start"),   QStringLiteral("duration_ms"),
+    QStringLiteral("outcome"), QStringLiteral("reason"),
+};
+const QStringList kStepColumns{
+    QStringLiteral("step"),         QStringLiteral("step_start"),  QStringLiteral("step_duration_ms"),
+    QStringLiteral("step_outcome"), QStringLiteral("step_reason"),
+};
+// Measurements of no known column, as "key=value" pairs.
+const QString kOtherColumn = QStringLiteral("other_measurements");
+
+class CsvExporter : public RunExporter
+{
+public:
+    explicit CsvExporter(QIODevice& out) : m_out(out) {}
+
+    void begin() override
+    {
+        put(QByteArray("\xEF\xBB\xBF"));
+        row(kRunColumns + kStepColumns + knownMeasurementKeys() + QStringList{kOtherColumn});
+    }
+
+    void write(const TestRun& run) override
+    {
+        const QStringList runFields{
+            run.id.toString(QUuid::WithoutBraces),
+            run.serial,
+            run.operatorName,
+            run.station,
+            run.version,
+            modeName(run.mode),
+            run.test,
+            isoWithOffset(run.start),
+            QString::number(run.durationMs),
+            outcomeName(run.outcome),
+            run.reason,
+        };
+        if (run.steps.isEmpty()) {
+            QStringList empty;
+            for (qsizetype i = 0; i < kStepColumns.size() + knownMeasurementKeys().size() + 1; ++i)
+                empty += QString();
+            row(runFields + empty);
+            return;
+        }
+        for (const TestStep& step : run.steps)
+            row(runFields + stepFields(step));
+    }
+
+    void end() override {}
+    bool failed() const override { return m_failed; }
+
+private:
+    static QStringList stepFields(const TestStep& step)
+    {
+        QStringList fields{step.name, isoWithOffset(step.start), QString::number(step.durationMs),
+                           outcomeName(step.outcome), step.reason};
+        const QStringList& known = knownMeasurementKeys();
+        QStringList values(known.size());
+        QStringList other;
+        for (const Measurement& m : step.measurements) {
+            const QString key = measurementKey(m);
+            const qsizetype column = known.indexOf(key);
+            if (column >= 0)
+                values[column] = m.value;
+            else
+                other += key + u'=' + m.value;
+        }
+        return fields + values + QStringList{other.join(QStringLiteral("; "))};
+    }
+
+    void row(const QStringList& fields)
+    {
+        QString line;
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            if (i > 0)
+                line += u',';
+            line += field(fields[i]);
+        }
+        line += QStringLiteral("\r\n");
+        put(line.toUtf8());
+    }
+
+    void put(const QByteArray& bytes)
+    {
+        if (m_out.write(bytes) < 0)
+            m_failed = true;
+    }
+
+    QIODevice& m_out;
+    bool m_failed = false;
+};
+
+} // namespace
+
+std::unique_ptr<RunExporter> makeCsvExporter(QIODevice& out)
+{
+    return std::make_unique<CsvExporter>(out);
+}
+
+} // namespace kv3

@@ -1,0 +1,83 @@
+// JSON lines: one run per line (see runJsonLine()).
+#include "RecordExport.h"
+#include "ResultRecords.h"
+#include "RunExporter.h"
+
+#include <QIODevice>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace kv3 {
+
+namespace {
+
+QJsonObject stepObject(const TestStep& step)
+{
+    QJsonObject measurements;
+    for (const Measurement& m : step.measurements)
+        measurements.insert(measurementKey(m), m.number ? QJsonValue(*m.number) : QJsonValue(m.value));
+    QJsonObject object{
+        {QStringLiteral("name"), step.name},
+        {QStringLiteral("start"), isoWithOffset(step.start)},
+        {QStringLiteral("duration_ms"), step.durationMs},
+        {QStringLiteral("outcome"), outcomeName(step.outcome)},
+        {QStringLiteral("measurements"), measurements},
+    };
+    if (step.outcome != Outcome::Pass)
+        object.insert(QStringLiteral("reason"), step.reason);
+    return object;
+}
+
+class JsonLinesExporter : public RunExporter
+{
+public:
+    explicit JsonLinesExporter(QIODevice& out) : m_out(out) {}
+
+    void begin() override {}
+    void write(const TestRun& run) override
+    {
+        if (m_out.write(runJsonLine(run)) < 0)
+            m_failed = true;
+    }
+    void end() override {}
+    bool failed() const override { return m_failed; }
+
+private:
+    QIODevice& m_out;
+    bool m_failed = false;
+};
+
+} // namespace
+
+QByteArray runJsonLine(const TestRun& run)
+{
+    QJsonArray steps;
+    for (const TestStep& step : run.steps)
+        steps.append(stepObject(step));
+    const bool passed = run.outcome == Outcome::Pass;
+    QJsonObject object{
+        {QStringLiteral("id"), run.id.toString(QUuid::WithoutBraces)},
+        {QStringLiteral("test"), run.test},
+        {QStringLiteral("serial"), run.serial},
+        {QStringLiteral("operator"), run.operatorName},
+        {QStringLiteral("station"), run.station},
+        {QStringLiteral("version"), run.version},
+        {QStringLiteral("mode"), modeName(run.mode)},
+        {QStringLiteral("start"), isoWithOffset(run.start)},
+        {QStringLiteral("duration_ms"), run.durationMs},
+        {QStringLiteral("passed"), passed},
+        {QStringLiteral("outcome"), outcomeName(run.outcome)},
+        {QStringLiteral("steps"), steps},
+    };
+    if (!passed)
+        object.insert(QStringLiteral("reason"), run.reason);
+    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+}
+
+std::unique_ptr<RunExporter> makeJsonLinesExporter(QIODevice& out)
+{
+    return std::make_unique<JsonLinesExporter>(out);
+}
+
+} // namespace kv3

@@ -1,0 +1,196 @@
+// JUnit XML: a testsuite per run (its test's name, start, station as the host name, and
+// the run's serial, operator, version and mode as properties), a testcase per step with
+// its time, its measurements as properties and, when it did not pass, a failure, an
+// error or a skip with the reason.
+#include "ResultRecords.h"
+#include "RunExporter.h"
+
+#include <QBuffer>
+#include <QIODevice>
+#include <QXmlStreamWriter>
+
+namespace kv3 {
+
+namespace {
+
+// XML 1.0 cannot carry control characters other than tab and line breaks (not even as
+// references), nor halves of a character: each becomes U+FFFD. Everything else goes
+// through literally, escaped by the writer.
+QString xmlText(const QString& text)
+{
+    const bool clean = std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return (c.unicode() >= 0x20 || c == u'\t' || c == u'\n' || c == u'\r') && !c.isSurrogate() &&
+               c.unicode() < 0xfffe;
+    });
+    if (clean)
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const char16_t u = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            out += c;
+            out += text[++i];
+        } else if ((u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || c.isSurrogate() || u == 0xfffe ||
+                   u == 0xffff) {
+            out += QChar(0xfffd);
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString seconds(qint64 ms)
+{
+    return QString::number(double(ms) / 1000.0, 'f', 3);
+}
+
+// The writer fills a buffer that goes to the device a run at a time: a device write
+// for each piece of XML would cost more than the XML.
+class JunitExporter : public RunExporter
+{
+public:
+    explicit JunitExporter(QIODevice& out) : m_out(out)
+    {
+        m_chunk.open(QIODevice::WriteOnly);
+        m_xml.setDevice(&m_chunk);
+        m_xml.setAutoFormatting(true);
+    }
+
+    void begin() override
+    {
+        m_xml.writeStartDocument();
+        m_xml.writeStartElement(QStringLiteral("testsuites"));
+        flush();
+    }
+
+    void write(const TestRun& run) override
+    {
+        int failures = 0, errors = 0, skipped = 0;
+        for (const TestStep& step : run.steps) {
+            failures += step.outcome == Outcome::Fail;
+            errors += step.outcome == Outcome::Error || step.outcome == Outcome::NotReady;
+            skipped += step.outcome == Outcome::Aborted;
+        }
+        m_xml.writeStartElement(QStringLiteral("testsuite"));
+        attribute("name", run.test);
+        attribute("id", run.id.toString(QUuid::WithoutBraces));
+        attribute("tests", QString::number(run.steps.size()));
+        attribute("failures", QString::number(failures));
+        attribute("errors", QString::number(errors));
+        attribute("skipped", QString::number(skipped));
+        attribute("time", seconds(run.durationMs));
+        attribute("timestamp", isoWithOffset(run.start));
+        attribute("hostname", run.station);
+
+        m_xml.writeStartElement(QStringLiteral("properties"));
+        property(QStringLiteral("serial"), run.serial);
+        property(QStringLiteral("operator"), run.operatorName);
+        property(QStringLiteral("version"), run.version);
+        property(QStringLiteral("mode"), modeName(run.mode));
+        property(QStringLiteral("outcome"), outcomeName(run.outcome));
+        if (!run.reason.isEmpty())
+            property(QStringLiteral("reason"), run.reason);
+        m_xml.writeEndElement();
+
+        for (const TestStep& step : run.steps)
+            testcase(run, step);
+        m_xml.writeEndElement();
+        flush();
+    }
+
+    void end() override
+    {
+        m_xml.writeEndElement();
+        m_xml.writeEndDocument();
+        flush();
+    }
+
+    bool failed() const override { return m_failed; }
+
+private:
+    void flush()
+    {
+        if (m_out.write(m_chunk.data()) < 0)
+            m_failed = true;
+        m_chunk.buffer().clear();
+        m_chunk.seek(0);
+    }
+
+    void attribute(const char* name, const QString& value)
+    {
+        m_xml.writeAttribute(QString::fromLatin1(name), xmlText(value));
+    }
+
+    // Element text keeps its carriage returns only as references: a reader turns a
+    // literal CR LF into LF.
+    void characters(const QString& text)
+    {
+        const QStringList pieces = xmlText(text).split(u'\r');
+        for (qsizetype i = 0; i < pieces.size(); ++i) {
+            if (i > 0)
+                m_xml.writeEntityReference(QStringLiteral("#13"));
+            m_xml.writeCharacters(pieces[i]);
+        }
+    }
+
+    void property(const QString& name, const QString& value)
+    {
+        m_xml.writeEmptyElement(QStringLiteral("property"));
+        m_xml.writeAttribute(QStringLiteral("name"), xmlText(name));
+        m_xml.writeAttribute(QStringLiteral("value"), xmlText(value));
+    }
+
+    void testcase(const TestRun& run, const TestStep& step)
+    {
+        m_xml.writeStartElement(QStringLiteral("testcase"));
+        attribute("name", step.name);
+        attribute("classname", run.test);
+        attribute("time", seconds(step.durationMs));
+        if (!step.measurements.isEmpty()) {
+            m_xml.writeStartElement(QStringLiteral("properties"));
+            for (const Measurement& m : step.measurements)
+                property(measurementKey(m), m.value);
+            m_xml.writeEndElement();
+        }
+        const char* element = nullptr;
+        switch (step.outcome) {
+        case Outcome::Pass:
+            break;
+        case Outcome::Fail:
+            element = "failure";
+            break;
+        case Outcome::Aborted:
+            element = "skipped";
+            break;
+        case Outcome::NotReady:
+        case Outcome::Error:
+            element = "error";
+            break;
+        }
+        if (element) {
+            m_xml.writeStartElement(QString::fromLatin1(element));
+            attribute("message", step.reason);
+            attribute("type", outcomeName(step.outcome));
+            characters(step.reason);
+            m_xml.writeEndElement();
+        }
+        m_xml.writeEndElement();
+    }
+
+    QIODevice& m_out;
+    QBuffer m_chunk;
+    QXmlStreamWriter m_xml;
+    bool m_failed = false;
+};
+
+} // namespace
+
+std::unique_ptr<RunExporter> makeJunitExporter(QIODevice& out)
+{
+    return std::make_unique<JunitExporter>(out);
+}
+
+} // namespace kv3

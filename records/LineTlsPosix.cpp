@@ -1,0 +1,11 @@
+#include "LineTls.h"
+
+namespace kv3 {
+
+// Debian's libpq speaks TLS.
+QString tlsProblem(const ServerAddress&)
+{
+    return {};
+}
+
+} // namespace kv3

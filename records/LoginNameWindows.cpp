@@ -1,0 +1,11 @@
+#include "LoginName.h"
+
+namespace kv3 {
+
+QString loginName()
+{
+    // Windows sets it for every logon session.
+    return qEnvironmentVariable("USERNAME");
+}
+
+} // namespace kv3

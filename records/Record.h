@@ -1,0 +1,88 @@
+// A test record: one run of a test on one unit, its steps and what each step measured.
+// Plain values; the store, the exports and the window all read these.
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QUuid>
+#include <optional>
+
+namespace kv3 {
+
+// How a run or a step ended. A run still under way (or cut short by a crash) has no
+// outcome yet.
+enum class Outcome
+{
+    Pass,
+    Fail,
+    Aborted,  // stopped by the operator
+    NotReady, // the terminal or the printer was missing
+    Error,    // an error ended it
+};
+
+// "pass", "fail", "aborted", "not-ready", "error": the names the database and the
+// exports use.
+QString outcomeName(Outcome outcome);
+std::optional<Outcome> outcomeFromName(QStringView name);
+// The name of a run's outcome, "unfinished" while it has none.
+QString outcomeName(const std::optional<Outcome>& outcome);
+inline const QString kUnfinished = QStringLiteral("unfinished");
+
+enum class RunMode
+{
+    Production,
+    Demo, // the simulated terminal
+};
+
+QString modeName(RunMode mode); // "production" or "demo"
+std::optional<RunMode> modeFromName(QStringView name);
+
+struct Measurement
+{
+    QString name;
+    QString value;                // always as text
+    std::optional<double> number; // where the value is a number
+    QString unit;                 // "ms", or empty
+
+    bool operator==(const Measurement&) const = default;
+};
+
+struct TestStep
+{
+    QString name; // "rfid", "card", "ibutton", "drawer", ...
+    QDateTime start;
+    qint64 durationMs = 0;
+    Outcome outcome = Outcome::Pass;
+    QString reason; // why it did not pass; empty when it passed
+    QList<Measurement> measurements;
+
+    bool operator==(const TestStep&) const = default;
+};
+
+struct TestRun
+{
+    QUuid id;
+    QString serial;
+    QString operatorName;
+    QString station;
+    QString version; // of the software that ran it
+    RunMode mode = RunMode::Production;
+    QString test; // rfid, card, ibutton, display, drawer, cut, picture, auto
+    QDateTime start;
+    qint64 durationMs = 0;
+    std::optional<Outcome> outcome; // none while unfinished
+    QString reason;
+    QList<TestStep> steps;
+
+    bool finished() const { return outcome.has_value(); }
+    bool operator==(const TestRun&) const = default;
+};
+
+// Now, as local time with its offset from UTC (the offset is kept with the record, so
+// a run shows the station's own clock wherever it is read).
+QDateTime nowWithOffset();
+// "2026-12-15T09:30:00.123+08:00": always with the offset, "+00:00" for UTC.
+QString isoWithOffset(const QDateTime& time);
+
+} // namespace kv3

@@ -1,0 +1,95 @@
+#include "RecordExport.h"
+
+#include "RecordStore.h"
+#include "RunExporter.h"
+
+#include <QDir>
+#include <QFileDevice>
+
+namespace kv3 {
+
+namespace {
+
+struct FormatName
+{
+    ExportFormat format;
+    const char* name;
+    const char* suffix;
+};
+
+constexpr FormatName kFormats[] = {
+    {ExportFormat::Junit, "junit", "xml"},
+    {ExportFormat::Csv, "csv", "csv"},
+    {ExportFormat::JsonLines, "jsonl", "jsonl"},
+};
+
+const FormatName& entry(ExportFormat format)
+{
+    for (const FormatName& f : kFormats) {
+        if (f.format == format)
+            return f;
+    }
+    return kFormats[0];
+}
+
+} // namespace
+
+std::optional<ExportFormat> exportFormatFromName(QStringView name)
+{
+    for (const FormatName& f : kFormats) {
+        if (name == QLatin1StringView(f.name))
+            return f.format;
+    }
+    return std::nullopt;
+}
+
+QString exportFormatName(ExportFormat format)
+{
+    return QString::fromLatin1(entry(format).name);
+}
+
+QString exportSuffix(ExportFormat format)
+{
+    return QString::fromLatin1(entry(format).suffix);
+}
+
+StoreStatus exportRuns(RecordStore& store, const RunFilter& filter, ExportFormat format, QIODevice& out)
+{
+    return exportRuns(
+        [&](const RunVisitor& visit) { return forEachRun(store, filter, RunOrder::OldestFirst, visit); },
+        format, out);
+}
+
+StoreStatus exportRuns(const RunWalk& walk, ExportFormat format, QIODevice& out)
+{
+    std::unique_ptr<RunExporter> exporter;
+    switch (format) {
+    case ExportFormat::Junit:
+        exporter = makeJunitExporter(out);
+        break;
+    case ExportFormat::Csv:
+        exporter = makeCsvExporter(out);
+        break;
+    case ExportFormat::JsonLines:
+        exporter = makeJsonLinesExporter(out);
+        break;
+    }
+    exporter->begin();
+    StoreStatus error = walk([&](const TestRun& run) {
+        exporter->write(run);
+        return !exporter->failed();
+    });
+    if (error)
+        return error;
+    exporter->end();
+    auto* file = qobject_cast<QFileDevice*>(&out);
+    if (exporter->failed() || (file && !file->flush())) {
+        const QString where =
+            file ? QStringLiteral(" \"%1\"").arg(QDir::toNativeSeparators(file->fileName())) : QString();
+        return StoreError{StoreError::Kind::Other,
+                          QStringLiteral("Cannot write the export%1: %2").arg(where, out.errorString())};
+    }
+    return std::nullopt;
+}
+
+} // namespace kv3

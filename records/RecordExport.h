@@ -1,0 +1,44 @@
+// The records as files for other programs: JUnit XML (test report viewers), CSV
+// (spreadsheets) and JSON lines (scripts).
+#pragma once
+
+#include "RecordQueries.h"
+#include "StoreError.h"
+
+class QIODevice;
+
+namespace kv3 {
+
+class RecordStore;
+
+enum class ExportFormat
+{
+    Junit,     // a testsuite per run, a testcase per step
+    Csv,       // a row per step with its run's columns; UTF-8 with a byte-order mark
+    JsonLines, // a run per line, as runJsonLine() writes it
+};
+
+// "junit", "csv", "jsonl"
+std::optional<ExportFormat> exportFormatFromName(QStringView name);
+QString exportFormatName(ExportFormat format);
+// The file name suffix a format's files have: "xml", "csv", "jsonl".
+QString exportSuffix(ExportFormat format);
+
+// One run as one line of JSON with its steps: the station runner's keys "test",
+// "start" (ISO 8601 with the UTC offset), "duration_ms", "passed" and "reason" (when
+// it did not pass), and "id", "serial", "operator", "station", "version", "mode",
+// "outcome" ("unfinished" while it has none) and "steps", each step with "name",
+// "start", "duration_ms", "outcome", "reason" (when it did not pass) and
+// "measurements": each measurement's key (measurementKey()) with its number, where it
+// has one, else its text.
+QByteArray runJsonLine(const TestRun& run);
+
+// Writes the runs the filter matches, oldest first, to out (open for writing).
+StoreStatus exportRuns(RecordStore& store, const RunFilter& filter, ExportFormat format, QIODevice& out);
+// The same for runs from elsewhere (the line's server): walk hands each run to the
+// visitor, oldest first, until it returns false.
+using RunVisitor = std::function<bool(const TestRun&)>;
+using RunWalk = std::function<StoreStatus(const RunVisitor&)>;
+StoreStatus exportRuns(const RunWalk& walk, ExportFormat format, QIODevice& out);
+
+} // namespace kv3

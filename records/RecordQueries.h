@@ -1,0 +1,90 @@
+// What the history, the exports and the records window ask of the records. Each query
+// reads through a store's connection (on that store's thread) and reports a fault as a
+// value.
+#pragma once
+
+#include "Record.h"
+#include "StoreError.h"
+
+#include <QDate>
+#include <QList>
+#include <QStringList>
+#include <functional>
+
+namespace kv3 {
+
+class RecordStore;
+
+// Which runs: every field left empty matches every run. Texts are matched exactly.
+struct RunFilter
+{
+    QString serial;
+    QString station;
+    QString test;
+    QString outcome; // an outcome's name, or "unfinished"
+    // Dates as the station's own calendar had them when the run started; inclusive.
+    std::optional<QDate> since;
+    std::optional<QDate> until;
+    int limit = 0; // at most so many runs, counted in the order asked for; 0: all
+    // Only finished runs not yet on the line's server (the outbox's backlog).
+    bool unsentOnly = false;
+};
+
+enum class RunOrder
+{
+    NewestFirst,
+    OldestFirst,
+};
+
+// The runs without their steps (a history, the window's list).
+StoreResult<QList<TestRun>> findRuns(RecordStore& store, const RunFilter& filter,
+                                     RunOrder order = RunOrder::NewestFirst);
+// One run with its steps and their measurements; none when there is no such run.
+StoreResult<std::optional<TestRun>> loadRun(RecordStore& store, const QUuid& id);
+// Every run the filter matches, with its steps and measurements, in order, one at a
+// time (so that an export of any size holds only a few hundred runs at once). visit
+// returns false to stop early.
+StoreStatus forEachRun(RecordStore& store, const RunFilter& filter, RunOrder order,
+                       const std::function<bool(const TestRun&)>& visit);
+
+// First-pass yield: of the units whose first finished run fell on a day, how many
+// passed it. Runs without a serial are left out (no unit to count); the filter's
+// outcome is ignored, its dates pick the days.
+struct DayYield
+{
+    QDate day;
+    int units = 0;
+    int passedFirstTime = 0;
+
+    double yield() const { return units > 0 ? double(passedFirstTime) / units : 0.0; }
+    bool operator==(const DayYield&) const = default;
+};
+StoreResult<QList<DayYield>> firstPassYield(RecordStore& store, const RunFilter& filter);
+
+// The same per station: each unit counts at the station of its first finished run.
+struct StationYield
+{
+    QString station;
+    int units = 0;
+    int passedFirstTime = 0;
+
+    double yield() const { return units > 0 ? double(passedFirstTime) / units : 0.0; }
+    bool operator==(const StationYield&) const = default;
+};
+StoreResult<QList<StationYield>> yieldPerStation(RecordStore& store, const RunFilter& filter);
+
+// Steps that failed or ended in an error, counted by step name, the most frequent
+// first (ties by name). The filter's outcome is ignored.
+struct StepFailures
+{
+    QString step;
+    int failures = 0;
+
+    bool operator==(const StepFailures&) const = default;
+};
+StoreResult<QList<StepFailures>> failingSteps(RecordStore& store, const RunFilter& filter);
+
+// The stations that have records, in order.
+StoreResult<QStringList> stations(RecordStore& store);
+
+} // namespace kv3

@@ -1,0 +1,42 @@
+// Who and where, as the settings say: the station's and the operator's names, the
+// database's path and the serial pattern (QSettings keys under "records/"). Programs
+// that record set the organization and application name "kv3-bench" first, so that
+// they share one settings file and one data folder.
+#pragma once
+
+#include <QSettings>
+#include <QString>
+
+namespace kv3 {
+
+inline const QString kStationKey = QStringLiteral("records/station");
+inline const QString kOperatorKey = QStringLiteral("records/operator");
+inline const QString kDatabaseKey = QStringLiteral("records/database");
+inline const QString kSerialPatternKey = QStringLiteral("records/serialPattern");
+// The line's server: a PostgreSQL URI without a password (ServerAddress.h).
+inline const QString kServerKey = QStringLiteral("records/server");
+
+struct RecordSettings
+{
+    QString station;       // the setting, else the host name
+    QString operatorName;  // the setting, else the login name
+    QString databasePath;  // the setting, else defaultDatabasePath()
+    QString serialPattern; // a regular expression a whole serial must match; empty: any
+    QString server;        // the line's server's URI; empty: runs stay on the station
+};
+
+RecordSettings recordSettings(const QSettings& settings);
+// records.sqlite in the user's data folder (QStandardPaths::AppDataLocation).
+QString defaultDatabasePath();
+// The software's version, as the build gives it.
+QString softwareVersion();
+
+// Longest serial or operator name a record takes.
+inline constexpr int kMaxNameLength = 256;
+// Why a serial cannot go into a record (empty when it can): a control character, more
+// than kMaxNameLength characters, or not matching the pattern (checked when not empty).
+QString serialProblem(const QString& serial, const QString& pattern);
+// The same for an operator's name, which has no pattern.
+QString operatorProblem(const QString& name);
+
+} // namespace kv3

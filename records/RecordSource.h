@@ -1,0 +1,34 @@
+// Where the records window and the exports read: a station's SQLite file or the line's
+// PostgreSQL server, with the same questions and answers. A source belongs to the
+// thread that opened it.
+#pragma once
+
+#include "RecordQueries.h"
+
+#include <memory>
+
+namespace kv3 {
+
+class RecordSource
+{
+public:
+    virtual ~RecordSource() = default;
+
+    // What is open, for the window's caption: the file, or the server's URI.
+    virtual QString description() const = 0;
+    virtual StoreResult<QList<TestRun>> findRuns(const RunFilter& filter, RunOrder order) = 0;
+    virtual StoreResult<std::optional<TestRun>> loadRun(const QUuid& id) = 0;
+    virtual StoreStatus forEachRun(const RunFilter& filter, RunOrder order,
+                                   const std::function<bool(const TestRun&)>& visit) = 0;
+    virtual StoreResult<QList<DayYield>> firstPassYield(const RunFilter& filter) = 0;
+    virtual StoreResult<QList<StationYield>> yieldPerStation(const RunFilter& filter) = 0;
+    virtual StoreResult<QList<StepFailures>> failingSteps(const RunFilter& filter) = 0;
+    virtual StoreResult<QStringList> stations() = 0;
+};
+
+// A server's URI (postgresql://...) opens the server, anything else a record file for
+// reading.
+bool isServerUri(const QString& where);
+StoreResult<std::unique_ptr<RecordSource>> openRecordSource(const QString& where);
+
+} // namespace kv3

@@ -1,0 +1,30 @@
+// One export format: the file's head, one run at a time, the file's end. Each format's
+// writer is in a file of its own; RecordExport.cpp chooses among them.
+#pragma once
+
+#include "Record.h"
+
+#include <memory>
+
+class QIODevice;
+
+namespace kv3 {
+
+enum class ExportFormat;
+
+class RunExporter
+{
+public:
+    virtual ~RunExporter() = default;
+    virtual void begin() = 0;
+    virtual void write(const TestRun& run) = 0;
+    virtual void end() = 0;
+    // A write to the device failed.
+    virtual bool failed() const = 0;
+};
+
+std::unique_ptr<RunExporter> makeJunitExporter(QIODevice& out);
+std::unique_ptr<RunExporter> makeCsvExporter(QIODevice& out);
+std::unique_ptr<RunExporter> makeJsonLinesExporter(QIODevice& out);
+
+} // namespace kv3

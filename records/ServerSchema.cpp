@@ -1,0 +1,262 @@
+#include "ServerSchema.h"
+
+#include "LineConnection.h"
+
+#include <QSqlError>
+#include <QStringList>
+#include <array>
+
+namespace kv3 {
+
+namespace {
+
+const QString kSetUp = QStringLiteral("set up the records on");
+
+// kMigrations[n] takes the server from version n to n + 1. Never change one that has
+// shipped: add the next.
+const std::array<QStringList, kLatestServerSchemaVersion> kMigrations{
+    QStringList{
+        QStringLiteral(
+            "CREATE TABLE stations (name text PRIMARY KEY, added timestamptz NOT NULL DEFAULT now())"),
+        QStringLiteral(
+            "CREATE TABLE runs ("
+            " id uuid PRIMARY KEY,"
+            " serial text NOT NULL,"
+            " operator text NOT NULL,"
+            " station text NOT NULL,"
+            " version text NOT NULL,"
+            " mode text NOT NULL CHECK (mode IN ('production', 'demo')),"
+            " test text NOT NULL,"
+            " start_time timestamptz NOT NULL,"
+            " utc_offset_s integer NOT NULL,"
+            " duration_ms bigint NOT NULL,"
+            " outcome text NOT NULL CHECK (outcome IN ('pass', 'fail', 'aborted', 'not-ready', 'error')),"
+            " reason text NOT NULL DEFAULT '',"
+            " received timestamptz NOT NULL DEFAULT now())"),
+        QStringLiteral("CREATE INDEX runs_by_serial ON runs (serial, start_time, id)"),
+        QStringLiteral("CREATE INDEX runs_by_start ON runs (start_time)"),
+        QStringLiteral("CREATE INDEX runs_by_station ON runs (station, start_time)"),
+        QStringLiteral(
+            "CREATE TABLE steps ("
+            " run_id uuid NOT NULL REFERENCES runs (id) ON DELETE CASCADE,"
+            " position integer NOT NULL,"
+            " name text NOT NULL,"
+            " start_time timestamptz NOT NULL,"
+            " duration_ms bigint NOT NULL,"
+            " outcome text NOT NULL CHECK (outcome IN ('pass', 'fail', 'aborted', 'not-ready', 'error')),"
+            " reason text NOT NULL DEFAULT '',"
+            " PRIMARY KEY (run_id, position))"),
+        QStringLiteral("CREATE TABLE measurements ("
+                       " run_id uuid NOT NULL,"
+                       " step integer NOT NULL,"
+                       " position integer NOT NULL,"
+                       " name text NOT NULL,"
+                       " value text NOT NULL,"
+                       " number double precision,"
+                       " unit text NOT NULL DEFAULT '',"
+                       " PRIMARY KEY (run_id, step, position),"
+                       " FOREIGN KEY (run_id, step) REFERENCES steps (run_id, position) ON DELETE CASCADE)"),
+        // The station's own calendar day of a time.
+        QStringLiteral("CREATE FUNCTION local_day(t timestamptz, utc_offset_s integer) RETURNS date"
+                       " LANGUAGE sql IMMUTABLE PARALLEL SAFE"
+                       " RETURN ((t AT TIME ZONE 'UTC') + make_interval(secs => utc_offset_s))::date"),
+        // Each unit's first run on the line, counted on its day and station.
+        QStringLiteral("CREATE VIEW first_pass_yield AS"
+                       " SELECT day, station, count(*) AS units,"
+                       "  count(*) FILTER (WHERE outcome = 'pass') AS passed_first_time,"
+                       "  round(count(*) FILTER (WHERE outcome = 'pass')::numeric / count(*), 4) AS yield"
+                       " FROM (SELECT DISTINCT ON (serial) serial, station, outcome,"
+                       "        local_day(start_time, utc_offset_s) AS day"
+                       "       FROM runs WHERE serial <> '' ORDER BY serial, start_time, id) AS first_runs"
+                       " GROUP BY day, station"),
+        // The station of a run, for the checks of steps and measurements: a station sees
+        // no runs, so the check reads them with the owner's rights.
+        QStringLiteral("CREATE FUNCTION run_station(run uuid) RETURNS text"
+                       " LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp"
+                       " AS $$ SELECT station FROM %1.runs WHERE id = run $$"),
+    },
+};
+
+// Rights, given again on every set-up (each statement may run any number of times).
+QStringList rights(const QString& schema)
+{
+    QStringList statements;
+    for (const QString& group : {kStationsGroup, kViewersGroup}) {
+        statements += QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = '%1')"
+                                     " THEN CREATE ROLE %1 NOLOGIN; END IF; END $$")
+                          .arg(group);
+    }
+    statements += {
+        QStringLiteral("REVOKE ALL ON runs, steps, measurements, stations, schema_version, first_pass_yield"
+                       " FROM PUBLIC, kv3_stations, kv3_viewers"),
+        QStringLiteral("REVOKE ALL ON FUNCTION run_station(uuid) FROM PUBLIC"),
+        QStringLiteral("GRANT EXECUTE ON FUNCTION run_station(uuid) TO kv3_stations"),
+        QStringLiteral("GRANT USAGE ON SCHEMA %1 TO kv3_stations, kv3_viewers").arg(schema),
+        QStringLiteral("GRANT INSERT ON runs, steps, measurements TO kv3_stations"),
+        QStringLiteral("GRANT SELECT ON runs, steps, measurements, stations, schema_version, first_pass_yield"
+                       " TO kv3_viewers"),
+        QStringLiteral("ALTER TABLE runs ENABLE ROW LEVEL SECURITY"),
+        QStringLiteral("ALTER TABLE steps ENABLE ROW LEVEL SECURITY"),
+        QStringLiteral("ALTER TABLE measurements ENABLE ROW LEVEL SECURITY"),
+        QStringLiteral("DROP POLICY IF EXISTS station_inserts_own ON runs"),
+        QStringLiteral("DROP POLICY IF EXISTS station_inserts_own ON steps"),
+        QStringLiteral("DROP POLICY IF EXISTS station_inserts_own ON measurements"),
+        QStringLiteral("DROP POLICY IF EXISTS viewers_read ON runs"),
+        QStringLiteral("DROP POLICY IF EXISTS viewers_read ON steps"),
+        QStringLiteral("DROP POLICY IF EXISTS viewers_read ON measurements"),
+        QStringLiteral("CREATE POLICY station_inserts_own ON runs FOR INSERT TO kv3_stations"
+                       " WITH CHECK (station = current_user)"),
+        QStringLiteral("CREATE POLICY station_inserts_own ON steps FOR INSERT TO kv3_stations"
+                       " WITH CHECK (run_station(run_id) = current_user)"),
+        QStringLiteral("CREATE POLICY station_inserts_own ON measurements FOR INSERT TO kv3_stations"
+                       " WITH CHECK (run_station(run_id) = current_user)"),
+        QStringLiteral("CREATE POLICY viewers_read ON runs FOR SELECT TO kv3_viewers USING (true)"),
+        QStringLiteral("CREATE POLICY viewers_read ON steps FOR SELECT TO kv3_viewers USING (true)"),
+        QStringLiteral("CREATE POLICY viewers_read ON measurements FOR SELECT TO kv3_viewers USING (true)"),
+    };
+    return statements;
+}
+
+StoreResult<QString> currentSchema(LineConnection& connection)
+{
+    QSqlQuery query = connection.query();
+    if (!query.exec(QStringLiteral("SELECT current_schema()")) || !query.next())
+        return connection.fault(query.lastError(), kSetUp);
+    if (query.value(0).isNull())
+        return StoreError{StoreError::Kind::Other,
+                          QStringLiteral("Cannot %1 the server at %2: the search path names no schema")
+                              .arg(kSetUp, connection.address().where())};
+    return connection.identifier(query.value(0).toString());
+}
+
+} // namespace
+
+StoreResult<int> serverSchemaVersion(LineConnection& connection)
+{
+    QSqlQuery query = connection.query();
+    if (!query.exec(QStringLiteral("SELECT to_regclass('schema_version') IS NOT NULL")) || !query.next())
+        return connection.fault(query.lastError(), QStringLiteral("read the records on"));
+    if (!query.value(0).toBool())
+        return 0;
+    if (!query.exec(QStringLiteral("SELECT max(version) FROM schema_version")) || !query.next())
+        return connection.fault(query.lastError(), QStringLiteral("read the records on"));
+    return query.value(0).toInt();
+}
+
+StoreResult<QString> setUpServer(LineConnection& connection)
+{
+    if (auto error = connection.exec(QStringLiteral("BEGIN"), kSetUp))
+        return *error;
+    auto rollback = [&](const StoreError& error) -> StoreResult<QString> {
+        connection.exec(QStringLiteral("ROLLBACK"), kSetUp);
+        return error;
+    };
+    // Two administrators at once: the second waits and then finds the work done.
+    if (auto error = connection.exec(QStringLiteral("SELECT pg_advisory_xact_lock(7433021)"), kSetUp))
+        return rollback(*error);
+    const StoreResult<QString> schema = currentSchema(connection);
+    if (!schema)
+        return rollback(schema.error());
+    const StoreResult<int> version = serverSchemaVersion(connection);
+    if (!version)
+        return rollback(version.error());
+    const int from = version.value();
+    if (from > kLatestServerSchemaVersion)
+        return rollback(
+            {StoreError::Kind::NewerSchema,
+             QStringLiteral("The records on the server at %1 were made by a newer version of this "
+                            "software (version %2, this one knows %3)")
+                 .arg(connection.address().where())
+                 .arg(from)
+                 .arg(kLatestServerSchemaVersion)});
+    if (from == 0) {
+        for (const QString& statement :
+             {QStringLiteral("CREATE TABLE schema_version (version integer NOT NULL)"),
+              QStringLiteral("INSERT INTO schema_version VALUES (0)")}) {
+            if (auto error = connection.exec(statement, kSetUp))
+                return rollback(*error);
+        }
+    }
+    for (int step = from; step < kLatestServerSchemaVersion; ++step) {
+        for (const QString& statement : kMigrations[step]) {
+            const QString sql =
+                statement.contains(QStringLiteral("%1")) ? statement.arg(schema.value()) : statement;
+            if (auto error = connection.exec(sql, kSetUp))
+                return rollback(*error);
+        }
+    }
+    QStringList statements = rights(schema.value());
+    statements += QStringLiteral("UPDATE schema_version SET version = %1").arg(kLatestServerSchemaVersion);
+    for (const QString& statement : statements) {
+        if (auto error = connection.exec(statement, kSetUp))
+            return rollback(*error);
+    }
+    if (auto error = connection.exec(QStringLiteral("COMMIT"), kSetUp))
+        return rollback(*error);
+    if (from == kLatestServerSchemaVersion)
+        return QStringLiteral("up to date at version %1").arg(from);
+    if (from == 0)
+        return QStringLiteral("made at version %1").arg(kLatestServerSchemaVersion);
+    return QStringLiteral("brought from version %1 to %2").arg(from).arg(kLatestServerSchemaVersion);
+}
+
+QString stationNameProblem(const QString& name)
+{
+    if (name.isEmpty())
+        return QStringLiteral("A station needs a name");
+    // PostgreSQL keeps the first 63 bytes of a name: a longer one would not match the
+    // station's setting.
+    if (name.toUtf8().size() > 63)
+        return QStringLiteral("The station name \"%1\" is longer than 63 bytes").arg(name);
+    for (const QChar c : name) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return QStringLiteral("The station name holds a control character");
+    }
+    if (name.startsWith(QStringLiteral("pg_")))
+        return QStringLiteral("Names beginning with \"pg_\" belong to the server");
+    if (name == kStationsGroup || name == kViewersGroup)
+        return QStringLiteral("\"%1\" is the name of a group").arg(name);
+    return {};
+}
+
+StoreStatus addStation(LineConnection& connection, const QString& name, const QString& password)
+{
+    if (const QString problem = stationNameProblem(name); !problem.isEmpty())
+        return StoreError{StoreError::Kind::Refused, problem};
+    const QString doing = QStringLiteral("add the station \"%1\" on").arg(name);
+    const StoreResult<int> version = serverSchemaVersion(connection);
+    if (!version)
+        return version.error();
+    if (version.value() == 0)
+        return StoreError{StoreError::Kind::Other,
+                          QStringLiteral("Cannot %1 the server at %2: its records are not set up yet "
+                                         "(kv3-test server-setup first)")
+                              .arg(doing, connection.address().where())};
+    const QString role = connection.identifier(name);
+    QSqlQuery exists = connection.query();
+    exists.prepare(QStringLiteral("SELECT count(*) FROM pg_roles WHERE rolname = ?"));
+    exists.addBindValue(name);
+    if (!exists.exec() || !exists.next())
+        return connection.fault(exists.lastError(), doing);
+    const bool made = exists.value(0).toInt() > 0;
+    exists.finish();
+    const QStringList statements{
+        QStringLiteral("BEGIN"),
+        QStringLiteral("%1 ROLE %2 LOGIN PASSWORD %3")
+            .arg(made ? QStringLiteral("ALTER") : QStringLiteral("CREATE"), role,
+                 connection.literal(password)),
+        QStringLiteral("GRANT %1 TO %2").arg(kStationsGroup, role),
+        QStringLiteral("INSERT INTO stations (name) VALUES (%1) ON CONFLICT DO NOTHING")
+            .arg(connection.literal(name)),
+        QStringLiteral("COMMIT"),
+    };
+    for (const QString& statement : statements) {
+        if (auto error = connection.exec(statement, doing)) {
+            connection.exec(QStringLiteral("ROLLBACK"), doing);
+            return error;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace kv3

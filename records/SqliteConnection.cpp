@@ -1,0 +1,171 @@
+#include "SqliteConnection.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QUuid>
+
+namespace kv3 {
+
+namespace {
+
+// SQLite's primary result codes (the low byte of an extended code).
+enum SqliteCode
+{
+    kBusy = 5,
+    kLocked = 6,
+    kReadOnly = 8,
+    kCorrupt = 11,
+    kFull = 13,
+    kCantOpen = 14,
+    kNotADatabase = 26,
+};
+
+StoreError::Kind kindOf(int code)
+{
+    switch (code & 0xff) {
+    case kBusy:
+    case kLocked:
+        return StoreError::Kind::Locked;
+    case kReadOnly:
+        return StoreError::Kind::ReadOnly;
+    case kFull:
+        return StoreError::Kind::DiskFull;
+    case kCorrupt:
+    case kNotADatabase:
+        return StoreError::Kind::NotADatabase;
+    case kCantOpen:
+        return StoreError::Kind::CannotOpen;
+    default:
+        return StoreError::Kind::Other;
+    }
+}
+
+QString explanation(StoreError::Kind kind, const QString& sqliteText)
+{
+    switch (kind) {
+    case StoreError::Kind::Locked:
+        return QStringLiteral("another program holds the database locked");
+    case StoreError::Kind::ReadOnly:
+        return QStringLiteral("the database is read-only");
+    case StoreError::Kind::DiskFull:
+        return QStringLiteral("the disk is full");
+    case StoreError::Kind::NotADatabase:
+        return QStringLiteral("the file is not a record database or is damaged");
+    case StoreError::Kind::CannotOpen:
+        return QStringLiteral("the file cannot be opened");
+    default:
+        return sqliteText.isEmpty() ? QStringLiteral("unknown fault") : sqliteText;
+    }
+}
+
+} // namespace
+
+StoreError SqliteConnection::fault(const QSqlError& error, const QString& doing) const
+{
+    bool numeric = false;
+    const int code = error.nativeErrorCode().toInt(&numeric);
+    const StoreError::Kind kind = numeric ? kindOf(code) : StoreError::Kind::Other;
+    const QString sqliteText = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    return {kind, QStringLiteral("Cannot %1 \"%2\": %3")
+                      .arg(doing, QDir::toNativeSeparators(m_path), explanation(kind, sqliteText))};
+}
+
+StoreResult<std::unique_ptr<SqliteConnection>> SqliteConnection::open(const QString& path, Access access,
+                                                                      const Options& options)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
+        return StoreError{
+            StoreError::Kind::CannotOpen,
+            QStringLiteral("Cannot open \"%1\": Qt's SQLite driver is not installed").arg(shown)};
+    const QFileInfo file(path);
+    if (access == Access::ReadOnly && !file.exists())
+        return StoreError{StoreError::Kind::CannotOpen,
+                          QStringLiteral("There is no record database \"%1\"").arg(shown)};
+    if (file.isDir())
+        return StoreError{StoreError::Kind::CannotOpen,
+                          QStringLiteral("Cannot open \"%1\": it is a folder").arg(shown)};
+    if (access == Access::ReadWrite && !QDir().mkpath(file.absolutePath()))
+        return StoreError{StoreError::Kind::CannotOpen,
+                          QStringLiteral("Cannot make the folder of \"%1\"").arg(shown)};
+
+    std::unique_ptr<SqliteConnection> connection(new SqliteConnection(
+        QStringLiteral("kv3-records-") + QUuid::createUuid().toString(QUuid::WithoutBraces), path));
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection->m_name);
+    db.setDatabaseName(path);
+    QString connectOptions = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(options.busyTimeout.count());
+    if (access == Access::ReadOnly)
+        connectOptions += QStringLiteral(";QSQLITE_OPEN_READONLY");
+    db.setConnectOptions(connectOptions);
+    const QString doing = QStringLiteral("open the record database");
+    if (!db.open())
+        return connection->fault(db.lastError(), doing);
+
+    // SQLite opens lazily: the first statement is the first to read the file, so a file
+    // that is no database fails here.
+    QStringList pragmas{QStringLiteral("PRAGMA foreign_keys = ON")};
+    if (access == Access::ReadWrite) {
+        pragmas += QStringLiteral("PRAGMA journal_mode = WAL");
+        // Each commit reaches the disk before it returns: a power cut keeps it.
+        pragmas += QStringLiteral("PRAGMA synchronous = FULL");
+        if (options.sizeLimit > 0)
+            pragmas += QStringLiteral("PRAGMA max_page_count = %1")
+                           .arg(std::max<qint64>(1, options.sizeLimit / 4096));
+    } else {
+        pragmas += QStringLiteral("PRAGMA schema_version");
+    }
+    for (const QString& pragma : pragmas) {
+        if (auto error = connection->exec(pragma))
+            return {std::move(*error)};
+    }
+    if (access == Access::ReadWrite) {
+        QSqlQuery mode = connection->query();
+        if (!mode.exec(QStringLiteral("PRAGMA journal_mode")) || !mode.next())
+            return connection->fault(mode.lastError(), doing);
+        if (mode.value(0).toString().compare(QStringLiteral("wal"), Qt::CaseInsensitive) != 0)
+            return StoreError{StoreError::Kind::Other,
+                              QStringLiteral("Cannot open \"%1\" with a write-ahead log (journal mode %2)")
+                                  .arg(shown, mode.value(0).toString())};
+    }
+    return {std::move(connection)};
+}
+
+SqliteConnection::~SqliteConnection()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+QSqlDatabase SqliteConnection::database() const
+{
+    return QSqlDatabase::database(m_name, false);
+}
+
+QSqlQuery SqliteConnection::query() const
+{
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    return query;
+}
+
+StoreStatus SqliteConnection::exec(const QString& sql)
+{
+    QSqlQuery query = this->query();
+    if (!query.exec(sql))
+        return fault(query.lastError(), QStringLiteral("use the record database"));
+    return std::nullopt;
+}
+
+bool SqliteConnection::prepare(QSqlQuery& query, const QString& sql, StoreStatus& error) const
+{
+    if (query.prepare(sql))
+        return true;
+    error = fault(query.lastError(), QStringLiteral("use the record database"));
+    return false;
+}
+
+} // namespace kv3

@@ -1,0 +1,61 @@
+// One connection to an SQLite file through Qt SQL, and the one place where SQLite's
+// faults become StoreErrors. A connection belongs to the thread that opened it: use and
+// destroy it there.
+#pragma once
+
+#include "StoreError.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <chrono>
+#include <memory>
+
+class QSqlError;
+
+namespace kv3 {
+
+class SqliteConnection
+{
+public:
+    enum class Access
+    {
+        ReadWrite, // made when missing (its folder too), write-ahead log, full sync
+        ReadOnly,  // must exist; nothing is written
+    };
+
+    struct Options
+    {
+        // How long a statement waits for another program's lock before it fails.
+        std::chrono::milliseconds busyTimeout{2000};
+        // At most this many bytes of database (SQLite's page limit; 0: none). A write
+        // beyond it fails as on a full disk.
+        qint64 sizeLimit = 0;
+    };
+
+    static StoreResult<std::unique_ptr<SqliteConnection>> open(const QString& path, Access access,
+                                                               const Options& options);
+    ~SqliteConnection();
+    SqliteConnection(const SqliteConnection&) = delete;
+    SqliteConnection& operator=(const SqliteConnection&) = delete;
+
+    const QString& path() const { return m_path; }
+    QSqlDatabase database() const;
+    // A query on this connection, forward only (nothing is kept behind the cursor).
+    QSqlQuery query() const;
+
+    // Runs one statement that returns nothing worth keeping.
+    StoreStatus exec(const QString& sql);
+    // Prepares sql on query; false with the fault in error.
+    bool prepare(QSqlQuery& query, const QString& sql, StoreStatus& error) const;
+    // The fault behind a Qt SQL error, with what was being done ("write the record").
+    StoreError fault(const QSqlError& error, const QString& doing) const;
+
+private:
+    SqliteConnection(QString name, QString path) : m_name(std::move(name)), m_path(std::move(path)) {}
+
+    QString m_name; // Qt SQL's name for the connection
+    QString m_path;
+};
+
+} // namespace kv3

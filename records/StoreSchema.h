@@ -1,0 +1,20 @@
+// The record database's tables, and the migrations that bring a file of any earlier
+// version up to the latest. The table schema_version holds the file's version.
+#pragma once
+
+#include "StoreError.h"
+
+namespace kv3 {
+
+class SqliteConnection;
+
+inline constexpr int kLatestSchemaVersion = 2;
+
+// Brings the file up to the latest version in one transaction (an empty file gets the
+// tables): nothing changes when a step fails. Refuses a file of a newer version, and an
+// SQLite file of another program.
+StoreStatus migrateSchema(SqliteConnection& connection);
+// For reading: the file is a record database this software can read.
+StoreStatus checkSchema(SqliteConnection& connection);
+
+} // namespace kv3

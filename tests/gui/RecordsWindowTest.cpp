@@ -1,0 +1,198 @@
+// The records window driven as an operator drives it, on the offscreen platform: a
+// serial typed (or scanned) and Enter, the run's steps and the unit's history, the
+// filters, both charts, the export buttons, and a database that is not there yet.
+#include "tools/records/RecordsWindow.h"
+
+#include "tests/unit/records/RecordSamples.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+#include <qcustomplot.h>
+
+using namespace kv3;
+using samples::at;
+
+namespace {
+
+class RecordsWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        auto store = samples::open(folder.database());
+        ASSERT_TRUE(store);
+        // 14 Dec: A fails then passes, B passes. 15 Dec: C passes, D fails twice in
+        // its card step, E's rfid test finds no card.
+        ASSERT_TRUE(samples::noFault(store->writeRuns({
+            samples::autoRun("A", at("2026-12-14T09:00:00"), Outcome::Fail),
+            samples::autoRun("A", at("2026-12-14T10:00:00")),
+            samples::autoRun("B", at("2026-12-14T11:00:00")),
+            samples::autoRun("C", at("2026-12-15T09:00:00")),
+            samples::autoRun("D", at("2026-12-15T10:00:00"), Outcome::Fail),
+            samples::autoRun("D", at("2026-12-15T10:30:00"), Outcome::Fail),
+            samples::singleRun("E", "rfid", at("2026-12-15T11:00:00"), Outcome::Fail),
+        })));
+    }
+
+    void open(const QString& path)
+    {
+        window = std::make_unique<records::RecordsWindow>(path);
+        window->resize(1000, 700);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    template <class T> T* child(const char* name) const
+    {
+        T* found = window->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    QStringList column(const char* view, int column) const
+    {
+        QAbstractItemModel* model = child<QTableView>(view)->model();
+        QStringList texts;
+        for (int row = 0; row < model->rowCount(); ++row)
+            texts += model->index(row, column).data().toString();
+        return texts;
+    }
+
+    void search(const QString& serial)
+    {
+        QLineEdit* edit = child<QLineEdit>("serialEdit");
+        edit->clear();
+        QTest::keyClicks(edit, serial);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+
+    samples::Folder folder;
+    std::unique_ptr<records::RecordsWindow> window;
+};
+
+} // namespace
+
+TEST_F(RecordsWindowTest, ScannedSerialShowsTheUnitsRunsStepsAndHistory)
+{
+    open(folder.database());
+    EXPECT_EQ(column("runsView", records::RunTableModel::Serial),
+              QStringList({"E", "D", "D", "C", "B", "A", "A"}));
+
+    search(QStringLiteral("D"));
+    EXPECT_EQ(column("runsView", records::RunTableModel::Serial), QStringList({"D", "D"}));
+    EXPECT_EQ(column("runsView", records::RunTableModel::Outcome), QStringList({"失败", "失败"}));
+
+    // The newest run is chosen: its four steps with their measurements.
+    QTreeWidget* steps = child<QTreeWidget>("stepsTree");
+    ASSERT_EQ(steps->topLevelItemCount(), 4);
+    EXPECT_EQ(steps->topLevelItem(0)->text(0), QStringLiteral("rfid"));
+    EXPECT_EQ(steps->topLevelItem(0)->child(0)->text(0), QStringLiteral("card"));
+    EXPECT_EQ(steps->topLevelItem(0)->child(0)->text(1), QStringLiteral("9A123456"));
+    EXPECT_EQ(steps->topLevelItem(2)->text(1), QStringLiteral("失败"));
+    EXPECT_EQ(steps->topLevelItem(2)->text(3), QStringLiteral("track 3 not read"));
+    EXPECT_EQ(column("historyView", records::RunTableModel::Start).size(), 2);
+
+    // Another run of the list, by a click: its unit's history follows.
+    search(QString());
+    QTableView* runs = child<QTableView>("runsView");
+    const QRect lastRow = runs->visualRect(runs->model()->index(6, 0));
+    QTest::mouseClick(runs->viewport(), Qt::LeftButton, {}, lastRow.center());
+    EXPECT_EQ(column("historyView", records::RunTableModel::Serial), QStringList({"A", "A"}));
+    EXPECT_EQ(column("historyView", records::RunTableModel::Outcome), QStringList({"通过", "失败"}));
+}
+
+TEST_F(RecordsWindowTest, FiltersByOutcomeStationAndDates)
+{
+    open(folder.database());
+    QComboBox* outcome = child<QComboBox>("outcomeCombo");
+    outcome->setCurrentIndex(outcome->findText(QStringLiteral("失败")));
+    QTest::mouseClick(child<QPushButton>("searchButton"), Qt::LeftButton);
+    EXPECT_EQ(column("runsView", records::RunTableModel::Serial), QStringList({"E", "D", "D", "A"}));
+
+    QComboBox* station = child<QComboBox>("stationCombo");
+    EXPECT_EQ(station->count(), 3); // all, bench-1, bench-2
+    station->setCurrentIndex(station->findText(QStringLiteral("bench-2")));
+    QTest::mouseClick(child<QPushButton>("searchButton"), Qt::LeftButton);
+    EXPECT_EQ(column("runsView", records::RunTableModel::Serial), QStringList({"E"}));
+
+    station->setCurrentIndex(0);
+    outcome->setCurrentIndex(0);
+    QTest::mouseClick(child<QCheckBox>("dateCheck"), Qt::LeftButton);
+    child<QDateEdit>("sinceEdit")->setDate(QDate(2026, 12, 14));
+    child<QDateEdit>("untilEdit")->setDate(QDate(2026, 12, 14));
+    QTest::mouseClick(child<QPushButton>("searchButton"), Qt::LeftButton);
+    EXPECT_EQ(column("runsView", records::RunTableModel::Serial), QStringList({"B", "A", "A"}));
+}
+
+TEST_F(RecordsWindowTest, ChartsShowYieldPerDayAndTheFailingSteps)
+{
+    open(folder.database());
+    // 14 Dec: A failed first, B passed: 50 %. 15 Dec: C passed, D and E failed: 33 %.
+    auto* yield = static_cast<QCPBars*>(child<QCustomPlot>("yieldPlot")->plottable(0));
+    ASSERT_EQ(yield->data()->size(), 2);
+    EXPECT_DOUBLE_EQ(yield->data()->at(0)->value, 50.0);
+    EXPECT_NEAR(yield->data()->at(1)->value, 100.0 / 3, 1e-9);
+    EXPECT_EQ(QDateTime::fromSecsSinceEpoch(qint64(yield->data()->at(1)->key), Qt::UTC).date(),
+              QDate(2026, 12, 15));
+
+    // Card failed in A's first run and twice for D; rfid once for E.
+    QCustomPlot* pareto = child<QCustomPlot>("paretoPlot");
+    auto* bars = static_cast<QCPBars*>(pareto->plottable(0));
+    ASSERT_EQ(bars->data()->size(), 2);
+    EXPECT_EQ(bars->data()->at(0)->value, 3);
+    EXPECT_EQ(bars->data()->at(1)->value, 1);
+    auto ticker = pareto->xAxis->ticker().dynamicCast<QCPAxisTickerText>();
+    ASSERT_TRUE(ticker);
+    EXPECT_EQ(ticker->ticks().value(1), QStringLiteral("card"));
+    EXPECT_EQ(ticker->ticks().value(2), QStringLiteral("rfid"));
+    EXPECT_DOUBLE_EQ(pareto->graph(0)->data()->at(1)->value, 100.0);
+    EXPECT_FALSE(child<QCustomPlot>("paretoPlot")->toPixmap(400, 300).isNull());
+}
+
+TEST_F(RecordsWindowTest, ExportButtonsWriteTheFilteredRuns)
+{
+    open(folder.database());
+    QString asked;
+    window->setSaveFileChooser([&](ExportFormat format) {
+        return asked = folder.dir.filePath(QStringLiteral("export.") + exportSuffix(format));
+    });
+    search(QStringLiteral("A"));
+    QTest::mouseClick(child<QPushButton>("exportJsonButton"), Qt::LeftButton);
+    QFile file(asked);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << asked.toStdString();
+    EXPECT_EQ(file.readAll().count('\n'), 2);
+
+    QTest::mouseClick(child<QPushButton>("exportJunitButton"), Qt::LeftButton);
+    EXPECT_TRUE(asked.endsWith(QStringLiteral(".xml")));
+    EXPECT_TRUE(QFile::exists(asked));
+    EXPECT_TRUE(window->statusBar()->currentMessage().contains(QStringLiteral("export.xml")));
+
+    window->setSaveFileChooser([](ExportFormat) { return QString(); }); // cancelled
+    QTest::mouseClick(child<QPushButton>("exportCsvButton"), Qt::LeftButton);
+    EXPECT_FALSE(QFile::exists(folder.dir.filePath(QStringLiteral("export.csv"))));
+}
+
+TEST_F(RecordsWindowTest, MissingDatabaseIsShownAndReadOnceItIsThere)
+{
+    samples::Folder empty;
+    open(empty.database());
+    QLabel* problem = child<QLabel>("problemLabel");
+    EXPECT_TRUE(problem->isVisible());
+    EXPECT_TRUE(problem->text().contains(QStringLiteral("There is no record database")))
+        << problem->text().toStdString();
+    EXPECT_FALSE(QFile::exists(empty.database())) << "the window never makes a database";
+
+    ASSERT_TRUE(QFile::copy(folder.database(), empty.database()));
+    QTest::mouseClick(child<QPushButton>("searchButton"), Qt::LeftButton);
+    EXPECT_FALSE(problem->isVisible());
+    EXPECT_EQ(column("runsView", records::RunTableModel::Serial).size(), 7);
+}

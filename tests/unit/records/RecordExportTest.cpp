@@ -1,0 +1,68 @@
+// The JSON lines export read back by a JSON parser, with the texts of the export
+// fixture, and what every export shares: the filter and a failed write. (JUnit and CSV
+// read back by their consumers: ExportReadBackTest; serials and operators that no
+// scanner types are refused: RecordSettingsTest.)
+#include "RecordExportFixture.h"
+#include "records/ResultRecords.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+using namespace kv3;
+
+TEST_F(RecordExport, JsonLinesHoldOneRunEachWithTheStationRunnersKeys)
+{
+    QFile file(exportTo(ExportFormat::JsonLines));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    ASSERT_EQ(lines.size(), runs.size() + 1);
+    EXPECT_TRUE(lines.last().isEmpty());
+    for (int i = 0; i < runs.size(); ++i) {
+        const TestRun& run = runs[i];
+        SCOPED_TRACE(run.serial.left(40).toStdString());
+        const QJsonObject line = QJsonDocument::fromJson(lines[i]).object();
+        // The keys and forms kv3-test --json uses for the same facts.
+        EXPECT_EQ(line["test"].toString(), run.test);
+        EXPECT_EQ(line["start"].toString(), isoWithOffset(run.start));
+        EXPECT_EQ(line["duration_ms"].toInteger(), run.durationMs);
+        EXPECT_EQ(line["passed"].toBool(), run.outcome == Outcome::Pass);
+        EXPECT_EQ(line.contains("reason"), run.outcome != Outcome::Pass);
+        EXPECT_EQ(line["reason"].toString(), run.reason);
+        EXPECT_EQ(line["serial"].toString(), run.serial);
+        EXPECT_EQ(line["operator"].toString(), run.operatorName);
+        EXPECT_EQ(line["station"].toString(), run.station);
+        EXPECT_EQ(line["outcome"].toString(), outcomeName(run.outcome));
+        const QJsonArray steps = line["steps"].toArray();
+        ASSERT_EQ(steps.size(), run.steps.size());
+        for (int s = 0; s < run.steps.size(); ++s) {
+            const QJsonObject measured = steps[s]["measurements"].toObject();
+            for (const Measurement& m : run.steps[s].measurements) {
+                const QJsonValue value = measured[measurementKey(m)];
+                if (m.number)
+                    EXPECT_EQ(value.toDouble(), *m.number);
+                else
+                    EXPECT_EQ(value.toString(), m.value);
+            }
+        }
+    }
+}
+
+TEST_F(RecordExport, ExportsOnlyTheFilteredRunsAndReportsAFailedWrite)
+{
+    RunFilter one;
+    one.serial = QStringLiteral("SN-device");
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(samples::noFault(exportRuns(*store, one, ExportFormat::JsonLines, buffer)));
+    EXPECT_EQ(buffer.data().count('\n'), 1);
+
+    QBuffer closed; // not open: every write fails
+    const StoreStatus error = exportRuns(*store, {}, ExportFormat::Csv, closed);
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->message.startsWith(QStringLiteral("Cannot write the export")))
+        << error->message.toStdString();
+}

@@ -1,0 +1,160 @@
+// What the history, the exports and the records window ask for, against one database of
+// runs on two stations, in two time zones, around midnight.
+#include "records/RecordQueries.h"
+
+#include "RecordSamples.h"
+
+#include <gtest/gtest.h>
+
+using namespace kv3;
+using samples::at;
+
+namespace {
+
+class RecordQueries : public ::testing::Test
+{
+protected:
+    // Newest first means by the instant: C, late in the evening in New York, is the
+    // newest of all.
+    void SetUp() override
+    {
+        store = samples::open(folder.database());
+        ASSERT_TRUE(store);
+        // Day 1 (15 Dec): A fails, then passes on a retest; B passes; C is tested in
+        // New York late in the evening (already the 16th in UTC).
+        // Day 2 (16 Dec): D fails; A passes again; a run without a serial; E unfinished.
+        add(samples::autoRun("A", at("2026-12-15T09:00:00"), Outcome::Fail));
+        add(samples::autoRun("A", at("2026-12-15T11:00:00")));
+        add(samples::singleRun("B", "rfid", at("2026-12-15T12:00:00"), Outcome::Pass));
+        add(samples::singleRun("C", "ibutton", at("2026-12-15T22:30:00", -5 * 3600), Outcome::Fail));
+        add(samples::autoRun("D", at("2026-12-16T00:30:00"), Outcome::Fail));
+        add(samples::autoRun("A", at("2026-12-16T08:00:00")));
+        add(samples::singleRun("", "rfid", at("2026-12-16T09:00:00"), Outcome::Fail));
+        TestRun unfinished = samples::singleRun("E", "card", at("2026-12-16T10:00:00"), Outcome::Pass);
+        unfinished.outcome.reset();
+        unfinished.steps.clear();
+        add(unfinished);
+        ASSERT_TRUE(samples::noFault(store->writeRuns(runs)));
+    }
+
+    void add(const TestRun& run) { runs.append(run); }
+
+    QStringList serialsOf(const RunFilter& filter, RunOrder order = RunOrder::NewestFirst)
+    {
+        const auto found = findRuns(*store, filter, order);
+        EXPECT_TRUE(found.ok()) << found.error().message.toStdString();
+        QStringList serials;
+        for (const TestRun& run : found.value())
+            serials += run.serial + u'@' + run.start.toString(QStringLiteral("dd.HH"));
+        return serials;
+    }
+
+    samples::Folder folder;
+    std::unique_ptr<RecordStore> store;
+    QList<TestRun> runs;
+};
+
+} // namespace
+
+TEST_F(RecordQueries, HistoryOfOneUnitIsNewestFirst)
+{
+    RunFilter unit;
+    unit.serial = QStringLiteral("A");
+    EXPECT_EQ(serialsOf(unit), QStringList({"A@16.08", "A@15.11", "A@15.09"}));
+    unit.limit = 1;
+    EXPECT_EQ(serialsOf(unit), QStringList({"A@16.08"}));
+    EXPECT_EQ(serialsOf(unit, RunOrder::OldestFirst), QStringList({"A@15.09"}));
+    // Serials are matched whole and as given.
+    unit = {};
+    unit.serial = QStringLiteral("a");
+    EXPECT_TRUE(serialsOf(unit).isEmpty());
+}
+
+TEST_F(RecordQueries, FiltersMatchEveryFieldAndTheStationsOwnCalendar)
+{
+    struct Case
+    {
+        const char* name;
+        RunFilter filter;
+        QStringList expected; // newest first
+    };
+    auto filter = [](auto change) {
+        RunFilter f;
+        change(f);
+        return f;
+    };
+    const Case cases[] = {
+        {"station",
+         filter([](RunFilter& f) { f.station = "bench-2"; }),
+         {"C@15.22", "E@16.10", "@16.09", "B@15.12"}},
+        {"outcome",
+         filter([](RunFilter& f) { f.outcome = "fail"; }),
+         {"C@15.22", "@16.09", "D@16.00", "A@15.09"}},
+        {"unfinished", filter([](RunFilter& f) { f.outcome = "unfinished"; }), {"E@16.10"}},
+        {"test", filter([](RunFilter& f) { f.test = "rfid"; }), {"@16.09", "B@15.12"}},
+        // C started at 03:30 UTC on the 16th, but on the 15th at its station.
+        {"one day",
+         filter([](RunFilter& f) { f.since = f.until = QDate(2026, 12, 15); }),
+         {"C@15.22", "B@15.12", "A@15.11", "A@15.09"}},
+        {"since",
+         filter([](RunFilter& f) { f.since = QDate(2026, 12, 16); }),
+         {"E@16.10", "@16.09", "A@16.08", "D@16.00"}},
+        {"until", filter([](RunFilter& f) { f.until = QDate(2026, 12, 14); }), {}},
+        {"all at once",
+         filter([](RunFilter& f) {
+             f.serial = "A";
+             f.station = "bench-1";
+             f.outcome = "pass";
+             f.since = QDate(2026, 12, 15);
+             f.until = QDate(2026, 12, 15);
+         }),
+         {"A@15.11"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(serialsOf(c.filter), c.expected);
+    }
+}
+
+TEST_F(RecordQueries, EveryRunComesWithItsStepsInOrder)
+{
+    QList<TestRun> visited;
+    ASSERT_TRUE(samples::noFault(forEachRun(*store, {}, RunOrder::OldestFirst, [&](const TestRun& run) {
+        visited.append(run);
+        return true;
+    })));
+    QList<TestRun> expected = runs;
+    std::sort(expected.begin(), expected.end(),
+              [](const TestRun& a, const TestRun& b) { return a.start < b.start; });
+    EXPECT_EQ(visited, expected);
+
+    int seen = 0;
+    ASSERT_TRUE(samples::noFault(
+        forEachRun(*store, {}, RunOrder::NewestFirst, [&](const TestRun&) { return ++seen < 3; })));
+    EXPECT_EQ(seen, 3);
+}
+
+TEST_F(RecordQueries, FirstPassYieldCountsEachUnitsFirstRunOnItsDay)
+{
+    // 15th: A failed first (its retest does not count), B passed, C failed; 16th: D
+    // failed. A's run on the 16th is no first run; the run without a serial and the
+    // unfinished one are no unit's first finished run.
+    const auto days = firstPassYield(*store, {});
+    ASSERT_TRUE(days.ok());
+    EXPECT_EQ(days.value(), QList<DayYield>({{QDate(2026, 12, 15), 3, 1}, {QDate(2026, 12, 16), 1, 0}}));
+
+    RunFilter bench1;
+    bench1.station = QStringLiteral("bench-1");
+    bench1.since = QDate(2026, 12, 16);
+    EXPECT_EQ(firstPassYield(*store, bench1).value(), QList<DayYield>({{QDate(2026, 12, 16), 1, 0}}));
+}
+
+TEST_F(RecordQueries, FailingStepsMostFrequentFirst)
+{
+    // Two failed card steps (A's first run and D's), one ibutton and one rfid step.
+    const auto steps = failingSteps(*store, {});
+    ASSERT_TRUE(steps.ok());
+    EXPECT_EQ(steps.value(), QList<StepFailures>({{"card", 2}, {"ibutton", 1}, {"rfid", 1}}));
+
+    EXPECT_EQ(stations(*store).value(), QStringList({"bench-1", "bench-2"}));
+}

@@ -1,0 +1,44 @@
+// Runs to store and read back, and a database file of a test's own.
+#pragma once
+
+#include "records/Record.h"
+#include "records/RecordStore.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+// Texts as text in a failed expectation.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace samples {
+
+// A local time with the given offset from UTC, e.g. at("2026-12-15T09:30:00", 8 * 3600).
+QDateTime at(const QString& wall, int offsetSeconds = 8 * 3600);
+
+// An automatic test run of four steps (rfid, ibutton, card, drawer) with their
+// measurements; the card step fails when the run does.
+kv3::TestRun autoRun(const QString& serial, const QDateTime& start,
+                     kv3::Outcome outcome = kv3::Outcome::Pass);
+// A single test run of one step.
+kv3::TestRun singleRun(const QString& serial, const QString& test, const QDateTime& start,
+                       kv3::Outcome outcome);
+
+// A folder of the test's own with a database path in it.
+struct Folder
+{
+    QTemporaryDir dir;
+    QString database() const { return dir.filePath(QStringLiteral("records.sqlite")); }
+};
+
+// Opens the store, failing the test (and returning null) on a fault.
+std::unique_ptr<kv3::RecordStore> open(const QString& path,
+                                       kv3::RecordStore::Access access = kv3::RecordStore::Access::Write);
+
+// Succeeds when the operation reported no fault; else fails with the fault's message.
+::testing::AssertionResult noFault(const kv3::StoreStatus& status);
+
+} // namespace samples

@@ -1,0 +1,71 @@
+// The settings of the records with their fall-backs, and the serials and operators a
+// record takes.
+#include "records/RecordSettings.h"
+
+#include <QCoreApplication>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace kv3;
+
+TEST(RecordSettings, EachSettingOrItsFallBack)
+{
+    QTemporaryDir dir;
+    QSettings settings(dir.filePath(QStringLiteral("kv3-bench.conf")), QSettings::IniFormat);
+    qputenv("USER", "login-name");
+    RecordSettings fallBack = recordSettings(settings);
+    EXPECT_EQ(fallBack.station, QSysInfo::machineHostName());
+    EXPECT_EQ(fallBack.operatorName, QStringLiteral("login-name"));
+    EXPECT_EQ(fallBack.databasePath, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+                                         QStringLiteral("/records.sqlite"));
+    EXPECT_TRUE(fallBack.serialPattern.isEmpty());
+    // A service or container may name the user nowhere in its environment.
+    qunsetenv("USER");
+    qunsetenv("LOGNAME");
+    EXPECT_FALSE(recordSettings(settings).operatorName.isEmpty()) << "the account's own name";
+
+    settings.setValue(kStationKey, QStringLiteral("线体 3 工位 2"));
+    settings.setValue(kOperatorKey, QStringLiteral("王工"));
+    settings.setValue(kDatabaseKey, QStringLiteral("/srv/records/line3.sqlite"));
+    settings.setValue(kSerialPatternKey, QStringLiteral("KV3-\\d{6}"));
+    const RecordSettings set = recordSettings(settings);
+    EXPECT_EQ(set.station, QStringLiteral("线体 3 工位 2"));
+    EXPECT_EQ(set.operatorName, QStringLiteral("王工"));
+    EXPECT_EQ(set.databasePath, QStringLiteral("/srv/records/line3.sqlite"));
+    EXPECT_EQ(set.serialPattern, QStringLiteral("KV3-\\d{6}"));
+}
+
+TEST(RecordInput, SerialsAndOperatorsNoScannerTypesAreRefusedWithAMessage)
+{
+    struct Case
+    {
+        QString serial;
+        const char* message; // empty: accepted
+    };
+    const Case cases[] = {
+        {QStringLiteral("'); DROP TABLE runs;--"), ""},
+        {QStringLiteral("序列号🙂<&>\",;"), ""},
+        {QString(256, u'x'), ""},
+        {QString(10000, u'x'), "longer than 256 characters"},
+        {QStringLiteral("SN\n2"), "control character (U+000A)"},
+        {QStringLiteral("SN\x1b[31m"), "control character (U+001B)"},
+        {QStringLiteral("SN\u0085"), "control character (U+0085)"},
+        {QString(QChar(0xd83d)), "half of a character"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.serial.left(40).toStdString());
+        const QString problem = serialProblem(c.serial, {});
+        EXPECT_TRUE(QString::fromUtf8(c.message).isEmpty() ? problem.isEmpty() : problem.contains(c.message))
+            << problem.toStdString();
+        EXPECT_EQ(operatorProblem(c.serial).isEmpty(), problem.isEmpty());
+    }
+    // The pattern is matched whole, and a broken pattern says so.
+    EXPECT_TRUE(serialProblem(QStringLiteral("KV3-000123"), QStringLiteral("KV3-\\d{6}")).isEmpty());
+    EXPECT_TRUE(serialProblem(QStringLiteral("xKV3-000123"), QStringLiteral("KV3-\\d{6}"))
+                    .contains("does not match"));
+    EXPECT_TRUE(
+        serialProblem(QStringLiteral("KV3"), QStringLiteral("KV3-(")).contains("no regular expression"));
+}

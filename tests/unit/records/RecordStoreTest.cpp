@@ -1,0 +1,190 @@
+// The store against real SQLite files: what goes in comes back, a run is written piece
+// by piece and stays unfinished until its end is written, the file's settings (write-
+// ahead log, full sync, foreign keys, version) and the indexes the history uses.
+#include "RecordSamples.h"
+#include "records/RecordQueries.h"
+#include "records/StoreSchema.h"
+
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+using namespace kv3;
+using samples::at;
+
+namespace {
+
+QVariant scalar(RecordStore& store, const QString& sql)
+{
+    QSqlQuery query = store.connection().query();
+    EXPECT_TRUE(query.exec(sql)) << sql.toStdString();
+    EXPECT_TRUE(query.next()) << sql.toStdString();
+    return query.value(0);
+}
+
+QString queryPlan(RecordStore& store, const QString& sql)
+{
+    QSqlQuery query = store.connection().query();
+    EXPECT_TRUE(query.exec(QStringLiteral("EXPLAIN QUERY PLAN ") + sql));
+    QStringList plan;
+    while (query.next())
+        plan += query.value(3).toString();
+    return plan.join(u'\n');
+}
+
+} // namespace
+
+TEST(RecordStore, WholeRunsComeBackAsTheyWent)
+{
+    samples::Folder folder;
+    auto store = samples::open(folder.database());
+    ASSERT_TRUE(store);
+    TestRun passed =
+        samples::autoRun(QStringLiteral("SN-0001"), at(QStringLiteral("2026-12-15T09:30:00.250")));
+    TestRun failed = samples::autoRun(QStringLiteral("序列号-2"),
+                                      at(QStringLiteral("2026-12-15T23:59:59"), -5 * 3600), Outcome::Fail);
+    TestRun unfinished = samples::singleRun(QStringLiteral("SN-3"), QStringLiteral("rfid"),
+                                            at(QStringLiteral("2026-12-16T00:00:00"), 0), Outcome::Pass);
+    unfinished.outcome.reset();
+    ASSERT_TRUE(samples::noFault(store->writeRuns({passed, failed, unfinished})));
+
+    for (const TestRun& run : {passed, failed, unfinished}) {
+        const auto loaded = loadRun(*store, run.id);
+        ASSERT_TRUE(loaded.ok());
+        ASSERT_TRUE(loaded.value().has_value());
+        EXPECT_EQ(*loaded.value(), run) << run.serial.toStdString();
+        // The station's clock is kept with its offset, not only the instant.
+        EXPECT_EQ(loaded.value()->start.offsetFromUtc(), run.start.offsetFromUtc());
+        EXPECT_EQ(isoWithOffset(loaded.value()->steps.first().start), isoWithOffset(run.steps.first().start));
+    }
+    EXPECT_EQ(isoWithOffset(failed.start), QStringLiteral("2026-12-15T23:59:59.000-05:00"));
+    EXPECT_EQ(isoWithOffset(unfinished.start), QStringLiteral("2026-12-16T00:00:00.000+00:00"));
+    EXPECT_FALSE(loadRun(*store, QUuid::createUuid()).value().has_value());
+}
+
+TEST(RecordStore, StepsAreKeptAsTheyEndAndTheRunStaysUnfinishedUntilItsEnd)
+{
+    samples::Folder folder;
+    const TestRun full = samples::autoRun(QStringLiteral("SN-9"), at(QStringLiteral("2026-12-15T10:00:00")));
+    TestRun header = full;
+    header.steps.clear();
+    header.outcome.reset();
+    header.durationMs = 0;
+    {
+        auto store = samples::open(folder.database());
+        ASSERT_TRUE(store);
+        ASSERT_TRUE(samples::noFault(store->beginRun(header)));
+        ASSERT_TRUE(samples::noFault(store->addStep(full.id, 0, full.steps[0])));
+        ASSERT_TRUE(samples::noFault(store->addStep(full.id, 1, full.steps[1])));
+        // The program ends here, as in a crash: the next one finds what was committed.
+    }
+    {
+        auto store = samples::open(folder.database());
+        ASSERT_TRUE(store);
+        const TestRun found = *loadRun(*store, full.id).value();
+        EXPECT_FALSE(found.finished());
+        EXPECT_EQ(outcomeName(found.outcome), QStringLiteral("unfinished"));
+        ASSERT_EQ(found.steps.size(), 2);
+        EXPECT_EQ(found.steps[1], full.steps[1]);
+
+        // Another program (the next start of the window) may still write the rest.
+        ASSERT_TRUE(samples::noFault(store->addStep(full.id, 2, full.steps[2])));
+        ASSERT_TRUE(samples::noFault(store->addStep(full.id, 3, full.steps[3])));
+        ASSERT_TRUE(samples::noFault(store->finishRun(full.id, Outcome::Pass, {}, full.durationMs)));
+        EXPECT_EQ(*loadRun(*store, full.id).value(), full);
+    }
+}
+
+TEST(RecordStore, RefusesPiecesOfRunsItDoesNotHold)
+{
+    samples::Folder folder;
+    auto store = samples::open(folder.database());
+    ASSERT_TRUE(store);
+    const TestRun run = samples::singleRun(QStringLiteral("S"), QStringLiteral("rfid"),
+                                           at(QStringLiteral("2026-12-15T10:00:00")), Outcome::Pass);
+    const auto stray = store->addStep(QUuid::createUuid(), 0, run.steps[0]);
+    ASSERT_TRUE(stray);
+    EXPECT_EQ(stray->kind, StoreError::Kind::Refused);
+    EXPECT_TRUE(store->finishRun(QUuid::createUuid(), Outcome::Pass, {}, 1));
+
+    ASSERT_TRUE(samples::noFault(store->writeRuns({run})));
+    // A second end, or a second step at the same place, would rewrite the record.
+    EXPECT_EQ(store->finishRun(run.id, Outcome::Fail, QStringLiteral("x"), 1)->kind,
+              StoreError::Kind::Refused);
+    EXPECT_TRUE(store->addStep(run.id, 0, run.steps[0]));
+    EXPECT_TRUE(store->beginRun(run)); // the same ID again
+    TestRun nameless = run;
+    nameless.id = QUuid();
+    EXPECT_EQ(store->beginRun(nameless)->kind, StoreError::Kind::Refused);
+    EXPECT_EQ(*loadRun(*store, run.id).value(), run);
+}
+
+TEST(RecordStore, FileIsDurableVersionedAndIndexed)
+{
+    samples::Folder folder;
+    auto store = samples::open(folder.database());
+    ASSERT_TRUE(store);
+    EXPECT_EQ(scalar(*store, QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
+    EXPECT_EQ(scalar(*store, QStringLiteral("PRAGMA synchronous")).toInt(), 2); // FULL
+    EXPECT_EQ(scalar(*store, QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
+    EXPECT_EQ(scalar(*store, QStringLiteral("SELECT version FROM schema_version")).toInt(),
+              kLatestSchemaVersion);
+
+    EXPECT_TRUE(
+        queryPlan(*store, QStringLiteral("SELECT * FROM runs WHERE serial = 'x' ORDER BY start_ms DESC"))
+            .contains(QStringLiteral("runs_by_serial")));
+    EXPECT_TRUE(queryPlan(*store, QStringLiteral("SELECT * FROM runs WHERE start_ms > 5 ORDER BY start_ms"))
+                    .contains(QStringLiteral("runs_by_start")));
+
+    // A step of no run is refused by the database itself, not only by the store.
+    QSqlQuery orphan = store->connection().query();
+    EXPECT_FALSE(orphan.exec(QStringLiteral("INSERT INTO steps VALUES (999, 0, 'rfid', 0, 0, 'pass', '')")));
+    EXPECT_FALSE(
+        orphan.exec(QStringLiteral("INSERT INTO runs (uuid, serial, operator, station, version, mode, test, "
+                                   "start_ms, utc_offset_s, outcome) VALUES (randomblob(16), '', '', '', '', "
+                                   "'production', 'rfid', 0, 0, 'maybe')")));
+}
+
+TEST(RecordStore, OpensOnlyRecordDatabasesOfItsOwnVersionOrOlder)
+{
+    struct Case
+    {
+        const char* name;
+        const char* setup; // SQL run on a new file first
+        StoreError::Kind kind;
+    };
+    const Case cases[] = {
+        {"newer version",
+         "CREATE TABLE schema_version (version INTEGER); INSERT INTO schema_version VALUES (99)",
+         StoreError::Kind::NewerSchema},
+        {"another program's database", "CREATE TABLE accounts (id INTEGER)", StoreError::Kind::NotADatabase},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        samples::Folder folder;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("setup"));
+            db.setDatabaseName(folder.database());
+            ASSERT_TRUE(db.open());
+            for (const QString& statement : QString::fromLatin1(c.setup).split(u';'))
+                ASSERT_TRUE(QSqlQuery(db).exec(statement));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("setup"));
+        for (auto access : {RecordStore::Access::Write, RecordStore::Access::Read}) {
+            const auto store = RecordStore::open(folder.database(), access);
+            ASSERT_FALSE(store.ok());
+            EXPECT_EQ(store.error().kind, c.kind);
+            EXPECT_TRUE(store.error().message.contains(QDir::toNativeSeparators(folder.database())))
+                << store.error().message.toStdString();
+        }
+    }
+
+    // Reading never makes a file.
+    samples::Folder empty;
+    const auto missing = RecordStore::open(empty.database(), RecordStore::Access::Read);
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error().kind, StoreError::Kind::CannotOpen);
+    EXPECT_FALSE(QFile::exists(empty.database()));
+}

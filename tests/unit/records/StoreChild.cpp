@@ -1,0 +1,112 @@
+// A second program for the store tests, so that faults and crashes are those of a
+// separate process:
+//   records_store_child series DB   records automatic test runs through RecordWriter
+//                                   without end, printing "finished ID" once each run
+//                                   is written (the test kills it at random moments)
+//   records_store_child record DB   records one run; prints "ok" or "fault KIND MESSAGE"
+//   records_store_child hold DB     holds the database locked until stdin closes
+#include "records/RecordWriter.h"
+#include "records/RunRecorder.h"
+
+#include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+using namespace kv3;
+
+namespace {
+
+AutoRunResult autoResult(int n)
+{
+    AutoRunResult result;
+    result.rfid = RfidResult{};
+    result.rfid->number = n;
+    result.rfid->replies = 1;
+    result.ibutton = IbuttonResult{};
+    result.ibutton->key = QByteArray::number(n);
+    result.ibutton->replies = 1;
+    result.card = CardResult{};
+    result.card->tracks = {QStringLiteral("track one %1").arg(n), QStringLiteral("2"), QStringLiteral("3")};
+    result.drawerSent = true;
+    return result;
+}
+
+const RunIdentity kWho{QStringLiteral("SN-%1"), QStringLiteral("op"), QStringLiteral("bench"),
+                       QStringLiteral("0.1"), RunMode::Demo};
+
+int series(const QString& path)
+{
+    RecordWriter writer(path);
+    for (int n = 0;; ++n) {
+        RunIdentity who = kWho;
+        who.serial = who.serial.arg(n);
+        RunRecorder recorder(writer, who, QStringLiteral("auto"));
+        const AutoRunResult result = autoResult(n);
+        AutoRunResult sofar;
+        sofar.rfid = result.rfid;
+        recorder.autoProgress(sofar);
+        sofar.ibutton = result.ibutton;
+        recorder.autoProgress(sofar);
+        recorder.finish(result, 0);
+        if (auto fault = writer.waitUntilWritten()) {
+            std::printf("fault %s\n", qPrintable(fault->message));
+            return 1;
+        }
+        std::printf("finished %s\n", qPrintable(recorder.run().id.toString(QUuid::WithoutBraces)));
+        std::fflush(stdout);
+    }
+}
+
+int record(const QString& path)
+{
+    RecordStore::Options options;
+    options.busyTimeout = std::chrono::milliseconds(100);
+    RecordWriter writer(path, options);
+    {
+        RunRecorder recorder(writer, kWho, QStringLiteral("auto"));
+        recorder.finish(autoResult(1), 0);
+    }
+    const auto fault = writer.waitUntilWritten();
+    if (fault)
+        std::printf("fault %d %s\n", int(fault->kind), qPrintable(fault->message));
+    else
+        std::printf("ok\n");
+    return fault ? 1 : 0;
+}
+
+int hold(const QString& path)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+    db.setDatabaseName(path);
+    QSqlQuery lock(db);
+    if (!db.open() || !lock.exec(QStringLiteral("BEGIN EXCLUSIVE")) ||
+        !lock.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS held (x)"))) {
+        std::printf("cannot hold\n");
+        return 1;
+    }
+    std::printf("held\n");
+    std::fflush(stdout);
+    std::string line;
+    while (std::getline(std::cin, line)) {
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 3 && args[1] == QStringLiteral("series"))
+        return series(args[2]);
+    if (args.size() == 3 && args[1] == QStringLiteral("record"))
+        return record(args[2]);
+    if (args.size() == 3 && args[1] == QStringLiteral("hold"))
+        return hold(args[2]);
+    std::fprintf(stderr, "usage: records_store_child series|record|hold DB\n");
+    return 2;
+}

@@ -1,0 +1,49 @@
+#include "ParetoChart.h"
+
+#include <qcustomplot.h>
+
+namespace records {
+
+ParetoChart::ParetoChart(QCustomPlot& plot) : m_plot(plot)
+{
+    m_plot.xAxis->setLabel(QStringLiteral("步骤"));
+    m_plot.yAxis->setLabel(QStringLiteral("失败次数"));
+    m_plot.yAxis2->setVisible(true);
+    m_plot.yAxis2->setLabel(QStringLiteral("累计 (%)"));
+    m_plot.yAxis2->setRange(0, 105);
+    auto* bars = new QCPBars(m_plot.xAxis, m_plot.yAxis);
+    bars->setName(QStringLiteral("失败次数"));
+    bars->setWidth(0.6);
+    bars->setBrush(QColor(205, 92, 92));
+    bars->setPen(Qt::NoPen);
+    QCPGraph* cumulative = m_plot.addGraph(m_plot.xAxis, m_plot.yAxis2);
+    cumulative->setName(QStringLiteral("累计"));
+    cumulative->setPen(QPen(QColor(40, 40, 40), 2));
+    cumulative->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, 6));
+}
+
+void ParetoChart::show(const QList<kv3::StepFailures>& steps)
+{
+    auto* bars = static_cast<QCPBars*>(m_plot.plottable(0));
+    auto ticker = QSharedPointer<QCPAxisTickerText>::create();
+    QVector<double> keys, counts, shares;
+    double total = 0;
+    for (const kv3::StepFailures& step : steps)
+        total += step.failures;
+    double sum = 0;
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        keys.append(double(i + 1));
+        counts.append(steps[i].failures);
+        sum += steps[i].failures;
+        shares.append(100.0 * sum / total);
+        ticker->addTick(double(i + 1), steps[i].step);
+    }
+    m_plot.xAxis->setTicker(ticker);
+    bars->setData(keys, counts, true);
+    m_plot.graph(0)->setData(keys, shares, true);
+    m_plot.xAxis->setRange(0, double(std::max<qsizetype>(steps.size(), 1)) + 1);
+    m_plot.yAxis->setRange(0, std::max(1.0, counts.isEmpty() ? 1.0 : counts.first() * 1.1));
+    m_plot.replot();
+}
+
+} // namespace records

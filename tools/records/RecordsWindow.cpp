@@ -1,0 +1,243 @@
+#include "RecordsWindow.h"
+
+#include "ui_RecordsWindow.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace records {
+
+namespace {
+
+QString fileFilter(kv3::ExportFormat format)
+{
+    switch (format) {
+    case kv3::ExportFormat::Junit:
+        return QStringLiteral("JUnit XML (*.xml)");
+    case kv3::ExportFormat::Csv:
+        return QStringLiteral("CSV (*.csv)");
+    case kv3::ExportFormat::JsonLines:
+        return QStringLiteral("JSON lines (*.jsonl)");
+    }
+    return {};
+}
+
+QTreeWidgetItem* stepItem(const kv3::TestStep& step)
+{
+    auto* item = new QTreeWidgetItem({step.name, outcomeLabel(step.outcome),
+                                      QString::number(step.durationMs / 1000.0, 'f', 3), step.reason});
+    if (step.outcome != kv3::Outcome::Pass)
+        item->setForeground(1, QBrush(Qt::darkRed));
+    for (const kv3::Measurement& m : step.measurements)
+        new QTreeWidgetItem(item, {m.name, m.value, m.unit, {}});
+    return item;
+}
+
+} // namespace
+
+RecordsWindow::RecordsWindow(const QString& databasePath, QWidget* parent)
+    : QMainWindow(parent), m_ui(std::make_unique<Ui::RecordsWindow>()), m_path(databasePath)
+{
+    m_ui->setupUi(this);
+    m_yield = std::make_unique<YieldChart>(*m_ui->yieldPlot);
+    m_stationYield = std::make_unique<StationYieldChart>(*m_ui->stationPlot);
+    m_pareto = std::make_unique<ParetoChart>(*m_ui->paretoPlot);
+    m_ui->runsView->setModel(&m_runs);
+    m_ui->historyView->setModel(&m_history);
+    for (QTableView* view : {m_ui->runsView, m_ui->historyView}) {
+        view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+        view->horizontalHeader()->setStretchLastSection(true);
+        view->verticalHeader()->hide();
+    }
+    m_ui->stepsTree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+
+    const QDate today = QDate::currentDate();
+    m_ui->sinceEdit->setDate(today.addDays(-30));
+    m_ui->untilEdit->setDate(today);
+    m_ui->outcomeCombo->addItem(QStringLiteral("全部"), QString());
+    for (auto outcome : {kv3::Outcome::Pass, kv3::Outcome::Fail, kv3::Outcome::Aborted,
+                         kv3::Outcome::NotReady, kv3::Outcome::Error})
+        m_ui->outcomeCombo->addItem(outcomeLabel(outcome), kv3::outcomeName(outcome));
+    m_ui->outcomeCombo->addItem(outcomeLabel(std::nullopt), kv3::kUnfinished);
+    m_ui->stationCombo->addItem(QStringLiteral("全部"), QString());
+
+    connect(m_ui->dateCheck, &QCheckBox::toggled, m_ui->sinceEdit, &QWidget::setEnabled);
+    connect(m_ui->dateCheck, &QCheckBox::toggled, m_ui->untilEdit, &QWidget::setEnabled);
+    // A barcode scanner types the serial and ends with Enter.
+    connect(m_ui->serialEdit, &QLineEdit::returnPressed, this, &RecordsWindow::refresh);
+    connect(m_ui->searchButton, &QPushButton::clicked, this, &RecordsWindow::refresh);
+    connect(m_ui->runsView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) { showRun(current); });
+    connect(m_ui->openButton, &QPushButton::clicked, this, &RecordsWindow::chooseDatabase);
+    connect(m_ui->exportJunitButton, &QPushButton::clicked, this,
+            [this] { exportAs(kv3::ExportFormat::Junit); });
+    connect(m_ui->exportCsvButton, &QPushButton::clicked, this, [this] { exportAs(kv3::ExportFormat::Csv); });
+    connect(m_ui->exportJsonButton, &QPushButton::clicked, this,
+            [this] { exportAs(kv3::ExportFormat::JsonLines); });
+
+    m_chooseFile = [this](kv3::ExportFormat format) {
+        const QString suggested = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                                      .filePath(QStringLiteral("kv3-records.") + kv3::exportSuffix(format));
+        return QFileDialog::getSaveFileName(this, QStringLiteral("导出"), suggested, fileFilter(format));
+    };
+    openDatabase(databasePath);
+}
+
+RecordsWindow::~RecordsWindow() = default;
+
+void RecordsWindow::openDatabase(const QString& path)
+{
+    m_path = path;
+    m_store.reset();
+    m_ui->databaseLabel->setText(
+        QStringLiteral("数据库：%1").arg(kv3::isServerUri(path) ? path : QDir::toNativeSeparators(path)));
+    refresh();
+}
+
+void RecordsWindow::showProblem(const QString& message)
+{
+    m_ui->problemLabel->setText(message);
+    m_ui->problemLabel->setVisible(!message.isEmpty());
+}
+
+bool RecordsWindow::ensureStore()
+{
+    if (m_store)
+        return true;
+    auto opened = kv3::openRecordSource(m_path);
+    if (!opened) {
+        showProblem(opened.error().message);
+        return false;
+    }
+    m_store = std::move(opened.value());
+    fillStations();
+    return true;
+}
+
+void RecordsWindow::fillStations()
+{
+    const auto names = m_store->stations();
+    if (!names)
+        return;
+    const QString chosen = m_ui->stationCombo->currentData().toString();
+    m_ui->stationCombo->clear();
+    m_ui->stationCombo->addItem(QStringLiteral("全部"), QString());
+    for (const QString& name : names.value())
+        m_ui->stationCombo->addItem(name, name);
+    m_ui->stationCombo->setCurrentIndex(std::max(0, m_ui->stationCombo->findData(chosen)));
+}
+
+kv3::RunFilter RecordsWindow::filter() const
+{
+    kv3::RunFilter filter;
+    filter.serial = m_ui->serialEdit->text().trimmed();
+    filter.station = m_ui->stationCombo->currentData().toString();
+    filter.outcome = m_ui->outcomeCombo->currentData().toString();
+    if (m_ui->dateCheck->isChecked()) {
+        filter.since = m_ui->sinceEdit->date();
+        filter.until = m_ui->untilEdit->date();
+    }
+    return filter;
+}
+
+void RecordsWindow::refresh()
+{
+    m_runs.setRuns({});
+    m_history.setRuns({});
+    m_ui->stepsTree->clear();
+    if (!ensureStore())
+        return;
+    kv3::RunFilter listed = filter();
+    listed.limit = kListedRuns;
+    const auto runs = m_store->findRuns(listed, kv3::RunOrder::NewestFirst);
+    const auto yield = m_store->firstPassYield(filter());
+    const auto perStation = m_store->yieldPerStation(filter());
+    const auto failing = m_store->failingSteps(filter());
+    for (const kv3::StoreError* error :
+         {runs ? nullptr : &runs.error(), yield ? nullptr : &yield.error(),
+          perStation ? nullptr : &perStation.error(), failing ? nullptr : &failing.error()}) {
+        if (error) {
+            showProblem(error->message);
+            return;
+        }
+    }
+    showProblem({});
+    m_runs.setRuns(runs.value());
+    m_yield->show(yield.value());
+    m_stationYield->show(perStation.value());
+    m_pareto->show(failing.value());
+    statusBar()->showMessage(runs->size() == kListedRuns ? QStringLiteral("最新的 %1 次运行").arg(kListedRuns)
+                                                         : QStringLiteral("%1 次运行").arg(runs->size()));
+    if (!runs->isEmpty())
+        m_ui->runsView->selectRow(0);
+}
+
+void RecordsWindow::showRun(const QModelIndex& index)
+{
+    m_ui->stepsTree->clear();
+    m_history.setRuns({});
+    if (!index.isValid() || !m_store)
+        return;
+    const kv3::TestRun& chosen = m_runs.run(index.row());
+    const auto run = m_store->loadRun(chosen.id);
+    if (!run) {
+        showProblem(run.error().message);
+        return;
+    }
+    if (run.value()) {
+        for (const kv3::TestStep& step : run.value()->steps)
+            m_ui->stepsTree->addTopLevelItem(stepItem(step));
+        m_ui->stepsTree->expandAll();
+    }
+    kv3::RunFilter unit;
+    unit.serial = chosen.serial;
+    unit.limit = kListedRuns;
+    if (const auto history = m_store->findRuns(unit, kv3::RunOrder::NewestFirst))
+        m_history.setRuns(history.value());
+    else
+        showProblem(history.error().message);
+}
+
+void RecordsWindow::exportAs(kv3::ExportFormat format)
+{
+    if (!ensureStore())
+        return;
+    const QString path = m_chooseFile(format);
+    if (path.isEmpty())
+        return;
+    QSaveFile file(path);
+    kv3::StoreStatus fault;
+    if (!file.open(QIODevice::WriteOnly))
+        fault = kv3::StoreError{kv3::StoreError::Kind::Other,
+                                QStringLiteral("Cannot write \"%1\": %2")
+                                    .arg(QDir::toNativeSeparators(path), file.errorString())};
+    if (!fault)
+        fault = kv3::exportRuns(
+            [&, filter = filter()](const kv3::RunVisitor& visit) {
+                return m_store->forEachRun(filter, kv3::RunOrder::OldestFirst, visit);
+            },
+            format, file);
+    if (!fault && !file.commit())
+        fault = kv3::StoreError{kv3::StoreError::Kind::Other,
+                                QStringLiteral("Cannot write \"%1\": %2")
+                                    .arg(QDir::toNativeSeparators(path), file.errorString())};
+    if (fault) {
+        showProblem(fault->message);
+        return;
+    }
+    showProblem({});
+    statusBar()->showMessage(QStringLiteral("已导出到 %1").arg(QDir::toNativeSeparators(path)));
+}
+
+void RecordsWindow::chooseDatabase()
+{
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("打开数据库"), m_path,
+                                                      QStringLiteral("SQLite (*.sqlite *.db);;*"));
+    if (!path.isEmpty())
+        openDatabase(path);
+}
+
+} // namespace records

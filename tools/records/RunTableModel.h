@@ -1,0 +1,46 @@
+// A list of runs for a table view: start, serial, test, outcome, duration, station,
+// operator, reason. The window's run list and a unit's history both use it.
+#pragma once
+
+#include "records/Record.h"
+
+#include <QAbstractTableModel>
+
+namespace records {
+
+// An outcome as the window shows it ("通过", "失败", ..., "未完成").
+QString outcomeLabel(const std::optional<kv3::Outcome>& outcome);
+
+class RunTableModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    enum Column
+    {
+        Start,
+        Serial,
+        Test,
+        Outcome,
+        Duration,
+        Station,
+        Operator,
+        Reason,
+        ColumnCount
+    };
+
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void setRuns(QList<kv3::TestRun> runs);
+    const kv3::TestRun& run(int row) const { return m_runs[row]; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    QList<kv3::TestRun> m_runs;
+};
+
+} // namespace records
