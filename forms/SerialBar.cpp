@@ -39,7 +39,6 @@ SerialBar::SerialBar(const kv3::DesignScale& scale, QWidget* parent) : QWidget(p
     edtSerial->setAccessibleName(QStringLiteral("序列号"));
     edtSerial->setFont(small);
     edtSerial->setFixedSize(scale.px(kFieldWidth), scale.px(kRowHeight));
-    lblSerial->setBuddy(edtSerial);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(scale.px(4), 0, scale.px(2), 0);
