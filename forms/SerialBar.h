@@ -26,10 +26,15 @@ public:
     // empty one hides it.
     void showWarning(const QString& warning);
 
+    // The page control gives its corner widgets their size hint, up to the room its tab
+    // leaves: the bar asks for the tab row's free width.
+    QSize sizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void elideWarning();
     QString m_warning;
+    int m_width = 0;
 };
