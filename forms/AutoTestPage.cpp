@@ -39,6 +39,7 @@ AutoTestPage::~AutoTestPage() = default;
 
 void AutoTestPage::btnAutoStartClick()
 {
+    // A serial no record can take is refused before anything runs.
     m_records.checkedSerial();
     // Before anything is logged: a second station in this folder would lose its runs.
     m_logOutput.hold();

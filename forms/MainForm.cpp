@@ -24,8 +24,6 @@
 namespace {
 constexpr QSize kClientDesign{670, 477};
 constexpr QSize kClientWithLogDesign{929, 477};
-// The serial bar's width in the tab row, which leaves the longest page caption its tab.
-constexpr int kSerialBarDesignWidth = 540;
 } // namespace
 
 TKV3::TKV3(std::unique_ptr<kv3::Terminal> terminal, double dpi,
@@ -35,7 +33,6 @@ TKV3::TKV3(std::unique_ptr<kv3::Terminal> terminal, double dpi,
     ui->setupUi(this);
     // In the tab row, beside the one tab shown: no control of a page moves for it.
     m_serialBar = new SerialBar(m_scale);
-    m_serialBar->setFixedWidth(m_scale.px(kSerialBarDesignWidth));
     ui->pgcForm->setCornerWidget(m_serialBar, Qt::TopRightCorner);
     m_records = new kv3::RunRecording(
         records, [this] { return m_serialBar->edtSerial->text(); }, this);

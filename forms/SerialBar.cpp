@@ -11,10 +11,12 @@ namespace {
 // field that shows a 16-character serial.
 constexpr int kFontHeight = 10;
 constexpr int kFieldWidth = 150;
-constexpr int kRowHeight = 19;
+// The tab row's width beside the widest page caption's tab.
+constexpr int kBarWidth = 540;
 } // namespace
 
-SerialBar::SerialBar(const kv3::DesignScale& scale, QWidget* parent) : QWidget(parent)
+SerialBar::SerialBar(const kv3::DesignScale& scale, QWidget* parent)
+    : QWidget(parent), m_width(scale.px(kBarWidth))
 {
     QFont small = font();
     small.setPixelSize(scale.px(kFontHeight));
@@ -44,16 +46,23 @@ SerialBar::SerialBar(const kv3::DesignScale& scale, QWidget* parent) : QWidget(p
     edtSerial->setObjectName(QStringLiteral("edtSerial"));
     edtSerial->setAccessibleName(QStringLiteral("序列号"));
     edtSerial->setFont(small);
-    edtSerial->setFixedSize(scale.px(kFieldWidth), scale.px(kRowHeight));
-    lblSerial->setBuddy(edtSerial);
+    edtSerial->setFixedWidth(scale.px(kFieldWidth));
+    // As high as the tab row lets the bar be.
+    edtSerial->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(scale.px(4), 0, scale.px(2), 0);
     row->setSpacing(scale.px(4));
     row->addWidget(lblRecordWarning, 1);
+    row->addStretch(); // the room of a hidden warning: the caption stays beside the field
     row->addWidget(lblBacklog);
     row->addWidget(lblSerial);
     row->addWidget(edtSerial);
+}
+
+QSize SerialBar::sizeHint() const
+{
+    return {m_width, QWidget::sizeHint().height()};
 }
 
 void SerialBar::showWarning(const QString& warning)

@@ -29,10 +29,15 @@ public:
     // "未上传 N" while runs wait for the line's server, with why as its tip.
     void showBacklog(qint64 runs, const QString& fault);
 
+    // The page control gives its corner widgets their size hint, up to the room its tab
+    // leaves: the bar asks for the tab row's free width.
+    QSize sizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void elideWarning();
     QString m_warning;
+    int m_width = 0;
 };

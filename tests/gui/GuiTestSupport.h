@@ -37,7 +37,8 @@ protected:
     // Records in the work folder's own database, made by station "bench-1" and operator
     // "王工" in demo mode.
     kv3::RecordSetup recordSetup(const QString& serialPattern = {}) const;
-    QString databasePath() const { return workDir.filePath(QStringLiteral("records.sqlite")); }
+    // Beside the work folder, whose files some tests count.
+    QString databasePath() const { return recordsDir.filePath(QStringLiteral("records.sqlite")); }
     // Every run the window recorded, with its steps, oldest first, once all is written
     // (into databasePath() unless another path is given).
     QList<kv3::TestRun> recordedRuns(const TKV3& window, const QString& path = {}) const;
@@ -45,6 +46,7 @@ protected:
     // Each test runs in a folder of its own, the process's current directory, which
     // holds "Image" with one 4 × 3 bitmap "test.bmp", as a bench PC's tool folder does.
     QTemporaryDir workDir;
+    QTemporaryDir recordsDir;
     QString previousDir;
 
     std::vector<ShownBox> errorBoxes;

@@ -15,7 +15,8 @@ TEST(RecordSettings, EachSettingOrItsFallBack)
 {
     QTemporaryDir dir;
     QSettings settings(dir.filePath(QStringLiteral("kv3-bench.conf")), QSettings::IniFormat);
-    qputenv("USER", "login-name");
+    qputenv("USER", "login-name");     // POSIX
+    qputenv("USERNAME", "login-name"); // Windows
     RecordSettings fallBack = recordSettings(settings);
     EXPECT_EQ(fallBack.station, QSysInfo::machineHostName());
     EXPECT_EQ(fallBack.operatorName, QStringLiteral("login-name"));

@@ -275,7 +275,9 @@ TEST_F(StationRecords, AKilledRunnerLosesAtMostTheRunUnderWay)
         out += process.readAllStandardOutput();
         const qsizetype reported = out.count('\n');
 
-        auto store = kv3::RecordStore::open(database(), kv3::RecordStore::Access::Read);
+        // As the next station's start opens it: a kill before the first commit may have
+        // left no file, or one without its tables yet.
+        auto store = kv3::RecordStore::open(database());
         ASSERT_TRUE(store.ok()) << store.error().message.toStdString();
         QSqlQuery check = store.value()->connection().query();
         ASSERT_TRUE(check.exec(QStringLiteral("PRAGMA integrity_check")) && check.next());
