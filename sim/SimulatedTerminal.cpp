@@ -17,6 +17,17 @@ namespace {
 constexpr char kTerminalKeyPrefix[] = "sim:kv3:";
 constexpr char kOtherKeyPrefix[] = "sim:other:";
 
+// The terminal as plugged in for the plugCount-th time: a new key each time, as the
+// system gives a device plugged in again a new node.
+DeviceIdentity terminalIdentity(int plugCount)
+{
+    DeviceIdentity identity;
+    identity.key = kTerminalKeyPrefix + std::to_string(plugCount);
+    identity.vendorId = kKv3VendorId;
+    identity.productId = kKv3ProductId;
+    return identity;
+}
+
 } // namespace
 
 SimulatedTerminal::SimulatedTerminal(bool pluggedIn)
@@ -26,9 +37,7 @@ SimulatedTerminal::SimulatedTerminal(bool pluggedIn)
     if (m_wakeFd < 0)
         qFatal("SimulatedTerminal: no wake-up counter: %s", std::strerror(errno));
     if (pluggedIn)
-        m_devices.push_back(
-            {{kTerminalKeyPrefix + std::to_string(++m_plugCount), kKv3VendorId, kKv3ProductId, {}, false, {}},
-             true});
+        m_devices.push_back({terminalIdentity(++m_plugCount), true});
     m_thread = std::thread(&SimulatedTerminal::run, this);
 }
 
@@ -186,9 +195,7 @@ void SimulatedTerminal::plugIn()
         std::lock_guard lock(m_mutex);
         if (!terminalKeyLocked().empty())
             return;
-        m_devices.push_back(
-            {{kTerminalKeyPrefix + std::to_string(++m_plugCount), kKv3VendorId, kKv3ProductId, {}, false, {}},
-             true});
+        m_devices.push_back({terminalIdentity(++m_plugCount), true});
     }
     notifyChange();
 }

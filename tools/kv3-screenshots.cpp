@@ -97,6 +97,7 @@ int main(int argc, char** argv)
     const kv3::RecordSetup records{{QStringLiteral("bench-1"),
                                     QStringLiteral("王工"),
                                     workDir.filePath(QStringLiteral("records.sqlite")),
+                                    {},
                                     {}},
                                    kv3::RunMode::Demo};
     const auto kv3 =
