@@ -44,7 +44,7 @@ QString env(const char* key)
 
 std::unique_ptr<LineConnection> connect(const QString& uri)
 {
-    auto connection = LineConnection::open(parseServerAddress(uri).value());
+    auto connection = LineConnection::open(parseLineAddress(uri).value());
     if (!connection)
         fail(connection.error().message);
     return std::move(connection.value());

@@ -32,7 +32,7 @@ RunRecording::RunRecording(const std::optional<RecordSetup>& setup, std::functio
 
     if (settings.server.isEmpty())
         return;
-    const StoreResult<ServerAddress> server = parseServerAddress(settings.server);
+    const StoreResult<LineAddress> server = parseLineAddress(settings.server);
     if (!server) {
         m_sendFault = server.error().message;
         return;

@@ -20,7 +20,7 @@ QString quoted(QString value)
     return u'\'' + value + u'\'';
 }
 
-QString connectOptions(const ServerAddress& address, const LineConnection::Options& options)
+QString connectOptions(const LineAddress& address, const LineConnection::Options& options)
 {
     using namespace std::chrono;
     const qint64 statementMs = std::max<qint64>(1, options.statementTimeout.count());
@@ -53,7 +53,7 @@ bool isState(const QSqlError& error, const char* state)
 
 } // namespace
 
-StoreResult<std::unique_ptr<LineConnection>> LineConnection::open(const ServerAddress& address,
+StoreResult<std::unique_ptr<LineConnection>> LineConnection::open(const LineAddress& address,
                                                                   const Options& options)
 {
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))

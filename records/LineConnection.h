@@ -9,7 +9,7 @@
 // user timeout end the connection after about statementTimeout).
 #pragma once
 
-#include "ServerAddress.h"
+#include "LineAddress.h"
 #include "StoreError.h"
 
 #include <QSqlQuery>
@@ -31,13 +31,13 @@ class LineConnection
 public:
     using Options = LineTimeLimits;
 
-    static StoreResult<std::unique_ptr<LineConnection>> open(const ServerAddress& address,
+    static StoreResult<std::unique_ptr<LineConnection>> open(const LineAddress& address,
                                                              const Options& options = {});
     ~LineConnection();
     LineConnection(const LineConnection&) = delete;
     LineConnection& operator=(const LineConnection&) = delete;
 
-    const ServerAddress& address() const { return m_address; }
+    const LineAddress& address() const { return m_address; }
     QSqlDatabase database() const;
     QSqlQuery query() const;
     // Runs one statement that returns nothing worth keeping.
@@ -50,13 +50,13 @@ public:
     StoreError fault(const QSqlError& error, const QString& doing) const;
 
 private:
-    LineConnection(QString name, ServerAddress address, Options options)
+    LineConnection(QString name, LineAddress address, Options options)
         : m_name(std::move(name)), m_address(std::move(address)), m_options(options)
     {
     }
 
     QString m_name; // Qt SQL's name for the connection
-    ServerAddress m_address;
+    LineAddress m_address;
     Options m_options;
     QString m_passwordFile; // where the password was looked for
     bool m_passwordFileExists = false;

@@ -2,11 +2,11 @@
 // Linux build can; the Windows package's libpq has no TLS. One file per system.
 #pragma once
 
-#include "ServerAddress.h"
+#include "LineAddress.h"
 
 namespace kv3 {
 
 // Why the address cannot be used here (empty when it can).
-QString tlsProblem(const ServerAddress& address);
+QString tlsProblem(const LineAddress& address);
 
 } // namespace kv3

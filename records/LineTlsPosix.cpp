@@ -3,7 +3,7 @@
 namespace kv3 {
 
 // Debian's libpq speaks TLS.
-QString tlsProblem(const ServerAddress&)
+QString tlsProblem(const LineAddress&)
 {
     return {};
 }

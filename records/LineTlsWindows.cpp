@@ -4,7 +4,7 @@ namespace kv3 {
 
 // The Windows package's libpq is built without OpenSSL: a URI that asks for TLS would
 // otherwise fail with libpq's own words, or (sslmode=prefer) quietly go unencrypted.
-QString tlsProblem(const ServerAddress& address)
+QString tlsProblem(const LineAddress& address)
 {
     if (!address.asksForTls())
         return {};

@@ -31,7 +31,7 @@ bool matches(const QString& field, const QString& value)
 }
 
 // libpq's name for the host in the file: "localhost" for the default socket.
-QString hostInFile(const ServerAddress& address)
+QString hostInFile(const LineAddress& address)
 {
     if (address.host.isEmpty() || address.host == u"/var/run/postgresql" ||
         address.host == u"/run/postgresql")
@@ -41,7 +41,7 @@ QString hostInFile(const ServerAddress& address)
 
 } // namespace
 
-QString passwordFilePath(const ServerAddress& address)
+QString passwordFilePath(const LineAddress& address)
 {
     if (const QString given = address.parameter(QStringLiteral("passfile")); !given.isEmpty())
         return given;
@@ -50,7 +50,7 @@ QString passwordFilePath(const ServerAddress& address)
     return defaultPasswordFile();
 }
 
-StoreResult<PasswordLookup> lookUpPassword(const ServerAddress& address)
+StoreResult<PasswordLookup> lookUpPassword(const LineAddress& address)
 {
     PasswordLookup lookup;
     lookup.file = passwordFilePath(address);

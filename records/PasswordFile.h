@@ -7,7 +7,7 @@
 // password is never used from a file that has already given it away.
 #pragma once
 
-#include "ServerAddress.h"
+#include "LineAddress.h"
 #include "StoreError.h"
 
 #include <optional>
@@ -21,10 +21,10 @@ struct PasswordLookup
     std::optional<QString> password; // none: the file is missing or has no line for the login
 };
 
-StoreResult<PasswordLookup> lookUpPassword(const ServerAddress& address);
+StoreResult<PasswordLookup> lookUpPassword(const LineAddress& address);
 
 // The file a lookup reads for this address.
-QString passwordFilePath(const ServerAddress& address);
+QString passwordFilePath(const LineAddress& address);
 
 // Platform parts (PasswordFilePosix.cpp, PasswordFileWindows.cpp): the default file,
 // and why a file is too open to trust (empty when it is not).

@@ -13,7 +13,7 @@ inline const QString kStationKey = QStringLiteral("records/station");
 inline const QString kOperatorKey = QStringLiteral("records/operator");
 inline const QString kDatabaseKey = QStringLiteral("records/database");
 inline const QString kSerialPatternKey = QStringLiteral("records/serialPattern");
-// The line's server: a PostgreSQL URI without a password (ServerAddress.h).
+// The line's server: a PostgreSQL URI without a password (LineAddress.h).
 inline const QString kServerKey = QStringLiteral("records/server");
 
 struct RecordSettings

@@ -7,7 +7,7 @@
 
 namespace kv3 {
 
-RunSender::RunSender(const QString& databasePath, const ServerAddress& server, const Options& options,
+RunSender::RunSender(const QString& databasePath, const LineAddress& server, const Options& options,
                      QObject* parent)
     : QObject(parent), m_path(databasePath), m_server(server), m_options(options), m_context(new QObject),
       m_timer(new QTimer(m_context)), m_retry(options.firstRetry)

@@ -8,9 +8,9 @@
 // longestRetry; sendNow() ends the wait.
 #pragma once
 
+#include "LineAddress.h"
 #include "LineConnection.h"
 #include "RecordStore.h"
-#include "ServerAddress.h"
 
 #include <QObject>
 #include <QThread>
@@ -36,7 +36,7 @@ public:
         RecordStore::Options store;
     };
 
-    RunSender(const QString& databasePath, const ServerAddress& server, const Options& options,
+    RunSender(const QString& databasePath, const LineAddress& server, const Options& options,
               QObject* parent = nullptr);
     // Stops after the batch under way (a hung server: after its time limits).
     ~RunSender() override;
@@ -59,7 +59,7 @@ private:
     void reportBacklog();
 
     const QString m_path;
-    const ServerAddress m_server;
+    const LineAddress m_server;
     const Options m_options;
     QThread m_thread;
     QObject* m_context; // lives on m_thread: jobs run in its event loop

@@ -104,7 +104,7 @@ QString firstRuns(const Where& where)
 StoreResult<std::unique_ptr<ServerRecords>> ServerRecords::open(const QString& uri,
                                                                 const LineConnection::Options& options)
 {
-    const auto address = parseServerAddress(uri);
+    const auto address = parseLineAddress(uri);
     if (!address)
         return address.error();
     auto connection = LineConnection::open(address.value(), options);

@@ -17,7 +17,7 @@ void write(QIODevice& device, const QString& text)
 
 std::unique_ptr<kv3::LineConnection> connect(const QString& uri, QIODevice& err)
 {
-    const auto address = kv3::parseServerAddress(uri);
+    const auto address = kv3::parseLineAddress(uri);
     if (!address) {
         write(err, QStringLiteral("kv3-test: %1\n").arg(address.error().message));
         return nullptr;
@@ -103,7 +103,7 @@ int runAddStation(const AddStationArguments& arguments, QIODevice& out, QIODevic
         write(err, QStringLiteral("kv3-test: %1\n").arg(fault->message));
         return 2;
     }
-    const kv3::ServerAddress& address = connection->address();
+    const kv3::LineAddress& address = connection->address();
     // A socket's folder is this machine's: a station reaches the server by its name.
     const bool byName = !address.host.isEmpty() && !address.host.startsWith(u'/');
     const QString line = QStringLiteral("%1:%2:%3:%4:%5")

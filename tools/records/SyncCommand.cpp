@@ -56,7 +56,7 @@ int runSync(const SyncArguments& arguments, QIODevice& out, QIODevice& err)
                        .arg(kv3::kServerKey));
         return 2;
     }
-    const auto address = kv3::parseServerAddress(uri);
+    const auto address = kv3::parseLineAddress(uri);
     if (!address) {
         write(err, QStringLiteral("kv3-test: %1\n").arg(address.error().message));
         return 2;

@@ -112,7 +112,7 @@ bool save(QWidget& window, const QDir& dir, const QString& name)
 // The made-up runs on the line's server, from four stations, and its yield per station.
 bool lineScreenshots(const QString& uri, const QDir& dir)
 {
-    const auto address = parseServerAddress(uri);
+    const auto address = parseLineAddress(uri);
     auto connection = address ? LineConnection::open(address.value())
                               : StoreResult<std::unique_ptr<LineConnection>>(address.error());
     StoreStatus fault = connection ? StoreStatus() : StoreStatus(connection.error());

@@ -38,7 +38,7 @@ TEST(LineDrill, TheServerStoppedAndStartedInTheMiddleOfASeries)
 {
     LineDatabase db;
     LocalStation local;
-    RunSender sender(local.path(), parseServerAddress(db.stationUri(QStringLiteral("st-1"))).value(),
+    RunSender sender(local.path(), parseLineAddress(db.stationUri(QStringLiteral("st-1"))).value(),
                      quickSender(20));
     SenderWatch watch(sender);
 
@@ -73,7 +73,7 @@ TEST(LineDrill, ConnectionsCutByTheServerWhileSending)
     const QList<TestRun> runs = stationRuns(QStringLiteral("st-1"), 2000);
     ASSERT_TRUE(samples::noFault(local.store->writeRuns(runs)));
 
-    RunSender sender(local.path(), parseServerAddress(db.stationUri(QStringLiteral("st-1"))).value(),
+    RunSender sender(local.path(), parseLineAddress(db.stationUri(QStringLiteral("st-1"))).value(),
                      quickSender(40));
     SenderWatch watch(sender);
     int cut = 0;

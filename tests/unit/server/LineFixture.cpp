@@ -23,7 +23,7 @@ QList<kv3::TestRun> stationRuns(const QString& station, int count, const QString
 std::unique_ptr<kv3::LineConnection> connectOrFail(const QString& uri,
                                                    const kv3::LineConnection::Options& options)
 {
-    const auto address = kv3::parseServerAddress(uri);
+    const auto address = kv3::parseLineAddress(uri);
     if (!address) {
         ADD_FAILURE() << address.error().message.toStdString();
         return nullptr;
@@ -38,7 +38,7 @@ std::unique_ptr<kv3::LineConnection> connectOrFail(const QString& uri,
 
 kv3::StoreError connectFault(const QString& uri, const kv3::LineConnection::Options& options)
 {
-    const auto address = kv3::parseServerAddress(uri);
+    const auto address = kv3::parseLineAddress(uri);
     if (!address)
         return address.error();
     auto connection = kv3::LineConnection::open(address.value(), options);

@@ -41,7 +41,7 @@ TestServer readServer()
 
 std::unique_ptr<kv3::LineConnection> connectTo(const QString& uri)
 {
-    const auto address = kv3::parseServerAddress(uri);
+    const auto address = kv3::parseLineAddress(uri);
     if (!address) {
         ADD_FAILURE() << address.error().message.toStdString();
         return nullptr;

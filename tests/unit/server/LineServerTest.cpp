@@ -284,7 +284,7 @@ TEST(LineServer, TestingGoesOnWhileTheServerNeverAnswers)
     RunSender::Options options;
     options.connection.connectTimeout = std::chrono::seconds(2);
     options.firstRetry = std::chrono::milliseconds(100);
-    RunSender sender(local.path(), parseServerAddress(uri).value(), options);
+    RunSender sender(local.path(), parseLineAddress(uri).value(), options);
     SenderWatch watch(sender);
 
     // While the sender waits on the silent server, every record is written.

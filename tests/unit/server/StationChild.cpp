@@ -53,7 +53,7 @@ int main(int argc, char** argv)
             runs.clear();
         }
     }
-    auto server = kv3::LineConnection::open(kv3::parseServerAddress(args[2]).value());
+    auto server = kv3::LineConnection::open(kv3::parseLineAddress(args[2]).value());
     if (!server)
         return fail(server.error());
     for (;;) {

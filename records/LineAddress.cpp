@@ -1,4 +1,4 @@
-#include "ServerAddress.h"
+#include "LineAddress.h"
 
 #include <QUrl>
 #include <QUrlQuery>
@@ -40,7 +40,7 @@ QString loginName()
 
 } // namespace
 
-QString ServerAddress::parameter(const QString& key) const
+QString LineAddress::parameter(const QString& key) const
 {
     for (const auto& [name, value] : parameters) {
         if (name == key)
@@ -49,28 +49,28 @@ QString ServerAddress::parameter(const QString& key) const
     return {};
 }
 
-QString ServerAddress::userName() const
+QString LineAddress::userName() const
 {
     return user.isEmpty() ? loginName() : user;
 }
 
-QString ServerAddress::databaseName() const
+QString LineAddress::databaseName() const
 {
     return database.isEmpty() ? userName() : database;
 }
 
-QString ServerAddress::where() const
+QString LineAddress::where() const
 {
     return QStringLiteral("%1:%2").arg(host.isEmpty() ? QStringLiteral("localhost") : host).arg(port);
 }
 
-bool ServerAddress::asksForTls() const
+bool LineAddress::asksForTls() const
 {
     const QString mode = parameter(QStringLiteral("sslmode"));
     return mode == u"require" || mode == u"verify-ca" || mode == u"verify-full";
 }
 
-StoreResult<ServerAddress> parseServerAddress(const QString& uri)
+StoreResult<LineAddress> parseLineAddress(const QString& uri)
 {
     const QUrl url(uri, QUrl::StrictMode);
     if (uri.trimmed().isEmpty())
@@ -80,7 +80,7 @@ StoreResult<ServerAddress> parseServerAddress(const QString& uri)
     if (!url.password().isEmpty())
         return refused(QStringLiteral("it holds a password; the password belongs in the password file "
                                       "(PGPASSFILE or ~/.pgpass)"));
-    ServerAddress address;
+    LineAddress address;
     address.uri = uri;
     address.host = url.host(QUrl::FullyDecoded);
     address.user = url.userName(QUrl::FullyDecoded);

@@ -1,6 +1,6 @@
 // The server's URI as the setting holds it, and the password file: what is taken from
 // each, and what is refused without repeating a password.
-#include "records/ServerAddress.h"
+#include "records/LineAddress.h"
 
 #include "records/PasswordFile.h"
 
@@ -10,9 +10,9 @@
 
 using namespace kv3;
 
-TEST(ServerAddress, TheUrisPartsAndParameters)
+TEST(LineAddress, TheUrisPartsAndParameters)
 {
-    const auto full = parseServerAddress(QStringLiteral(
+    const auto full = parseLineAddress(QStringLiteral(
         "postgresql://st-1@line.example:6543/records?sslmode=verify-full&sslrootcert=/etc/kv3/ca.crt"));
     ASSERT_TRUE(full.ok()) << full.error().message.toStdString();
     EXPECT_EQ(full->host, QStringLiteral("line.example"));
@@ -23,7 +23,7 @@ TEST(ServerAddress, TheUrisPartsAndParameters)
     EXPECT_TRUE(full->asksForTls());
 
     const auto socket =
-        parseServerAddress(QStringLiteral("postgres:///kv3?host=/tmp/pg%20sock&port=5433&user=a"));
+        parseLineAddress(QStringLiteral("postgres:///kv3?host=/tmp/pg%20sock&port=5433&user=a"));
     ASSERT_TRUE(socket.ok());
     EXPECT_EQ(socket->host, QStringLiteral("/tmp/pg sock"));
     EXPECT_EQ(socket->port, 5433);
@@ -31,7 +31,7 @@ TEST(ServerAddress, TheUrisPartsAndParameters)
     EXPECT_FALSE(socket->asksForTls());
 
     qputenv("PGUSER", "station-login");
-    const auto bare = parseServerAddress(QStringLiteral("postgresql://server"));
+    const auto bare = parseLineAddress(QStringLiteral("postgresql://server"));
     ASSERT_TRUE(bare.ok());
     EXPECT_EQ(bare->port, 5432);
     EXPECT_EQ(bare->userName(), QStringLiteral("station-login"));
@@ -39,7 +39,7 @@ TEST(ServerAddress, TheUrisPartsAndParameters)
     qunsetenv("PGUSER");
 }
 
-TEST(ServerAddress, RefusedWithAMessageThatNeverShowsThePassword)
+TEST(LineAddress, RefusedWithAMessageThatNeverShowsThePassword)
 {
     const QString cases[] = {
         QStringLiteral("postgresql://st-1:s3cret-word@server/kv3"),
@@ -52,7 +52,7 @@ TEST(ServerAddress, RefusedWithAMessageThatNeverShowsThePassword)
         QStringLiteral(""),
     };
     for (const QString& uri : cases) {
-        const auto parsed = parseServerAddress(uri);
+        const auto parsed = parseLineAddress(uri);
         ASSERT_FALSE(parsed.ok()) << uri.toStdString();
         EXPECT_FALSE(parsed.error().message.contains(QStringLiteral("s3cret"))) << uri.toStdString();
         EXPECT_TRUE(parsed.error().message.startsWith(QStringLiteral("The server address is not usable")));
@@ -90,7 +90,7 @@ TEST(PasswordFile, TheFirstMatchingLineWithWildcardsAndEscapes)
     for (const Case& c : cases) {
         const QString uri = QString::fromLatin1(c.uri);
         auto address =
-            parseServerAddress(uri + (uri.contains(u'?') ? u'&' : u'?') + QStringLiteral("passfile=") + path);
+            parseLineAddress(uri + (uri.contains(u'?') ? u'&' : u'?') + QStringLiteral("passfile=") + path);
         ASSERT_TRUE(address.ok()) << c.uri;
         const auto lookup = lookUpPassword(address.value());
         ASSERT_TRUE(lookup.ok()) << c.uri;
@@ -104,7 +104,7 @@ TEST(PasswordFile, MissingIsNoPasswordAndReadableByOthersIsRefused)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("pgpass"));
     qputenv("PGPASSFILE", QFile::encodeName(path));
-    const auto address = parseServerAddress(QStringLiteral("postgresql://st-1@server/kv3"));
+    const auto address = parseLineAddress(QStringLiteral("postgresql://st-1@server/kv3"));
     ASSERT_TRUE(address.ok());
 
     const auto missing = lookUpPassword(address.value());

@@ -13,7 +13,7 @@
 
 namespace kv3 {
 
-struct ServerAddress
+struct LineAddress
 {
     QString uri;  // as given; holds no password
     QString host; // a name, an address, or a socket's folder (starting with '/'); empty: the default socket
@@ -35,6 +35,6 @@ struct ServerAddress
 
 // Reads a URI; a password in it, an unknown parameter or a malformed URI is refused
 // with a message that does not repeat the URI.
-StoreResult<ServerAddress> parseServerAddress(const QString& uri);
+StoreResult<LineAddress> parseLineAddress(const QString& uri);
 
 } // namespace kv3
