@@ -64,12 +64,6 @@ QString LineAddress::where() const
     return QStringLiteral("%1:%2").arg(host.isEmpty() ? QStringLiteral("localhost") : host).arg(port);
 }
 
-bool LineAddress::asksForTls() const
-{
-    const QString mode = parameter(QStringLiteral("sslmode"));
-    return mode == u"require" || mode == u"verify-ca" || mode == u"verify-full";
-}
-
 StoreResult<LineAddress> parseLineAddress(const QString& uri)
 {
     const QUrl url(uri, QUrl::StrictMode);

@@ -29,8 +29,6 @@ struct LineAddress
     QString databaseName() const;
     // "host:port" for messages: the socket's folder, or the host and port.
     QString where() const;
-    // Whether the parameters ask for TLS (sslmode require, verify-ca or verify-full).
-    bool asksForTls() const;
 };
 
 // Reads a URI; a password in it, an unknown parameter or a malformed URI is refused

@@ -1,6 +1,5 @@
 #include "LineConnection.h"
 
-#include "LineTls.h"
 #include "PasswordFile.h"
 
 #include <QDir>
@@ -61,8 +60,6 @@ StoreResult<std::unique_ptr<LineConnection>> LineConnection::open(const LineAddr
             StoreError::Kind::CannotOpen,
             QStringLiteral("Cannot reach the server at %1: Qt's PostgreSQL driver is not installed")
                 .arg(address.where())};
-    if (const QString problem = tlsProblem(address); !problem.isEmpty())
-        return StoreError{StoreError::Kind::Refused, problem};
     const StoreResult<PasswordLookup> password = lookUpPassword(address);
     if (!password)
         return password.error();

@@ -1,6 +1,7 @@
 #include "RecordQueries.h"
 
 #include "RecordStore.h"
+#include "RunRow.h"
 #include "SqlWhere.h"
 
 #include <QHash>
@@ -85,31 +86,14 @@ StoreStatus run(RecordStore& store, QSqlQuery& query, const QString& sql, const 
     return std::nullopt;
 }
 
-QDateTime timeOf(qint64 utcMs, int offsetS)
-{
-    return QDateTime::fromMSecsSinceEpoch(utcMs, Qt::OffsetFromUTC, offsetS);
-}
-
 const QString kRunColumns =
     QStringLiteral("r.id, r.uuid, r.serial, r.operator, r.station, r.version, r.mode, "
                    "r.test, r.start_ms, r.utc_offset_s, r.duration_ms, r.outcome, r.reason");
 
+// A run from a row of kRunColumns: the row id, then the id as RFC 4122 bytes.
 TestRun runFromRow(const QSqlQuery& row)
 {
-    TestRun run;
-    run.id = QUuid::fromRfc4122(row.value(1).toByteArray());
-    run.serial = row.value(2).toString();
-    run.operatorName = row.value(3).toString();
-    run.station = row.value(4).toString();
-    run.version = row.value(5).toString();
-    run.mode = modeFromName(row.value(6).toString()).value_or(RunMode::Production);
-    run.test = row.value(7).toString();
-    run.start = timeOf(row.value(8).toLongLong(), row.value(9).toInt());
-    run.durationMs = row.value(10).toLongLong();
-    if (!row.value(11).isNull())
-        run.outcome = outcomeFromName(row.value(11).toString());
-    run.reason = row.value(12).toString();
-    return run;
+    return runFromColumns(row, 2, QUuid::fromRfc4122(row.value(1).toByteArray()));
 }
 
 QString orderOf(RunOrder order)

@@ -1,5 +1,6 @@
 #include "ServerRecords.h"
 
+#include "RunRow.h"
 #include "ServerSchema.h"
 #include "SqlWhere.h"
 
@@ -67,26 +68,10 @@ const QString kRunColumns = QStringLiteral(
     "r.id::text, r.serial, r.operator, r.station, r.version, r.mode, r.test,"
     " (extract(epoch FROM r.start_time) * 1000)::bigint, r.utc_offset_s, r.duration_ms, r.outcome, r.reason");
 
-QDateTime timeOf(qint64 utcMs, int offsetS)
-{
-    return QDateTime::fromMSecsSinceEpoch(utcMs, Qt::OffsetFromUTC, offsetS);
-}
-
+// A run from a row of kRunColumns: the id as the uuid's text first.
 TestRun runFromRow(const QSqlQuery& row)
 {
-    TestRun run;
-    run.id = QUuid(row.value(0).toString());
-    run.serial = row.value(1).toString();
-    run.operatorName = row.value(2).toString();
-    run.station = row.value(3).toString();
-    run.version = row.value(4).toString();
-    run.mode = modeFromName(row.value(5).toString()).value_or(RunMode::Production);
-    run.test = row.value(6).toString();
-    run.start = timeOf(row.value(7).toLongLong(), row.value(8).toInt());
-    run.durationMs = row.value(9).toLongLong();
-    run.outcome = outcomeFromName(row.value(10).toString());
-    run.reason = row.value(11).toString();
-    return run;
+    return runFromColumns(row, 1, QUuid(row.value(0).toString()));
 }
 
 // The first-run subquery: each unit's first run on the line among those the filter's

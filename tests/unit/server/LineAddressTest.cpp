@@ -20,7 +20,6 @@ TEST(LineAddress, TheUrisPartsAndParameters)
     EXPECT_EQ(full->user, QStringLiteral("st-1"));
     EXPECT_EQ(full->databaseName(), QStringLiteral("records"));
     EXPECT_EQ(full->parameter(QStringLiteral("sslrootcert")), QStringLiteral("/etc/kv3/ca.crt"));
-    EXPECT_TRUE(full->asksForTls());
 
     const auto socket =
         parseLineAddress(QStringLiteral("postgres:///kv3?host=/tmp/pg%20sock&port=5433&user=a"));
@@ -28,7 +27,6 @@ TEST(LineAddress, TheUrisPartsAndParameters)
     EXPECT_EQ(socket->host, QStringLiteral("/tmp/pg sock"));
     EXPECT_EQ(socket->port, 5433);
     EXPECT_EQ(socket->userName(), QStringLiteral("a"));
-    EXPECT_FALSE(socket->asksForTls());
 
     qputenv("PGUSER", "station-login");
     const auto bare = parseLineAddress(QStringLiteral("postgresql://server"));
