@@ -1,7 +1,9 @@
 // The automatic test page over many runs (no descriptor, thread or memory left behind),
 // a log file that cannot be saved, and the access code that reveals the report log.
 #include "AutoTestFixture.h"
+#include "printing/PrintServer.h"
 
+#include <QScopeGuard>
 #include <malloc.h>
 
 namespace {
@@ -46,6 +48,11 @@ TEST_F(AutoTestRun, ASoakOfWholeRunsLeavesNoDescriptorThreadOrMemoryBehind)
     const int runs =
         qEnvironmentVariableIsSet("KV3_SOAK_RUNS") ? qEnvironmentVariableIntValue("KV3_SOAK_RUNS") : 1000;
     answerEveryRequest();
+    // The print server's time limit is not what this measures: on a machine busy enough
+    // that one of a thousand drawer kicks waits over 5 s for the test's CUPS server, the
+    // run would fail with "no printer" and hide what the soak is for.
+    kv3::setPrintServerTimeout(60s);
+    const auto restoreTimeout = qScopeGuard([] { kv3::setPrintServerTimeout({}); });
     const auto settled = [](int fds, int threads, int objects) {
         // The log's print goes out on a thread of its own, and objects go with deleteLater:
         // let them finish.
