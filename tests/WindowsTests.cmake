@@ -42,13 +42,10 @@ macro(kv3_add_windows_tests)
   # "postgres", as in the Linux build), set up, sent to over TLS and stopped under the
   # station by kv3-test.exe.
   set(KV3_PG_TEST_DIR ${CMAKE_BINARY_DIR}/pg-test)
-  set(pg_script ${PROJECT_SOURCE_DIR}/scripts/pg-test-server)
-  add_test(NAME pg_server_start COMMAND ${pg_script} start ${KV3_PG_TEST_DIR})
-  add_test(NAME pg_server_stop COMMAND ${pg_script} stop ${KV3_PG_TEST_DIR})
-  set_tests_properties(pg_server_start PROPERTIES FIXTURES_SETUP postgres TIMEOUT 240)
-  set_tests_properties(pg_server_stop PROPERTIES FIXTURES_CLEANUP postgres TIMEOUT 120)
+  kv3_add_pg_test_server(${KV3_PG_TEST_DIR})
   add_test(NAME windows_package_on_a_line_server
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/WindowsLineCheck.sh ${KV3_WINE}
-                   ${PROJECT_SOURCE_DIR}/dist/kv3-bench-windows-x86_64.zip ${pg_script} ${KV3_PG_TEST_DIR})
+                   ${PROJECT_SOURCE_DIR}/dist/kv3-bench-windows-x86_64.zip
+                   ${PROJECT_SOURCE_DIR}/scripts/pg-test-server ${KV3_PG_TEST_DIR})
   set_tests_properties(windows_package_on_a_line_server PROPERTIES FIXTURES_REQUIRED postgres)
 endmacro()

@@ -1,5 +1,18 @@
-# Debian's own sources, for the parts of the Windows build that Debian does not ship
-# for MinGW. Sourced by the build scripts; uses $SUDO ("" as root, else "sudo").
+# Debian's packages and sources for the Windows build: what the build needs installed,
+# and the sources of what Debian does not ship for MinGW. Sourced by the build scripts;
+# uses $SUDO ("" as root, else "sudo").
+
+# Installs those of the packages given that are missing, in one go.
+need_packages() {
+  local package missing=()
+  for package in "$@"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  $SUDO apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
 
 # A deb-src entry for the same archive and suites as the machine's own entries, so that
 # a source is exactly that of the installed host packages.
