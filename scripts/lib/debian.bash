@@ -1,18 +1,9 @@
-# Debian's packages and sources for the Windows build: what the build needs installed,
-# and the sources of what Debian does not ship for MinGW. Sourced by the build scripts;
-# uses $SUDO ("" as root, else "sudo").
+# Debian's sources for the Windows build: the sources of what Debian does not ship for
+# MinGW. Sourced by the build scripts. Nothing here prints to standard output but a
+# function's result: apt's and dpkg-source's logs go to standard error.
 
-# Installs those of the packages given that are missing, in one go.
-need_packages() {
-  local package missing=()
-  for package in "$@"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
-  done
-  [ ${#missing[@]} -eq 0 ] && return 0
-  echo "Installing: ${missing[*]}"
-  $SUDO apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
-}
+# shellcheck source=packages.bash
+. "$(dirname "${BASH_SOURCE[0]}")/packages.bash"
 
 # A deb-src entry for the same archive and suites as the machine's own entries, so that
 # a source is exactly that of the installed host packages.
@@ -32,7 +23,8 @@ add_deb_src() {
     grep -E '^deb .*debian' "$f" | sed 's/^deb /deb-src /' |
       $SUDO tee -a /etc/apt/sources.list.d/kv3-src.list >/dev/null || true
   done
-  $SUDO apt-get update -q
+  apt_get update
+  kv3_apt_updated=1
 }
 
 # Fetches and unpacks Debian's source package $1 as the folder $2 of the current
@@ -46,7 +38,7 @@ debian_source() {
       apt-get source --download-only "$package=$version" >/dev/null 2>&1 && break
     done
   fi
-  dpkg-source -x "$(ls -t "${package}"_*.dsc | head -n1)" "$folder" >/dev/null
+  dpkg-source -x "$(ls -t "${package}"_*.dsc | head -n1)" "$folder" >&2
 }
 
 # Fetches the upstream tarball of Debian's source package $1 into the current folder
