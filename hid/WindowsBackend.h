@@ -17,7 +17,9 @@ public:
     ~WindowsBackend() override;
 
     // Every present interface of the HID class, in SetupAPI's order; key is the
-    // interface's device path. One that does not open even for queries is left out.
+    // interface's device path; the port path is the USB device's location path, the
+    // serial number its string as HidD_GetSerialNumberString gives it. One that does
+    // not open even for queries is left out.
     std::vector<DeviceIdentity> enumerate() override;
     // Opens key for overlapped reading and writing; nullptr with EACCES when another
     // program holds it exclusively or access is denied, ENODEV when it is gone.

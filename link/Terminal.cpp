@@ -47,10 +47,12 @@ std::unique_ptr<TerminalSession> Terminal::open()
     m_lastUsed = {QString::fromStdString(identity.key), QString::fromStdString(identity.portPath),
                   QString::fromStdU16String(identity.serialNumber)};
     m_attached = attachedTerminals(*m_controller);
-    auto session = std::make_unique<TerminalSession>(*m_controller, device, [this](const QString& entry) {
-        if (m_trace)
-            m_trace(entry);
-    });
+    // No sink, no trace: a reply's entry (its date-time text above all) is not made
+    // for nobody, as in the runner.
+    std::function<void(const QString&)> trace;
+    if (m_trace)
+        trace = [this](const QString& entry) { m_trace(entry); };
+    auto session = std::make_unique<TerminalSession>(*m_controller, device, std::move(trace));
     ++m_sessions;
     emit terminalInUse(m_lastUsed, m_attached);
     return session;

@@ -60,7 +60,8 @@ public:
     // Sessions opened so far: a step that changed it used lastUsed().
     int sessionsOpened() const { return m_sessions; }
 
-    // Every reply is traced here before a session's handler sees it.
+    // Every reply is traced here before a session's handler sees it; set it before the
+    // first session. Without one no trace entry is made.
     void setTraceSink(TraceSink sink) { m_trace = std::move(sink); }
 
     // For diagnostics and tests.
