@@ -35,6 +35,7 @@ int main(int argc, char** argv)
         return bench::runParallelStations();
     if (std::strcmp(name, "stations-child") == 0)
         return bench::runStationsChild();
-    std::fprintf(stderr, "usage: kv3-benchmarks handoff|prompt|log|log-shown|wait|idle|startup|station|stations\n");
+    std::fprintf(stderr,
+                 "usage: kv3-benchmarks handoff|prompt|log|log-shown|wait|idle|startup|station|stations\n");
     return 2;
 }

@@ -8,6 +8,7 @@
 // over the time from the first child's first run to the last child's last.
 #include "BenchSupport.h"
 #include "Benchmarks.h"
+#include "hid/HidController.h"
 #include "link/Terminal.h"
 #include "printing/PrintRawData.h"
 #include "procedures/LoopPrompt.h"
@@ -37,7 +38,8 @@ public:
 // Microseconds on the system's steady clock, which every process shares.
 long long steadyMicros()
 {
-    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::microseconds>(bench::Clock::now().time_since_epoch())
+        .count();
 }
 
 } // namespace
@@ -55,8 +57,8 @@ int runStationsChild()
     kv3::Terminal terminal(std::move(demo));
     terminal.controller().refresh();
     kv3::LoopPrompt prompt;
-    const station::Options options =
-        std::get<station::Options>(station::parseOptions({QStringLiteral("kv3-test"), QStringLiteral("auto")}));
+    const station::Options options = std::get<station::Options>(
+        station::parseOptions({QStringLiteral("kv3-test"), QStringLiteral("auto")}));
     kv3::NoRecordSink noRecords;
     station::StationRunner runner(options, terminal, prompt, noRecords, {});
     int passed = 0;
