@@ -184,6 +184,32 @@ std::vector<HidInterface> hidInterfaces()
     return paths;
 }
 
+// Windows lets any number of programs open a HID device, and each would take every
+// report it reads: a named mutex per device path marks the device checked out. The
+// system hands it on when its holder ends however it ends (WAIT_ABANDONED), so no
+// stale mark is left behind. Returns the mutex, held by this thread; nullptr with busy
+// set when another process (or thread) holds it. A mutex that cannot be made does not
+// stop the check-out.
+HANDLE takeCheckOutMark(const std::wstring& path, bool& busy)
+{
+    // A kernel object's name holds no backslash but the namespace's.
+    std::wstring name = path;
+    for (wchar_t& c : name)
+        if (c == L'\\')
+            c = L'#';
+    name = L"Global\\kv3-hid-" + name;
+    busy = false;
+    const HANDLE mark = CreateMutexW(nullptr, FALSE, name.c_str());
+    if (!mark)
+        return nullptr;
+    const DWORD waited = WaitForSingleObject(mark, 0);
+    if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED)
+        return mark;
+    CloseHandle(mark);
+    busy = waited == WAIT_TIMEOUT;
+    return nullptr;
+}
+
 } // namespace
 
 // A message-only window on the watching thread; Qt's event loop on that thread
@@ -293,7 +319,14 @@ std::unique_ptr<DeviceChannel> WindowsBackend::open(const DeviceIdentity& device
         errno = (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) ? EACCES : ENODEV;
         return nullptr;
     }
-    return std::make_unique<WindowsHidChannel>(handle);
+    bool busy = false;
+    const HANDLE mark = takeCheckOutMark(widen(device.key), busy);
+    if (busy) {
+        CloseHandle(handle);
+        errno = EBUSY;
+        return nullptr;
+    }
+    return std::make_unique<WindowsHidChannel>(handle, mark);
 }
 
 void WindowsBackend::startWatching(std::function<void()> onChange)

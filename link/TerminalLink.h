@@ -31,11 +31,13 @@ bool isChosenTerminal(const hid::DeviceIdentity& device, const QString& choice);
 // Checks out and returns the first device in list order whose vendor, product and
 // product key match, that is the chosen one (isChosenTerminal) and that opens; every
 // other device it checked out is checked back in. A terminal that another process
-// has checked out is passed over like one this process holds. Only devices with the wanted vendor and product
-// are checked out (and so opened): the others, keyboards and security keys among them, are passed over on the
-// IDs the list already holds. Throws Kv3Error: the open failure of the first matching device that did not
-// open (cannotOpenMessage), else the holder of the first one that another process holds (inUseMessage), or
-// "没有发现设备" when none matched or the matches were gone by the time they were opened.
+// has checked out is passed over like one this process holds. Only devices with the
+// wanted vendor and product are checked out (and so opened): the others, keyboards
+// and security keys among them, are passed over on the IDs the list already holds.
+// Throws Kv3Error: the open failure of the first matching device that did not open
+// (cannotOpenMessage), else the holder of the first one that another process holds
+// (inUseMessage), or "没有发现设备" when none matched or the matches were gone by the
+// time they were opened.
 hid::HidDevice* HID_SetUpDevice(hid::HidController& controller, uint16_t vendorId, uint16_t productId,
                                 const QString& productName, const QString& choice = {});
 

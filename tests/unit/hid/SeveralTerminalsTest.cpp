@@ -68,7 +68,7 @@ TEST(SeveralTerminals, PortPathAndSerialComeFromTheUsbDeviceOrTheHidDevice)
 {
     FakeHidrawTree tree;
     addFixtures(tree);
-    tree.add({.number = 3, .usbPort = "3-1", .hidUniq = "ignored"}); // no serial of its own: HID_UNIQ
+    tree.add({.number = 3, .usbPort = "3-1", .hidUniq = "U3"}); // no serial attribute: HID_UNIQ
     const auto devices = tree.makeBackend()->enumerate();
     ASSERT_EQ(devices.size(), 4u);
     EXPECT_EQ(devices[0].portPath, "1-2.1");
@@ -76,7 +76,7 @@ TEST(SeveralTerminals, PortPathAndSerialComeFromTheUsbDeviceOrTheHidDevice)
     EXPECT_EQ(devices[2].portPath, "bench-3");
     EXPECT_EQ(devices[2].serialNumber, u"C");
     EXPECT_EQ(devices[3].portPath, "3-1");
-    EXPECT_EQ(devices[3].serialNumber, u"ignored");
+    EXPECT_EQ(devices[3].serialNumber, u"U3");
 }
 
 // Two stations on one PC, here two controllers in one process: the lock is per opening,
