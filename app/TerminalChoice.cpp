@@ -2,6 +2,7 @@
 
 #include "sim/DemoTerminal.h"
 
+#include <QSettings>
 #include <QtGlobal>
 
 namespace kv3 {
@@ -15,7 +16,9 @@ std::unique_ptr<Terminal> chosenTerminal()
 {
     if (demoModeRequested())
         return std::make_unique<Terminal>(hid::makeDemoTerminal());
-    return systemTerminal();
+    std::unique_ptr<Terminal> terminal = systemTerminal();
+    terminal->setChoice(QSettings().value(kTerminalChoiceKey).toString());
+    return terminal;
 }
 
 } // namespace kv3

@@ -12,7 +12,8 @@ namespace kv3 {
 inline constexpr const char* kDemoEnvironmentVariable = "KV3_DEMO";
 
 bool demoModeRequested();
-// The demo terminal in demo mode, the system's terminal otherwise.
+// The demo terminal in demo mode, the system's terminal otherwise: the one the setting
+// station/terminal chooses, else the first.
 std::unique_ptr<Terminal> chosenTerminal();
 
 } // namespace kv3

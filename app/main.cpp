@@ -1,8 +1,10 @@
 // kv3-bench: start-up only. No command line is read; demo mode (KV3_DEMO=1) is the
-// one switch; the settings are the report log's access code and the test records'.
+// one switch; the settings are the report log's access code, the test records', and a
+// station's choice of terminal and raw printer queue.
 #include "TerminalChoice.h"
 #include "forms/Fonts.h"
 #include "forms/MainForm.h"
+#include "printing/PrintRawData.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -14,6 +16,7 @@ int main(int argc, char** argv)
     QCoreApplication::setOrganizationName(QStringLiteral("kv3-bench"));
     QCoreApplication::setApplicationName(QStringLiteral("kv3-bench"));
     kv3::installFonts();
+    kv3::setRawPrinterName(QSettings().value(kv3::kRawPrinterKey).toString());
 
     // FormCreate runs in here; an error in it is shown before the window is. The
     // prompt window is the main window's own.

@@ -31,6 +31,11 @@ int main(int argc, char** argv)
         return bench::runStartUp();
     if (std::strcmp(name, "station") == 0)
         return bench::runStation();
-    std::fprintf(stderr, "usage: kv3-benchmarks handoff|prompt|log|log-shown|wait|idle|startup|station\n");
+    if (std::strcmp(name, "stations") == 0)
+        return bench::runParallelStations();
+    if (std::strcmp(name, "stations-child") == 0)
+        return bench::runStationsChild();
+    std::fprintf(stderr,
+                 "usage: kv3-benchmarks handoff|prompt|log|log-shown|wait|idle|startup|station|stations\n");
     return 2;
 }

@@ -11,5 +11,7 @@ int runWaitingCost();
 int runIdleCost();
 int runStartUp();
 int runStation();
+int runParallelStations();
+int runStationsChild();
 
 } // namespace bench

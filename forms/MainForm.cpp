@@ -45,6 +45,13 @@ TKV3::TKV3(std::unique_ptr<kv3::Terminal> terminal, double dpi,
     HidCtl = terminal ? terminal.release() : kv3::systemTerminal().release();
     HidCtl->setParent(this);
     HidCtl->setTraceSink([this](const QString& entry) { addReportTrace(entry); });
+    m_records->setTerminal(HidCtl);
+    // With one terminal and none chosen there is nothing to tell apart.
+    connect(HidCtl, &kv3::Terminal::terminalInUse, m_serialBar,
+            [this](const kv3::TerminalPlace& place, int attached) {
+                m_serialBar->showTerminal(attached > 1 || !HidCtl->choice().isEmpty() ? place.text()
+                                                                                      : QString());
+            });
     frmMessage = new TfrmMessage(this, dpi);
     addPages();
 

@@ -39,6 +39,9 @@ public:
     // character, too long, not matching the serial pattern), before any test runs.
     QString checkedSerial() const;
 
+    // The terminal whose port path and serial number each terminal step keeps.
+    void setTerminal(const Terminal* terminal) { m_identity.terminal = terminal; }
+
     // Begins a run of test with the checked serial (see checkedSerial).
     std::unique_ptr<RunRecorder> begin(const QString& test);
 

@@ -37,6 +37,12 @@ SerialBar::SerialBar(const kv3::DesignScale& scale, QWidget* parent)
     lblBacklog->setFont(small);
     lblBacklog->hide();
 
+    lblTerminal = new QLabel(this);
+    lblTerminal->setObjectName(QStringLiteral("lblTerminal"));
+    lblTerminal->setTextFormat(Qt::PlainText);
+    lblTerminal->setFont(small);
+    lblTerminal->hide();
+
     lblSerial = new QLabel(QStringLiteral("序列号"), this);
     lblSerial->setObjectName(QStringLiteral("lblSerial"));
     lblSerial->setTextFormat(Qt::PlainText);
@@ -56,6 +62,7 @@ SerialBar::SerialBar(const kv3::DesignScale& scale, QWidget* parent)
     row->addWidget(lblRecordWarning, 1);
     row->addStretch(); // the room of a hidden warning: the caption stays beside the field
     row->addWidget(lblBacklog);
+    row->addWidget(lblTerminal);
     row->addWidget(lblSerial);
     row->addWidget(edtSerial);
 }
@@ -79,6 +86,12 @@ void SerialBar::showBacklog(qint64 runs, const QString& fault)
     lblBacklog->setToolTip(fault.isEmpty() ? QStringLiteral("%1 次运行等待上传到线体服务器").arg(runs)
                                            : fault);
     lblBacklog->setVisible(runs > 0);
+}
+
+void SerialBar::showTerminal(const QString& place)
+{
+    lblTerminal->setText(QStringLiteral("终端 %1").arg(place));
+    lblTerminal->setVisible(!place.isEmpty());
 }
 
 void SerialBar::resizeEvent(QResizeEvent* event)

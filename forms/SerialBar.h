@@ -22,12 +22,15 @@ public:
     QLabel* lblSerial = nullptr;
     QLabel* lblRecordWarning = nullptr; // hidden while there is no warning
     QLabel* lblBacklog = nullptr;       // runs not yet on the line's server; hidden at none
+    QLabel* lblTerminal = nullptr;      // the terminal in use, where several could be; else hidden
 
     // Shows the warning, elided to the bar's room with the whole text as its tip; an
     // empty one hides it.
     void showWarning(const QString& warning);
     // "未上传 N" while runs wait for the line's server, with why as its tip.
     void showBacklog(qint64 runs, const QString& fault);
+    // "终端 1-2.3 SN A" for the terminal the last test used; empty hides it.
+    void showTerminal(const QString& place);
 
     // The page control gives its corner widgets their size hint, up to the room its tab
     // leaves: the bar asks for the tab row's free width.

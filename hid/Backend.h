@@ -25,6 +25,12 @@ struct DeviceIdentity
     std::u16string productName; // up to the first NUL, at most 254 code units
     bool productNameReadable = false;
     std::vector<uint8_t> reportDescriptor; // empty when it cannot be read
+    // Where the device is plugged in, the same for a fixture's cable whatever node the
+    // device gets: the USB port path ("1-2.3"), else what the device says of its place
+    // (uhid's phys); empty when nothing tells.
+    std::string portPath;
+    // The USB serial number string (a uhid device's uniq); empty when it has none.
+    std::u16string serialNumber;
     // Where the system parses the descriptor itself (Windows), its figures, taken in
     // place of parsing reportDescriptor.
     std::optional<ReportLayout> systemLayout;
@@ -56,12 +62,17 @@ public:
     virtual ~Backend() = default;
     // Every HID interface present now, in a stable order.
     virtual std::vector<DeviceIdentity> enumerate() = 0;
-    // Opens the device for reading and writing; nullptr, with errno telling why, when
-    // that is not allowed or it is gone.
+    // Opens the device for reading and writing, for this process alone; nullptr, with
+    // errno telling why, when that is not allowed, it is gone, or another process has
+    // it open through a backend of this tool (EBUSY).
     virtual std::unique_ptr<DeviceChannel> open(const DeviceIdentity& device) = 0;
     // Starts watching for arrivals and removals. onChange runs on the thread that
     // runs the Qt event loop of the caller (the main thread), once per notice.
     virtual void startWatching(std::function<void()> onChange) = 0;
+    // Who else has the device checked out, as "program (process N)", without opening
+    // it; empty when nobody does or the system cannot tell. open() refuses such a
+    // device with EBUSY.
+    virtual std::string holderOf(const DeviceIdentity&) { return {}; }
 };
 
 } // namespace hid

@@ -1,6 +1,7 @@
 #include "HidrawBackend.h"
 
 #include "HidrawChannel.h"
+#include "HidrawLocks.h"
 #include "HidrawSysfs.h"
 #include "HidrawWatcher.h"
 
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <unistd.h>
 
 namespace hid {
 
@@ -43,8 +45,9 @@ int systemOpen(const char* path, int flags)
 
 } // namespace
 
-HidrawBackend::HidrawBackend(std::string sysRoot, std::string devRoot, OpenFunction openFunction)
-    : m_sysRoot(std::move(sysRoot)), m_devRoot(std::move(devRoot)),
+HidrawBackend::HidrawBackend(std::string sysRoot, std::string devRoot, OpenFunction openFunction,
+                             std::string procRoot)
+    : m_sysRoot(std::move(sysRoot)), m_devRoot(std::move(devRoot)), m_procRoot(std::move(procRoot)),
       m_open(openFunction ? std::move(openFunction) : OpenFunction(systemOpen))
 {
 }
@@ -76,6 +79,12 @@ std::unique_ptr<DeviceChannel> HidrawBackend::open(const DeviceIdentity& device)
     const int fd = m_open(device.key.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return nullptr;
+    if (!lockNode(fd)) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return nullptr;
+    }
     return std::make_unique<HidrawChannel>(fd, descriptorUsesReportIds(device.reportDescriptor));
 }
 
@@ -83,6 +92,11 @@ void HidrawBackend::startWatching(std::function<void()> onChange)
 {
     m_watcher.reset();
     m_watcher = std::make_unique<HidrawWatcher>(m_devRoot, std::move(onChange));
+}
+
+std::string HidrawBackend::holderOf(const DeviceIdentity& device)
+{
+    return nodeLockHolder(m_procRoot, device.key);
 }
 
 std::unique_ptr<Backend> makeHidrawBackend()

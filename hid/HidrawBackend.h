@@ -19,7 +19,7 @@ public:
     using OpenFunction = std::function<int(const char* path, int flags)>;
 
     explicit HidrawBackend(std::string sysRoot = "/sys", std::string devRoot = "/dev",
-                           OpenFunction openFunction = {});
+                           OpenFunction openFunction = {}, std::string procRoot = "/proc");
     ~HidrawBackend() override;
 
     // Every <sysRoot>/class/hidraw/hidrawN whose node <devRoot>/hidrawN exists, by
@@ -27,15 +27,19 @@ public:
     // gone: the kernel removes the node before the sysfs entry, and the removal
     // notice comes from the node. key is the node's path.
     std::vector<DeviceIdentity> enumerate() override;
-    // Opens key read-write, non-blocking; nullptr with open()'s errno when it fails
-    // (EACCES without the udev rule, ENOENT or ENODEV when the device is gone).
+    // Opens key read-write, non-blocking, and takes its lock (HidrawLocks.h); nullptr
+    // with open()'s errno when it fails (EACCES without the udev rule, ENOENT or ENODEV
+    // when the device is gone), EBUSY when another process holds the lock.
     std::unique_ptr<DeviceChannel> open(const DeviceIdentity& device) override;
     // Watches devRoot with inotify; a second call replaces the first watch.
     void startWatching(std::function<void()> onChange) override;
+    // The lock's holder, from <procRoot>/locks.
+    std::string holderOf(const DeviceIdentity& device) override;
 
 private:
     std::string m_sysRoot;
     std::string m_devRoot;
+    std::string m_procRoot;
     OpenFunction m_open;
     std::unique_ptr<HidrawWatcher> m_watcher;
 };

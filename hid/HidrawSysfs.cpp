@@ -42,6 +42,8 @@ struct Uevent
     uint16_t vendorId = 0;
     uint16_t productId = 0;
     std::optional<std::string> name;
+    std::string uniq; // HID_UNIQ: the serial number string, as the HID driver saw it
+    std::string phys; // HID_PHYS: the place, as the HID driver saw it
 };
 
 // HID_ID=BBBB:VVVVVVVV:PPPPPPPP; the IDs are 32 bits wide there, USB's are 16.
@@ -83,18 +85,19 @@ std::optional<Uevent> readUevent(const fs::path& path)
             parseHidId(value, uevent);
         else if (name == "HID_NAME")
             uevent.name = std::string(value);
+        else if (name == "HID_UNIQ")
+            uevent.uniq = std::string(value);
+        else if (name == "HID_PHYS")
+            uevent.phys = std::string(value);
     }
     return uevent;
 }
 
 // The HID device sits on the USB interface, which sits on the USB device that holds
-// the string descriptors.
-std::optional<std::string> readUsbProduct(const fs::path& hidDevice)
+// the string descriptors and is named after its port path ("1-2.3").
+fs::path usbDeviceOf(const fs::path& hidDevice)
 {
-    const fs::path usbDevice = hidDevice.parent_path().parent_path();
-    if (usbDevice.empty())
-        return std::nullopt;
-    return readFile(usbDevice / "product", 4096);
+    return hidDevice.parent_path().parent_path();
 }
 
 } // namespace
@@ -131,8 +134,20 @@ DeviceIdentity readHidrawIdentity(const fs::path& classEntry, std::string key)
     }
 
     std::optional<std::string> product;
-    if (uevent && uevent->bus == kBusUsb)
-        product = readUsbProduct(hidDevice);
+    std::optional<std::string> serial;
+    const fs::path usbDevice = usbDeviceOf(hidDevice);
+    // A USB device without a USB parent (uhid) has no string attributes up there.
+    if (uevent && uevent->bus == kBusUsb && fs::exists(usbDevice / "busnum", ec)) {
+        product = readFile(usbDevice / "product", 4096);
+        serial = readFile(usbDevice / "serial", 4096);
+        identity.portPath = usbDevice.filename().string();
+    }
+    if (uevent && identity.portPath.empty())
+        identity.portPath = uevent->phys;
+    if (!serial && uevent && !uevent->uniq.empty())
+        serial = uevent->uniq;
+    if (serial)
+        identity.serialNumber = productNameFromSysfs(*serial);
     if (!product && uevent && uevent->name)
         product = uevent->name;
     if (product) {

@@ -18,7 +18,8 @@ inline constexpr size_t kMaxReportDescriptorSize = 4096; // the kernel's own lim
 // that a device that went half-way is seen by the diagnostics, and it matches no lookup.
 // The product string is the USB device's own, and for a device without a USB parent
 // (uhid, Bluetooth, I2C) the kernel's HID_NAME; productNameReadable is false when
-// neither can be read.
+// neither can be read. The port path is the USB device's folder name ("1-2.3"), else
+// HID_PHYS; the serial number is the USB device's "serial", else HID_UNIQ.
 DeviceIdentity readHidrawIdentity(const std::filesystem::path& classEntry, std::string key);
 
 // Bytes of a sysfs string attribute as UTF-16: the one newline the kernel appends is

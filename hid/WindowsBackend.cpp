@@ -11,6 +11,7 @@
 // windows.h comes first: the other Windows headers need its types.
 // clang-format off
 #include <windows.h>
+#include <cfgmgr32.h>
 #include <dbt.h>
 #include <setupapi.h>
 // clang-format on
@@ -119,11 +120,48 @@ std::string narrow(const wchar_t* wide)
     return utf8;
 }
 
-std::vector<std::wstring> hidInterfacePaths()
+// One HID interface as SetupAPI lists it: its device path and the device node behind it.
+struct HidInterface
+{
+    std::wstring path;
+    DEVINST node = 0;
+};
+
+std::wstring instanceIdOf(DEVINST node)
+{
+    wchar_t id[MAX_DEVICE_ID_LEN + 1] = {};
+    if (CM_Get_Device_IDW(node, id, MAX_DEVICE_ID_LEN, 0) != CR_SUCCESS)
+        return {};
+    return id;
+}
+
+// The location path of the USB device above a HID device node
+// ("PCIROOT(0)#PCI(1400)#USBROOT(0)#USB(2)#USB(3)"), the same for a fixture's cable
+// whichever device is plugged into it: the first USB node up the tree that is not an
+// interface of a composite device ("&MI_"). Empty when there is none or it has no
+// location path.
+std::string usbLocationPath(DEVINST hidNode)
+{
+    DEVINST node = hidNode;
+    while (CM_Get_Parent(&node, node, 0) == CR_SUCCESS) {
+        const std::wstring id = instanceIdOf(node);
+        if (id.rfind(L"USB\\", 0) != 0 || id.find(L"&MI_") != std::wstring::npos)
+            continue;
+        wchar_t paths[1024] = {};
+        ULONG size = sizeof paths - sizeof(wchar_t);
+        if (CM_Get_DevNode_Registry_PropertyW(node, CM_DRP_LOCATION_PATHS, nullptr, paths, &size, 0) !=
+            CR_SUCCESS)
+            return {};
+        return narrow(paths); // the first of the list
+    }
+    return {};
+}
+
+std::vector<HidInterface> hidInterfaces()
 {
     GUID hidGuid;
     HidD_GetHidGuid(&hidGuid);
-    std::vector<std::wstring> paths;
+    std::vector<HidInterface> paths;
     HDEVINFO set = SetupDiGetClassDevsW(&hidGuid, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
     if (set == INVALID_HANDLE_VALUE)
         return paths;
@@ -137,11 +175,39 @@ std::vector<std::wstring> hidInterfacePaths()
         std::vector<uint8_t> buffer(size);
         auto* detail = reinterpret_cast<SP_DEVICE_INTERFACE_DETAIL_DATA_W*>(buffer.data());
         detail->cbSize = sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W);
-        if (SetupDiGetDeviceInterfaceDetailW(set, &iface, detail, size, nullptr, nullptr))
-            paths.emplace_back(detail->DevicePath);
+        SP_DEVINFO_DATA node{};
+        node.cbSize = sizeof node;
+        if (SetupDiGetDeviceInterfaceDetailW(set, &iface, detail, size, nullptr, &node))
+            paths.push_back({detail->DevicePath, node.DevInst});
     }
     SetupDiDestroyDeviceInfoList(set);
     return paths;
+}
+
+// Windows lets any number of programs open a HID device, and each would take every
+// report it reads: a named mutex per device path marks the device checked out. The
+// system hands it on when its holder ends however it ends (WAIT_ABANDONED), so no
+// stale mark is left behind. Returns the mutex, held by this thread; nullptr with busy
+// set when another process (or thread) holds it. A mutex that cannot be made does not
+// stop the check-out.
+HANDLE takeCheckOutMark(const std::wstring& path, bool& busy)
+{
+    // A kernel object's name holds no backslash but the namespace's.
+    std::wstring name = path;
+    for (wchar_t& c : name)
+        if (c == L'\\')
+            c = L'#';
+    name = L"Global\\kv3-hid-" + name;
+    busy = false;
+    const HANDLE mark = CreateMutexW(nullptr, FALSE, name.c_str());
+    if (!mark)
+        return nullptr;
+    const DWORD waited = WaitForSingleObject(mark, 0);
+    if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED)
+        return mark;
+    CloseHandle(mark);
+    busy = waited == WAIT_TIMEOUT;
+    return nullptr;
 }
 
 } // namespace
@@ -208,7 +274,7 @@ WindowsBackend::~WindowsBackend() = default;
 std::vector<DeviceIdentity> WindowsBackend::enumerate()
 {
     std::vector<DeviceIdentity> list;
-    for (const std::wstring& path : hidInterfacePaths()) {
+    for (const auto& [path, node] : hidInterfaces()) {
         // No access rights: enough for the queries, and allowed for devices that
         // another program (or the system, for keyboards and mice) holds.
         HandleGuard device{CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -230,6 +296,13 @@ std::vector<DeviceIdentity> WindowsBackend::enumerate()
             for (const wchar_t* c = name; *c; ++c)
                 id.productName.push_back(static_cast<char16_t>(*c));
         }
+        // The USB device's serial number string, which the HID class asks the device for.
+        wchar_t serial[128] = {};
+        if (HidD_GetSerialNumberString(device.handle, serial, sizeof serial - sizeof(wchar_t))) {
+            for (const wchar_t* c = serial; *c; ++c)
+                id.serialNumber.push_back(static_cast<char16_t>(*c));
+        }
+        id.portPath = usbLocationPath(node);
         id.systemLayout = layoutOf(device.handle);
         list.push_back(std::move(id));
     }
@@ -246,7 +319,14 @@ std::unique_ptr<DeviceChannel> WindowsBackend::open(const DeviceIdentity& device
         errno = (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) ? EACCES : ENODEV;
         return nullptr;
     }
-    return std::make_unique<WindowsHidChannel>(handle);
+    bool busy = false;
+    const HANDLE mark = takeCheckOutMark(widen(device.key), busy);
+    if (busy) {
+        CloseHandle(handle);
+        errno = EBUSY;
+        return nullptr;
+    }
+    return std::make_unique<WindowsHidChannel>(handle, mark);
 }
 
 void WindowsBackend::startWatching(std::function<void()> onChange)

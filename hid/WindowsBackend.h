@@ -17,10 +17,14 @@ public:
     ~WindowsBackend() override;
 
     // Every present interface of the HID class, in SetupAPI's order; key is the
-    // interface's device path. One that does not open even for queries is left out.
+    // interface's device path; the port path is the USB device's location path, the
+    // serial number its string as HidD_GetSerialNumberString gives it. One that does
+    // not open even for queries is left out.
     std::vector<DeviceIdentity> enumerate() override;
-    // Opens key for overlapped reading and writing; nullptr with EACCES when another
-    // program holds it exclusively or access is denied, ENODEV when it is gone.
+    // Opens key for overlapped reading and writing and marks it checked out for this
+    // process (a named mutex); nullptr with EACCES when another program holds it
+    // exclusively or access is denied, EBUSY when another process of this tool has it
+    // checked out, ENODEV when it is gone. Who holds it is not told (holderOf: empty).
     std::unique_ptr<DeviceChannel> open(const DeviceIdentity& device) override;
     // A second call replaces the first watch.
     void startWatching(std::function<void()> onChange) override;

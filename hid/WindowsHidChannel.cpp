@@ -4,10 +4,10 @@
 
 namespace hid {
 
-WindowsHidChannel::WindowsHidChannel(HANDLE device)
+WindowsHidChannel::WindowsHidChannel(HANDLE device, HANDLE checkedOut)
     : m_device(device), m_readDone(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
       m_writeDone(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
-      m_cancel(CreateEventW(nullptr, TRUE, FALSE, nullptr))
+      m_cancel(CreateEventW(nullptr, TRUE, FALSE, nullptr)), m_checkedOut(checkedOut)
 {
 }
 
@@ -17,6 +17,10 @@ WindowsHidChannel::~WindowsHidChannel()
     CloseHandle(m_readDone);
     CloseHandle(m_writeDone);
     CloseHandle(m_cancel);
+    if (m_checkedOut) {
+        ReleaseMutex(m_checkedOut);
+        CloseHandle(m_checkedOut);
+    }
 }
 
 void WindowsHidChannel::cancelRead()

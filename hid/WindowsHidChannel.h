@@ -12,8 +12,10 @@ namespace hid {
 class WindowsHidChannel : public DeviceChannel
 {
 public:
-    // Takes ownership of device, opened with FILE_FLAG_OVERLAPPED.
-    explicit WindowsHidChannel(HANDLE device);
+    // Takes ownership of device, opened with FILE_FLAG_OVERLAPPED, and of checkedOut,
+    // the mutex that this thread holds while the device is checked out (or nullptr),
+    // released when the channel goes.
+    explicit WindowsHidChannel(HANDLE device, HANDLE checkedOut = nullptr);
     ~WindowsHidChannel() override;
     WindowsHidChannel(const WindowsHidChannel&) = delete;
     WindowsHidChannel& operator=(const WindowsHidChannel&) = delete;
@@ -30,6 +32,7 @@ private:
     HANDLE m_readDone;  // the overlapped read's event
     HANDLE m_writeDone; // the overlapped write's event
     HANDLE m_cancel;    // manual reset: once set, every wait ends
+    HANDLE m_checkedOut;
 };
 
 } // namespace hid

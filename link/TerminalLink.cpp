@@ -20,11 +20,22 @@ QString wantedKey(const QString& productName)
     return upperAsciiLetters(productName);
 }
 
+bool isChosenTerminal(const hid::DeviceIdentity& device, const QString& choice)
+{
+    if (choice.isEmpty())
+        return true;
+    const QString node = QString::fromStdString(device.key);
+    return choice == QString::fromStdString(device.portPath) ||
+           (!device.serialNumber.empty() && choice == QString::fromStdU16String(device.serialNumber)) ||
+           choice == node || choice == node.section(QLatin1Char('/'), -1);
+}
+
 hid::HidDevice* HID_SetUpDevice(hid::HidController& controller, uint16_t vendorId, uint16_t productId,
-                                const QString& productName)
+                                const QString& productName, const QString& choice)
 {
     const QString wanted = wantedKey(productName);
     QString openFailure;
+    QString inUse;
     // Every position of the list is looked at once, so a device that is checked out
     // elsewhere costs its own pass only and never hides the devices behind it.
     const int count = controller.deviceCount();
@@ -33,7 +44,7 @@ hid::HidDevice* HID_SetUpDevice(hid::HidController& controller, uint16_t vendorI
         // a candidate needs.
         const hid::HidDevice* listed = controller.deviceAt(idx);
         if (!listed || listed->Attributes().VendorID != vendorId ||
-            listed->Attributes().ProductID != productId)
+            listed->Attributes().ProductID != productId || !isChosenTerminal(listed->identity(), choice))
             continue;
         hid::HidDevice* device = nullptr;
         if (!controller.CheckOutByIndex(device, idx))
@@ -47,11 +58,22 @@ hid::HidDevice* HID_SetUpDevice(hid::HidController& controller, uint16_t vendorI
             return device;
         // A node that went between listing and opening is a terminal not found; any
         // other refusal is told, since the terminal is there and waiting would hide it.
-        if (error != ENOENT && error != ENODEV && openFailure.isEmpty())
-            openFailure = cannotOpenMessage(QString::fromStdString(device->identity().key), error);
+        const QString node = QString::fromStdString(device->identity().key);
+        if (error == EBUSY && inUse.isEmpty())
+            inUse =
+                inUseMessage(node, QString::fromStdString(controller.backend().holderOf(device->identity())));
+        else if (error != EBUSY && error != ENOENT && error != ENODEV && openFailure.isEmpty())
+            openFailure = cannotOpenMessage(node, error);
         controller.CheckIn(device);
     }
-    throw Kv3Error(openFailure.isEmpty() ? kDeviceNotFound : openFailure);
+    throw Kv3Error(!openFailure.isEmpty() ? openFailure : !inUse.isEmpty() ? inUse : kDeviceNotFound);
+}
+
+QString inUseMessage(const QString& node, const QString& holder)
+{
+    if (holder.isEmpty())
+        return QStringLiteral("终端设备 %1 正被另一个程序使用").arg(node);
+    return QStringLiteral("终端设备 %1 正被另一个程序使用：%2").arg(node, holder);
 }
 
 QString cannotOpenMessage(const QString& node, int error)

@@ -23,15 +23,27 @@ QString deviceKey(const QString& productName);
 // The wanted name as compared: a-z upper-cased.
 QString wantedKey(const QString& productName);
 
+// Whether a listed device is the terminal chosen by port path ("1-2.3"), USB serial
+// number string or node ("/dev/hidraw3", or "hidraw3"); every device is when nothing
+// is chosen (an empty choice).
+bool isChosenTerminal(const hid::DeviceIdentity& device, const QString& choice);
+
 // Checks out and returns the first device in list order whose vendor, product and
-// product key match and that opens; every other device it checked out is checked
-// back in. Only devices with the wanted vendor and product are checked out (and so
-// opened): the others, keyboards and security keys among them, are passed over on
-// the IDs the list already holds. Throws Kv3Error: the open failure of the first
-// matching device that did not open (cannotOpenMessage), or "没有发现设备" when
-// none matched or the matches were gone by the time they were opened.
+// product key match, that is the chosen one (isChosenTerminal) and that opens; every
+// other device it checked out is checked back in. A terminal that another process
+// has checked out is passed over like one this process holds. Only devices with the
+// wanted vendor and product are checked out (and so opened): the others, keyboards
+// and security keys among them, are passed over on the IDs the list already holds.
+// Throws Kv3Error: the open failure of the first matching device that did not open
+// (cannotOpenMessage), else the holder of the first one that another process holds
+// (inUseMessage), or "没有发现设备" when none matched or the matches were gone by the
+// time they were opened.
 hid::HidDevice* HID_SetUpDevice(hid::HidController& controller, uint16_t vendorId, uint16_t productId,
-                                const QString& productName);
+                                const QString& productName, const QString& choice = {});
+
+// The error for a terminal that another process has checked out, naming that process
+// when the system tells ("kv3-test-run (process 1234)").
+QString inUseMessage(const QString& node, const QString& holder);
 
 // The error for a terminal whose node is there but does not open: the node, the
 // system's reason and, when access was refused, how the udev rule grants it.

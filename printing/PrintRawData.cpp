@@ -8,8 +8,19 @@ namespace kv3 {
 namespace {
 
 Spooler* g_replacement = nullptr;
+QString g_rawPrinterName;
 
 } // namespace
+
+QString rawPrinterName()
+{
+    return g_rawPrinterName.isEmpty() ? kRawPrinterName : g_rawPrinterName;
+}
+
+void setRawPrinterName(const QString& name)
+{
+    g_rawPrinterName = name;
+}
 
 Spooler& systemSpooler()
 {

@@ -10,6 +10,16 @@ namespace kv3 {
 inline const QString kRawPrinterName = QStringLiteral("Norim Printer");
 inline const QString kRawDocumentName = QStringLiteral(" ");
 inline const QString kRawPrinterMissing = QStringLiteral("没有发现 Norim Printer !");
+// The settings key of the raw printer's queue, for a station with a printer per
+// fixture; absent or empty: kRawPrinterName.
+inline const QString kRawPrinterKey = QStringLiteral("station/printer");
+
+// The printer the drawer and cut commands go to: kRawPrinterName unless the station
+// named another queue (its setting, or the runner's --printer). A missing one gives
+// kRawPrinterMissing all the same, the text the operator knows.
+QString rawPrinterName();
+// Empty: back to kRawPrinterName. Set at start-up, on the main thread.
+void setRawPrinterName(const QString& name);
 
 // Hands count bytes to the named printer as one raw document, unaltered. Throws
 // Kv3Error("没有发现 Norim Printer !") when the spooler does not take the document

@@ -9,10 +9,11 @@ namespace kv3 {
 
 namespace {
 
-// One printer command as a raw document of its own on "Norim Printer".
+// One printer command as a raw document of its own on "Norim Printer", or the queue
+// the station chose for it.
 template <size_t N> void sendCommand(const std::array<uint8_t, N>& command)
 {
-    PrintRawData(kRawPrinterName, kRawDocumentName, command.data(), static_cast<int32_t>(command.size()));
+    PrintRawData(rawPrinterName(), kRawDocumentName, command.data(), static_cast<int32_t>(command.size()));
 }
 
 } // namespace

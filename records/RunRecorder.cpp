@@ -1,13 +1,16 @@
 #include "RunRecorder.h"
 
 #include "ResultRecords.h"
+#include "link/Terminal.h"
 #include "link/TerminalLink.h"
 #include "printing/DefaultPrinter.h"
 #include "printing/PrintRawData.h"
 
 namespace kv3 {
 
-RunRecorder::RunRecorder(RecordSink& sink, const RunIdentity& who, const QString& test) : m_sink(sink)
+RunRecorder::RunRecorder(RecordSink& sink, const RunIdentity& who, const QString& test)
+    : m_sink(sink), m_terminal(who.terminal),
+      m_sessionsSeen(who.terminal ? who.terminal->sessionsOpened() : 0)
 {
     m_run.id = QUuid::createUuid();
     m_run.serial = who.serial;
@@ -33,6 +36,12 @@ void RunRecorder::stepEnded(TestStep step)
     step.start = m_run.start.addMSecs(m_lastStepEndMs);
     step.durationMs = now - m_lastStepEndMs;
     m_lastStepEndMs = now;
+    if (m_terminal && m_terminal->sessionsOpened() != m_sessionsSeen) {
+        m_sessionsSeen = m_terminal->sessionsOpened();
+        const TerminalPlace& place = m_terminal->lastUsed();
+        step.measurements.append({QStringLiteral("terminal_port"), place.portPath, std::nullopt, {}});
+        step.measurements.append({QStringLiteral("terminal_serial"), place.serialNumber, std::nullopt, {}});
+    }
     m_sink.addStep(m_run.id, int(m_run.steps.size()), step);
     m_run.steps.append(std::move(step));
 }

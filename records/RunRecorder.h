@@ -12,6 +12,8 @@
 
 namespace kv3 {
 
+class Terminal;
+
 // Who runs the test, where, and with what.
 struct RunIdentity
 {
@@ -20,6 +22,9 @@ struct RunIdentity
     QString station;
     QString version;
     RunMode mode = RunMode::Production;
+    // The terminal the tests open: a step that opened it keeps its port path and serial
+    // number as the measurements terminal_port and terminal_serial. None: not kept.
+    const Terminal* terminal = nullptr;
 };
 
 class RunRecorder
@@ -60,6 +65,8 @@ private:
     QElapsedTimer m_clock;
     qint64 m_lastStepEndMs = 0;
     bool m_finished = false;
+    const Terminal* m_terminal = nullptr;
+    int m_sessionsSeen = 0; // the terminal's sessions when the last step ended
 };
 
 } // namespace kv3

@@ -1,8 +1,10 @@
 #include "SqliteConnection.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSqlError>
+#include <QThread>
 #include <QUuid>
 
 namespace kv3 {
@@ -115,8 +117,22 @@ StoreResult<std::unique_ptr<SqliteConnection>> SqliteConnection::open(const QStr
     } else {
         pragmas += QStringLiteral("PRAGMA schema_version");
     }
+    const QString toWal = QStringLiteral("PRAGMA journal_mode = WAL");
     for (const QString& pragma : pragmas) {
-        if (auto error = connection->exec(pragma))
+        StoreStatus error = connection->exec(pragma);
+        // Two programs opening a new file at once: SQLite switches to the write-ahead
+        // log inside a read, where it does not wait for a lock, so one of them is told
+        // "locked" at once. It waits here instead, up to the busy time-out.
+        const auto locked = [&] { return error && error->kind == StoreError::Kind::Locked; };
+        if (locked() && pragma == toWal) {
+            QElapsedTimer waited;
+            waited.start();
+            while (locked() && waited.elapsed() < options.busyTimeout.count()) {
+                QThread::msleep(10);
+                error = connection->exec(pragma);
+            }
+        }
+        if (error)
             return {std::move(*error)};
     }
     if (access == Access::ReadWrite) {

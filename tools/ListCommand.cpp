@@ -55,17 +55,26 @@ std::vector<std::string> differences(const hid::HidDevice& device)
     return fields;
 }
 
-std::string block(int index, const hid::HidDevice& device)
+std::string block(int index, const hid::HidDevice& device, hid::Backend& backend)
 {
     std::string out = "[" + std::to_string(index) + "] " + device.identity().key + "\n";
     out += "  id: " + hex4(device.Attributes().VendorID) + ":" + hex4(device.Attributes().ProductID) + "\n";
     out += "  product: ";
     out += device.identity().productNameReadable ? quoted(device.ProductName()) : std::string("(unreadable)");
     out += "\n";
+    // Where the device is and which unit it is: what a terminal is chosen by.
+    const hid::DeviceIdentity& identity = device.identity();
+    out += "  port: " + (identity.portPath.empty() ? std::string("(none)") : identity.portPath) + "\n";
+    out += "  serial: " +
+           (identity.serialNumber.empty() ? std::string("(none)")
+                                          : quoted(QString::fromStdU16String(identity.serialNumber))) +
+           "\n";
 
     const auto differing = differences(device);
     if (differing.empty()) {
         out += "  terminal: yes\n";
+        const std::string holder = backend.holderOf(identity);
+        out += "  in use: " + (holder.empty() ? std::string("no") : "by " + holder) + "\n";
     } else {
         out += "  terminal: no, differs in ";
         for (size_t i = 0; i < differing.size(); ++i)
@@ -88,13 +97,13 @@ std::string block(int index, const hid::HidDevice& device)
 
 } // namespace
 
-std::string deviceListText(const hid::HidController& controller)
+std::string deviceListText(hid::HidController& controller)
 {
     if (controller.deviceCount() == 0)
         return "no HID devices\n";
     std::string out;
     for (int i = 0; i < controller.deviceCount(); ++i)
-        out += block(i, *controller.deviceAt(i));
+        out += block(i, *controller.deviceAt(i), controller.backend());
     return out;
 }
 

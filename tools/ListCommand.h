@@ -10,5 +10,7 @@ class HidController;
 int runListCommand(int argc, char** argv);
 
 // One block per device of the controller's list, in list order: what the terminal
-// lookup would see of it and why it would or would not be taken for the terminal.
-std::string deviceListText(const hid::HidController& controller);
+// lookup would see of it and why it would or would not be taken for the terminal: its
+// port path and serial number string, and for a terminal whether another process has
+// it checked out, and which.
+std::string deviceListText(hid::HidController& controller);

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -71,6 +72,8 @@ FakeHidrawTree::FakeHidrawTree()
         throw std::runtime_error("no temporary folder");
     fs::create_directories(fs::path(sysRoot()) / "class" / "hidraw");
     fs::create_directories(devRoot());
+    fs::create_directories(procRoot());
+    writeFile(fs::path(procRoot()) / "locks", "");
 }
 
 FakeHidrawTree::~FakeHidrawTree()
@@ -92,12 +95,17 @@ void FakeHidrawTree::add(const FakeHidraw& device)
     const std::string n = std::to_string(device.number);
     const std::string hidName = hex(device.bus, 4) + ":" + hex(device.vendorId, 4) + ":" +
                                 hex(device.productId, 4) + "." + hex(++m_hidDevices, 4);
-    fs::path usbDevice = fs::path("devices/pci0000:00/0000:00:14.0/usb1") / ("1-" + n);
-    fs::path hidDir = device.usbParent ? usbDevice / ("1-" + n + ":1.0") / hidName
+    const std::string port = device.usbPort.empty() ? "1-" + n : device.usbPort;
+    fs::path usbDevice = fs::path("devices/pci0000:00/0000:00:14.0/usb1") / port;
+    fs::path hidDir = device.usbParent ? usbDevice / (port + ":1.0") / hidName
                                        : fs::path("devices/virtual/misc/uhid") / hidName;
     fs::create_directories(sys / hidDir / "hidraw" / ("hidraw" + n));
     m_hidDirs[device.number] = hidDir.string();
 
+    if (device.usbParent)
+        writeFile(sys / usbDevice / "busnum", "1\n");
+    if (device.usbParent && device.usbSerial)
+        writeFile(sys / usbDevice / "serial", *device.usbSerial);
     if (device.usbParent && device.usbManufacturer)
         writeFile(sys / usbDevice / "manufacturer", *device.usbManufacturer);
     if (device.usbParent && device.usbProduct)
@@ -107,7 +115,8 @@ void FakeHidrawTree::add(const FakeHidraw& device)
                              hex(device.vendorId, 8) + ":" + hex(device.productId, 8) + "\n";
         if (device.hidName)
             uevent += "HID_NAME=" + *device.hidName + "\n";
-        uevent += "HID_PHYS=usb-0000:00:14.0-" + n + "/input0\n";
+        uevent += "HID_PHYS=" + device.hidPhys.value_or("usb-0000:00:14.0-" + n + "/input0") + "\n";
+        uevent += "HID_UNIQ=" + device.hidUniq.value_or("") + "\n";
         writeFile(sys / hidDir / "uevent", uevent);
     }
     writeFile(sys / hidDir / "report_descriptor",
@@ -121,6 +130,25 @@ void FakeHidrawTree::add(const FakeHidraw& device)
                                  sys / "class" / "hidraw" / ("hidraw" + n));
     if (device.withNode)
         writeFile(nodePath(device.number), "");
+}
+
+void FakeHidrawTree::holdNode(unsigned number, int pid, const std::optional<std::string>& program)
+{
+    struct stat node;
+    if (::stat(nodePath(number).c_str(), &node) != 0)
+        throw std::runtime_error("no node to hold");
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "1: -> FLOCK  ADVISORY  WRITE 99999 %02x:%02x:%llu 0 EOF\n"
+                  "2: FLOCK  ADVISORY  WRITE %d %02x:%02x:%llu 0 EOF\n",
+                  ::major(node.st_dev), ::minor(node.st_dev), static_cast<unsigned long long>(node.st_ino),
+                  pid, ::major(node.st_dev), ::minor(node.st_dev),
+                  static_cast<unsigned long long>(node.st_ino));
+    std::ofstream(fs::path(procRoot()) / "locks", std::ios::app) << line;
+    if (program) {
+        fs::create_directories(fs::path(procRoot()) / std::to_string(pid));
+        writeFile(fs::path(procRoot()) / std::to_string(pid) / "comm", *program + "\n");
+    }
 }
 
 void FakeHidrawTree::removeNode(unsigned number)
@@ -189,7 +217,7 @@ void FakeHidrawTree::killOpenings(const std::string& path)
 
 std::unique_ptr<hid::HidrawBackend> FakeHidrawTree::makeBackend()
 {
-    return std::make_unique<hid::HidrawBackend>(sysRoot(), devRoot(), openFunction());
+    return std::make_unique<hid::HidrawBackend>(sysRoot(), devRoot(), openFunction(), procRoot());
 }
 
 hid::HidrawBackend::OpenFunction FakeHidrawTree::openFunction()

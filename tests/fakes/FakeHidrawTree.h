@@ -39,6 +39,11 @@ struct FakeHidraw
     bool usbParent = true; // false: a uhid device under devices/virtual
     bool withUevent = true;
     bool withNode = true; // the /dev node
+    // The USB device's folder name, its port path; empty: "1-N".
+    std::string usbPort = {};
+    std::optional<std::string> usbSerial = std::nullopt; // its "serial" attribute
+    std::optional<std::string> hidUniq = std::nullopt;   // HID_UNIQ
+    std::optional<std::string> hidPhys = std::nullopt;   // HID_PHYS; nullopt: as usbhid makes it
 
     static std::string usbHidName(const std::optional<std::string>& manufacturer,
                                   const std::optional<std::string>& product);
@@ -52,6 +57,7 @@ public:
 
     std::string sysRoot() const { return m_dir.filePath("sys").toStdString(); }
     std::string devRoot() const { return m_dir.filePath("dev").toStdString(); }
+    std::string procRoot() const { return m_dir.filePath("proc").toStdString(); }
     std::string nodePath(unsigned number) const;
 
     void add(const FakeHidraw& device); // sysfs entries, then the node, as the kernel does
@@ -63,6 +69,10 @@ public:
     // Plugs device in under the lowest hidraw number that is free, and returns it: a
     // number stays taken while a node of an unplugged device is still open.
     unsigned plugIn(FakeHidraw device);
+
+    // Another process holds the node's lock, as the kernel's lock table shows it;
+    // program: its comm, nullopt for a process whose comm cannot be read.
+    void holdNode(unsigned number, int pid, const std::optional<std::string>& program);
 
     // The backend under test, on this tree, with the socket-pair open().
     std::unique_ptr<hid::HidrawBackend> makeBackend();

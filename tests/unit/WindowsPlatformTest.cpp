@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <thread>
+#include <utility>
 
 // Lean: the full set brings the spooler's macros, which rename the spooler's methods.
 #define WIN32_LEAN_AND_MEAN
@@ -47,6 +49,35 @@ TEST(WindowsBackend, AGoneDeviceDoesNotOpen)
     errno = 0;
     EXPECT_EQ(backend.open(gone), nullptr);
     EXPECT_EQ(errno, ENODEV);
+}
+
+// A device checked out by one station is refused to another (here another thread,
+// which a mutex tells apart as it tells processes apart), and free again once it is
+// checked back in. Wine's own devices stand in for the terminal.
+TEST(WindowsBackend, ADeviceCheckedOutElsewhereIsBusy)
+{
+    hid::WindowsBackend backend;
+    for (const hid::DeviceIdentity& device : backend.enumerate()) {
+        std::unique_ptr<hid::DeviceChannel> held = backend.open(device);
+        if (!held)
+            continue;
+        const auto openElsewhere = [&] {
+            int error = 0;
+            bool opened = false;
+            std::thread([&] {
+                hid::WindowsBackend other;
+                errno = 0;
+                opened = other.open(device) != nullptr;
+                error = errno;
+            }).join();
+            return std::pair(opened, error);
+        };
+        EXPECT_EQ(openElsewhere(), std::pair(false, EBUSY)) << device.key;
+        held.reset();
+        EXPECT_EQ(openElsewhere().first, true) << device.key;
+        return;
+    }
+    GTEST_SKIP() << "no HID device here opens for reading and writing";
 }
 
 // No device can be plugged in here: the notices are sent to the watcher's window as

@@ -2,10 +2,12 @@
 
 #include "SystemError.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
+#include <vector>
 
 namespace vmterminal {
 
@@ -28,16 +30,22 @@ void writeAttribute(const fs::path& path, const std::string& bytes)
         throw systemError(path.string(), n < 0 ? error : EIO);
 }
 
-std::string firstUdc()
+std::string nthUdc(unsigned n)
 {
     std::error_code ec;
+    std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(kUdcClass, ec))
-        return entry.path().filename().string();
-    throw std::runtime_error("no USB device controller in /sys/class/udc (dummy_hcd not loaded?)");
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    if (n >= names.size())
+        throw std::runtime_error("no USB device controller " + std::to_string(n) +
+                                 " in /sys/class/udc (dummy_hcd not loaded, or with fewer than num=" +
+                                 std::to_string(n + 1) + "?)");
+    return names[n];
 }
 
-// The HID function's minor number is that of the first hidg node made for it; the
-// guest has one gadget, so it is hidg0 unless configfs says otherwise.
+// The HID function's minor number is that of the hidg node made for it: hidg0 for the
+// first gadget unless configfs says otherwise.
 fs::path hidgNode(const fs::path& function)
 {
     std::FILE* dev = std::fopen((function / "dev").c_str(), "r");
@@ -51,8 +59,8 @@ fs::path hidgNode(const fs::path& function)
 } // namespace
 
 GadgetPort::GadgetPort(fs::path configfsRoot, UsbStrings strings, const Report& descriptor,
-                       size_t reportLength)
-    : m_root(std::move(configfsRoot))
+                       size_t reportLength, unsigned udc)
+    : m_root(std::move(configfsRoot)), m_udc(udc)
 {
     const fs::path english = m_root / "strings" / "0x409";
     const fs::path config = m_root / "configs" / "c.1";
@@ -63,7 +71,7 @@ GadgetPort::GadgetPort(fs::path configfsRoot, UsbStrings strings, const Report& 
     writeAttribute(m_root / "bcdUSB", "0x0200");
     writeAttribute(english / "manufacturer", strings.manufacturer);
     writeAttribute(english / "product", strings.product);
-    writeAttribute(english / "serialnumber", "0001");
+    writeAttribute(english / "serialnumber", strings.serialNumber);
     fs::create_directories(config / "strings" / "0x409");
     writeAttribute(config / "strings" / "0x409" / "configuration", "HID");
     writeAttribute(config / "MaxPower", "100");
@@ -88,7 +96,7 @@ void GadgetPort::plug()
 {
     if (plugged())
         return;
-    writeAttribute(m_root / "UDC", firstUdc());
+    writeAttribute(m_root / "UDC", nthUdc(m_udc));
     // The node comes with the binding, before the host has enumerated the device.
     const fs::path node = hidgNode(m_root / "functions" / "hid.usb0");
     m_fd = ::open(node.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);

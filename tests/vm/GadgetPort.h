@@ -16,16 +16,18 @@ struct UsbStrings
 {
     std::string manufacturer;
     std::string product;
+    std::string serialNumber;
 };
 
 class GadgetPort : public DevicePort
 {
 public:
-    // Makes the gadget under configfsRoot (e.g. /sys/kernel/config/usb_gadget/kv3);
-    // reportLength is the longest report in bytes, ID included. Throws
-    // std::runtime_error when configfs refuses.
+    // Makes the gadget under configfsRoot (e.g. /sys/kernel/config/usb_gadget/kv3),
+    // to be bound to the udc-th USB device controller in name order (dummy_hcd with
+    // num=2 gives two, each with a host bus of its own); reportLength is the longest
+    // report in bytes, ID included. Throws std::runtime_error when configfs refuses.
     GadgetPort(std::filesystem::path configfsRoot, UsbStrings strings, const Report& descriptor,
-               size_t reportLength);
+               size_t reportLength, unsigned udc = 0);
     ~GadgetPort() override;
     GadgetPort(const GadgetPort&) = delete;
     GadgetPort& operator=(const GadgetPort&) = delete;
@@ -42,6 +44,7 @@ private:
     void sendWaiting();
 
     std::filesystem::path m_root;
+    unsigned m_udc;
     int m_fd = -1;                 // /dev/hidgN while bound
     std::deque<Report> m_outgoing; // input reports the host has not polled yet
 };

@@ -4,6 +4,7 @@
 #include "sim/SimulatedAnswer.h"
 
 #include <cstdio>
+#include <fstream>
 #include <poll.h>
 #include <sstream>
 #include <string_view>
@@ -63,6 +64,21 @@ std::string reportText(const Report& report)
     return text;
 }
 
+// The serial number string as the HID device's uevent names it (HID_UNIQ, for uhid and
+// usbhid alike) or as the USB device above it does; sysfs has both before devtmpfs
+// makes the node.
+bool hasSerialNumber(const std::string& node, const std::string& serial)
+{
+    const std::string device = "/sys/class/hidraw/" + node + "/device";
+    std::ifstream uevent(device + "/uevent");
+    std::string line;
+    while (std::getline(uevent, line))
+        if (line == "HID_UNIQ=" + serial)
+            return true;
+    std::ifstream usbSerial(device + "/../../serial");
+    return std::getline(usbSerial, line) && line == serial;
+}
+
 std::optional<int> parseCount(const std::string& text)
 {
     try {
@@ -78,8 +94,10 @@ std::optional<int> parseCount(const std::string& text)
 
 } // namespace
 
-TerminalDevice::TerminalDevice(std::unique_ptr<DevicePort> port, size_t inputReportLength, int controlFd)
-    : m_port(std::move(port)), m_readers(inputReportLength), m_controlFd(controlFd)
+TerminalDevice::TerminalDevice(std::unique_ptr<DevicePort> port, size_t inputReportLength, int controlFd,
+                               std::string serialNumber)
+    : m_port(std::move(port)), m_readers(inputReportLength), m_controlFd(controlFd),
+      m_serialNumber(std::move(serialNumber))
 {
     m_nodeWatch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (m_nodeWatch < 0 || ::inotify_add_watch(m_nodeWatch, "/dev", IN_CREATE) < 0)
@@ -160,6 +178,11 @@ void TerminalDevice::handleRequests(std::vector<Report> requests)
     }
 }
 
+bool TerminalDevice::isOwnNode(const std::string& node) const
+{
+    return m_serialNumber.empty() || hasSerialNumber(node, m_serialNumber);
+}
+
 void TerminalDevice::readNodeNotices()
 {
     alignas(inotify_event) char buffer[4096];
@@ -167,7 +190,8 @@ void TerminalDevice::readNodeNotices()
     while ((n = ::read(m_nodeWatch, buffer, sizeof buffer)) > 0) {
         for (ssize_t pos = 0; pos < n;) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + pos);
-            if (event->len > 0 && std::string_view(event->name).starts_with("hidraw"))
+            if (event->len > 0 && std::string_view(event->name).starts_with("hidraw") &&
+                isOwnNode(event->name))
                 say(std::string("plugged /dev/") + event->name);
             pos += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
         }

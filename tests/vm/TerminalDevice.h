@@ -3,6 +3,8 @@
 // every answer and every notice is one line on standard output:
 //
 //   plug                      plug in; notice "plugged /dev/hidrawN" once the node is there
+//                             (with a serial number: only for a node whose HID_UNIQ is it,
+//                             so that two terminals in one guest each tell their own)
 //   unplug                    "unplugged"
 //   delay MS                  readers answer MS ms after each request (a reader scanning)
 //   card HEX8 [READS]         a card on the RFID reader for the next READS requests
@@ -34,7 +36,8 @@ namespace vmterminal {
 class TerminalDevice
 {
 public:
-    TerminalDevice(std::unique_ptr<DevicePort> port, size_t inputReportLength, int controlFd);
+    TerminalDevice(std::unique_ptr<DevicePort> port, size_t inputReportLength, int controlFd,
+                   std::string serialNumber = {});
     ~TerminalDevice();
     TerminalDevice(const TerminalDevice&) = delete;
     TerminalDevice& operator=(const TerminalDevice&) = delete;
@@ -46,6 +49,7 @@ private:
     void command(const std::string& line);
     void readControl();
     void readNodeNotices();
+    bool isOwnNode(const std::string& node) const;
     void servicePort(short revents);
     void handleRequests(std::vector<Report> requests);
     void drainPort();
@@ -57,6 +61,7 @@ private:
     TerminalReaders m_readers;
     Scheduler m_scheduler;
     int m_controlFd;
+    std::string m_serialNumber;
     int m_nodeWatch; // inotify on /dev: the hidraw node shows that the host took the device
     std::string m_controlBuffer;
     std::chrono::milliseconds m_delay{0};

@@ -43,8 +43,8 @@ void refuseReportRequest(int fd, uint32_t replyType, uint32_t id)
 
 } // namespace
 
-UhidPort::UhidPort(std::string name, Report descriptor)
-    : m_name(std::move(name)), m_descriptor(std::move(descriptor))
+UhidPort::UhidPort(std::string name, Report descriptor, std::string serial)
+    : m_name(std::move(name)), m_serial(std::move(serial)), m_descriptor(std::move(descriptor))
 {
     m_fd = ::open("/dev/uhid", O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (m_fd < 0)
@@ -66,6 +66,7 @@ void UhidPort::plug()
     event.type = UHID_CREATE2;
     auto& create = event.u.create2;
     std::copy_n(m_name.begin(), std::min(m_name.size(), sizeof create.name - 1), create.name);
+    std::copy_n(m_serial.begin(), std::min(m_serial.size(), sizeof create.uniq - 1), create.uniq);
     create.rd_size = static_cast<uint16_t>(m_descriptor.size());
     create.bus = kBusUsb;
     create.vendor = kVendorId;

@@ -11,8 +11,9 @@ namespace vmterminal {
 class UhidPort : public DevicePort
 {
 public:
-    // Opens /dev/uhid; throws std::runtime_error when it cannot.
-    UhidPort(std::string name, Report descriptor);
+    // Opens /dev/uhid; throws std::runtime_error when it cannot. serial: the uniq the
+    // kernel shows as HID_UNIQ, the terminal's serial number string (empty: none).
+    UhidPort(std::string name, Report descriptor, std::string serial = {});
     ~UhidPort() override;
     UhidPort(const UhidPort&) = delete;
     UhidPort& operator=(const UhidPort&) = delete;
@@ -29,6 +30,7 @@ private:
     int m_fd = -1;
     bool m_plugged = false;
     std::string m_name;
+    std::string m_serial;
     Report m_descriptor;
 };
 

@@ -19,6 +19,8 @@ QByteArray jsonLine(const RunRecord& run)
         object.insert(QStringLiteral("reason"), run.reason);
     if (!run.error.isEmpty())
         object.insert(QStringLiteral("error"), run.error);
+    if (!run.terminal.isEmpty())
+        object.insert(QStringLiteral("terminal"), run.terminal);
     return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
 }
 

@@ -18,6 +18,8 @@ struct RunRecord
     // The error that ended the run before its end (a terminal or printer gone, a log
     // that could not be saved): the station is not ready and no further run follows.
     QString error;
+    // The terminal the run used, where more than one could have been: "1-2.3 SN A".
+    QString terminal;
 };
 
 // {"test":..,"start":..,"duration_ms":..,"passed":..,"reason":..,"error":..,"result":{..}}

@@ -20,6 +20,7 @@ QString usageText()
     return QStringLiteral(
         "usage: kv3-test [--repeat N] [--json] [--demo[=silent]] [--drawer 0|1] [--print-log]\n"
         "                [--serial SN] [--operator NAME] [--db PATH] [--no-record]\n"
+        "                [--terminal PORT|SERIAL|NODE] [--printer QUEUE]\n"
         "                rfid|card|ibutton|display [TEXT]|drawer 0|1|cut full|half|"
         "picture FILE|auto\n"
         "       kv3-test history SN [--db PATH] [--json]\n"
@@ -81,6 +82,14 @@ Options:
   --db PATH       the records' database (default: the setting records/database,
                   else records.sqlite in the user's data folder)
   --no-record     keeps no record
+  --terminal T    tests only the terminal T: its USB port path (1-2.3), its USB serial
+                  number string or its node (/dev/hidraw3), as "kv3-hid list" shows
+                  them (default: the setting station/terminal, else the first
+                  terminal found that no other process has checked out); with
+                  several terminals attached, or one chosen, the terminal in use is
+                  named on standard error and as "terminal" in each JSON object
+  --printer QUEUE the raw printer queue of drawer, cut and auto (default: the setting
+                  station/printer, else "Norim Printer")
   --help          shows this text
 
 Records: each run is kept as a test record (serial, operator, station, version,
@@ -176,6 +185,11 @@ std::variant<Options, UsageError> parseOptions(const QStringList& arguments)
             if (!text || text->isEmpty())
                 return UsageError{QStringLiteral("--db needs a path")};
             options.database = *text;
+        } else if (arg == QLatin1String("--terminal") || arg == QLatin1String("--printer")) {
+            const auto text = value();
+            if (!text || text->isEmpty())
+                return UsageError{QStringLiteral("%1 needs a name").arg(arg)};
+            (arg == QLatin1String("--terminal") ? options.terminal : options.printer) = *text;
         } else if (arg == QLatin1String("--no-record")) {
             options.noRecord = true;
         } else if (arg == QLatin1String("--time-scale")) {

@@ -36,6 +36,10 @@ struct Options
     bool demoSilent = false; // the simulated terminal with nothing presented
     bool printLog = false;   // auto: hand the saved log to the default printer
     double timeScale = 1.0;
+    // Several units at one station: the terminal (port path, serial number or node) and
+    // the raw printer queue of this fixture. None: the settings' choice.
+    std::optional<QString> terminal;
+    std::optional<QString> printer;
     // The test records: each run is kept unless noRecord. Empty: the settings' choice.
     QString serial;
     std::optional<QString> operatorName;

@@ -3,6 +3,7 @@
 #include "InterruptWatch.h"
 #include "base/ErrorText.h"
 #include "base/Kv3Error.h"
+#include "link/Terminal.h"
 #include "printing/RegularFile.h"
 #include "procedures/AutoLogFile.h"
 #include "procedures/AutoSequence.h"
@@ -143,6 +144,7 @@ RunRecord StationRunner::runOnce()
     clock.start();
     // A run that Interrupted ends is recorded as aborted when the recorder goes.
     kv3::RunRecorder recorder(m_records, m_who, m_options.name);
+    const int sessionsBefore = m_terminal.sessionsOpened();
     try {
         runTest(record, recorder);
         recorder.finish();
@@ -154,6 +156,10 @@ RunRecord StationRunner::runOnce()
             record.reason.isEmpty() ? record.error : record.reason + QStringLiteral("; ") + record.error;
     }
     record.durationMs = clock.elapsed();
+    // Named where another terminal could have been taken.
+    if (m_terminal.sessionsOpened() != sessionsBefore &&
+        (m_terminal.attachedAtLastUse() > 1 || !m_terminal.choice().isEmpty()))
+        record.terminal = m_terminal.lastUsed().text();
     return record;
 }
 

@@ -8,6 +8,7 @@
 #include "StationRunner.h"
 #include "hid/HidController.h"
 #include "link/Terminal.h"
+#include "printing/PrintRawData.h"
 #include "procedures/TimeScale.h"
 #include "records/RecordSettings.h"
 #include "records/RecordWriter.h"
@@ -95,9 +96,12 @@ int runRecordsCommand(const QString& command, const QStringList& words)
 std::variant<kv3::RunIdentity, station::UsageError> runIdentity(const station::Options& options,
                                                                 const kv3::RecordSettings& settings)
 {
-    kv3::RunIdentity who{options.serial, options.operatorName.value_or(settings.operatorName),
-                         settings.station, kv3::softwareVersion(),
-                         options.demo ? kv3::RunMode::Demo : kv3::RunMode::Production};
+    kv3::RunIdentity who{options.serial,
+                         options.operatorName.value_or(settings.operatorName),
+                         settings.station,
+                         kv3::softwareVersion(),
+                         options.demo ? kv3::RunMode::Demo : kv3::RunMode::Production,
+                         nullptr};
     if (options.noRecord)
         return who;
     if (QString problem = kv3::serialProblem(who.serial, settings.serialPattern); !problem.isEmpty())
@@ -176,6 +180,9 @@ int main(int argc, char** argv)
     }
     kv3::Terminal terminal(std::move(backend));
     terminal.controller().refresh();
+    const QSettings settings;
+    terminal.setChoice(options.terminal.value_or(settings.value(kv3::kTerminalChoiceKey).toString()));
+    kv3::setRawPrinterName(options.printer.value_or(settings.value(kv3::kRawPrinterKey).toString()));
 
     station::ConsolePrompt prompt(stderr);
     int interruptStatus = 0;
@@ -186,9 +193,12 @@ int main(int argc, char** argv)
     // A signal caught while starting up ends the runs before the first one.
     QCoreApplication::processEvents();
 
-    station::StationRunner runner(options, terminal, prompt, records, std::get<kv3::RunIdentity>(identity));
+    kv3::RunIdentity who = std::get<kv3::RunIdentity>(identity);
+    who.terminal = &terminal;
+    station::StationRunner runner(options, terminal, prompt, records, who);
     int passed = 0, failed = 0;
-    QString stopError; // the station is not ready: no further run
+    QString stopError;     // the station is not ready: no further run
+    QString namedTerminal; // the terminal last named on standard error
     for (int run = 0; run < options.repeat && !prompt.interrupted(); ++run) {
         station::RunRecord record;
         try {
@@ -199,6 +209,12 @@ int main(int argc, char** argv)
         (record.passed ? passed : failed) += 1;
         // A run reported is a run on disk (or a record said to be lost).
         checkRecords();
+        if (!record.terminal.isEmpty() && record.terminal != namedTerminal) {
+            namedTerminal = record.terminal;
+            print(
+                stderr,
+                QStringLiteral("kv3-test: terminal %1 (%2)\n").arg(namedTerminal, terminal.lastUsed().node));
+        }
         out.write(options.json ? station::jsonLine(record)
                                : (station::readableLine(record) + QLatin1Char('\n')).toUtf8());
         if (!record.error.isEmpty()) {

@@ -5,6 +5,10 @@
 #include "hid/HidController.h"
 #include "sim/SimulatedTerminal.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -23,6 +27,21 @@ TEST(TerminalChoice, DemoModeOffersTheSimulatedTerminal)
     EXPECT_FALSE(offersSimulatedTerminal());
     ::unsetenv(kv3::kDemoEnvironmentVariable);
     EXPECT_FALSE(offersSimulatedTerminal());
+}
+
+// The window's terminal is the one the station's setting chooses.
+TEST(TerminalChoice, TheSettingChoosesTheWindowsTerminal)
+{
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    // Qt keeps the settings' folder it found first: the test's own, whatever came before.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
+    QCoreApplication::setOrganizationName(QStringLiteral("kv3-bench"));
+    QCoreApplication::setApplicationName(QStringLiteral("kv3-bench"));
+    EXPECT_EQ(kv3::chosenTerminal()->choice(), QString());
+    QSettings().setValue(kv3::kTerminalChoiceKey, QStringLiteral("1-2.3"));
+    EXPECT_EQ(kv3::chosenTerminal()->choice(), QStringLiteral("1-2.3"));
+    EXPECT_TRUE(QFile::exists(config.filePath(QStringLiteral("kv3-bench/kv3-bench.conf"))));
 }
 
 } // namespace

@@ -122,10 +122,9 @@ INSTANTIATE_TEST_SUITE_P(
              2},
         Case{"terminal refused, no udev rule", {keyboard(0), terminal(1, EACCES)}, {1}, {}, EACCES, 1},
         Case{"terminal refused by policy", {terminal(0, EPERM)}, {0}, {}, EPERM, 0},
-        Case{"terminal busy", {terminal(0, EBUSY), keyboard(1)}, {0}, {}, EBUSY, 0},
         Case{"terminal gone between listing and opening", {terminal(0, ENODEV)}, {0}, {}},
         Case{"a refused terminal, then one that opens", {terminal(0, EACCES), terminal(1)}, {0, 1}, 1},
-        Case{"the first refusal is told", {terminal(0, EACCES), terminal(1, EBUSY)}, {0, 1}, {}, EACCES, 0},
+        Case{"the first refusal is told", {terminal(0, EACCES), terminal(1, EIO)}, {0, 1}, {}, EACCES, 0},
         // Same IDs, another product: not the terminal, whatever its node does.
         Case{"another product of the same IDs, refused", {terminal(0, EACCES, "OTHER")}, {0}, {}},
         Case{"only a keyboard that would refuse", {keyboard(0, EACCES)}, {}, {}}));

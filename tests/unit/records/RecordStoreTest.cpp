@@ -8,7 +8,11 @@
 #include <QDir>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <latch>
+#include <thread>
 
 using namespace kv3;
 using samples::at;
@@ -187,4 +191,33 @@ TEST(RecordStore, OpensOnlyRecordDatabasesOfItsOwnVersionOrOlder)
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.error().kind, StoreError::Kind::CannotOpen);
     EXPECT_FALSE(QFile::exists(empty.database()));
+}
+
+// Several runners of one station opening its new database at once: each switches the
+// file to the write-ahead log, and SQLite tells all but one of them "locked" at once,
+// without waiting (each holds the read lock the other needs gone). Every one of them
+// must wait its turn instead of losing its records.
+TEST(RecordStore, RunnersOpeningANewFileAtOnceAllGetIt)
+{
+    constexpr int kTrials = 40;
+    constexpr int kRunners = 4;
+    for (int trial = 0; trial < kTrials; ++trial) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("station.sqlite"));
+        std::latch start(kRunners);
+        std::vector<std::string> faults(kRunners);
+        std::vector<std::thread> runners;
+        for (int i = 0; i < kRunners; ++i) {
+            runners.emplace_back([&, i] {
+                start.arrive_and_wait();
+                const auto store = RecordStore::open(path);
+                if (!store)
+                    faults[size_t(i)] = store.error().message.toStdString();
+            });
+        }
+        for (std::thread& runner : runners)
+            runner.join();
+        for (const std::string& fault : faults)
+            ASSERT_EQ(fault, "") << "trial " << trial;
+    }
 }

@@ -129,6 +129,44 @@ TEST_F(StationProcess, PrinterTestsSendTheirBytesToNorimPrinter)
     }
 }
 
+// A station with a printer per fixture: the queue comes from --printer, else the
+// setting, else "Norim Printer".
+TEST_F(StationProcess, EachFixtureSendsToItsOwnPrinterQueue)
+{
+    PrintCapture norim;
+    PrintCapture fixture;
+    ASSERT_TRUE(server::addRawQueue("Norim_Printer", norim.deviceUri(), "Norim Printer"));
+    ASSERT_TRUE(server::addRawQueue("Fixture_2", fixture.deviceUri()));
+    const auto cleanup = qScopeGuard([] { server::remove("Fixture_2"); });
+    const QByteArray drawer0("\x1B\x43\x00\x00\x00", 5);
+
+    Finished done = run({"--printer", "Fixture_2", "drawer", "0"});
+    EXPECT_EQ(done.exitCode, 0) << done.err.toStdString();
+    ASSERT_TRUE(fixture.waitForJobs(1));
+    EXPECT_EQ(fixture.jobs().back(), drawer0);
+
+    ASSERT_TRUE(QDir().mkpath(workDir.filePath("config/kv3-bench")));
+    QFile settings(workDir.filePath("config/kv3-bench/kv3-bench.conf"));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("[station]\nprinter=Fixture_2\n");
+    settings.close();
+    done = run({"cut", "full"});
+    EXPECT_EQ(done.exitCode, 0) << done.err.toStdString();
+    ASSERT_TRUE(fixture.waitForJobs(2));
+    EXPECT_EQ(fixture.jobs().back(), QByteArray("\x1D\x56\x01\x49", 4));
+
+    done = run({"--printer", "Norim Printer", "drawer", "0"});
+    EXPECT_EQ(done.exitCode, 0) << done.err.toStdString();
+    ASSERT_TRUE(norim.waitForJobs(1));
+    EXPECT_EQ(norim.jobs().back(), drawer0);
+    EXPECT_EQ(fixture.jobs().size(), 2);
+
+    // A fixture's queue that is not there: the message the operator knows.
+    done = run({"--printer", "Fixture_9", "drawer", "0"});
+    EXPECT_EQ(done.exitCode, 2);
+    EXPECT_TRUE(done.err.contains(QStringLiteral("没有发现 Norim Printer !"))) << done.err.toStdString();
+}
+
 TEST_F(StationProcess, PictureCutsThenPrintsThePictureOnTheDefaultPrinter)
 {
     PrintCapture cutter;

@@ -7,6 +7,7 @@
 #include "procedures/LoopPrompt.h"
 #include "procedures/TimeScale.h"
 #include "sim/SimulatedTerminal.h"
+#include "sim/TerminalRack.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,69 @@ TEST(StationRunner, InterruptingAWaitChecksTheTerminalInAndEndsTheRun)
         EXPECT_EQ(sim.received().size(), 1u);
     }
     kv3::setTimeScale(1.0);
+}
+
+// Keeps the steps of every run.
+class StepSink : public kv3::RecordSink
+{
+public:
+    void beginRun(const kv3::TestRun&) override {}
+    void addStep(const QUuid&, int, const kv3::TestStep& step) override { steps.push_back(step); }
+    void finishRun(const QUuid&, kv3::Outcome, const QString&, qint64) override {}
+    std::vector<kv3::TestStep> steps;
+};
+
+QString measured(const kv3::TestStep& step, const QString& name)
+{
+    for (const kv3::Measurement& m : step.measurements)
+        if (m.name == name)
+            return m.value;
+    return QStringLiteral("(none)");
+}
+
+// Two fixtures on one PC, each terminal with its own card: a runner tests the chosen
+// one only, names it, and its record keeps the terminal's port path and serial number;
+// with nothing chosen it takes the first, as with one terminal.
+TEST(StationRunner, TestsTheChosenTerminalNamesItAndKeepsItInTheRecord)
+{
+    struct Case
+    {
+        const char* choice;
+        const char* card;
+        const char* place;
+        const char* port;
+        const char* serial;
+    };
+    for (const Case& c : {Case{"1-2.2", "22222222", "1-2.2 SN B", "1-2.2", "B"},
+                          Case{"A", "11111111", "1-2.1 SN A", "1-2.1", "A"},
+                          Case{"", "11111111", "1-2.1 SN A", "1-2.1", "A"}}) {
+        SCOPED_TRACE(c.choice);
+        auto rack = std::make_unique<hid::TerminalRack>();
+        hid::SimulatedTerminal& a = rack->add("1-2.1", u"A");
+        hid::SimulatedTerminal& b = rack->add("1-2.2", u"B");
+        a.setAnswer(hid::Request::Rfid, hid::Answer::cardRead({0x11, 0x11, 0x11, 0x11}));
+        b.setAnswer(hid::Request::Rfid, hid::Answer::cardRead({0x22, 0x22, 0x22, 0x22}));
+        kv3::Terminal terminal(std::move(rack));
+        terminal.controller().refresh();
+        terminal.setChoice(QString::fromLatin1(c.choice));
+        kv3::LoopPrompt prompt;
+        const auto parsed = station::parseOptions({"kv3-test", "rfid"});
+        ASSERT_TRUE(std::holds_alternative<station::Options>(parsed));
+        const station::Options options = std::get<station::Options>(parsed);
+        StepSink sink;
+        kv3::RunIdentity who;
+        who.terminal = &terminal;
+        station::StationRunner runner(options, terminal, prompt, sink, who);
+
+        const station::RunRecord record = runner.runOnce();
+        EXPECT_TRUE(record.passed) << record.reason.toStdString();
+        EXPECT_EQ(record.result.value(QStringLiteral("card")).toString().toStdString(), c.card);
+        EXPECT_EQ(record.terminal.toStdString(), c.place);
+        EXPECT_EQ((c.card[0] == '1' ? b : a).receivedCount(), 0u); // the other was never written to
+        ASSERT_EQ(sink.steps.size(), 1u);
+        EXPECT_EQ(measured(sink.steps[0], QStringLiteral("terminal_port")).toStdString(), c.port);
+        EXPECT_EQ(measured(sink.steps[0], QStringLiteral("terminal_serial")).toStdString(), c.serial);
+    }
 }
 
 } // namespace

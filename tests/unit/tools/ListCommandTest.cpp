@@ -39,6 +39,8 @@ TEST(ListCommand, ShowsEachDeviceAsTheLookupSeesIt)
                                  "\n"
                                  "  id: 046D:C077\n"
                                  "  product: \"USB Optical Mouse\"\n"
+                                 "  port: 1-0\n"
+                                 "  serial: (none)\n"
                                  "  terminal: no, differs in vendor id, product id, product string\n"
                                  "  report bytes: input 4, output 0, feature 0\n"
                                  "  output items: none\n"
@@ -47,7 +49,10 @@ TEST(ListCommand, ShowsEachDeviceAsTheLookupSeesIt)
                                  "\n"
                                  "  id: 0483:5840\n"
                                  "  product: \" razazurorav - 2\\t\"\n"
+                                 "  port: 1-1\n"
+                                 "  serial: (none)\n"
                                  "  terminal: yes\n"
+                                 "  in use: no\n"
                                  "  report bytes: input 64, output 41, feature 0\n"
                                  "  output items: (id 1, count 8) (id 2, count 40)\n"
                                  "[2] " +
@@ -55,6 +60,8 @@ TEST(ListCommand, ShowsEachDeviceAsTheLookupSeesIt)
                                  "\n"
                                  "  id: 0483:5840\n"
                                  "  product: \"RAZAZURORAV_2\"\n"
+                                 "  port: 1-2\n"
+                                 "  serial: (none)\n"
                                  "  terminal: no, differs in product string\n"
                                  "  report bytes: input 64, output 41, feature 0\n"
                                  "  output items: (id 1, count 8) (id 2, count 40)\n"
@@ -63,10 +70,47 @@ TEST(ListCommand, ShowsEachDeviceAsTheLookupSeesIt)
                                  "\n"
                                  "  id: 0483:5841\n"
                                  "  product: (unreadable)\n"
+                                 "  port: 1-3\n"
+                                 "  serial: (none)\n"
                                  "  terminal: no, differs in product id, product string\n"
                                  "  report bytes: input 0, output 0, feature 0\n"
                                  "  output items: none\n";
     EXPECT_EQ(deviceListText(controller), expected);
+}
+
+// Two fixtures on one hub and a uhid unit: each terminal by its port and serial, and
+// whether another process has it checked out.
+TEST(ListCommand, ShowsWhereEachTerminalIsAndWhoHasIt)
+{
+    FakeHidrawTree tree;
+    tree.add({.number = 0, .descriptor = kTerminalDescriptor, .usbPort = "1-2.1", .usbSerial = "KV3-0001\n"});
+    tree.add({.number = 1, .descriptor = kTerminalDescriptor, .usbPort = "1-2.2", .usbSerial = "KV3-0002\n"});
+    tree.add({.number = 2,
+              .usbManufacturer = std::nullopt,
+              .usbProduct = std::nullopt,
+              .hidName = "RAZAZURORAV-2",
+              .descriptor = kTerminalDescriptor,
+              .usbParent = false,
+              .hidUniq = "B7",
+              .hidPhys = ""});
+    tree.holdNode(1, 4242, "kv3-test-run");
+    tree.holdNode(2, 4343, std::nullopt);
+    hid::HidController controller(tree.makeBackend());
+    controller.refresh();
+
+    const std::string text = deviceListText(controller);
+    for (const std::string& expected :
+         {"[0] " + tree.nodePath(0) +
+              "\n  id: 0483:5840\n  product: \"RAZAZURORAV-2\"\n  port: 1-2.1\n"
+              "  serial: \"KV3-0001\"\n  terminal: yes\n  in use: no\n",
+          "[1] " + tree.nodePath(1) +
+              "\n  id: 0483:5840\n  product: \"RAZAZURORAV-2\"\n  port: 1-2.2\n"
+              "  serial: \"KV3-0002\"\n  terminal: yes\n"
+              "  in use: by kv3-test-run (process 4242)\n",
+          "[2] " + tree.nodePath(2) +
+              "\n  id: 0483:5840\n  product: \"RAZAZURORAV-2\"\n  port: (none)\n"
+              "  serial: \"B7\"\n  terminal: yes\n  in use: by process 4343\n"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\nin\n" << text;
 }
 
 TEST(ListCommand, SaysSoWhenThereIsNoDevice)
