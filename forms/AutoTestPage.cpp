@@ -9,7 +9,7 @@
 #include "RfidPage.h"
 #include "RunRecording.h"
 #include "base/Kv3Error.h"
-#include "records/ResultRecords.h"
+#include "recording/ResultRecords.h"
 #include "ui_AutoTestPage.h"
 
 #include <QCoreApplication>

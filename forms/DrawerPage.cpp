@@ -3,7 +3,7 @@
 #include "Handlers.h"
 #include "RunRecording.h"
 #include "procedures/PrinterProcedures.h"
-#include "records/ResultRecords.h"
+#include "recording/ResultRecords.h"
 #include "ui_DrawerPage.h"
 
 DrawerPage::DrawerPage(kv3::RunRecording& records, QWidget* parent)

@@ -3,7 +3,7 @@
 #include "Handlers.h"
 #include "RunRecording.h"
 #include "procedures/DisplayProcedure.h"
-#include "records/ResultRecords.h"
+#include "recording/ResultRecords.h"
 #include "ui_GuestPage.h"
 
 #include <QTextBlock>

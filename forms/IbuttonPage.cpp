@@ -4,7 +4,7 @@
 #include "LabelText.h"
 #include "RunRecording.h"
 #include "procedures/IbuttonProcedure.h"
-#include "records/ResultRecords.h"
+#include "recording/ResultRecords.h"
 #include "ui_IbuttonPage.h"
 
 IbuttonPage::IbuttonPage(kv3::Terminal& terminal, kv3::Prompt& prompt, kv3::RunRecording& records,

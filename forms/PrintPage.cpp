@@ -5,7 +5,7 @@
 #include "printing/PictureFile.h"
 #include "printing/PictureList.h"
 #include "procedures/PrinterProcedures.h"
-#include "records/ResultRecords.h"
+#include "recording/ResultRecords.h"
 #include "ui_PrintPage.h"
 
 #include <QDir>

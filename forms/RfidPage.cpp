@@ -4,7 +4,7 @@
 #include "LabelText.h"
 #include "RunRecording.h"
 #include "procedures/RfidProcedure.h"
-#include "records/ResultRecords.h"
+#include "recording/ResultRecords.h"
 #include "ui_RfidPage.h"
 
 RfidPage::RfidPage(kv3::Terminal& terminal, kv3::Prompt& prompt, kv3::RunRecording& records, QWidget* parent)

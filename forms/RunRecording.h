@@ -6,10 +6,10 @@
 #pragma once
 
 #include "base/Kv3Error.h"
+#include "line/RunSender.h"
+#include "recording/RunRecorder.h"
 #include "records/RecordSettings.h"
 #include "records/RecordWriter.h"
-#include "records/RunRecorder.h"
-#include "records/RunSender.h"
 
 #include <QObject>
 #include <functional>

@@ -9,8 +9,8 @@
 #include "RunTableModel.h"
 #include "StationYieldChart.h"
 #include "YieldChart.h"
+#include "line/RecordSources.h"
 #include "records/RecordExport.h"
-#include "records/RecordSource.h"
 
 #include <QMainWindow>
 #include <functional>

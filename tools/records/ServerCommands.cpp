@@ -1,7 +1,7 @@
 #include "ServerCommands.h"
 
-#include "records/LineConnection.h"
-#include "records/ServerSchema.h"
+#include "line/LineConnection.h"
+#include "line/ServerSchema.h"
 
 #include <QIODevice>
 #include <QRandomGenerator>

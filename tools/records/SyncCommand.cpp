@@ -1,7 +1,7 @@
 #include "SyncCommand.h"
 
-#include "records/LineConnection.h"
-#include "records/Outbox.h"
+#include "line/LineConnection.h"
+#include "line/Outbox.h"
 #include "records/RecordSettings.h"
 #include "records/RecordStore.h"
 

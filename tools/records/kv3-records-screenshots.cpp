@@ -6,12 +6,12 @@
 //   also sent to that line server (set up there first) as four stations' runs, and the
 //   window shows the line's yield per station; ADMIN_URI logs in as its administrator.
 #include "RecordsWindow.h"
-#include "records/LineConnection.h"
-#include "records/Outbox.h"
+#include "line/LineConnection.h"
+#include "line/Outbox.h"
+#include "line/ServerSchema.h"
+#include "recording/ResultRecords.h"
 #include "records/RecordSettings.h"
 #include "records/RecordStore.h"
-#include "records/ResultRecords.h"
-#include "records/ServerSchema.h"
 
 #include <QApplication>
 #include <QDir>

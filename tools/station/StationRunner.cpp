@@ -11,7 +11,7 @@
 #include "procedures/IbuttonProcedure.h"
 #include "procedures/PrinterProcedures.h"
 #include "procedures/RfidProcedure.h"
-#include "records/ResultRecords.h"
+#include "recording/ResultRecords.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -6,7 +6,7 @@
 #include "RunRecord.h"
 #include "StationOptions.h"
 #include "procedures/AutoLogOutput.h"
-#include "records/RunRecorder.h"
+#include "recording/RunRecorder.h"
 
 #include <QStringList>
 

@@ -1,9 +1,9 @@
 // From the procedures' results to a record: the steps' outcomes follow the results'
 // own pass rules, the measurements carry what was read, and the recorder hands each
 // piece over as soon as it ends.
-#include "records/RunRecorder.h"
+#include "recording/RunRecorder.h"
 
-#include "records/ResultRecords.h"
+#include "recording/ResultRecords.h"
 
 #include <gtest/gtest.h>
 

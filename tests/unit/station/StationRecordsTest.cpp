@@ -4,7 +4,7 @@
 #include "StationProcessFixture.h"
 #include "records/RecordQueries.h"
 #include "records/RecordStore.h"
-#include "records/ResultRecords.h"
+#include "records/StepNames.h"
 
 #include <QDir>
 #include <QEventLoop>

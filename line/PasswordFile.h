@@ -8,7 +8,7 @@
 #pragma once
 
 #include "LineAddress.h"
-#include "StoreError.h"
+#include "records/StoreError.h"
 
 #include <optional>
 

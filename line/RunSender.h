@@ -10,7 +10,7 @@
 
 #include "LineAddress.h"
 #include "LineConnection.h"
-#include "RecordStore.h"
+#include "records/RecordStore.h"
 
 #include <QObject>
 #include <QThread>

@@ -4,8 +4,8 @@
 // mark) is stored once there, as the server keeps runs by their UUID.
 #pragma once
 
-#include "Record.h"
-#include "StoreError.h"
+#include "records/Record.h"
+#include "records/StoreError.h"
 
 #include <QList>
 

@@ -1,8 +1,8 @@
 // The server's URI as the setting holds it, and the password file: what is taken from
 // each, and what is refused without repeating a password.
-#include "records/LineAddress.h"
+#include "line/LineAddress.h"
 
-#include "records/PasswordFile.h"
+#include "line/PasswordFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -37,11 +37,6 @@ TestStep done(const QString& name, Measurement measurement)
 
 } // namespace
 
-QStringList stepsOf(const QString& test)
-{
-    return test == kAutoTest ? kAutoSteps : QStringList{test};
-}
-
 QString failureReason(const RfidResult& result)
 {
     return result.label == kFailResult ? QStringLiteral("the reader found no card")
@@ -119,23 +114,6 @@ TestStep displayStep(const QString& shown)
 Measurement replyTime(double ms)
 {
     return number(QStringLiteral("reply"), ms, QStringLiteral("ms"));
-}
-
-QString measurementKey(const Measurement& measurement)
-{
-    return measurement.unit.isEmpty() ? measurement.name : measurement.name + u'_' + measurement.unit;
-}
-
-const QStringList& knownMeasurementKeys()
-{
-    static const QStringList keys{
-        QStringLiteral("card"),     QStringLiteral("number"),  QStringLiteral("track1"),
-        QStringLiteral("track2"),   QStringLiteral("track3"),  QStringLiteral("key"),
-        QStringLiteral("requests"), QStringLiteral("replies"), QStringLiteral("reply_ms"),
-        QStringLiteral("drawer"),   QStringLiteral("cut"),     QStringLiteral("picture"),
-        QStringLiteral("text"),
-    };
-    return keys;
 }
 
 } // namespace kv3

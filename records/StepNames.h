@@ -1,9 +1,8 @@
-// What the procedures return, as steps of a test record. Whether a step passed is the
-// result's own passed(): the pass rules stay in procedures/Results.h.
+// The names a record's steps and measurements go by: the store, the exports, the
+// window and the recorder all use these, so a step or a key is spelled in one place.
 #pragma once
 
 #include "Record.h"
-#include "procedures/Results.h"
 
 #include <QStringList>
 
@@ -25,28 +24,10 @@ inline const QStringList kAutoSteps{step::kRfid, step::kIbutton, step::kCard, st
 // The steps a test is made of.
 QStringList stepsOf(const QString& test);
 
-// Why a result did not pass, in the station runner's words.
-QString failureReason(const RfidResult& result);
-QString failureReason(const CardResult& result);
-QString failureReason(const IbuttonResult& result);
-
-// A step with the result's outcome, reason and measurements; start and duration are
-// the caller's to fill in.
-TestStep rfidStep(const RfidResult& result);
-TestStep cardStep(const CardResult& result);
-TestStep ibuttonStep(const IbuttonResult& result);
-TestStep drawerStep(int drawer);
-TestStep cutStep(const QString& cut); // "full" or "half"
-TestStep pictureStep(const QString& file);
-TestStep displayStep(const QString& text);
-
-// The time from a request to the reply that was credited, for a step that timed it.
-Measurement replyTime(double ms);
-
 // How a measurement is named where it stands alone (a JSON key, a CSV column, a JUnit
 // property): its name, with its unit after an underscore ("reply_ms").
 QString measurementKey(const Measurement& measurement);
-// Every key the steps above give, in a fixed order (the CSV export's columns).
+// Every key a recorded step gives, in a fixed order (the CSV export's columns).
 const QStringList& knownMeasurementKeys();
 
 } // namespace kv3

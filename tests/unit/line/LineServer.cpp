@@ -1,6 +1,6 @@
 #include "LineServer.h"
 
-#include "records/ServerSchema.h"
+#include "line/ServerSchema.h"
 
 #include <QFile>
 #include <QProcess>

@@ -3,7 +3,7 @@
 // server, with station roles and a password file that holds their passwords.
 #pragma once
 
-#include "records/LineConnection.h"
+#include "line/LineConnection.h"
 
 #include <QStringList>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 #include "ServerRecords.h"
 
-#include "RunRow.h"
 #include "ServerSchema.h"
-#include "SqlWhere.h"
+#include "records/RunRow.h"
+#include "records/SqlWhere.h"
 
 #include <QHash>
 #include <QSqlError>

@@ -5,7 +5,7 @@
 // shows the address cannot show it.
 #pragma once
 
-#include "StoreError.h"
+#include "records/StoreError.h"
 
 #include <QList>
 #include <QPair>

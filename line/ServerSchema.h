@@ -9,7 +9,7 @@
 // station: units, passed_first_time, yield.
 #pragma once
 
-#include "StoreError.h"
+#include "records/StoreError.h"
 
 #include <QString>
 

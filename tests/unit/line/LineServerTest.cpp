@@ -1,11 +1,11 @@
 // The line's server against a real PostgreSQL: its set-up, who may do what there, runs
 // sent from a station's outbox, TLS, and each way a connection fails.
 #include "LineFixture.h"
-#include "records/Outbox.h"
+#include "line/Outbox.h"
+#include "line/RunSender.h"
+#include "line/ServerSchema.h"
 #include "records/RecordQueries.h"
 #include "records/RecordWriter.h"
-#include "records/RunSender.h"
-#include "records/ServerSchema.h"
 
 #include <QElapsedTimer>
 #include <QFile>

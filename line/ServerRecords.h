@@ -3,7 +3,7 @@
 #pragma once
 
 #include "LineConnection.h"
-#include "RecordSource.h"
+#include "records/RecordSource.h"
 
 namespace kv3 {
 

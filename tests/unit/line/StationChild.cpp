@@ -2,8 +2,8 @@
 // then sends them to the server in small batches while the other stations do the same.
 //   line_station_child DATABASE URI STATION COUNT
 // Exit status 0 when every run went, 1 with the fault on standard error.
-#include "records/LineConnection.h"
-#include "records/Outbox.h"
+#include "line/LineConnection.h"
+#include "line/Outbox.h"
 #include "records/RecordStore.h"
 
 #include <QCoreApplication>

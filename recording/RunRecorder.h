@@ -3,10 +3,10 @@
 // Used by the window and the station runner alike; it never throws and never waits.
 #pragma once
 
-#include "Record.h"
-#include "RecordSink.h"
 #include "base/Kv3Error.h"
 #include "procedures/AutoSequence.h"
+#include "records/Record.h"
+#include "records/RecordSink.h"
 
 #include <QElapsedTimer>
 

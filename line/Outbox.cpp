@@ -1,8 +1,8 @@
 #include "Outbox.h"
 
 #include "LineConnection.h"
-#include "RecordQueries.h"
-#include "RecordStore.h"
+#include "records/RecordQueries.h"
+#include "records/RecordStore.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -2,8 +2,8 @@
 // connections cut from the server's side while runs are being sent, and ten stations
 // sending at once. Every run arrives exactly once.
 #include "LineFixture.h"
-#include "records/Outbox.h"
-#include "records/RunSender.h"
+#include "line/Outbox.h"
+#include "line/RunSender.h"
 
 #include <QProcess>
 #include <QSqlError>

@@ -10,7 +10,7 @@
 #pragma once
 
 #include "LineAddress.h"
-#include "StoreError.h"
+#include "records/StoreError.h"
 
 #include <QSqlQuery>
 #include <chrono>

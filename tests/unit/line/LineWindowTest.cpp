@@ -5,7 +5,7 @@
 #include "forms/DesignScale.h"
 #include "forms/RunRecording.h"
 #include "forms/SerialBar.h"
-#include "records/Outbox.h"
+#include "line/Outbox.h"
 #include "tools/records/RecordsWindow.h"
 
 #include <QComboBox>

@@ -4,8 +4,8 @@
 
 #include "LineServer.h"
 #include "RecordSamples.h"
-#include "records/LineConnection.h"
-#include "records/RunSender.h"
+#include "line/LineConnection.h"
+#include "line/RunSender.h"
 
 #include <QSet>
 #include <functional>

@@ -1,7 +1,7 @@
 // The commands of the line: server-setup, server-add-station (whose password line lets
 // the station in) and sync with and without --status.
 #include "LineFixture.h"
-#include "records/Outbox.h"
+#include "line/Outbox.h"
 #include "tools/records/ServerCommands.h"
 #include "tools/records/SyncCommand.h"
 

@@ -1,0 +1,28 @@
+// What the procedures return, as steps of a test record. Whether a step passed is the
+// result's own passed(): the pass rules stay in procedures/Results.h.
+#pragma once
+
+#include "procedures/Results.h"
+#include "records/StepNames.h"
+
+namespace kv3 {
+
+// Why a result did not pass, in the station runner's words.
+QString failureReason(const RfidResult& result);
+QString failureReason(const CardResult& result);
+QString failureReason(const IbuttonResult& result);
+
+// A step with the result's outcome, reason and measurements; start and duration are
+// the caller's to fill in.
+TestStep rfidStep(const RfidResult& result);
+TestStep cardStep(const CardResult& result);
+TestStep ibuttonStep(const IbuttonResult& result);
+TestStep drawerStep(int drawer);
+TestStep cutStep(const QString& cut); // "full" or "half"
+TestStep pictureStep(const QString& file);
+TestStep displayStep(const QString& text);
+
+// The time from a request to the reply that was credited, for a step that timed it.
+Measurement replyTime(double ms);
+
+} // namespace kv3
