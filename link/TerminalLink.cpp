@@ -51,7 +51,7 @@ hid::HidDevice* HID_SetUpDevice(hid::HidController& controller, uint16_t vendorI
             openFailure = cannotOpenMessage(QString::fromStdString(device->identity().key), error);
         controller.CheckIn(device);
     }
-    throw Kv3Error(openFailure.isEmpty() ? kDeviceNotFound : openFailure);
+    throw Kv3Error(openFailure.isEmpty() ? kDeviceNotFound : openFailure, ErrorKind::NotReady);
 }
 
 QString cannotOpenMessage(const QString& node, int error)

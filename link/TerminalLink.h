@@ -27,7 +27,7 @@ QString wantedKey(const QString& productName);
 // product key match and that opens; every other device it checked out is checked
 // back in. Only devices with the wanted vendor and product are checked out (and so
 // opened): the others, keyboards and security keys among them, are passed over on
-// the IDs the list already holds. Throws Kv3Error: the open failure of the first
+// the IDs the list already holds. Throws Kv3Error of kind NotReady: the open failure of the first
 // matching device that did not open (cannotOpenMessage), or "没有发现设备" when
 // none matched or the matches were gone by the time they were opened.
 hid::HidDevice* HID_SetUpDevice(hid::HidController& controller, uint16_t vendorId, uint16_t productId,

@@ -1,9 +1,6 @@
 #include "RunRecorder.h"
 
 #include "ResultRecords.h"
-#include "link/TerminalLink.h"
-#include "printing/DefaultPrinter.h"
-#include "printing/PrintRawData.h"
 
 namespace kv3 {
 
@@ -100,10 +97,7 @@ void RunRecorder::finish(Outcome outcome, const QString& reason)
 
 void RunRecorder::finish(const Kv3Error& error)
 {
-    const QString& reason = error.message();
-    const bool missing =
-        reason == kDeviceNotFound || reason == kRawPrinterMissing || reason == kNoDefaultPrinter;
-    finish(missing ? Outcome::NotReady : Outcome::Error, reason);
+    finish(error.kind() == ErrorKind::NotReady ? Outcome::NotReady : Outcome::Error, error.message());
 }
 
 void RunRecorder::end(Outcome outcome, const QString& reason)

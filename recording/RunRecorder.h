@@ -48,8 +48,9 @@ public:
     // The run ended otherwise: an error, a missing terminal or printer, or a stop. For an
     // error or a missing device, the step under way is recorded with it.
     void finish(Outcome outcome, const QString& reason);
-    // The run ended on the error a test raised: not-ready when the terminal or a printer
-    // was missing, else error; the step under way is recorded with it.
+    // The run ended on the error a test raised: not-ready when its kind says the
+    // terminal or a printer was not there for us, else error; the step under way is
+    // recorded with it.
     void finish(const Kv3Error& error);
 
 private:

@@ -174,17 +174,27 @@ TEST(RunRecorder, HowARunEnds)
              AutoRunResult result;
              result.rfid = cardRead();
              r.autoProgress(result);
-             r.finish(Kv3Error(QStringLiteral("没有发现设备")));
+             r.finish(Kv3Error(QStringLiteral("没有发现设备"), ErrorKind::NotReady));
          },
          {"step 0 rfid pass", "step 1 ibutton not-ready", "finish not-ready 没有发现设备"}},
+        {"terminal there but refused to us",
+         "card",
+         [](RunRecorder& r) {
+             r.finish(Kv3Error(QStringLiteral("无法打开终端设备 /dev/hidraw3：Permission denied"),
+                               ErrorKind::NotReady));
+         },
+         {"step 0 card not-ready", "finish not-ready 无法打开终端设备 /dev/hidraw3：Permission denied"}},
         {"no printer",
          "drawer",
-         [](RunRecorder& r) { r.finish(Kv3Error(QStringLiteral("没有发现 Norim Printer !"))); },
+         [](RunRecorder& r) {
+             r.finish(Kv3Error(QStringLiteral("没有发现 Norim Printer !"), ErrorKind::NotReady));
+         },
          {"step 0 drawer not-ready", "finish not-ready 没有发现 Norim Printer !"}},
         {"no default printer for the picture",
          "picture",
          [](RunRecorder& r) {
-             r.finish(Kv3Error(QStringLiteral("There is no default printer currently selected")));
+             r.finish(Kv3Error(QStringLiteral("There is no default printer currently selected"),
+                               ErrorKind::NotReady));
          },
          {"step 0 picture not-ready", "finish not-ready There is no default printer currently selected"}},
         {"any other error",
