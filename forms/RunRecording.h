@@ -7,6 +7,7 @@
 
 #include "base/Kv3Error.h"
 #include "line/RunSender.h"
+#include "recording/RecordedTest.h"
 #include "recording/RunRecorder.h"
 #include "records/RecordSettings.h"
 #include "records/RecordWriter.h"
@@ -42,30 +43,20 @@ public:
     // Begins a run of test with the checked serial (see checkedSerial).
     std::unique_ptr<RunRecorder> begin(const QString& test);
 
-    // Runs body(RunRecorder&) as a run of test: the run ends as its steps say, or on
-    // the Kv3Error that ends body, which goes on to the caller.
-    template <class Body> auto record(const QString& test, Body body)
+    // Runs test() as a recorded run of the test its result belongs to (RecordedTest.h):
+    // the run ends as its step says, or on the Kv3Error that ends test(), which goes on
+    // to the caller. Returns test()'s result.
+    template <class Test> auto record(Test test)
     {
-        const std::unique_ptr<RunRecorder> run = begin(test);
-        try {
-            if constexpr (std::is_void_v<decltype(body(*run))>) {
-                body(*run);
-                run->finish();
-            } else {
-                auto result = body(*run);
-                run->finish();
-                return result;
-            }
-        } catch (const Kv3Error& error) {
-            run->finish(error);
-            throw;
-        }
+        using Result = std::decay_t<decltype(test())>;
+        const std::unique_ptr<RunRecorder> run = begin(testOf<Result>());
+        return recordTest(*run, std::move(test));
     }
 
     // Why records are not being kept, for the operator; empty while they are.
     const QString& warning() const { return m_warning; }
-    // The finished runs not yet on the line's server, and why the last attempt to send
-    // failed (empty when it did not); -1 when no server is set.
+    // The finished runs not yet on the line's server; -1 when no server is set. Why the
+    // last attempt to send failed comes with backlogChanged.
     qint64 backlog() const { return m_backlog; }
     // Waits until everything handed over so far is written (for tests and benchmarks).
     void waitUntilWritten();

@@ -101,9 +101,11 @@ TestStep cutStep(const QString& cut)
     return done(step::kCut, text(QStringLiteral("cut"), cut));
 }
 
-TestStep pictureStep(const QString& file)
+TestStep pictureStep(const QString& file, const QString& cut)
 {
-    return done(step::kPicture, text(QStringLiteral("picture"), file));
+    TestStep step = done(step::kPicture, text(QStringLiteral("picture"), file));
+    step.measurements += text(QStringLiteral("cut"), cut);
+    return step;
 }
 
 TestStep displayStep(const QString& shown)
@@ -114,6 +116,17 @@ TestStep displayStep(const QString& shown)
 Measurement replyTime(double ms)
 {
     return number(QStringLiteral("reply"), ms, QStringLiteral("ms"));
+}
+
+QString failureReasons(const TestRun& run)
+{
+    const bool named = stepsOf(run.test).size() > 1;
+    QStringList reasons;
+    for (const TestStep& step : run.steps) {
+        if (step.outcome == Outcome::Fail)
+            reasons += named ? step.name + QStringLiteral(": ") + step.reason : step.reason;
+    }
+    return reasons.join(QStringLiteral("; "));
 }
 
 } // namespace kv3

@@ -19,10 +19,15 @@ TestStep cardStep(const CardResult& result);
 TestStep ibuttonStep(const IbuttonResult& result);
 TestStep drawerStep(int drawer);
 TestStep cutStep(const QString& cut); // "full" or "half"
-TestStep pictureStep(const QString& file);
+// The picture as the operator named it, and the cut made before it ("full" or "half").
+TestStep pictureStep(const QString& file, const QString& cut);
 TestStep displayStep(const QString& text);
 
 // The time from a request to the reply that was credited, for a step that timed it.
 Measurement replyTime(double ms);
+
+// Why a run's steps did not pass, joined with "; ": each failed step's reason, after its
+// name where the test has several steps ("rfid: no card read; card: track 1 not read").
+QString failureReasons(const TestRun& run);
 
 } // namespace kv3

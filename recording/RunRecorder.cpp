@@ -2,6 +2,8 @@
 
 #include "ResultRecords.h"
 
+#include <algorithm>
+
 namespace kv3 {
 
 RunRecorder::RunRecorder(RecordSink& sink, const RunIdentity& who, const QString& test) : m_sink(sink)
@@ -51,13 +53,10 @@ void RunRecorder::autoProgress(const AutoRunResult& result)
 
 void RunRecorder::finish()
 {
-    QStringList reasons;
-    for (const TestStep& step : std::as_const(m_run.steps)) {
-        if (step.outcome != Outcome::Pass)
-            reasons += m_run.steps.size() > 1 ? step.name + QStringLiteral(": ") + step.reason : step.reason;
-    }
-    end(reasons.isEmpty() && !m_run.steps.isEmpty() ? Outcome::Pass : Outcome::Fail,
-        reasons.join(QStringLiteral("; ")));
+    const bool passed = !m_run.steps.isEmpty() &&
+                        std::all_of(m_run.steps.cbegin(), m_run.steps.cend(),
+                                    [](const TestStep& step) { return step.outcome == Outcome::Pass; });
+    end(passed ? Outcome::Pass : Outcome::Fail, failureReasons(m_run));
 }
 
 void RunRecorder::finish(const AutoRunResult& result, int drawer)
@@ -74,12 +73,7 @@ void RunRecorder::finish(const AutoRunResult& result, int drawer)
         end(Outcome::Pass, {});
         return;
     }
-    QStringList reasons;
-    for (const TestStep& step : std::as_const(m_run.steps)) {
-        if (step.outcome != Outcome::Pass)
-            reasons += step.name + QStringLiteral(": ") + step.reason;
-    }
-    end(Outcome::Fail, reasons.join(QStringLiteral("; ")));
+    end(Outcome::Fail, failureReasons(m_run));
 }
 
 void RunRecorder::finish(Outcome outcome, const QString& reason)

@@ -11,7 +11,6 @@
 #include <QStringList>
 
 namespace kv3 {
-struct AutoRunResult;
 class Terminal;
 class Prompt;
 } // namespace kv3
@@ -32,9 +31,10 @@ public:
     RunRecord runOnce();
 
 private:
-    void runTest(RunRecord& record, kv3::RunRecorder& recorder);
-    void runAuto(RunRecord& record, kv3::RunRecorder& recorder);
-    void describeAuto(RunRecord& record, const kv3::AutoRunResult& run) const;
+    // Runs the test as a recorded run; result gets the test's own fields, of the steps
+    // that ran before an error too.
+    void runTest(kv3::RunRecorder& run, QJsonObject& result);
+    void runAuto(kv3::RunRecorder& run, QJsonObject& result);
 
     const Options& m_options;
     kv3::Terminal& m_terminal;

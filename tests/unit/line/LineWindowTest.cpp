@@ -83,11 +83,13 @@ TEST(LineWindow, TheBenchWindowsRunsReachTheServerAndItsBacklogIsShown)
     SerialBar bar(kv3::DesignScale(110));
     QObject::connect(&recording, &kv3::RunRecording::backlogChanged, &bar, &SerialBar::showBacklog);
 
-    recording.record(QStringLiteral("rfid"), [](kv3::RunRecorder& run) {
+    {
+        const std::unique_ptr<kv3::RunRecorder> run = recording.begin(QStringLiteral("rfid"));
         kv3::TestStep step;
         step.name = QStringLiteral("rfid");
-        run.stepEnded(step);
-    });
+        run->stepEnded(step);
+        run->finish();
+    }
     recording.waitUntilWritten();
     // The sender looks for finished runs every few seconds.
     QEventLoop loop;

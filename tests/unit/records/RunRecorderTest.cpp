@@ -95,8 +95,8 @@ TEST(ResultRecords, StepsCarryTheResultsOutcomeReasonAndReadings)
         {"no key", ibuttonStep(IbuttonResult{}), Outcome::Fail, "no reply", "replies=0"},
         {"drawer", drawerStep(1), Outcome::Pass, "", "drawer=1"},
         {"cut", cutStep(QStringLiteral("half")), Outcome::Pass, "", "cut=half"},
-        {"picture", pictureStep(QStringLiteral("Image/LOGO.BMP")), Outcome::Pass, "",
-         "picture=Image/LOGO.BMP"},
+        {"picture", pictureStep(QStringLiteral("Image\\LOGO.BMP"), QStringLiteral("full")), Outcome::Pass, "",
+         "picture=Image\\LOGO.BMP cut=full"},
         {"display", displayStep(QStringLiteral("欢迎光临")), Outcome::Pass, "", "text=欢迎光临"},
     };
     for (const Case& c : cases) {
