@@ -2,8 +2,8 @@
 // the station in) and sync with and without --status.
 #include "LineFixture.h"
 #include "line/Outbox.h"
-#include "tools/records/ServerCommands.h"
-#include "tools/records/SyncCommand.h"
+#include "tools/station/ServerCommands.h"
+#include "tools/station/SyncCommand.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -31,13 +31,13 @@ TEST(LineCommands, SetUpAndAddAStationWhosePasswordLineLetsItIn)
 {
     LineDatabase db;
     Output again;
-    EXPECT_EQ(records::runServerSetup({db.adminUri()}, again.out, again.err), 0)
+    EXPECT_EQ(station::runServerSetup({db.adminUri()}, again.out, again.err), 0)
         << again.error().toStdString();
     EXPECT_TRUE(again.text().contains(QStringLiteral("up to date at version 1")))
         << again.text().toStdString();
 
     Output added;
-    ASSERT_EQ(records::runAddStation({db.adminUri(), QStringLiteral("st-new")}, added.out, added.err), 0)
+    ASSERT_EQ(station::runAddStation({db.adminUri(), QStringLiteral("st-new")}, added.out, added.err), 0)
         << added.error().toStdString();
     const QRegularExpressionMatch line =
         QRegularExpression(QStringLiteral("^\\*:\\*:%1:st-new:([A-Za-z0-9]{24})$").arg(db.name()),
@@ -54,11 +54,11 @@ TEST(LineCommands, SetUpAndAddAStationWhosePasswordLineLetsItIn)
     qputenv("PGPASSFILE", QFile::encodeName(db.passwordFile()));
 
     Output refused;
-    EXPECT_EQ(records::runAddStation({db.adminUri(), QStringLiteral("pg_monitor")}, refused.out, refused.err),
+    EXPECT_EQ(station::runAddStation({db.adminUri(), QStringLiteral("pg_monitor")}, refused.out, refused.err),
               2);
     EXPECT_TRUE(refused.error().contains(QStringLiteral("belong to the server")));
     Output notAdmin;
-    EXPECT_EQ(records::runServerSetup({db.stationUri(QStringLiteral("st-1"))}, notAdmin.out, notAdmin.err),
+    EXPECT_EQ(station::runServerSetup({db.stationUri(QStringLiteral("st-1"))}, notAdmin.out, notAdmin.err),
               2);
     EXPECT_FALSE(notAdmin.error().isEmpty());
 }
@@ -71,11 +71,11 @@ TEST(LineCommands, SyncSaysHowManyWentAndStatusHowManyWait)
     const QString uri = db.stationUri(QStringLiteral("st-1"));
 
     auto sync = [&](bool status, const QString& server, Output& output) {
-        records::SyncArguments arguments;
+        station::SyncArguments arguments;
         arguments.statusOnly = status;
         arguments.database = local.path();
         arguments.server = server;
-        return records::runSync(arguments, output.out, output.err);
+        return station::runSync(arguments, output.out, output.err);
     };
     QString down = uri;
     down.replace(QStringLiteral(":%1/").arg(testServer().port), QStringLiteral(":1/"));

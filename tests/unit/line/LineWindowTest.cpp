@@ -6,7 +6,7 @@
 #include "forms/RunRecording.h"
 #include "forms/SerialBar.h"
 #include "line/Outbox.h"
-#include "tools/records/RecordsWindow.h"
+#include "recordsview/RecordsWindow.h"
 
 #include <QComboBox>
 #include <QFile>

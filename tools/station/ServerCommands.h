@@ -1,5 +1,5 @@
-// The administrator's commands for the line's server, for the station runner's
-// dispatcher:
+// The administrator's commands for the line's server, two of kv3-test's commands
+// (Commands.h):
 //   server-setup URI              makes or brings up to date the tables and the roles
 //   server-add-station URI NAME   makes the station's login role with a new password
 //                                 and prints the line for the station's password file
@@ -9,7 +9,7 @@
 
 #include "HistoryCommand.h"
 
-namespace records {
+namespace station {
 
 struct ServerSetupArguments
 {
@@ -22,8 +22,8 @@ struct AddStationArguments
     QString station;
 };
 
-std::variant<ServerSetupArguments, CommandUsageError> parseServerSetupArguments(const QStringList& words);
-std::variant<AddStationArguments, CommandUsageError> parseAddStationArguments(const QStringList& words);
+std::variant<ServerSetupArguments, UsageError> parseServerSetupArguments(const QStringList& words);
+std::variant<AddStationArguments, UsageError> parseAddStationArguments(const QStringList& words);
 QString serverSetupUsage();
 QString addStationUsage();
 
@@ -31,4 +31,4 @@ QString addStationUsage();
 int runServerSetup(const ServerSetupArguments& arguments, QIODevice& out, QIODevice& err);
 int runAddStation(const AddStationArguments& arguments, QIODevice& out, QIODevice& err);
 
-} // namespace records
+} // namespace station

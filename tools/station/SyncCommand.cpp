@@ -8,7 +8,7 @@
 #include <QIODevice>
 #include <QSettings>
 
-namespace records {
+namespace station {
 
 namespace {
 
@@ -29,7 +29,7 @@ QString syncUsage()
     return QStringLiteral("usage: kv3-test sync [--status] [--db PATH] [--server URI]\n");
 }
 
-std::variant<SyncArguments, CommandUsageError> parseSyncArguments(const QStringList& words)
+std::variant<SyncArguments, UsageError> parseSyncArguments(const QStringList& words)
 {
     SyncArguments arguments;
     for (qsizetype i = 0; i < words.size(); ++i) {
@@ -38,10 +38,10 @@ std::variant<SyncArguments, CommandUsageError> parseSyncArguments(const QStringL
             arguments.statusOnly = true;
         } else if (word == QStringLiteral("--db") || word == QStringLiteral("--server")) {
             if (++i == words.size())
-                return CommandUsageError{QStringLiteral("%1 needs a value").arg(word)};
+                return UsageError{QStringLiteral("%1 needs a value").arg(word)};
             (word == QStringLiteral("--db") ? arguments.database : arguments.server) = words[i];
         } else {
-            return CommandUsageError{QStringLiteral("unknown argument %1").arg(word)};
+            return UsageError{QStringLiteral("unknown argument %1").arg(word)};
         }
     }
     return arguments;
@@ -105,4 +105,4 @@ int runSync(const SyncArguments& arguments, QIODevice& out, QIODevice& err)
     return 2;
 }
 
-} // namespace records
+} // namespace station

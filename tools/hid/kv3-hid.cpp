@@ -1,9 +1,9 @@
 // kv3-hid: what the HID layer sees and what goes on the wire, for a technician
 // whose terminal is not found.
 #include "CapsCommand.h"
-#include "CommandLine.h"
 #include "FrameCommand.h"
 #include "ListCommand.h"
+#include "tools/commandline/CommandLine.h"
 
 #include <QCoreApplication>
 #include <cstdio>

@@ -1,11 +1,11 @@
 // "sync [--status] [--db PATH] [--server URI]": sends the station's backlog to the
 // line's server now and says how many runs went; with --status, only says how many
-// finished runs are not on the server yet. For the station runner's dispatcher.
+// finished runs are not on the server yet. One of kv3-test's commands (Commands.h).
 #pragma once
 
 #include "HistoryCommand.h"
 
-namespace records {
+namespace station {
 
 struct SyncArguments
 {
@@ -14,7 +14,7 @@ struct SyncArguments
     QString server;   // empty: the setting records/server
 };
 
-std::variant<SyncArguments, CommandUsageError> parseSyncArguments(const QStringList& words);
+std::variant<SyncArguments, UsageError> parseSyncArguments(const QStringList& words);
 QString syncUsage();
 
 // Exit status: 0 when the backlog went (or, with --status, was counted); 2 when no
@@ -22,4 +22,4 @@ QString syncUsage();
 // (what went before the fault stays sent).
 int runSync(const SyncArguments& arguments, QIODevice& out, QIODevice& err);
 
-} // namespace records
+} // namespace station

@@ -8,7 +8,7 @@
 #include <QIODevice>
 #include <QSettings>
 
-namespace records {
+namespace station {
 
 namespace {
 
@@ -38,7 +38,7 @@ QString historyUsage()
     return QStringLiteral("usage: kv3-test history SN [--db PATH] [--json]\n");
 }
 
-std::variant<HistoryArguments, CommandUsageError> parseHistoryArguments(const QStringList& words)
+std::variant<HistoryArguments, UsageError> parseHistoryArguments(const QStringList& words)
 {
     HistoryArguments arguments;
     bool haveSerial = false;
@@ -48,19 +48,19 @@ std::variant<HistoryArguments, CommandUsageError> parseHistoryArguments(const QS
             arguments.json = true;
         } else if (word == QStringLiteral("--db")) {
             if (++i == words.size())
-                return CommandUsageError{QStringLiteral("--db needs a path")};
+                return UsageError{QStringLiteral("--db needs a path")};
             arguments.database = words[i];
         } else if (word.startsWith(QStringLiteral("--"))) {
-            return CommandUsageError{QStringLiteral("unknown option %1").arg(word)};
+            return UsageError{QStringLiteral("unknown option %1").arg(word)};
         } else if (haveSerial) {
-            return CommandUsageError{QStringLiteral("one serial only (\"%1\" is a second)").arg(word)};
+            return UsageError{QStringLiteral("one serial only (\"%1\" is a second)").arg(word)};
         } else {
             arguments.serial = word;
             haveSerial = true;
         }
     }
     if (!haveSerial)
-        return CommandUsageError{QStringLiteral("history needs a serial")};
+        return UsageError{QStringLiteral("history needs a serial")};
     return arguments;
 }
 
@@ -99,4 +99,4 @@ int runHistory(const HistoryArguments& arguments, QIODevice& out, QIODevice& err
     return 0;
 }
 
-} // namespace records
+} // namespace station

@@ -5,13 +5,13 @@
 //   OUTPUT_DIR: docs/screenshots/records by default. With --server, the same runs are
 //   also sent to that line server (set up there first) as four stations' runs, and the
 //   window shows the line's yield per station; ADMIN_URI logs in as its administrator.
-#include "RecordsWindow.h"
 #include "line/LineConnection.h"
 #include "line/Outbox.h"
 #include "line/ServerSchema.h"
 #include "recording/ResultRecords.h"
 #include "records/RecordSettings.h"
 #include "records/RecordStore.h"
+#include "recordsview/RecordsWindow.h"
 
 #include <QApplication>
 #include <QDir>

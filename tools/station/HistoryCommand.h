@@ -1,6 +1,8 @@
 // "history SN [--db PATH] [--json]": one unit's runs, newest first, one line each, or
-// one JSON line each (with their steps). For the station runner's dispatcher.
+// one JSON line each (with their steps). One of kv3-test's commands (Commands.h).
 #pragma once
+
+#include "UsageError.h"
 
 #include <QString>
 #include <QStringList>
@@ -8,12 +10,7 @@
 
 class QIODevice;
 
-namespace records {
-
-struct CommandUsageError
-{
-    QString message;
-};
+namespace station {
 
 struct HistoryArguments
 {
@@ -23,7 +20,7 @@ struct HistoryArguments
 };
 
 // The words after "history".
-std::variant<HistoryArguments, CommandUsageError> parseHistoryArguments(const QStringList& words);
+std::variant<HistoryArguments, UsageError> parseHistoryArguments(const QStringList& words);
 QString historyUsage();
 
 // Prints the history to out and any fault to err. Exit status: 0 when the unit has
@@ -34,4 +31,4 @@ int runHistory(const HistoryArguments& arguments, QIODevice& out, QIODevice& err
 // the organization and application name, as for the window).
 QString databaseToRead(const QString& given);
 
-} // namespace records
+} // namespace station

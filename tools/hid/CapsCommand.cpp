@@ -3,8 +3,8 @@
 // terminal's descriptor (from sysfs) with what the tests expect.
 #include "CapsCommand.h"
 
-#include "CommandLine.h"
 #include "hid/DescriptorParser.h"
+#include "tools/commandline/CommandLine.h"
 
 #include <QFile>
 #include <cstdio>

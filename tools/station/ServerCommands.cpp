@@ -6,7 +6,7 @@
 #include <QIODevice>
 #include <QRandomGenerator>
 
-namespace records {
+namespace station {
 
 namespace {
 
@@ -57,18 +57,17 @@ QString addStationUsage()
     return QStringLiteral("usage: kv3-test server-add-station URI NAME\n");
 }
 
-std::variant<ServerSetupArguments, CommandUsageError> parseServerSetupArguments(const QStringList& words)
+std::variant<ServerSetupArguments, UsageError> parseServerSetupArguments(const QStringList& words)
 {
     if (words.size() != 1 || words[0].startsWith(QStringLiteral("--")))
-        return CommandUsageError{QStringLiteral("server-setup needs the server's URI, and nothing else")};
+        return UsageError{QStringLiteral("server-setup needs the server's URI, and nothing else")};
     return ServerSetupArguments{words[0]};
 }
 
-std::variant<AddStationArguments, CommandUsageError> parseAddStationArguments(const QStringList& words)
+std::variant<AddStationArguments, UsageError> parseAddStationArguments(const QStringList& words)
 {
     if (words.size() != 2 || words[0].startsWith(QStringLiteral("--")))
-        return CommandUsageError{
-            QStringLiteral("server-add-station needs the server's URI and the station's name")};
+        return UsageError{QStringLiteral("server-add-station needs the server's URI and the station's name")};
     return AddStationArguments{words[0], words[1]};
 }
 
@@ -121,4 +120,4 @@ int runAddStation(const AddStationArguments& arguments, QIODevice& out, QIODevic
     return 0;
 }
 
-} // namespace records
+} // namespace station

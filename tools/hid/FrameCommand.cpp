@@ -1,7 +1,7 @@
 #include "FrameCommand.h"
 
-#include "CommandLine.h"
 #include "link/Requests.h"
+#include "tools/commandline/CommandLine.h"
 
 #include <QString>
 #include <cerrno>

@@ -5,7 +5,7 @@
 #include <QDir>
 #include <QSaveFile>
 
-namespace records {
+namespace station {
 
 namespace {
 
@@ -30,7 +30,7 @@ QString exportUsage()
                           "[--until DATE] [--db PATH] [-o FILE]\n");
 }
 
-std::variant<ExportArguments, CommandUsageError> parseExportArguments(const QStringList& words)
+std::variant<ExportArguments, UsageError> parseExportArguments(const QStringList& words)
 {
     ExportArguments arguments;
     bool haveFormat = false;
@@ -40,15 +40,14 @@ std::variant<ExportArguments, CommandUsageError> parseExportArguments(const QStr
                                 word == QStringLiteral("--since") || word == QStringLiteral("--until") ||
                                 word == QStringLiteral("--db") || word == QStringLiteral("-o");
         if (!takesValue)
-            return CommandUsageError{QStringLiteral("unknown argument %1").arg(word)};
+            return UsageError{QStringLiteral("unknown argument %1").arg(word)};
         if (++i == words.size())
-            return CommandUsageError{QStringLiteral("%1 needs a value").arg(word)};
+            return UsageError{QStringLiteral("%1 needs a value").arg(word)};
         const QString& value = words[i];
         if (word == QStringLiteral("--format")) {
             const auto format = kv3::exportFormatFromName(value);
             if (!format)
-                return CommandUsageError{
-                    QStringLiteral("--format is junit, csv or jsonl, not \"%1\"").arg(value)};
+                return UsageError{QStringLiteral("--format is junit, csv or jsonl, not \"%1\"").arg(value)};
             arguments.format = *format;
             haveFormat = true;
         } else if (word == QStringLiteral("--serial")) {
@@ -56,7 +55,7 @@ std::variant<ExportArguments, CommandUsageError> parseExportArguments(const QStr
         } else if (word == QStringLiteral("--since") || word == QStringLiteral("--until")) {
             const auto date = dateOf(value);
             if (!date)
-                return CommandUsageError{
+                return UsageError{
                     QStringLiteral("%1 takes a date such as 2026-12-15, not \"%2\"").arg(word, value)};
             (word == QStringLiteral("--since") ? arguments.since : arguments.until) = date;
         } else if (word == QStringLiteral("--db")) {
@@ -66,9 +65,9 @@ std::variant<ExportArguments, CommandUsageError> parseExportArguments(const QStr
         }
     }
     if (!haveFormat)
-        return CommandUsageError{QStringLiteral("export needs --format")};
+        return UsageError{QStringLiteral("export needs --format")};
     if (arguments.since && arguments.until && *arguments.since > *arguments.until)
-        return CommandUsageError{QStringLiteral("--since is after --until")};
+        return UsageError{QStringLiteral("--since is after --until")};
     return arguments;
 }
 
@@ -111,4 +110,4 @@ int runExport(const ExportArguments& arguments, QIODevice& out, QIODevice& err)
     return 0;
 }
 
-} // namespace records
+} // namespace station

@@ -9,7 +9,7 @@
 #include <QDate>
 #include <optional>
 
-namespace records {
+namespace station {
 
 struct ExportArguments
 {
@@ -22,7 +22,7 @@ struct ExportArguments
 };
 
 // The words after "export".
-std::variant<ExportArguments, CommandUsageError> parseExportArguments(const QStringList& words);
+std::variant<ExportArguments, UsageError> parseExportArguments(const QStringList& words);
 QString exportUsage();
 
 // Writes the export to the output file (whole or not at all) or to out, any fault to
@@ -30,4 +30,4 @@ QString exportUsage();
 // cannot be written.
 int runExport(const ExportArguments& arguments, QIODevice& out, QIODevice& err);
 
-} // namespace records
+} // namespace station
