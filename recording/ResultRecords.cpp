@@ -68,6 +68,8 @@ TestStep rfidStep(const RfidResult& result)
     }
     measurements += number(QStringLiteral("requests"), result.requests);
     measurements += number(QStringLiteral("replies"), result.replies);
+    if (result.replyMs)
+        measurements += replyTime(*result.replyMs);
     return judged(step::kRfid, result.passed(), failureReason(result), measurements);
 }
 
@@ -79,6 +81,8 @@ TestStep cardStep(const CardResult& result)
             measurements += text(QStringLiteral("track%1").arg(i + 1), result.tracks[i]);
     }
     measurements += number(QStringLiteral("replies"), result.replies);
+    if (result.replyMs)
+        measurements += replyTime(*result.replyMs);
     return judged(step::kCard, result.passed(), failureReason(result), measurements);
 }
 
@@ -88,6 +92,8 @@ TestStep ibuttonStep(const IbuttonResult& result)
     if (result.replies > 0)
         measurements += text(QStringLiteral("key"), hex(result.key));
     measurements += number(QStringLiteral("replies"), result.replies);
+    if (result.replyMs)
+        measurements += replyTime(*result.replyMs);
     return judged(step::kIbutton, result.passed(), failureReason(result), measurements);
 }
 

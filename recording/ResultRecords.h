@@ -23,7 +23,8 @@ TestStep cutStep(const QString& cut); // "full" or "half"
 TestStep pictureStep(const QString& file, const QString& cut);
 TestStep displayStep(const QString& text);
 
-// The time from a request to the reply that was credited, for a step that timed it.
+// "reply_ms": the answer time of the reply a reader test credited (the result's
+// replyMs), from the write of the request it answers to its reading.
 Measurement replyTime(double ms);
 
 // Why a run's steps did not pass, joined with "; ": each failed step's reason, after its

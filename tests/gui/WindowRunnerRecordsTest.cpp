@@ -130,6 +130,18 @@ TEST_F(WindowAndRunner, RecordTheSameTestWithTheSameStepsAndKeys)
         EXPECT_EQ(shapeOf(fromWindow[i]), shapeOf(fromRunner[i]));
         EXPECT_EQ(fromWindow[i].reason.toStdString(), fromRunner[i].reason.toStdString());
     }
+    // A reader test times the reply it credits, from the window and from the runner.
+    for (qsizetype i = 0; i < 3; ++i) {
+        for (const kv3::TestRun& run : {fromWindow[i], fromRunner[i]}) {
+            const QList<kv3::Measurement>& measured = run.steps[0].measurements;
+            const auto reply =
+                std::find_if(measured.cbegin(), measured.cend(), [](const kv3::Measurement& m) {
+                    return kv3::measurementKey(m) == QLatin1String("reply_ms");
+                });
+            ASSERT_NE(reply, measured.cend()) << run.test.toStdString();
+            EXPECT_GT(reply->number.value_or(0), 0) << run.test.toStdString();
+        }
+    }
     // The picture as each names it; the cut the same.
     EXPECT_EQ(measurementsOf(fromWindow[5].steps[0]), "picture=Image\\kv3.bmp cut=full");
     EXPECT_EQ(measurementsOf(fromRunner[5].steps[0]), "picture=Image/kv3.bmp cut=full");
