@@ -7,9 +7,9 @@
 #include "IbuttonPage.h"
 #include "LabelText.h"
 #include "RfidPage.h"
-#include "RunRecording.h"
 #include "base/Kv3Error.h"
 #include "recording/RecordedAutoRun.h"
+#include "recording/RunRecording.h"
 #include "ui_AutoTestPage.h"
 
 #include <QCoreApplication>

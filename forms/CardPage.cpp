@@ -2,8 +2,8 @@
 
 #include "Handlers.h"
 #include "LabelText.h"
-#include "RunRecording.h"
 #include "procedures/CardProcedure.h"
+#include "recording/RunRecording.h"
 #include "ui_CardPage.h"
 
 CardPage::CardPage(kv3::Terminal& terminal, kv3::Prompt& prompt, kv3::RunRecording& records, QWidget* parent)

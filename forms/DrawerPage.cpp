@@ -1,8 +1,8 @@
 #include "DrawerPage.h"
 
 #include "Handlers.h"
-#include "RunRecording.h"
 #include "procedures/PrinterProcedures.h"
+#include "recording/RunRecording.h"
 #include "ui_DrawerPage.h"
 
 DrawerPage::DrawerPage(kv3::RunRecording& records, QWidget* parent)

@@ -1,8 +1,8 @@
 #include "GuestPage.h"
 
 #include "Handlers.h"
-#include "RunRecording.h"
 #include "procedures/DisplayProcedure.h"
+#include "recording/RunRecording.h"
 #include "ui_GuestPage.h"
 
 #include <QTextBlock>

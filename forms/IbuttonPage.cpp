@@ -2,8 +2,8 @@
 
 #include "Handlers.h"
 #include "LabelText.h"
-#include "RunRecording.h"
 #include "procedures/IbuttonProcedure.h"
+#include "recording/RunRecording.h"
 #include "ui_IbuttonPage.h"
 
 IbuttonPage::IbuttonPage(kv3::Terminal& terminal, kv3::Prompt& prompt, kv3::RunRecording& records,

@@ -5,9 +5,9 @@
 
 #include "DesignScale.h"
 #include "ErrorBox.h"
-#include "RunRecording.h"
 #include "link/ByteBuffer.h"
 #include "link/Terminal.h"
+#include "recording/RunRecording.h"
 
 #include <QString>
 #include <QWidget>

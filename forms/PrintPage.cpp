@@ -1,10 +1,10 @@
 #include "PrintPage.h"
 
 #include "Handlers.h"
-#include "RunRecording.h"
 #include "printing/PictureFile.h"
 #include "printing/PictureList.h"
 #include "procedures/PrinterProcedures.h"
+#include "recording/RunRecording.h"
 #include "ui_PrintPage.h"
 
 #include <QDir>

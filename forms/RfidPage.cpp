@@ -2,8 +2,8 @@
 
 #include "Handlers.h"
 #include "LabelText.h"
-#include "RunRecording.h"
 #include "procedures/RfidProcedure.h"
+#include "recording/RunRecording.h"
 #include "ui_RfidPage.h"
 
 RfidPage::RfidPage(kv3::Terminal& terminal, kv3::Prompt& prompt, kv3::RunRecording& records, QWidget* parent)

@@ -3,9 +3,9 @@
 // runs on their way there, with the backlog beside the serial field.
 #include "LineFixture.h"
 #include "forms/DesignScale.h"
-#include "forms/RunRecording.h"
 #include "forms/SerialBar.h"
 #include "line/Outbox.h"
+#include "recording/RunRecording.h"
 #include "recordsview/RecordsWindow.h"
 
 #include <QComboBox>

@@ -5,10 +5,10 @@
 // warningChanged) and the tests go on unrecorded.
 #pragma once
 
+#include "RecordedTest.h"
+#include "RunRecorder.h"
 #include "base/Kv3Error.h"
 #include "line/RunSender.h"
-#include "recording/RecordedTest.h"
-#include "recording/RunRecorder.h"
 #include "records/RecordSettings.h"
 #include "records/RecordWriter.h"
 
