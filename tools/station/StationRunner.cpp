@@ -27,6 +27,9 @@ QString hex(const uint8_t* bytes, qsizetype count)
     return QByteArray(reinterpret_cast<const char*>(bytes), count).toHex().toUpper();
 }
 
+// The test's own fields of the JSON line, under the keys scripts already read: besides
+// what the record's step keeps, the labels and every track's text as the window shows
+// them, which a record does not hold.
 QJsonObject fields(const kv3::RfidResult& r)
 {
     return {{QStringLiteral("label"), r.label},
