@@ -6,11 +6,11 @@
 //   line-yield   first-pass yield per day and station (the view first_pass_yield) over
 //                1,000,000 runs on the server
 #include "BenchSupport.h"
-#include "records/LineConnection.h"
-#include "records/Outbox.h"
+#include "line/LineConnection.h"
+#include "line/Outbox.h"
+#include "line/ServerSchema.h"
+#include "recording/ResultRecords.h"
 #include "records/RecordStore.h"
-#include "records/ResultRecords.h"
-#include "records/ServerSchema.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -11,11 +11,11 @@
 // station's would be; /tmp may be memory); the 1,000,000 runs are made once (about
 // 1.3 GB) and kept for the next run.
 #include "BenchSupport.h"
+#include "recording/ResultRecords.h"
+#include "recording/RunRecorder.h"
 #include "records/RecordExport.h"
 #include "records/RecordQueries.h"
 #include "records/RecordWriter.h"
-#include "records/ResultRecords.h"
-#include "records/RunRecorder.h"
 
 #include <QCoreApplication>
 #include <QDir>

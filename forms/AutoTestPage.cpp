@@ -7,9 +7,9 @@
 #include "IbuttonPage.h"
 #include "LabelText.h"
 #include "RfidPage.h"
-#include "RunRecording.h"
 #include "base/Kv3Error.h"
-#include "records/ResultRecords.h"
+#include "recording/RecordedAutoRun.h"
+#include "recording/RunRecording.h"
 #include "ui_AutoTestPage.h"
 
 #include <QCoreApplication>
@@ -68,18 +68,8 @@ void AutoTestPage::btnAutoStartClick()
 kv3::AutoRunResult AutoTestPage::runRecorded(const kv3::AutoSequence::Steps& steps)
 {
     const std::unique_ptr<kv3::RunRecorder> recorder = m_records.begin(kv3::kAutoTest);
-    m_run = recorder.get();
-    const auto ended = qScopeGuard([this] { m_run = nullptr; });
-    kv3::AutoSequence sequence(steps, *this);
-    try {
-        const kv3::AutoRunResult result = sequence.run();
-        recorder->finish(result, m_steps.drawer.chosenDrawer());
-        return result;
-    } catch (const kv3::Kv3Error& error) {
-        recorder->autoProgress(sequence.progress());
-        recorder->finish(error);
-        throw;
-    }
+    return kv3::RecordedAutoRun(*recorder, steps, *this, [this] { return m_steps.drawer.chosenDrawer(); })
+        .run();
 }
 
 void AutoTestPage::serialEntered()
@@ -126,8 +116,6 @@ void AutoTestPage::appendLogLines(const QStringList& lines)
 
 void AutoTestPage::stepDone(const kv3::AutoRunResult& run)
 {
-    if (m_run)
-        m_run->autoProgress(run);
     if (run.card) {
         kv3::setLabelText(ui->lblAutoCard1, run.card->tracks[0]);
         kv3::setLabelText(ui->lblAutoCard2, run.card->tracks[1]);

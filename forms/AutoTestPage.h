@@ -79,6 +79,5 @@ private:
     bool m_running = false;
     kv3::RunRecording& m_records;
     QLineEdit& m_serialField;
-    kv3::RunRecorder* m_run = nullptr; // the run under way
     kv3::AutoLogOutput m_logOutput;
 };

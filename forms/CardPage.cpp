@@ -2,9 +2,8 @@
 
 #include "Handlers.h"
 #include "LabelText.h"
-#include "RunRecording.h"
 #include "procedures/CardProcedure.h"
-#include "records/ResultRecords.h"
+#include "recording/RunRecording.h"
 #include "ui_CardPage.h"
 
 CardPage::CardPage(kv3::Terminal& terminal, kv3::Prompt& prompt, kv3::RunRecording& records, QWidget* parent)
@@ -19,11 +18,7 @@ CardPage::~CardPage() = default;
 
 kv3::CardResult CardPage::btnCardReadClick()
 {
-    return m_records.record(kv3::step::kCard, [this](kv3::RunRecorder& run) {
-        const kv3::CardResult result = read();
-        run.stepEnded(kv3::cardStep(result));
-        return result;
-    });
+    return m_records.record([this] { return read(); });
 }
 
 kv3::CardResult CardPage::read()

@@ -1,9 +1,8 @@
 #include "DrawerPage.h"
 
 #include "Handlers.h"
-#include "RunRecording.h"
 #include "procedures/PrinterProcedures.h"
-#include "records/ResultRecords.h"
+#include "recording/RunRecording.h"
 #include "ui_DrawerPage.h"
 
 DrawerPage::DrawerPage(kv3::RunRecording& records, QWidget* parent)
@@ -22,10 +21,10 @@ int DrawerPage::chosenDrawer() const
 
 void DrawerPage::btnDrawerClick()
 {
-    m_records.record(kv3::step::kDrawer, [this](kv3::RunRecorder& run) {
+    m_records.record([this] {
         const int drawer = chosenDrawer();
         kv3::openDrawer(drawer);
-        run.stepEnded(kv3::drawerStep(drawer));
+        return kv3::DrawerOpened{drawer};
     });
 }
 

@@ -1,9 +1,8 @@
 #include "GuestPage.h"
 
 #include "Handlers.h"
-#include "RunRecording.h"
 #include "procedures/DisplayProcedure.h"
-#include "records/ResultRecords.h"
+#include "recording/RunRecording.h"
 #include "ui_GuestPage.h"
 
 #include <QTextBlock>
@@ -25,9 +24,9 @@ void GuestPage::btnGuestClick()
         return;
     }
     const QString line = firstDisplayedLine(ui->mmGuest);
-    m_records.record(kv3::step::kDisplay, [&](kv3::RunRecorder& run) {
+    m_records.record([&] {
         kv3::DisplayProcedure(m_terminal).run(line);
-        run.stepEnded(kv3::displayStep(line));
+        return kv3::TextShown{line};
     });
     ui->mmGuest->clear();
 }

@@ -2,9 +2,8 @@
 
 #include "Handlers.h"
 #include "LabelText.h"
-#include "RunRecording.h"
 #include "procedures/IbuttonProcedure.h"
-#include "records/ResultRecords.h"
+#include "recording/RunRecording.h"
 #include "ui_IbuttonPage.h"
 
 IbuttonPage::IbuttonPage(kv3::Terminal& terminal, kv3::Prompt& prompt, kv3::RunRecording& records,
@@ -20,11 +19,7 @@ IbuttonPage::~IbuttonPage() = default;
 
 kv3::IbuttonResult IbuttonPage::btnIbuttonReadClick()
 {
-    return m_records.record(kv3::step::kIbutton, [this](kv3::RunRecorder& run) {
-        const kv3::IbuttonResult result = read();
-        run.stepEnded(kv3::ibuttonStep(result));
-        return result;
-    });
+    return m_records.record([this] { return read(); });
 }
 
 kv3::IbuttonResult IbuttonPage::read()

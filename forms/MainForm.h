@@ -5,9 +5,9 @@
 
 #include "DesignScale.h"
 #include "ErrorBox.h"
-#include "RunRecording.h"
 #include "link/ByteBuffer.h"
 #include "link/Terminal.h"
+#include "recording/RunRecording.h"
 
 #include <QString>
 #include <QWidget>
@@ -73,8 +73,10 @@ public:
     TfrmMessage& prompt() const { return *frmMessage; }
 
     // The window's handlers, under the names the tool's documents give them: each
-    // forwards to its page (bench/ runs some of them directly), as does GuestCmd, the
-    // customer display frame for a text and display selector.
+    // forwards to its page (bench/ runs some of them directly). GuestCmd, the customer
+    // display frame for a text and display selector, is one of the window's operations
+    // in those documents: kept under that name though the display page builds its frame
+    // in link/ itself.
     kv3::ByteBuffer GuestCmd(const QString& Value, int32_t RYn);
 
 public slots:

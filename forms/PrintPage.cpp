@@ -1,11 +1,10 @@
 #include "PrintPage.h"
 
 #include "Handlers.h"
-#include "RunRecording.h"
 #include "printing/PictureFile.h"
 #include "printing/PictureList.h"
 #include "procedures/PrinterProcedures.h"
-#include "records/ResultRecords.h"
+#include "recording/RunRecording.h"
 #include "ui_PrintPage.h"
 
 #include <QDir>
@@ -61,11 +60,9 @@ void PrintPage::btnPrintClick()
 {
     // The cut first; the picture, one printer dot per pixel, only when the cut went out.
     const bool full = ui->rbPrintAll->isChecked();
-    m_records.record(kv3::step::kPicture, [&](kv3::RunRecorder& run) {
+    m_records.record([&] {
         kv3::printReceiptTest(full ? kv3::CutMode::Full : kv3::CutMode::Half, m_picture);
-        kv3::TestStep step = kv3::pictureStep(ui->cbbPrintImage->currentText());
-        step.measurements +=
-            kv3::cutStep(full ? QStringLiteral("full") : QStringLiteral("half")).measurements;
-        run.stepEnded(std::move(step));
+        return kv3::PicturePrinted{ui->cbbPrintImage->currentText(),
+                                   full ? QStringLiteral("full") : QStringLiteral("half")};
     });
 }

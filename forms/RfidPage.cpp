@@ -2,9 +2,8 @@
 
 #include "Handlers.h"
 #include "LabelText.h"
-#include "RunRecording.h"
 #include "procedures/RfidProcedure.h"
-#include "records/ResultRecords.h"
+#include "recording/RunRecording.h"
 #include "ui_RfidPage.h"
 
 RfidPage::RfidPage(kv3::Terminal& terminal, kv3::Prompt& prompt, kv3::RunRecording& records, QWidget* parent)
@@ -19,11 +18,7 @@ RfidPage::~RfidPage() = default;
 
 kv3::RfidResult RfidPage::btnRFIDReadClick()
 {
-    return m_records.record(kv3::step::kRfid, [this](kv3::RunRecorder& run) {
-        const kv3::RfidResult result = read();
-        run.stepEnded(kv3::rfidStep(result));
-        return result;
-    });
+    return m_records.record([this] { return read(); });
 }
 
 kv3::RfidResult RfidPage::read()

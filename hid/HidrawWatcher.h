@@ -21,8 +21,6 @@ public:
     HidrawWatcher(const HidrawWatcher&) = delete;
     HidrawWatcher& operator=(const HidrawWatcher&) = delete;
 
-    bool isWatching() const { return m_fd >= 0; }
-
 private:
     void drainEvents();
 

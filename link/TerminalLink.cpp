@@ -66,7 +66,10 @@ hid::HidDevice* HID_SetUpDevice(hid::HidController& controller, uint16_t vendorI
             openFailure = cannotOpenMessage(node, error);
         controller.CheckIn(device);
     }
-    throw Kv3Error(!openFailure.isEmpty() ? openFailure : !inUse.isEmpty() ? inUse : kDeviceNotFound);
+    throw Kv3Error(!openFailure.isEmpty() ? openFailure
+                   : !inUse.isEmpty()     ? inUse
+                                          : kDeviceNotFound,
+                   ErrorKind::NotReady);
 }
 
 QString inUseMessage(const QString& node, const QString& holder)

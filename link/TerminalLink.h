@@ -34,7 +34,7 @@ bool isChosenTerminal(const hid::DeviceIdentity& device, const QString& choice);
 // has checked out is passed over like one this process holds. Only devices with the
 // wanted vendor and product are checked out (and so opened): the others, keyboards
 // and security keys among them, are passed over on the IDs the list already holds.
-// Throws Kv3Error: the open failure of the first matching device that did not open
+// Throws Kv3Error of kind NotReady: the open failure of the first matching device that did not open
 // (cannotOpenMessage), else the holder of the first one that another process holds
 // (inUseMessage), or "没有发现设备" when none matched or the matches were gone by the
 // time they were opened.

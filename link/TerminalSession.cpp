@@ -5,6 +5,10 @@
 #include "hid/HidController.h"
 #include "hid/HidDevice.h"
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
 namespace kv3 {
 
 QString Reply::dump() const
@@ -42,22 +46,26 @@ void TerminalSession::onReply(ReplyHandler handler)
     const size_t available = m_inputLength > 0 ? m_inputLength - 1u : 0u;
     m_device->setOnData([this, handler = std::move(handler),
                          available](hid::HidDevice& device, uint8_t reportId, const uint8_t* data, uint16_t) {
-        const Reply reply{reportId, ReplyBytes(data, available), GetReportIDLen(reportId)};
+        Reply reply{reportId, ReplyBytes(data, available), GetReportIDLen(reportId)};
         if (m_trace)
             m_trace(traceEntry(dateTimeText(), reportId, reply.count, reply.dump()));
         // Compared with the time the write began: an answer cannot be read before
         // its request went out, whereas a leftover can be read just before and be
         // handed over only in the wait that follows the write.
-        if (!m_firstRequestAt || device.reportReadAt() < *m_firstRequestAt)
+        const auto readAt = device.reportReadAt();
+        if (m_requestsAt.empty() || readAt < m_requestsAt.front())
             return;
+        const auto answered = std::prev(std::upper_bound(m_requestsAt.cbegin(), m_requestsAt.cend(), readAt));
+        // To a hundredth of a millisecond: finer is the clock's noise, not the terminal's.
+        reply.replyMs =
+            std::round(std::chrono::duration<double, std::milli>(readAt - *answered).count() * 100) / 100;
         handler(reply);
     });
 }
 
 void TerminalSession::write(const ByteBuffer& report)
 {
-    if (!m_firstRequestAt)
-        m_firstRequestAt = std::chrono::steady_clock::now();
+    m_requestsAt.push_back(std::chrono::steady_clock::now());
     uint32_t written = 0;
     m_device->WriteFile(report.data(), static_cast<uint32_t>(report.size()), written);
 }

@@ -29,6 +29,9 @@ struct Reply
     uint8_t reportId = 0;
     ReplyBytes bytes{nullptr, 0};
     int count = 0;
+    // From the start of the latest request written before the reply was read to its
+    // reading, in milliseconds: the terminal's answer time for the request it answers.
+    double replyMs = 0;
 
     // "AB " per counted byte, "\r\n" after every eighth, as the report log shows it.
     QString dump() const;
@@ -70,7 +73,8 @@ private:
     uint16_t m_inputLength = 0;
     std::vector<hid::ValueCaps> m_outputCaps;
     std::vector<hid::ValueCaps> m_inputCaps;
-    std::optional<std::chrono::steady_clock::time_point> m_firstRequestAt;
+    // When each write began, in order (a test writes a few requests at most).
+    std::vector<std::chrono::steady_clock::time_point> m_requestsAt;
 };
 
 } // namespace kv3

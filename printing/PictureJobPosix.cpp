@@ -24,7 +24,7 @@ const char* const kPdfFormat = "application/pdf";
 
 [[noreturn]] void raiseNoDefaultPrinter()
 {
-    throw Kv3Error(kNoDefaultPrinter);
+    throw Kv3Error(kNoDefaultPrinter, ErrorKind::NotReady);
 }
 
 [[noreturn]] void raiseNotPrinting()

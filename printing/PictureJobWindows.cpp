@@ -12,7 +12,7 @@ void printPictureOnDefaultDestination(const QImage& picture)
 {
     const std::optional<PrintDestination> destination = defaultPrintDestination();
     if (!destination)
-        throw Kv3Error(kNoDefaultPrinter);
+        throw Kv3Error(kNoDefaultPrinter, ErrorKind::NotReady);
     // A paused or failed printer would hold the page without a word.
     if (!destination->acceptingJobs)
         throw Kv3Error(QStringLiteral("Printer is not currently printing"));

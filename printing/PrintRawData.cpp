@@ -38,7 +38,7 @@ void PrintRawData(Spooler& spooler, const QString& printerName, const QString& d
     // A negative count would read far past the buffer. Every failure looks the same to
     // the operator: the printer is not there.
     if (count < 0 || !spooler.printRawDocument(printerName, documentName, QByteArrayView(data, count)))
-        throw Kv3Error(kRawPrinterMissing);
+        throw Kv3Error(kRawPrinterMissing, ErrorKind::NotReady);
 }
 
 void PrintRawData(const QString& printerName, const QString& documentName, const uint8_t* data, int32_t count)

@@ -22,7 +22,7 @@ QString rawPrinterName();
 void setRawPrinterName(const QString& name);
 
 // Hands count bytes to the named printer as one raw document, unaltered. Throws
-// Kv3Error("没有发现 Norim Printer !") when the spooler does not take the document
+// Kv3Error("没有发现 Norim Printer !", NotReady) when the spooler does not take the document
 // (Spooler.h), whatever the printer's name, and when count is negative, without asking
 // the spooler.
 void PrintRawData(Spooler& spooler, const QString& printerName, const QString& documentName,

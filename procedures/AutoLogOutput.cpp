@@ -20,7 +20,7 @@ void AutoLogOutput::hold()
 void AutoLogOutput::requirePrinter()
 {
     if (!defaultPrintDestination())
-        throw Kv3Error(kNoDefaultPrinter);
+        throw Kv3Error(kNoDefaultPrinter, ErrorKind::NotReady);
 }
 
 void AutoLogOutput::saveAndPrint(const QStringList& lines, Print print,

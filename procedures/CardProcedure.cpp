@@ -41,6 +41,7 @@ void CardProcedure::handle(const Reply& reply)
         return;
     m_prompt.tell(QStringLiteral("磁轨%1读取...").arg(nCard + 1));
     m_result.tracks[nCard] = trackText(reply.bytes, reply.count);
+    m_result.replyMs = reply.replyMs;
     changed();
 }
 

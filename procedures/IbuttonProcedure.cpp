@@ -32,6 +32,7 @@ void IbuttonProcedure::handle(const Reply& reply)
     ++m_result.replies;
     m_prompt.closeAfter(kKeyReadClose);
     m_result.label = reply.dump();
+    m_result.replyMs = reply.replyMs;
     // The count is bounded by the bytes read, so the dump and the key never reach past them.
     m_result.key = QByteArray(reinterpret_cast<const char*>(reply.bytes.data()), reply.count);
     changed();

@@ -22,6 +22,8 @@ struct RfidResult
     std::array<uint8_t, 4> bytes{};
     int requests = 0; // requests written
     int replies = 0;  // replies handled
+    // The answer time of the reply that read the card (Reply::replyMs), while it counts.
+    std::optional<double> replyMs;
 
     // A card number was read (and no later failure reply replaced it).
     bool passed() const { return number.has_value(); }
@@ -31,6 +33,7 @@ struct CardResult
 {
     std::array<QString, 3> tracks{kNoResult, kNoResult, kNoResult}; // the three track labels
     int replies = 0;
+    std::optional<double> replyMs; // the answer time of the last track's reply
 
     // The track's label holds the text of a reply long enough to read (it may be empty).
     bool trackRead(int track) const { return tracks[track] != kNoResult && tracks[track] != kFailResult; }
@@ -43,6 +46,7 @@ struct IbuttonResult
     QString label = kNoResult; // the hex dump of the last reply
     QByteArray key;            // the counted bytes of the last reply
     int replies = 0;
+    std::optional<double> replyMs; // the answer time of the last reply
 
     bool passed() const { return replies > 0; }
 };

@@ -37,6 +37,7 @@ void RfidProcedure::handle(const Reply& reply)
     if (!isCardReadReply(reply.bytes)) {
         m_result.label = kFailResult;
         m_result.number.reset();
+        m_result.replyMs.reset();
         m_prompt.closeAfter(kFailureClose);
         changed();
         return;
@@ -46,6 +47,7 @@ void RfidProcedure::handle(const Reply& reply)
     m_prompt.closeAfter(kCardReadClose);
     m_result.label = cardText(reply.bytes);
     m_result.number = cardNumber(reply.bytes);
+    m_result.replyMs = reply.replyMs;
     for (size_t j = 0; j < m_result.bytes.size(); ++j)
         m_result.bytes[j] = reply.bytes[3 + j];
     changed();

@@ -2,8 +2,8 @@
 // (a run without steps has one row with the step's columns empty); fields with a comma,
 // a quote or a line break in quotes, quotes doubled; CRLF between rows. UTF-8 with a
 // byte-order mark, so that spreadsheet programs read Chinese text as such.
-#include "ResultRecords.h"
 #include "RunExporter.h"
+#include "StepNames.h"
 
 #include <QIODevice>
 

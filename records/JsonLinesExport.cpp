@@ -1,7 +1,7 @@
 // JSON lines: one run per line (see runJsonLine()).
 #include "RecordExport.h"
-#include "ResultRecords.h"
 #include "RunExporter.h"
+#include "StepNames.h"
 
 #include <QIODevice>
 #include <QJsonArray>

@@ -2,8 +2,8 @@
 // the run's serial, operator, version and mode as properties), a testcase per step with
 // its time, its measurements as properties and, when it did not pass, a failure, an
 // error or a skip with the reason.
-#include "ResultRecords.h"
 #include "RunExporter.h"
+#include "StepNames.h"
 
 #include <QBuffer>
 #include <QIODevice>

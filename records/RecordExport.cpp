@@ -43,11 +43,6 @@ std::optional<ExportFormat> exportFormatFromName(QStringView name)
     return std::nullopt;
 }
 
-QString exportFormatName(ExportFormat format)
-{
-    return QString::fromLatin1(entry(format).name);
-}
-
 QString exportSuffix(ExportFormat format)
 {
     return QString::fromLatin1(entry(format).suffix);

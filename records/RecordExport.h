@@ -20,7 +20,6 @@ enum class ExportFormat
 
 // "junit", "csv", "jsonl"
 std::optional<ExportFormat> exportFormatFromName(QStringView name);
-QString exportFormatName(ExportFormat format);
 // The file name suffix a format's files have: "xml", "csv", "jsonl".
 QString exportSuffix(ExportFormat format);
 

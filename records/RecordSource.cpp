@@ -1,7 +1,6 @@
 #include "RecordSource.h"
 
 #include "RecordStore.h"
-#include "ServerRecords.h"
 
 #include <QDir>
 
@@ -48,21 +47,9 @@ private:
 
 } // namespace
 
-bool isServerUri(const QString& where)
+StoreResult<std::unique_ptr<RecordSource>> openRecordFile(const QString& path)
 {
-    return where.startsWith(QStringLiteral("postgresql://")) ||
-           where.startsWith(QStringLiteral("postgres://"));
-}
-
-StoreResult<std::unique_ptr<RecordSource>> openRecordSource(const QString& where)
-{
-    if (isServerUri(where)) {
-        auto server = ServerRecords::open(where);
-        if (!server)
-            return server.error();
-        return std::unique_ptr<RecordSource>(std::move(server.value()));
-    }
-    auto store = RecordStore::open(where, RecordStore::Access::Read);
+    auto store = RecordStore::open(path, RecordStore::Access::Read);
     if (!store)
         return store.error();
     return std::unique_ptr<RecordSource>(std::make_unique<LocalRecords>(std::move(store.value())));

@@ -26,9 +26,8 @@ public:
     virtual StoreResult<QStringList> stations() = 0;
 };
 
-// A server's URI (postgresql://...) opens the server, anything else a record file for
-// reading.
-bool isServerUri(const QString& where);
-StoreResult<std::unique_ptr<RecordSource>> openRecordSource(const QString& where);
+// A station's record file, opened for reading (line/RecordSources.h also opens the
+// line's server).
+StoreResult<std::unique_ptr<RecordSource>> openRecordFile(const QString& path);
 
 } // namespace kv3

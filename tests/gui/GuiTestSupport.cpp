@@ -7,7 +7,7 @@
 #include "procedures/TimeScale.h"
 #include "records/RecordQueries.h"
 #include "records/RecordStore.h"
-#include "records/ResultRecords.h"
+#include "records/StepNames.h"
 
 #include <QDir>
 #include <QEventLoop>

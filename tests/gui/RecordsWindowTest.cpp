@@ -1,7 +1,7 @@
 // The records window driven as an operator drives it, on the offscreen platform: a
 // serial typed (or scanned) and Enter, the run's steps and the unit's history, the
 // filters, both charts, the export buttons, and a database that is not there yet.
-#include "tools/records/RecordsWindow.h"
+#include "recordsview/RecordsWindow.h"
 
 #include "tests/unit/records/RecordSamples.h"
 

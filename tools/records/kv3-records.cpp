@@ -3,8 +3,8 @@
 // file, or the line's server (postgresql://viewer@host/database, the password from the
 // password file); without either, the database the settings name (records/database),
 // else the bench tool's default.
-#include "RecordsWindow.h"
 #include "records/RecordSettings.h"
+#include "recordsview/RecordsWindow.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -1,16 +1,32 @@
 #include "RunRecord.h"
 
+#include "recording/ResultRecords.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
 namespace station {
 
+RunRecord runRecordOf(const kv3::TestRun& run, QJsonObject result, const QString& error)
+{
+    RunRecord record;
+    record.test = run.test;
+    record.start = run.start;
+    record.durationMs = run.durationMs;
+    record.passed = run.outcome == kv3::Outcome::Pass;
+    record.reason = kv3::failureReasons(run);
+    if (!error.isEmpty())
+        record.reason = record.reason.isEmpty() ? error : record.reason + QStringLiteral("; ") + error;
+    record.result = std::move(result);
+    record.error = error;
+    return record;
+}
+
 QByteArray jsonLine(const RunRecord& run)
 {
     QJsonObject object{
         {QStringLiteral("test"), run.test},
-        {QStringLiteral("start"),
-         run.start.toOffsetFromUtc(run.start.offsetFromUtc()).toString(Qt::ISODateWithMs)},
+        {QStringLiteral("start"), kv3::isoWithOffset(run.start)},
         {QStringLiteral("duration_ms"), run.durationMs},
         {QStringLiteral("passed"), run.passed},
         {QStringLiteral("result"), run.result},

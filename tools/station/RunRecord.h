@@ -1,5 +1,8 @@
-// One run of a test as the station reports it.
+// One run of a test as the station reports it: a view of the run as it was recorded,
+// with the test's own fields beside it.
 #pragma once
+
+#include "records/Record.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -22,8 +25,13 @@ struct RunRecord
     QString terminal;
 };
 
+// The report of a recorded run: its test, start, duration and outcome as recorded, its
+// failed steps' reasons, then the error that ended it (error, as the error box shows it;
+// empty when none did), and result, the test's own fields.
+RunRecord runRecordOf(const kv3::TestRun& run, QJsonObject result, const QString& error);
+
 // {"test":..,"start":..,"duration_ms":..,"passed":..,"reason":..,"error":..,"result":{..}}
-// on one line; start in ISO 8601 with its UTC offset.
+// on one line; start in ISO 8601 with its UTC offset, as the exports write it.
 QByteArray jsonLine(const RunRecord& run);
 // {"summary":{"passed":N,"failed":M,"interrupted":false}}: the last line of a complete
 // JSON stream, so that a stream cut off on its way can be told from a whole one.

@@ -1,5 +1,7 @@
 #include "StationOptions.h"
 
+#include "Commands.h"
+
 namespace station {
 
 namespace {
@@ -13,23 +15,28 @@ std::optional<int> positiveNumber(const QString& text)
     return value;
 }
 
+// Each command's usage, as more lines of the runner's.
+QString commandLines()
+{
+    QString lines;
+    for (const Command& command : commands())
+        lines += QStringLiteral("       ") + command.usage + u'\n';
+    return lines;
+}
+
 } // namespace
 
 QString usageText()
 {
     return QStringLiteral(
-        "usage: kv3-test [--repeat N] [--json] [--demo[=silent]] [--drawer 0|1] [--print-log]\n"
-        "                [--serial SN] [--operator NAME] [--db PATH] [--no-record]\n"
-        "                [--terminal PORT|SERIAL|NODE] [--printer QUEUE]\n"
-        "                rfid|card|ibutton|display [TEXT]|drawer 0|1|cut full|half|"
-        "picture FILE|auto\n"
-        "       kv3-test history SN [--db PATH] [--json]\n"
-        "       kv3-test export --format junit|csv|jsonl [--serial SN] [--since DATE] [--until DATE]\n"
-        "                [--db PATH] [-o FILE]\n"
-        "       kv3-test sync [--status] [--db PATH] [--server URI]\n"
-        "       kv3-test server-setup URI\n"
-        "       kv3-test server-add-station URI NAME\n"
-        "       kv3-test --help\n");
+               "usage: kv3-test [--repeat N] [--json] [--demo[=silent]] [--drawer 0|1] [--print-log]\n"
+               "                [--serial SN] [--operator NAME] [--db PATH] [--no-record]\n"
+               "                [--terminal PORT|SERIAL|NODE] [--printer QUEUE]\n"
+               "                rfid|card|ibutton|display [TEXT]|drawer 0|1|cut full|half|"
+               "picture FILE|auto\n"
+               "%1"
+               "       kv3-test --help\n")
+        .arg(commandLines());
 }
 
 QString helpText()
@@ -252,16 +259,6 @@ std::variant<Options, UsageError> parseOptions(const QStringList& arguments)
         return UsageError{QStringLiteral("unknown test %1").arg(name)};
     }
     return options;
-}
-
-std::optional<QString> recordsCommand(const QStringList& arguments)
-{
-    const QString first = arguments.value(1);
-    for (const char* command : {"history", "export", "sync", "server-setup", "server-add-station"}) {
-        if (first == QLatin1String(command))
-            return first;
-    }
-    return std::nullopt;
 }
 
 } // namespace station

@@ -1,6 +1,7 @@
-// The station runner's command line.
+// The station runner's command line for a test (its other commands are in Commands.h).
 #pragma once
 
+#include "UsageError.h"
 #include "printing/PrinterCommands.h"
 
 #include <QString>
@@ -47,17 +48,8 @@ struct Options
     bool noRecord = false;
 };
 
-struct UsageError
-{
-    QString message;
-};
-
 // The options, or what is wrong with the arguments (argv[0] is the program).
 std::variant<Options, UsageError> parseOptions(const QStringList& arguments);
-
-// The records' own commands, "kv3-test history ..." and "kv3-test export ...": the
-// command's name when arguments[1] is one.
-std::optional<QString> recordsCommand(const QStringList& arguments);
 
 QString usageText();
 QString helpText();

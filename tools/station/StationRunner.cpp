@@ -4,7 +4,7 @@
 #include "base/ErrorText.h"
 #include "base/Kv3Error.h"
 #include "link/Terminal.h"
-#include "printing/RegularFile.h"
+#include "printing/PictureFile.h"
 #include "procedures/AutoLogFile.h"
 #include "procedures/AutoSequence.h"
 #include "procedures/CardProcedure.h"
@@ -12,12 +12,11 @@
 #include "procedures/IbuttonProcedure.h"
 #include "procedures/PrinterProcedures.h"
 #include "procedures/RfidProcedure.h"
-#include "records/ResultRecords.h"
+#include "recording/RecordedAutoRun.h"
+#include "recording/RecordedTest.h"
 
 #include <QDir>
-#include <QElapsedTimer>
-#include <QImage>
-#include <QImageReader>
+#include <QFile>
 #include <QJsonArray>
 
 namespace station {
@@ -29,6 +28,9 @@ QString hex(const uint8_t* bytes, qsizetype count)
     return QByteArray(reinterpret_cast<const char*>(bytes), count).toHex().toUpper();
 }
 
+// The test's own fields of the JSON line, under the keys scripts already read: besides
+// what the record's step keeps, the labels and every track's text as the window shows
+// them, which a record does not hold.
 QJsonObject fields(const kv3::RfidResult& r)
 {
     return {{QStringLiteral("label"), r.label},
@@ -57,50 +59,53 @@ QJsonObject fields(const kv3::IbuttonResult& r)
             {QStringLiteral("replies"), r.replies}};
 }
 
-template <class Result> void fill(RunRecord& record, const Result& result)
+QJsonObject fields(const kv3::DrawerOpened& done)
 {
-    record.result = fields(result);
-    record.passed = result.passed();
-    if (!record.passed)
-        record.reason = kv3::failureReason(result);
+    return {{QStringLiteral("drawer"), done.drawer}};
 }
 
-// A test that passes when its job was handed over: its result field and its step.
-void done(RunRecord& record, kv3::RunRecorder& recorder, const QString& key, const QJsonValue& value,
-          kv3::TestStep step)
+QJsonObject fields(const kv3::PaperCut& done)
 {
-    record.result = {{key, value}};
-    record.passed = true;
-    recorder.stepEnded(std::move(step));
+    return {{QStringLiteral("cut"), done.cut}};
 }
 
-QImage loadPicture(const QString& path)
+QJsonObject fields(const kv3::PicturePrinted& done)
 {
-    const auto cannotLoad = [&](const QString& reason) {
-        return kv3::Kv3Error(QStringLiteral("Cannot load picture \"%1\": %2").arg(path, reason));
+    return {{QStringLiteral("picture"), done.picture}};
+}
+
+QJsonObject fields(const kv3::TextShown& done)
+{
+    return {{QStringLiteral("text"), done.text}};
+}
+
+// The fields of the automatic test's steps that ran, each under its step's name.
+QJsonObject fields(const kv3::AutoRunResult& run, int drawer)
+{
+    QJsonObject result;
+    const auto step = [&](const QString& name, const auto& stepResult) {
+        if (stepResult)
+            result.insert(name, fields(*stepResult));
     };
-    QFile file;
-    QString reason;
-    if (!kv3::openRegularFile(QFile::encodeName(path), file, reason))
-        throw cannotLoad(reason);
-    QImageReader reader(&file);
-    QImage image = reader.read();
-    if (image.isNull())
-        throw cannotLoad(reader.errorString());
-    return image;
+    step(kv3::step::kRfid, run.rfid);
+    step(kv3::step::kIbutton, run.ibutton);
+    step(kv3::step::kCard, run.card);
+    if (run.drawerSent)
+        result.insert(kv3::step::kDrawer, drawer);
+    return result;
 }
 
 // The automatic test's log and its file, kept as the window keeps them.
 class StationAutoHost : public kv3::AutoSequence::Host
 {
 public:
-    StationAutoHost(QStringList& log, kv3::AutoLogOutput& output, bool printLog, kv3::RunRecorder& recorder)
-        : m_log(log), m_output(output), m_printLog(printLog), m_recorder(recorder)
+    StationAutoHost(QStringList& log, kv3::AutoLogOutput& output, bool printLog)
+        : m_log(log), m_output(output), m_printLog(printLog)
     {
     }
 
     void appendLogLines(const QStringList& lines) override { m_log += lines; }
-    void stepDone(const kv3::AutoRunResult& run) override { m_recorder.autoProgress(run); }
+    void stepDone(const kv3::AutoRunResult&) override {}
     // Ctrl+C ends a station run; there is no Stop button.
     bool stopRequested() override { return false; }
     bool finish() override
@@ -123,7 +128,6 @@ private:
     QStringList& m_log;
     kv3::AutoLogOutput& m_output;
     bool m_printLog;
-    kv3::RunRecorder& m_recorder;
 };
 
 } // namespace
@@ -133,29 +137,23 @@ StationRunner::StationRunner(const Options& options, kv3::Terminal& terminal, kv
     : m_options(options), m_terminal(terminal), m_prompt(prompt), m_records(records), m_who(who),
       m_autoLogOutput(QDir::currentPath())
 {
+    // The runs' records name the terminal the runner tests, as the window's do.
+    m_who.terminal = &m_terminal;
 }
 
 RunRecord StationRunner::runOnce()
 {
-    RunRecord record;
-    record.test = m_options.name;
-    record.start = QDateTime::currentDateTime();
-    QElapsedTimer clock;
-    clock.start();
     // A run that Interrupted ends is recorded as aborted when the recorder goes.
     kv3::RunRecorder recorder(m_records, m_who, m_options.name);
     const int sessionsBefore = m_terminal.sessionsOpened();
+    QJsonObject result;
+    QString error;
     try {
-        runTest(record, recorder);
-        recorder.finish();
-    } catch (const kv3::Kv3Error& error) {
-        recorder.finish(error);
-        record.passed = false;
-        record.error = kv3::errorBoxText(error.message());
-        record.reason =
-            record.reason.isEmpty() ? record.error : record.reason + QStringLiteral("; ") + record.error;
+        runTest(recorder, result);
+    } catch (const kv3::Kv3Error& e) {
+        error = kv3::errorBoxText(e.message());
     }
-    record.durationMs = clock.elapsed();
+    RunRecord record = runRecordOf(recorder.run(), result, error);
     // Named where another terminal could have been taken.
     if (m_terminal.sessionsOpened() != sessionsBefore &&
         (m_terminal.attachedAtLastUse() > 1 || !m_terminal.choice().isEmpty()))
@@ -163,94 +161,72 @@ RunRecord StationRunner::runOnce()
     return record;
 }
 
-void StationRunner::runTest(RunRecord& record, kv3::RunRecorder& recorder)
+void StationRunner::runTest(kv3::RunRecorder& run, QJsonObject& result)
 {
-    const auto reader = [&](const auto& result, kv3::TestStep step) {
-        fill(record, result);
-        recorder.stepEnded(std::move(step));
-    };
+    const auto recorded = [&](auto test) { result = fields(kv3::recordTest(run, std::move(test))); };
     switch (m_options.test) {
-    case TestKind::Rfid: {
-        const kv3::RfidResult result = kv3::RfidProcedure(m_terminal, m_prompt).run();
-        reader(result, kv3::rfidStep(result));
+    case TestKind::Rfid:
+        recorded([this] { return kv3::RfidProcedure(m_terminal, m_prompt).run(); });
         break;
-    }
-    case TestKind::Card: {
-        const kv3::CardResult result = kv3::CardProcedure(m_terminal, m_prompt).run();
-        reader(result, kv3::cardStep(result));
+    case TestKind::Card:
+        recorded([this] { return kv3::CardProcedure(m_terminal, m_prompt).run(); });
         break;
-    }
-    case TestKind::Ibutton: {
-        const kv3::IbuttonResult result = kv3::IbuttonProcedure(m_terminal, m_prompt).run();
-        reader(result, kv3::ibuttonStep(result));
+    case TestKind::Ibutton:
+        recorded([this] { return kv3::IbuttonProcedure(m_terminal, m_prompt).run(); });
         break;
-    }
     case TestKind::Display:
-        kv3::DisplayProcedure(m_terminal).run(m_options.text);
-        done(record, recorder, QStringLiteral("text"), m_options.text, kv3::displayStep(m_options.text));
+        recorded([this] {
+            kv3::DisplayProcedure(m_terminal).run(m_options.text);
+            return kv3::TextShown{m_options.text};
+        });
         break;
     case TestKind::Drawer:
-        kv3::openDrawer(m_options.drawer);
-        done(record, recorder, QStringLiteral("drawer"), m_options.drawer, kv3::drawerStep(m_options.drawer));
+        recorded([this] {
+            kv3::openDrawer(m_options.drawer);
+            return kv3::DrawerOpened{m_options.drawer};
+        });
         break;
-    case TestKind::Cut: {
-        kv3::cutPaper(m_options.cut);
-        const QString cut =
-            m_options.cut == kv3::CutMode::Full ? QStringLiteral("full") : QStringLiteral("half");
-        done(record, recorder, QStringLiteral("cut"), cut, kv3::cutStep(cut));
+    case TestKind::Cut:
+        recorded([this] {
+            kv3::cutPaper(m_options.cut);
+            return kv3::PaperCut{m_options.cut == kv3::CutMode::Full ? QStringLiteral("full")
+                                                                     : QStringLiteral("half")};
+        });
         break;
-    }
     case TestKind::Picture:
-        kv3::printReceiptTest(kv3::CutMode::Full, loadPicture(m_options.picture));
-        done(record, recorder, QStringLiteral("picture"), m_options.picture,
-             kv3::pictureStep(m_options.picture));
+        // The window's loader and the window's cut: the same picture is refused or
+        // printed alike from both.
+        recorded([this] {
+            kv3::printReceiptTest(kv3::CutMode::Full,
+                                  kv3::loadPictureFile(QFile::encodeName(m_options.picture)));
+            return kv3::PicturePrinted{m_options.picture, QStringLiteral("full")};
+        });
         break;
     case TestKind::Auto:
-        runAuto(record, recorder);
+        runAuto(run, result);
         break;
     }
 }
 
-void StationRunner::runAuto(RunRecord& record, kv3::RunRecorder& recorder)
+void StationRunner::runAuto(kv3::RunRecorder& run, QJsonObject& result)
 {
     // Before the first line: a second station in this folder would lose its runs.
     m_autoLogOutput.hold();
-    StationAutoHost host(m_autoLog, m_autoLogOutput, m_options.printLog, recorder);
+    StationAutoHost host(m_autoLog, m_autoLogOutput, m_options.printLog);
     kv3::AutoSequence::Steps steps{
         [this] { return kv3::RfidProcedure(m_terminal, m_prompt).run(); },
         [this] { return kv3::IbuttonProcedure(m_terminal, m_prompt).run(); },
         [this] { return kv3::CardProcedure(m_terminal, m_prompt).run(); },
         [this] { kv3::openDrawer(m_options.drawer); },
     };
-    kv3::AutoSequence sequence(std::move(steps), host);
+    kv3::RecordedAutoRun sequence(run, std::move(steps), host, [this] { return m_options.drawer; });
     try {
         sequence.run();
     } catch (const kv3::Kv3Error&) {
-        describeAuto(record, sequence.progress());
-        recorder.autoProgress(sequence.progress());
+        result = fields(sequence.progress(), m_options.drawer);
         throw;
     }
-    describeAuto(record, sequence.progress());
-    recorder.finish(sequence.progress(), m_options.drawer);
-}
-
-void StationRunner::describeAuto(RunRecord& record, const kv3::AutoRunResult& run) const
-{
-    QStringList why;
-    const auto step = [&](const char* name, const auto& result) {
-        if (!result)
-            return;
-        record.result.insert(QString::fromLatin1(name), fields(*result));
-        if (!result->passed())
-            why += QStringLiteral("%1: %2").arg(QLatin1String(name), kv3::failureReason(*result));
-    };
-    step("rfid", run.rfid);
-    step("ibutton", run.ibutton);
-    step("card", run.card);
-    if (run.drawerSent)
-        record.result.insert(QStringLiteral("drawer"), m_options.drawer);
-    record.passed = run.passed();
-    record.reason = why.join(QStringLiteral("; "));
+    result = fields(sequence.progress(), m_options.drawer);
 }
 
 } // namespace station

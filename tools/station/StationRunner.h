@@ -6,12 +6,11 @@
 #include "RunRecord.h"
 #include "StationOptions.h"
 #include "procedures/AutoLogOutput.h"
-#include "records/RunRecorder.h"
+#include "recording/RunRecorder.h"
 
 #include <QStringList>
 
 namespace kv3 {
-struct AutoRunResult;
 class Terminal;
 class Prompt;
 } // namespace kv3
@@ -32,16 +31,17 @@ public:
     RunRecord runOnce();
 
 private:
-    void runTest(RunRecord& record, kv3::RunRecorder& recorder);
-    void runAuto(RunRecord& record, kv3::RunRecorder& recorder);
-    void describeAuto(RunRecord& record, const kv3::AutoRunResult& run) const;
+    // Runs the test as a recorded run; result gets the test's own fields, of the steps
+    // that ran before an error too.
+    void runTest(kv3::RunRecorder& run, QJsonObject& result);
+    void runAuto(kv3::RunRecorder& run, QJsonObject& result);
 
     const Options& m_options;
     kv3::Terminal& m_terminal;
     kv3::Prompt& m_prompt;
     kv3::RecordSink& m_records;
-    const kv3::RunIdentity m_who;
-    QStringList m_autoLog; // every auto run's lines since the start, as the window keeps them
+    kv3::RunIdentity m_who; // with the terminal it tests
+    QStringList m_autoLog;  // every auto run's lines since the start, as the window keeps them
     kv3::AutoLogOutput m_autoLogOutput;
 };
 

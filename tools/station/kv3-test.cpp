@@ -1,5 +1,6 @@
 // kv3-test: the station runner. The window's tests from a script, with pass or fail
 // in numbers; see --help.
+#include "Commands.h"
 #include "ConsolePrompt.h"
 #include "InterruptWatch.h"
 #include "ResultOutput.h"
@@ -13,11 +14,7 @@
 #include "records/RecordSettings.h"
 #include "records/RecordWriter.h"
 #include "sim/DemoTerminal.h"
-#include "tools/CommandLine.h"
-#include "tools/records/ExportCommand.h"
-#include "tools/records/HistoryCommand.h"
-#include "tools/records/ServerCommands.h"
-#include "tools/records/SyncCommand.h"
+#include "tools/commandline/CommandLine.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -50,45 +47,13 @@ void useTheWindowsSettings()
     QCoreApplication::setApplicationName(QStringLiteral("kv3-bench"));
 }
 
-// "kv3-test history ...", "export ...", "sync ...", "server-setup ..." and
-// "server-add-station ...".
-int runRecordsCommand(const QString& command, const QStringList& words)
+// One of the commands beside the tests (Commands.h), with the words after its name.
+int runCommand(const station::Command& command, const QStringList& words)
 {
     QFile out, err;
     if (!out.open(stdout, QIODevice::WriteOnly) || !err.open(stderr, QIODevice::WriteOnly))
         return 2;
-    const auto usage = [&](const QString& message, const QString& usageText) {
-        err.write(QStringLiteral("kv3-test: %1\n%2").arg(message, usageText).toUtf8());
-        return 2;
-    };
-    if (command == QLatin1String("history")) {
-        const auto parsed = records::parseHistoryArguments(words);
-        if (const auto* error = std::get_if<records::CommandUsageError>(&parsed))
-            return usage(error->message, records::historyUsage());
-        return records::runHistory(std::get<records::HistoryArguments>(parsed), out, err);
-    }
-    if (command == QLatin1String("sync")) {
-        const auto parsed = records::parseSyncArguments(words);
-        if (const auto* error = std::get_if<records::CommandUsageError>(&parsed))
-            return usage(error->message, records::syncUsage());
-        return records::runSync(std::get<records::SyncArguments>(parsed), out, err);
-    }
-    if (command == QLatin1String("server-setup")) {
-        const auto parsed = records::parseServerSetupArguments(words);
-        if (const auto* error = std::get_if<records::CommandUsageError>(&parsed))
-            return usage(error->message, records::serverSetupUsage());
-        return records::runServerSetup(std::get<records::ServerSetupArguments>(parsed), out, err);
-    }
-    if (command == QLatin1String("server-add-station")) {
-        const auto parsed = records::parseAddStationArguments(words);
-        if (const auto* error = std::get_if<records::CommandUsageError>(&parsed))
-            return usage(error->message, records::addStationUsage());
-        return records::runAddStation(std::get<records::AddStationArguments>(parsed), out, err);
-    }
-    const auto parsed = records::parseExportArguments(words);
-    if (const auto* error = std::get_if<records::CommandUsageError>(&parsed))
-        return usage(error->message, records::exportUsage());
-    return records::runExport(std::get<records::ExportArguments>(parsed), out, err);
+    return command.run(words, out, err);
 }
 
 // Who runs the tests and where, from the options over the settings; a serial or name
@@ -131,10 +96,10 @@ int main(int argc, char** argv)
         print(stderr, QStringLiteral("kv3-test: cannot write the help: %1\n").arg(out.reason()));
         return 2;
     }
-    if (const auto command = station::recordsCommand(arguments)) {
+    if (const station::Command* command = station::findCommand(arguments.value(1))) {
         const QCoreApplication app(argc, argv);
         useTheWindowsSettings();
-        return runRecordsCommand(*command, arguments.mid(2));
+        return runCommand(*command, arguments.mid(2));
     }
     const auto parsed = station::parseOptions(arguments);
     if (const auto* error = std::get_if<station::UsageError>(&parsed)) {
@@ -193,9 +158,7 @@ int main(int argc, char** argv)
     // A signal caught while starting up ends the runs before the first one.
     QCoreApplication::processEvents();
 
-    kv3::RunIdentity who = std::get<kv3::RunIdentity>(identity);
-    who.terminal = &terminal;
-    station::StationRunner runner(options, terminal, prompt, records, who);
+    station::StationRunner runner(options, terminal, prompt, records, std::get<kv3::RunIdentity>(identity));
     int passed = 0, failed = 0;
     QString stopError;     // the station is not ready: no further run
     QString namedTerminal; // the terminal last named on standard error

@@ -82,11 +82,13 @@ TEST_P(HidrawLookup, OpensOnlyTheTerminalsNodesAndTellsARefusal)
 
     hid::HidDevice* found = nullptr;
     QString error;
+    std::optional<kv3::ErrorKind> kind;
     try {
         found = kv3::HID_SetUpDevice(controller, kv3::kTerminalVendorId, kv3::kTerminalProductId,
                                      kv3::kTerminalProductName);
     } catch (const kv3::Kv3Error& e) {
         error = e.message();
+        kind = e.kind();
     }
 
     EXPECT_EQ(opened, c.opened);
@@ -98,6 +100,8 @@ TEST_P(HidrawLookup, OpensOnlyTheTerminalsNodesAndTellsARefusal)
         return;
     }
     EXPECT_EQ(controller.NumCheckedInDevices(), controller.deviceCount()); // nothing left checked out
+    // Missing or there but refused, the station is not ready: no run is a test of the unit.
+    EXPECT_EQ(kind, kv3::ErrorKind::NotReady);
     if (!c.error) {
         EXPECT_EQ(error.toStdString(), "没有发现设备");
         return;

@@ -63,6 +63,12 @@ TEST(PrintRawData, ErrorNamesTheFixedPrinterWhateverNameWasPassed)
     const QString message = outcomeOf(refusing, QStringLiteral("Elsewhere"), 5);
     EXPECT_EQ(message, QStringLiteral("没有发现 Norim Printer !"));
     EXPECT_EQ(message.size(), 20);
+    try {
+        PrintRawData(refusing, kRawPrinterName, kRawDocumentName, kDrawer1, 5);
+        ADD_FAILURE() << "no error";
+    } catch (const Kv3Error& error) {
+        EXPECT_EQ(error.kind(), ErrorKind::NotReady); // the run is recorded as not-ready
+    }
 }
 
 // A negative count would read far past the buffer: it fails before the spooler is asked.

@@ -217,6 +217,24 @@ TEST_F(ReaderProcedures, IbuttonGivesTheKeyBytesOrNothing)
     expectCheckedIn();
 }
 
+// The answer time a reader test records (reply_ms): from its request's write to the
+// reading of the reply it credits; none without a reply.
+TEST_F(ReaderProcedures, TheCreditedReplysAnswerTimeCountsFromItsRequest)
+{
+    start();
+    Answer slow = Answer::data({0x01, 0xAB, 0x3C});
+    slow.delay = std::chrono::milliseconds(800); // under the simulator's time scale
+    sim->setAnswer(Request::Ibutton, slow);
+    const kv3::IbuttonResult key = kv3::IbuttonProcedure(*terminal, prompt).run();
+    ASSERT_TRUE(key.replyMs.has_value());
+    EXPECT_GE(*key.replyMs, 800 * kScale);
+    EXPECT_LT(*key.replyMs, 800 * kScale + 2000);
+
+    sim->setAnswer(Request::Ibutton, Answer::silent());
+    EXPECT_FALSE(kv3::IbuttonProcedure(*terminal, prompt).run().replyMs.has_value());
+    expectCheckedIn();
+}
+
 // A reader that answers each request 300 ms after it, in the proportions of real
 // time: the leftover answer to one test's last request reaches the next test.
 class LateReader : public ReaderProcedures

@@ -1,7 +1,7 @@
 // The JUnit and CSV exports read back by real consumers: junitparser and Python's csv
 // module (Debian's Python, on the Linux build: Wine cannot start it).
 #include "RecordExportFixture.h"
-#include "records/ResultRecords.h"
+#include "records/StepNames.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,8 +1,8 @@
 // The history and export commands as a station script meets them: their arguments,
 // their output and their exit status, against a real database file.
 #include "RecordSamples.h"
-#include "tools/records/ExportCommand.h"
-#include "tools/records/HistoryCommand.h"
+#include "tools/station/ExportCommand.h"
+#include "tools/station/HistoryCommand.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -53,17 +53,17 @@ protected:
 
 TEST(RecordCommandArguments, HistoryAndExportTakeWhatTheirUsageSays)
 {
-    const auto history = records::parseHistoryArguments({"S 123", "--db", "/x.sqlite", "--json"});
-    ASSERT_TRUE(std::holds_alternative<records::HistoryArguments>(history));
-    EXPECT_EQ(std::get<records::HistoryArguments>(history).serial, QStringLiteral("S 123"));
-    EXPECT_EQ(std::get<records::HistoryArguments>(history).database, QStringLiteral("/x.sqlite"));
-    EXPECT_TRUE(std::get<records::HistoryArguments>(history).json);
+    const auto history = station::parseHistoryArguments({"S 123", "--db", "/x.sqlite", "--json"});
+    ASSERT_TRUE(std::holds_alternative<station::HistoryArguments>(history));
+    EXPECT_EQ(std::get<station::HistoryArguments>(history).serial, QStringLiteral("S 123"));
+    EXPECT_EQ(std::get<station::HistoryArguments>(history).database, QStringLiteral("/x.sqlite"));
+    EXPECT_TRUE(std::get<station::HistoryArguments>(history).json);
 
     const auto exported =
-        records::parseExportArguments({"--format", "csv", "--serial", "S1", "--since", "2026-12-01",
+        station::parseExportArguments({"--format", "csv", "--serial", "S1", "--since", "2026-12-01",
                                        "--until", "2026-12-15", "-o", "out.csv"});
-    ASSERT_TRUE(std::holds_alternative<records::ExportArguments>(exported));
-    const auto& e = std::get<records::ExportArguments>(exported);
+    ASSERT_TRUE(std::holds_alternative<station::ExportArguments>(exported));
+    const auto& e = std::get<station::ExportArguments>(exported);
     EXPECT_EQ(e.format, ExportFormat::Csv);
     EXPECT_EQ(e.serial, QStringLiteral("S1"));
     EXPECT_EQ(e.since, QDate(2026, 12, 1));
@@ -83,9 +83,9 @@ TEST(RecordCommandArguments, HistoryAndExportTakeWhatTheirUsageSays)
     };
     for (const Case& c : historyErrors) {
         SCOPED_TRACE(c.message);
-        const auto parsed = records::parseHistoryArguments(c.words);
-        ASSERT_TRUE(std::holds_alternative<records::CommandUsageError>(parsed));
-        EXPECT_TRUE(std::get<records::CommandUsageError>(parsed).message.contains(c.message));
+        const auto parsed = station::parseHistoryArguments(c.words);
+        ASSERT_TRUE(std::holds_alternative<station::UsageError>(parsed));
+        EXPECT_TRUE(std::get<station::UsageError>(parsed).message.contains(c.message));
     }
     const Case exportErrors[] = {
         {{}, "needs --format"},
@@ -97,17 +97,17 @@ TEST(RecordCommandArguments, HistoryAndExportTakeWhatTheirUsageSays)
     };
     for (const Case& c : exportErrors) {
         SCOPED_TRACE(c.message);
-        const auto parsed = records::parseExportArguments(c.words);
-        ASSERT_TRUE(std::holds_alternative<records::CommandUsageError>(parsed));
-        EXPECT_TRUE(std::get<records::CommandUsageError>(parsed).message.contains(c.message))
-            << std::get<records::CommandUsageError>(parsed).message.toStdString();
+        const auto parsed = station::parseExportArguments(c.words);
+        ASSERT_TRUE(std::holds_alternative<station::UsageError>(parsed));
+        EXPECT_TRUE(std::get<station::UsageError>(parsed).message.contains(c.message))
+            << std::get<station::UsageError>(parsed).message.toStdString();
     }
 }
 
 TEST_F(RecordCommands, HistoryListsTheUnitsRunsNewestFirst)
 {
     Output text;
-    EXPECT_EQ(records::runHistory({QStringLiteral("S123"), folder.database(), false}, text.out, text.err), 0);
+    EXPECT_EQ(station::runHistory({QStringLiteral("S123"), folder.database(), false}, text.out, text.err), 0);
     const QStringList lines = text.outText().split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("2026-12-16T08:15:00+08:00  auto     PASS")))
@@ -118,7 +118,7 @@ TEST_F(RecordCommands, HistoryListsTheUnitsRunsNewestFirst)
     EXPECT_TRUE(text.errText().isEmpty());
 
     Output json;
-    EXPECT_EQ(records::runHistory({QStringLiteral("S123"), folder.database(), true}, json.out, json.err), 0);
+    EXPECT_EQ(station::runHistory({QStringLiteral("S123"), folder.database(), true}, json.out, json.err), 0);
     const QList<QByteArray> jsonLines = json.out.data().trimmed().split('\n');
     ASSERT_EQ(jsonLines.size(), 2);
     EXPECT_EQ(QJsonDocument::fromJson(jsonLines[0]).object()["start"].toString(),
@@ -129,32 +129,32 @@ TEST_F(RecordCommands, HistoryListsTheUnitsRunsNewestFirst)
 TEST_F(RecordCommands, ExitStatusSaysWhetherTheRecordsCouldBeRead)
 {
     Output none;
-    EXPECT_EQ(records::runHistory({QStringLiteral("S404"), folder.database(), false}, none.out, none.err), 1);
+    EXPECT_EQ(station::runHistory({QStringLiteral("S404"), folder.database(), false}, none.out, none.err), 1);
     EXPECT_TRUE(none.errText().contains(QStringLiteral("no runs of unit \"S404\"")))
         << none.errText().toStdString();
 
     const QString missing = folder.dir.filePath(QStringLiteral("missing.sqlite"));
     Output history;
-    EXPECT_EQ(records::runHistory({QStringLiteral("S123"), missing, false}, history.out, history.err), 2);
+    EXPECT_EQ(station::runHistory({QStringLiteral("S123"), missing, false}, history.out, history.err), 2);
     EXPECT_TRUE(history.errText().contains(QDir::toNativeSeparators(missing)))
         << history.errText().toStdString();
     Output exported;
-    records::ExportArguments arguments;
+    station::ExportArguments arguments;
     arguments.database = missing;
-    EXPECT_EQ(records::runExport(arguments, exported.out, exported.err), 2);
+    EXPECT_EQ(station::runExport(arguments, exported.out, exported.err), 2);
     EXPECT_FALSE(QFile::exists(missing));
 }
 
 TEST_F(RecordCommands, ExportWritesTheFileWholeOrNotAtAll)
 {
-    records::ExportArguments arguments;
+    station::ExportArguments arguments;
     arguments.format = ExportFormat::JsonLines;
     arguments.database = folder.database();
     arguments.serial = QStringLiteral("S123");
     arguments.since = QDate(2026, 12, 16);
     arguments.output = folder.dir.filePath(QStringLiteral("S123.jsonl"));
     Output output;
-    EXPECT_EQ(records::runExport(arguments, output.out, output.err), 0);
+    EXPECT_EQ(station::runExport(arguments, output.out, output.err), 0);
     QFile file(arguments.output);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll().count('\n'), 1);
@@ -162,12 +162,12 @@ TEST_F(RecordCommands, ExportWritesTheFileWholeOrNotAtAll)
 
     arguments.output.clear();
     arguments.since.reset();
-    EXPECT_EQ(records::runExport(arguments, output.out, output.err), 0);
+    EXPECT_EQ(station::runExport(arguments, output.out, output.err), 0);
     EXPECT_EQ(output.out.data().count('\n'), 2);
 
     arguments.output = folder.dir.filePath(QStringLiteral("no such folder/S123.jsonl"));
     Output failed;
-    EXPECT_EQ(records::runExport(arguments, failed.out, failed.err), 2);
+    EXPECT_EQ(station::runExport(arguments, failed.out, failed.err), 2);
     EXPECT_TRUE(failed.errText().startsWith(QStringLiteral("kv3-test: Cannot write")))
         << failed.errText().toStdString();
 }

@@ -3,7 +3,7 @@
 // read back by their consumers: ExportReadBackTest; serials and operators that no
 // scanner types are refused: RecordSettingsTest.)
 #include "RecordExportFixture.h"
-#include "records/ResultRecords.h"
+#include "records/StepNames.h"
 
 #include <QBuffer>
 #include <QFile>

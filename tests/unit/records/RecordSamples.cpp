@@ -1,6 +1,6 @@
 #include "RecordSamples.h"
 
-#include "records/ResultRecords.h"
+#include "recording/ResultRecords.h"
 
 #include <gtest/gtest.h>
 

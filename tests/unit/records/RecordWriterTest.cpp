@@ -5,7 +5,7 @@
 #include "RecordSamples.h"
 #include "StoreChildProcess.h"
 #include "records/RecordQueries.h"
-#include "records/ResultRecords.h"
+#include "records/StepNames.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

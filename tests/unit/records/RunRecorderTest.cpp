@@ -1,9 +1,9 @@
 // From the procedures' results to a record: the steps' outcomes follow the results'
 // own pass rules, the measurements carry what was read, and the recorder hands each
 // piece over as soon as it ends.
-#include "records/RunRecorder.h"
+#include "recording/RunRecorder.h"
 
-#include "records/ResultRecords.h"
+#include "recording/ResultRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -95,8 +95,8 @@ TEST(ResultRecords, StepsCarryTheResultsOutcomeReasonAndReadings)
         {"no key", ibuttonStep(IbuttonResult{}), Outcome::Fail, "no reply", "replies=0"},
         {"drawer", drawerStep(1), Outcome::Pass, "", "drawer=1"},
         {"cut", cutStep(QStringLiteral("half")), Outcome::Pass, "", "cut=half"},
-        {"picture", pictureStep(QStringLiteral("Image/LOGO.BMP")), Outcome::Pass, "",
-         "picture=Image/LOGO.BMP"},
+        {"picture", pictureStep(QStringLiteral("Image\\LOGO.BMP"), QStringLiteral("full")), Outcome::Pass, "",
+         "picture=Image\\LOGO.BMP cut=full"},
         {"display", displayStep(QStringLiteral("欢迎光临")), Outcome::Pass, "", "text=欢迎光临"},
     };
     for (const Case& c : cases) {
@@ -174,17 +174,27 @@ TEST(RunRecorder, HowARunEnds)
              AutoRunResult result;
              result.rfid = cardRead();
              r.autoProgress(result);
-             r.finish(Kv3Error(QStringLiteral("没有发现设备")));
+             r.finish(Kv3Error(QStringLiteral("没有发现设备"), ErrorKind::NotReady));
          },
          {"step 0 rfid pass", "step 1 ibutton not-ready", "finish not-ready 没有发现设备"}},
+        {"terminal there but refused to us",
+         "card",
+         [](RunRecorder& r) {
+             r.finish(Kv3Error(QStringLiteral("无法打开终端设备 /dev/hidraw3：Permission denied"),
+                               ErrorKind::NotReady));
+         },
+         {"step 0 card not-ready", "finish not-ready 无法打开终端设备 /dev/hidraw3：Permission denied"}},
         {"no printer",
          "drawer",
-         [](RunRecorder& r) { r.finish(Kv3Error(QStringLiteral("没有发现 Norim Printer !"))); },
+         [](RunRecorder& r) {
+             r.finish(Kv3Error(QStringLiteral("没有发现 Norim Printer !"), ErrorKind::NotReady));
+         },
          {"step 0 drawer not-ready", "finish not-ready 没有发现 Norim Printer !"}},
         {"no default printer for the picture",
          "picture",
          [](RunRecorder& r) {
-             r.finish(Kv3Error(QStringLiteral("There is no default printer currently selected")));
+             r.finish(Kv3Error(QStringLiteral("There is no default printer currently selected"),
+                               ErrorKind::NotReady));
          },
          {"step 0 picture not-ready", "finish not-ready There is no default printer currently selected"}},
         {"any other error",

@@ -5,8 +5,8 @@
 //                                   is written (the test kills it at random moments)
 //   records_store_child record DB   records one run; prints "ok" or "fault KIND MESSAGE"
 //   records_store_child hold DB     holds the database locked until stdin closes
+#include "recording/RunRecorder.h"
 #include "records/RecordWriter.h"
-#include "records/RunRecorder.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>

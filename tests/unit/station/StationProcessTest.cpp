@@ -96,8 +96,19 @@ TEST_F(StationProcess, ExitStatusTellsPassFailMissingAndMisuse)
         {{"--repeat", "0", "rfid"}, 2, "--repeat needs", false},
         {{"--drawer", "1", "drawer", "0"}, 2, "--drawer 1 contradicts drawer 0", false},
         {{"-x", "rfid"}, 2, "unknown option -x", false},
-        {{"picture", "."}, 2, "Cannot load picture \".\": Is a directory", false},
+        // Pictures as the window loads them: bitmaps only, from a regular file.
+        {{"picture", "."}, 2, "Unknown picture file extension (.)", false},
+        {{"picture", "logo.png"}, 2, "Unknown picture file extension (.png)", false},
+        {{"picture", "folder.bmp"}, 2, "Cannot open file \"folder.bmp\".", false},
+        {{"picture", "bad.bmp"}, 2, "Bitmap image is not valid", false},
     };
+    ASSERT_TRUE(QDir(workDir.path()).mkdir(QStringLiteral("folder.bmp")));
+    QFile bad(workDir.filePath(QStringLiteral("bad.bmp")));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly) && bad.write("BMnot a bitmap at all") > 0);
+    bad.close();
+    QImage png(4, 3, QImage::Format_RGB32);
+    png.fill(Qt::red);
+    ASSERT_TRUE(png.save(workDir.filePath(QStringLiteral("logo.png")), "PNG"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
         const Finished done = run(c.args);

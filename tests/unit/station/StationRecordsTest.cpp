@@ -4,7 +4,7 @@
 #include "StationProcessFixture.h"
 #include "records/RecordQueries.h"
 #include "records/RecordStore.h"
-#include "records/ResultRecords.h"
+#include "records/StepNames.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -79,7 +79,7 @@ TEST_F(StationRecords, EveryTestLeavesItsRunWithTheUnitTheOperatorAndItsSteps)
         {{"display", "欢迎光临"}, {"display"}, "text=欢迎光临"},
         {{"drawer", "1"}, {"drawer"}, "drawer=1"},
         {{"cut", "half"}, {"cut"}, "cut=half"},
-        {{"picture", "logo.bmp"}, {"picture"}, "picture=logo.bmp"},
+        {{"picture", "logo.bmp"}, {"picture"}, "picture=logo.bmp cut=full"},
         {{"auto"}, {"rfid", "ibutton", "card", "drawer"}, "card=9A123456"},
     };
     const QString serial = QStringLiteral("KV3-'); DROP TABLE runs;--, \"<&>\" 🔧");
@@ -167,7 +167,17 @@ TEST_F(StationRecords, TheSettingsChooseTheDatabaseTheOperatorAndTheSerialPatter
 
 TEST_F(StationRecords, HistoryAndExportReadTheRunsBack)
 {
-    for (const char* test : {"rfid", "ibutton"})
+    // The JSON line's start is the record's, written as the export writes it, in UTC too.
+    qputenv("TZ", "UTC");
+    const auto zone = qScopeGuard([] { qunsetenv("TZ"); });
+    const Finished firstRun = run({"--demo", "--json", "--serial", "S-7", "--db", database(), "rfid"});
+    ASSERT_EQ(firstRun.exitCode, 0);
+    const QString start =
+        QJsonDocument::fromJson(firstRun.out.split('\n').first().toUtf8()).object()["start"].toString();
+    EXPECT_TRUE(start.endsWith("+00:00")) << start.toStdString();
+    ASSERT_EQ(runsIn(database()).size(), 1);
+    EXPECT_EQ(start, kv3::isoWithOffset(runsIn(database()).front().start));
+    for (const char* test : {"ibutton"})
         ASSERT_EQ(run({"--demo", "--serial", "S-7", "--db", database(), test}).exitCode, 0);
     ASSERT_EQ(run({"--demo", "--serial", "S-8", "--db", database(), "card"}).exitCode, 0);
 

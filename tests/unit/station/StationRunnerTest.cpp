@@ -86,9 +86,7 @@ TEST(StationRunner, TestsTheChosenTerminalNamesItAndKeepsItInTheRecord)
         ASSERT_TRUE(std::holds_alternative<station::Options>(parsed));
         const station::Options options = std::get<station::Options>(parsed);
         StepSink sink;
-        kv3::RunIdentity who;
-        who.terminal = &terminal;
-        station::StationRunner runner(options, terminal, prompt, sink, who);
+        station::StationRunner runner(options, terminal, prompt, sink, {});
 
         const station::RunRecord record = runner.runOnce();
         EXPECT_TRUE(record.passed) << record.reason.toStdString();

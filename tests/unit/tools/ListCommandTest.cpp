@@ -1,4 +1,4 @@
-#include "tools/ListCommand.h"
+#include "tools/hid/ListCommand.h"
 
 #include "hid/HidController.h"
 #include "tests/fakes/FakeHidrawTree.h"

@@ -1,0 +1,39 @@
+// The line's server: its tables (runs, steps, measurements, stations, schema_version),
+// the view first_pass_yield, and who may do what. Stations log in as their own role in
+// the group kv3_stations, which may only insert, and only rows of runs whose station is
+// that role's name (row-level security); viewers (kv3_viewers) may only read.
+//
+// For other programs: a run's UUID is runs.id, its unit runs.serial, its station
+// runs.station; times are timestamptz with the station's offset from UTC (seconds) in
+// runs.utc_offset_s; first_pass_yield has one row per day (the station's calendar) and
+// station: units, passed_first_time, yield.
+#pragma once
+
+#include "records/StoreError.h"
+
+#include <QString>
+
+namespace kv3 {
+
+class LineConnection;
+
+inline constexpr int kLatestServerSchemaVersion = 1;
+inline const QString kStationsGroup = QStringLiteral("kv3_stations");
+inline const QString kViewersGroup = QStringLiteral("kv3_viewers");
+
+// Makes or brings up to date the tables, the view, the two group roles and their
+// rights, in one transaction. What it did ("made at version 1", "up to date at version
+// 1", "brought from version 1 to 2"), or the fault. Refuses a database of a newer version.
+StoreResult<QString> setUpServer(LineConnection& connection);
+
+// Makes the login role name in the stations' group (or gives an existing one a new
+// password) and lists it among the stations. The name must be the station's setting
+// records/station.
+StoreStatus addStation(LineConnection& connection, const QString& name, const QString& password);
+// Why a name cannot be a station's role (empty when it can).
+QString stationNameProblem(const QString& name);
+
+// The server's schema version; 0 before setUpServer.
+StoreResult<int> serverSchemaVersion(LineConnection& connection);
+
+} // namespace kv3

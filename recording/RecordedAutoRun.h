@@ -1,0 +1,40 @@
+// The automatic test as one recorded run, the same from the window and the station
+// runner: each of its steps is recorded as soon as the sequence has its result, the
+// drawer's when it was sent, and the run ends by the sequence's own rule.
+#pragma once
+
+#include "RunRecorder.h"
+#include "procedures/AutoSequence.h"
+
+#include <functional>
+
+namespace kv3 {
+
+class RecordedAutoRun : private AutoSequence::Host
+{
+public:
+    // run is a run of kAutoTest; host keeps the log and shows the results as the
+    // sequence goes; drawer tells, at the end, which drawer the sequence's last step
+    // opened (the window's choice may change while the run goes).
+    RecordedAutoRun(RunRecorder& run, AutoSequence::Steps steps, AutoSequence::Host& host,
+                    std::function<int()> drawer);
+
+    // Runs the sequence once. A Kv3Error that ends it ends the run by its kind, after the
+    // steps that ended before it, and goes on to the caller.
+    AutoRunResult run();
+    // The sequence so far: after an error, the steps that ran before it.
+    const AutoRunResult& progress() const { return m_sequence.progress(); }
+
+private:
+    void appendLogLines(const QStringList& lines) override { m_host.appendLogLines(lines); }
+    void stepDone(const AutoRunResult& run) override;
+    bool stopRequested() override { return m_host.stopRequested(); }
+    bool finish() override { return m_host.finish(); }
+
+    RunRecorder& m_run;
+    AutoSequence::Host& m_host;
+    std::function<int()> m_drawer;
+    AutoSequence m_sequence;
+};
+
+} // namespace kv3

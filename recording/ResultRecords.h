@@ -1,0 +1,34 @@
+// What the procedures return, as steps of a test record. Whether a step passed is the
+// result's own passed(): the pass rules stay in procedures/Results.h.
+#pragma once
+
+#include "procedures/Results.h"
+#include "records/StepNames.h"
+
+namespace kv3 {
+
+// Why a result did not pass, in the station runner's words.
+QString failureReason(const RfidResult& result);
+QString failureReason(const CardResult& result);
+QString failureReason(const IbuttonResult& result);
+
+// A step with the result's outcome, reason and measurements; start and duration are
+// the caller's to fill in.
+TestStep rfidStep(const RfidResult& result);
+TestStep cardStep(const CardResult& result);
+TestStep ibuttonStep(const IbuttonResult& result);
+TestStep drawerStep(int drawer);
+TestStep cutStep(const QString& cut); // "full" or "half"
+// The picture as the operator named it, and the cut made before it ("full" or "half").
+TestStep pictureStep(const QString& file, const QString& cut);
+TestStep displayStep(const QString& text);
+
+// "reply_ms": the answer time of the reply a reader test credited (the result's
+// replyMs), from the write of the request it answers to its reading.
+Measurement replyTime(double ms);
+
+// Why a run's steps did not pass, joined with "; ": each failed step's reason, after its
+// name where the test has several steps ("rfid: no card read; card: track 1 not read").
+QString failureReasons(const TestRun& run);
+
+} // namespace kv3

@@ -1,0 +1,117 @@
+#include "RunRecorder.h"
+
+#include "ResultRecords.h"
+#include "link/Terminal.h"
+
+#include <algorithm>
+
+namespace kv3 {
+
+RunRecorder::RunRecorder(RecordSink& sink, const RunIdentity& who, const QString& test)
+    : m_sink(sink), m_terminal(who.terminal),
+      m_sessionsSeen(who.terminal ? who.terminal->sessionsOpened() : 0)
+{
+    m_run.id = QUuid::createUuid();
+    m_run.serial = who.serial;
+    m_run.operatorName = who.operatorName;
+    m_run.station = who.station;
+    m_run.version = who.version;
+    m_run.mode = who.mode;
+    m_run.test = test;
+    m_run.start = nowWithOffset();
+    m_clock.start();
+    m_sink.beginRun(m_run);
+}
+
+RunRecorder::~RunRecorder()
+{
+    if (!m_finished)
+        end(Outcome::Aborted, QStringLiteral("interrupted"));
+}
+
+void RunRecorder::stepEnded(TestStep step)
+{
+    const qint64 now = m_clock.elapsed();
+    step.start = m_run.start.addMSecs(m_lastStepEndMs);
+    step.durationMs = now - m_lastStepEndMs;
+    m_lastStepEndMs = now;
+    if (m_terminal && m_terminal->sessionsOpened() != m_sessionsSeen) {
+        m_sessionsSeen = m_terminal->sessionsOpened();
+        const TerminalPlace& place = m_terminal->lastUsed();
+        step.measurements.append({QStringLiteral("terminal_port"), place.portPath, std::nullopt, {}});
+        step.measurements.append({QStringLiteral("terminal_serial"), place.serialNumber, std::nullopt, {}});
+    }
+    m_sink.addStep(m_run.id, int(m_run.steps.size()), step);
+    m_run.steps.append(std::move(step));
+}
+
+void RunRecorder::autoProgress(const AutoRunResult& result)
+{
+    // The sequence fills in its results in order: rfid, ibutton, card.
+    const std::array<bool, 3> ended{result.rfid.has_value(), result.ibutton.has_value(),
+                                    result.card.has_value()};
+    for (qsizetype i = m_run.steps.size(); i < qsizetype(ended.size()) && ended[i]; ++i) {
+        if (i == 0)
+            stepEnded(rfidStep(*result.rfid));
+        else if (i == 1)
+            stepEnded(ibuttonStep(*result.ibutton));
+        else
+            stepEnded(cardStep(*result.card));
+    }
+}
+
+void RunRecorder::finish()
+{
+    const bool passed = !m_run.steps.isEmpty() &&
+                        std::all_of(m_run.steps.cbegin(), m_run.steps.cend(),
+                                    [](const TestStep& step) { return step.outcome == Outcome::Pass; });
+    end(passed ? Outcome::Pass : Outcome::Fail, failureReasons(m_run));
+}
+
+void RunRecorder::finish(const AutoRunResult& result, int drawer)
+{
+    autoProgress(result);
+    if (result.drawerSent)
+        stepEnded(drawerStep(drawer));
+    if (result.stopped) {
+        end(Outcome::Aborted, QStringLiteral("stopped by the operator"));
+        return;
+    }
+    // The sequence's own rule decides; the steps give the reasons.
+    if (result.passed()) {
+        end(Outcome::Pass, {});
+        return;
+    }
+    end(Outcome::Fail, failureReasons(m_run));
+}
+
+void RunRecorder::finish(Outcome outcome, const QString& reason)
+{
+    const QStringList steps = stepsOf(m_run.test);
+    if ((outcome == Outcome::Error || outcome == Outcome::NotReady) && m_run.steps.size() < steps.size()) {
+        TestStep step;
+        step.name = steps[m_run.steps.size()];
+        step.outcome = outcome;
+        step.reason = reason;
+        stepEnded(std::move(step));
+    }
+    end(outcome, reason);
+}
+
+void RunRecorder::finish(const Kv3Error& error)
+{
+    finish(error.kind() == ErrorKind::NotReady ? Outcome::NotReady : Outcome::Error, error.message());
+}
+
+void RunRecorder::end(Outcome outcome, const QString& reason)
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    m_run.outcome = outcome;
+    m_run.reason = reason;
+    m_run.durationMs = m_clock.elapsed();
+    m_sink.finishRun(m_run.id, outcome, reason, m_run.durationMs);
+}
+
+} // namespace kv3

@@ -1,0 +1,65 @@
+// The records window (kv3-records): the runs with filters (serial, date range, station,
+// outcome), a run's steps and measurements, the unit's history, first-pass yield per
+// day and per station and a Pareto chart of failing steps, and exports of the filtered
+// runs. Read-only: it opens a station's database for reading, or the line's server
+// (a postgresql:// URI) through a login that may read, and never writes either.
+#pragma once
+
+#include "ParetoChart.h"
+#include "RunTableModel.h"
+#include "StationYieldChart.h"
+#include "YieldChart.h"
+#include "line/RecordSources.h"
+#include "records/RecordExport.h"
+
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+
+namespace Ui {
+class RecordsWindow;
+}
+
+namespace records {
+
+class RecordsWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // At most this many runs are listed (the newest that match).
+    static constexpr int kListedRuns = 1000;
+
+    // databasePath: a record file, or the line's server's URI.
+    explicit RecordsWindow(const QString& databasePath, QWidget* parent = nullptr);
+    ~RecordsWindow() override;
+
+    // Asks where an export goes; empty: cancelled. A file dialog unless set otherwise.
+    using SaveFileChooser = std::function<QString(kv3::ExportFormat)>;
+    void setSaveFileChooser(SaveFileChooser chooser) { m_chooseFile = std::move(chooser); }
+
+    // Reads the database (again) with the filters as set.
+    void refresh();
+    void openDatabase(const QString& path);
+
+private:
+    bool ensureStore();
+    kv3::RunFilter filter() const;
+    void fillStations();
+    void showRun(const QModelIndex& index);
+    void exportAs(kv3::ExportFormat format);
+    void chooseDatabase();
+    void showProblem(const QString& message);
+
+    std::unique_ptr<Ui::RecordsWindow> m_ui;
+    QString m_path;
+    std::unique_ptr<kv3::RecordSource> m_store;
+    RunTableModel m_runs;
+    RunTableModel m_history;
+    std::unique_ptr<YieldChart> m_yield;
+    std::unique_ptr<StationYieldChart> m_stationYield;
+    std::unique_ptr<ParetoChart> m_pareto;
+    SaveFileChooser m_chooseFile;
+};
+
+} // namespace records

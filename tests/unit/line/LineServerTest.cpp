@@ -1,0 +1,311 @@
+// The line's server against a real PostgreSQL: its set-up, who may do what there, runs
+// sent from a station's outbox, TLS, and each way a connection fails.
+#include "LineFixture.h"
+#include "line/Outbox.h"
+#include "line/RunSender.h"
+#include "line/ServerSchema.h"
+#include "records/RecordQueries.h"
+#include "records/RecordWriter.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlError>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace kv3;
+using namespace line;
+
+TEST(LineServer, SetUpMakesTheSchemaOnceAndRefusesANewerOne)
+{
+    LineDatabase db;
+    const auto again = setUpServer(db.admin());
+    ASSERT_TRUE(again.ok()) << again.error().message.toStdString();
+    EXPECT_EQ(again.value(), QStringLiteral("up to date at version 1"));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT version FROM schema_version")).toInt(),
+              kLatestServerSchemaVersion);
+    EXPECT_EQ(
+        db.scalar(QStringLiteral("SELECT count(*) FROM information_schema.columns WHERE table_name = 'runs'"
+                                 " AND column_name IN ('id', 'serial', 'station')"))
+            .toInt(),
+        3);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM stations WHERE name = 'st-1'")).toInt(), 1);
+
+    ASSERT_FALSE(
+        db.admin().exec(QStringLiteral("UPDATE schema_version SET version = 9"), QStringLiteral("test")));
+    const auto newer = setUpServer(db.admin());
+    ASSERT_FALSE(newer.ok());
+    EXPECT_EQ(newer.error().kind, StoreError::Kind::NewerSchema);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT version FROM schema_version")).toInt(), 9);
+}
+
+TEST(LineServer, RunsGoFromTheOutboxOnceWithAllTheyHold)
+{
+    LineDatabase db;
+    LocalStation local;
+    QList<TestRun> runs = stationRuns(QStringLiteral("st-1"), 3);
+    runs[0].serial = QStringLiteral("'); DROP TABLE runs;-- \"<&>\" 王 🙂");
+    runs[1].steps[0].measurements[0].value = QStringLiteral("a\u0000b");
+    ASSERT_TRUE(samples::noFault(local.store->writeRuns(runs)));
+    TestRun unfinished = stationRuns(QStringLiteral("st-1"), 1, QStringLiteral("U")).first();
+    unfinished.outcome.reset();
+    ASSERT_TRUE(samples::noFault(local.store->beginRun(unfinished)));
+    EXPECT_EQ(backlogSize(*local.store).value(), 3);
+
+    auto station = connectOrFail(db.stationUri(QStringLiteral("st-1")));
+    ASSERT_TRUE(station);
+    for (int expected : {2, 1, 0}) {
+        const auto sent = forwardBatch(*local.store, *station, 2);
+        ASSERT_TRUE(sent.ok()) << sent.error().message.toStdString();
+        EXPECT_EQ(sent.value(), expected);
+    }
+    EXPECT_EQ(backlogSize(*local.store).value(), 0);
+
+    auto counts = [&] {
+        return QStringList{db.scalar(QStringLiteral("SELECT count(*) FROM runs")).toString(),
+                           db.scalar(QStringLiteral("SELECT count(*) FROM steps")).toString(),
+                           db.scalar(QStringLiteral("SELECT count(*) FROM measurements")).toString()};
+    };
+    int measurements = 0;
+    for (const TestRun& run : runs) {
+        for (const TestStep& step : run.steps)
+            measurements += step.measurements.size();
+    }
+    EXPECT_EQ(counts(),
+              (QStringList{QStringLiteral("3"), QStringLiteral("12"), QString::number(measurements)}));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT serial FROM runs WHERE id = '%1'")
+                            .arg(runs[0].id.toString(QUuid::WithoutBraces)))
+                  .toString(),
+              runs[0].serial);
+    EXPECT_EQ(db.scalar(QStringLiteral(
+                            "SELECT (extract(epoch FROM start_time) * 1000)::bigint || ' ' || utc_offset_s"
+                            " || ' ' || outcome || ' ' || station FROM runs WHERE id = '%1'")
+                            .arg(runs[2].id.toString(QUuid::WithoutBraces)))
+                  .toString(),
+              QStringLiteral("%1 28800 fail st-1").arg(runs[2].start.toMSecsSinceEpoch()));
+    EXPECT_EQ(
+        db.scalar(QStringLiteral(
+                      "SELECT value FROM measurements WHERE run_id = '%1' AND step = 0 AND position = 0")
+                      .arg(runs[1].id.toString(QUuid::WithoutBraces)))
+            .toString(),
+        QStringLiteral("a\uFFFDb"));
+
+    // The server committed, the acknowledgement was lost: the next attempt sends the
+    // runs again, and the server keeps one of each.
+    ASSERT_FALSE(local.store->connection().exec(QStringLiteral("UPDATE runs SET sent = 0")));
+    EXPECT_EQ(forwardBatch(*local.store, *station, 10).value(), 3);
+    EXPECT_EQ(counts(),
+              (QStringList{QStringLiteral("3"), QStringLiteral("12"), QString::number(measurements)}));
+}
+
+TEST(LineServer, AStationMayOnlyInsertItsOwnRunsAndViewersOnlyRead)
+{
+    LineDatabase db({QStringLiteral("st-1"), QStringLiteral("st-2")});
+    LocalStation other;
+    const QList<TestRun> theirs = stationRuns(QStringLiteral("st-2"), 2);
+    ASSERT_TRUE(samples::noFault(other.store->writeRuns(theirs)));
+    auto second = connectOrFail(db.stationUri(QStringLiteral("st-2")));
+    ASSERT_TRUE(second);
+    ASSERT_EQ(forwardBatch(*other.store, *second, 10).value(), 2);
+
+    auto station = connectOrFail(db.stationUri(QStringLiteral("st-1")));
+    ASSERT_TRUE(station);
+    const QString theirRun = theirs[0].id.toString(QUuid::WithoutBraces);
+    const QString statements[] = {
+        QStringLiteral("UPDATE runs SET outcome = 'pass'"),
+        QStringLiteral("DELETE FROM runs"),
+        QStringLiteral("DELETE FROM measurements"),
+        QStringLiteral("UPDATE steps SET reason = ''"),
+        QStringLiteral("TRUNCATE runs"),
+        QStringLiteral("SELECT count(*) FROM runs"),
+        QStringLiteral("DROP TABLE runs CASCADE"),
+        QStringLiteral("INSERT INTO runs (id, serial, operator, station, version, mode, test, start_time,"
+                       " utc_offset_s, duration_ms, outcome) VALUES (gen_random_uuid(), 'S1', 'x', 'st-2',"
+                       " '0.1', 'production', 'auto', now(), 0, 1, 'pass')"),
+        QStringLiteral("INSERT INTO steps (run_id, position, name, start_time, duration_ms, outcome)"
+                       " VALUES ('%1', 9, 'rfid', now(), 1, 'pass')")
+            .arg(theirRun),
+        QStringLiteral("INSERT INTO measurements (run_id, step, position, name, value)"
+                       " VALUES ('%1', 0, 99, 'x', 'y')")
+            .arg(theirRun),
+    };
+    for (const QString& sql : statements) {
+        const StoreStatus refused = station->exec(sql, QStringLiteral("change the records on"));
+        ASSERT_TRUE(refused) << sql.toStdString();
+        EXPECT_EQ(refused->kind, StoreError::Kind::Refused) << refused->message.toStdString();
+    }
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM runs")).toInt(), 2);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM steps")).toInt(), 8);
+
+    // The station's own sender, with runs recorded under another station's name.
+    const StoreResult<int> sent =
+        forwardBatch(*other.store, *station,
+                     (other.store->connection().exec(QStringLiteral("UPDATE runs SET sent = 0")), 10));
+    ASSERT_FALSE(sent.ok());
+    EXPECT_TRUE(sent.error().message.contains(
+        QStringLiteral("this station logs in as \"st-1\", and a station may only send its own runs")))
+        << sent.error().message.toStdString();
+    EXPECT_EQ(backlogSize(*other.store).value(), 2);
+
+    // A viewer reads everything and changes nothing.
+    db.admin().exec(
+        QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'kv3-test-viewer')"
+                       " THEN CREATE ROLE \"kv3-test-viewer\" IN ROLE kv3_viewers; END IF; END $$"),
+        QStringLiteral("make a viewer"));
+    ASSERT_FALSE(
+        db.admin().exec(QStringLiteral("SET ROLE \"kv3-test-viewer\""), QStringLiteral("become a viewer")));
+    EXPECT_EQ(
+        db.scalar(QStringLiteral("SELECT count(*) FROM runs JOIN steps ON steps.run_id = runs.id")).toInt(),
+        8);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT sum(units) FROM first_pass_yield")).toInt(), 2);
+    EXPECT_TRUE(db.admin().exec(QStringLiteral("DELETE FROM runs"), QStringLiteral("delete")));
+    EXPECT_TRUE(db.admin().exec(QStringLiteral("INSERT INTO stations (name) VALUES ('x')"),
+                                QStringLiteral("insert")));
+    db.admin().exec(QStringLiteral("RESET ROLE"), QStringLiteral("reset"));
+}
+
+TEST(LineServer, TlsWithTheServersAuthorityChecked)
+{
+    LineDatabase db;
+    const QString ca = testServer().ca;
+    for (const QString& host : {QStringLiteral("localhost"), QStringLiteral("127.0.0.1")}) {
+        QString uri =
+            db.stationUri(QStringLiteral("st-1"), QStringLiteral("sslmode=verify-full&sslrootcert=") + ca);
+        uri.replace(testServer().host, host);
+        auto station = connectOrFail(uri);
+        ASSERT_TRUE(station) << host.toStdString();
+        QSqlQuery query = station->query();
+        ASSERT_TRUE(query.exec(QStringLiteral("SELECT ssl FROM pg_stat_ssl WHERE pid = pg_backend_pid()")) &&
+                    query.next());
+        EXPECT_TRUE(query.value(0).toBool());
+        query.finish();
+        LocalStation local;
+        ASSERT_TRUE(samples::noFault(local.store->writeRuns(stationRuns(QStringLiteral("st-1"), 2, host))));
+        EXPECT_EQ(forwardBatch(*local.store, *station, 10).value(), 2);
+    }
+
+    // An authority that did not sign the server's certificate: the server's own certificate.
+    const StoreError wrong = connectFault(
+        db.stationUri(QStringLiteral("st-1"), QStringLiteral("sslmode=verify-full&sslrootcert=") +
+                                                  testServer().dir + QStringLiteral("/no-such-ca.crt")));
+    EXPECT_TRUE(wrong.message.contains(QStringLiteral("the secure connection failed")))
+        << wrong.message.toStdString();
+}
+
+namespace {
+
+// A TCP port that accepts connections (the kernel completes them) and never answers.
+struct SilentServer
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    int port = 0;
+
+    SilentServer()
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 && ::listen(fd, 16) == 0 &&
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            port = ntohs(address.sin_port);
+    }
+    ~SilentServer() { ::close(fd); }
+};
+
+} // namespace
+
+TEST(LineServer, EachConnectionFaultGetsAClearMessageWithinTheTimeLimit)
+{
+    LineDatabase db;
+    const LineConnection::Options quick{std::chrono::seconds(2), std::chrono::milliseconds(2000)};
+    const QString good = db.passwordFile();
+    const QString uri = db.stationUri(QStringLiteral("st-1"));
+    const QByteArray secret = db.password(QStringLiteral("st-1")).toUtf8();
+    SilentServer silent;
+    ASSERT_NE(silent.port, 0);
+    QString silentUri = uri;
+    silentUri.replace(QStringLiteral(":%1/").arg(testServer().port), QStringLiteral(":%1/").arg(silent.port));
+    QString closedUri = uri;
+    closedUri.replace(QStringLiteral(":%1/").arg(testServer().port), QStringLiteral(":1/"));
+
+    auto writeFile = [&](const char* name, const QByteArray& text, QFile::Permissions permissions) {
+        const QString path = db.filePath(QString::fromLatin1(name));
+        QFile file(path);
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(text);
+        file.close();
+        file.setPermissions(permissions);
+        return path;
+    };
+    const QFile::Permissions mine = QFile::ReadOwner | QFile::WriteOwner;
+    struct Case
+    {
+        const char* what;
+        QString target;
+        QString passwordFile;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"wrong password", uri, writeFile("wrong", "*:*:*:st-1:wrong-" + secret + "\n", mine),
+         QStringLiteral("it refused the password of role \"st-1\"")},
+        {"no password file", uri, db.filePath(QStringLiteral("missing")),
+         QStringLiteral("it asks for the password of role \"st-1\", and there is no password file")},
+        {"no line for the login", uri, writeFile("no-line", "*:*:*:st-9:" + secret + "\n", mine),
+         QStringLiteral("has no line for")},
+        {"readable by others", uri,
+         writeFile("exposed", "*:*:*:st-1:" + secret + "\n", mine | QFile::ReadOther),
+         QStringLiteral("the group or others may read it")},
+        {"never answers", silentUri, good, QStringLiteral("it did not answer within 2 s")},
+        {"nothing listens", closedUri, good, QStringLiteral("no server answers there")},
+    };
+    for (const Case& c : cases) {
+        qputenv("PGPASSFILE", QFile::encodeName(c.passwordFile));
+        QElapsedTimer clock;
+        clock.start();
+        const StoreError fault = connectFault(c.target, quick);
+        EXPECT_LT(clock.elapsed(), 2000 + 10000) << c.what;
+        EXPECT_TRUE(fault.message.contains(c.expected)) << c.what << ": " << fault.message.toStdString();
+        EXPECT_FALSE(fault.message.contains(QString::fromUtf8(secret))) << c.what;
+    }
+    qputenv("PGPASSFILE", QFile::encodeName(good));
+}
+
+TEST(LineServer, TestingGoesOnWhileTheServerNeverAnswers)
+{
+    LineDatabase db;
+    SilentServer silent;
+    QString uri = db.stationUri(QStringLiteral("st-1"));
+    uri.replace(QStringLiteral(":%1/").arg(testServer().port), QStringLiteral(":%1/").arg(silent.port));
+    LocalStation local;
+    local.store.reset();
+
+    RunSender::Options options;
+    options.connection.connectTimeout = std::chrono::seconds(2);
+    options.firstRetry = std::chrono::milliseconds(100);
+    RunSender sender(local.path(), parseLineAddress(uri).value(), options);
+    SenderWatch watch(sender);
+
+    // While the sender waits on the silent server, every record is written.
+    std::atomic<bool> gaveUp = false;
+    QObject::connect(
+        &sender, &RunSender::fault, &sender, [&] { gaveUp = true; }, Qt::DirectConnection);
+    RecordWriter writer(local.path());
+    const QList<TestRun> runs = stationRuns(QStringLiteral("st-1"), 5);
+    for (const TestRun& run : runs) {
+        TestRun header = run;
+        header.steps.clear();
+        header.outcome.reset();
+        writer.beginRun(header);
+        for (int i = 0; i < run.steps.size(); ++i)
+            writer.addStep(run.id, i, run.steps[i]);
+        writer.finishRun(run.id, *run.outcome, run.reason, run.durationMs);
+    }
+    EXPECT_FALSE(writer.waitUntilWritten());
+    EXPECT_FALSE(gaveUp) << "the records waited for the server";
+
+    ASSERT_TRUE(watch.waitFor([&] { return watch.backlog == 5 && !watch.faults.isEmpty(); }, 30000));
+    EXPECT_TRUE(watch.faults.first().contains(QStringLiteral("did not answer within 2 s")))
+        << watch.faults.first().toStdString();
+}

@@ -1,0 +1,113 @@
+// The records window on the line's server, read through a viewer's login: the line's
+// runs from every station, the yield per station and an export; and the bench window's
+// runs on their way there, with the backlog beside the serial field.
+#include "LineFixture.h"
+#include "forms/DesignScale.h"
+#include "forms/SerialBar.h"
+#include "line/Outbox.h"
+#include "recording/RunRecording.h"
+#include "recordsview/RecordsWindow.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QTableView>
+#include <QTimer>
+#include <qcustomplot.h>
+
+using namespace line;
+
+TEST(LineWindow, TheLinesRunsAndYieldPerStationFromTheServer)
+{
+    const QStringList stations{QStringLiteral("st-a"), QStringLiteral("st-b"), QStringLiteral("st-c")};
+    LineDatabase db(stations);
+    // Station a: 6 units, every third failing; b: the same units retested (not first
+    // runs); c: 3 units of its own.
+    const QList<std::pair<QString, QList<kv3::TestRun>>> sent{
+        {QStringLiteral("st-a"), stationRuns(QStringLiteral("st-a"), 6, QStringLiteral("A"))},
+        {QStringLiteral("st-b"),
+         [] {
+             QList<kv3::TestRun> retests = stationRuns(QStringLiteral("st-b"), 6, QStringLiteral("A"));
+             for (kv3::TestRun& run : retests)
+                 run.start = run.start.addDays(1);
+             return retests;
+         }()},
+        {QStringLiteral("st-c"), stationRuns(QStringLiteral("st-c"), 3, QStringLiteral("C"))},
+    };
+    for (const auto& [station, runs] : sent) {
+        LocalStation local;
+        ASSERT_TRUE(samples::noFault(local.store->writeRuns(runs)));
+        auto connection = connectOrFail(db.stationUri(station));
+        ASSERT_TRUE(connection);
+        ASSERT_EQ(kv3::forwardBatch(*local.store, *connection, 100).value(), runs.size());
+    }
+
+    records::RecordsWindow window(db.addViewer(QStringLiteral("kv3-test-viewer")));
+    auto* problem = window.findChild<QLabel*>(QStringLiteral("problemLabel"));
+    EXPECT_FALSE(problem->isVisibleTo(&window)) << problem->text().toStdString();
+    EXPECT_EQ(window.findChild<QTableView*>(QStringLiteral("runsView"))->model()->rowCount(), 15);
+    auto* stationCombo = window.findChild<QComboBox*>(QStringLiteral("stationCombo"));
+    EXPECT_EQ(stationCombo->count(), 1 + 3);
+
+    auto* plot = window.findChild<QCustomPlot*>(QStringLiteral("stationPlot"));
+    auto* bars = static_cast<QCPBars*>(plot->plottable(0));
+    ASSERT_EQ(bars->data()->size(), 2); // st-b has no first runs
+    EXPECT_DOUBLE_EQ(bars->data()->at(0)->value, 100.0 * 4 / 6);
+    EXPECT_DOUBLE_EQ(bars->data()->at(1)->value, 100.0 * 2 / 3);
+
+    // One station's runs, and the export of what is shown.
+    stationCombo->setCurrentIndex(stationCombo->findData(QStringLiteral("st-c")));
+    window.refresh();
+    EXPECT_EQ(window.findChild<QTableView*>(QStringLiteral("runsView"))->model()->rowCount(), 3);
+    const QString exported = db.filePath(QStringLiteral("line.jsonl"));
+    window.setSaveFileChooser([&](kv3::ExportFormat) { return exported; });
+    QMetaObject::invokeMethod(window.findChild<QObject*>(QStringLiteral("exportJsonButton")), "click");
+    QFile file(exported);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].contains("\"station\":\"st-c\""));
+    EXPECT_TRUE(lines[0].contains("\"steps\":[{"));
+}
+
+TEST(LineWindow, TheBenchWindowsRunsReachTheServerAndItsBacklogIsShown)
+{
+    LineDatabase db;
+    samples::Folder folder;
+    kv3::RecordSetup setup;
+    setup.settings.station = QStringLiteral("st-1");
+    setup.settings.operatorName = QStringLiteral("王工");
+    setup.settings.databasePath = folder.database();
+    setup.settings.server = db.stationUri(QStringLiteral("st-1"));
+    kv3::RunRecording recording(setup, [] { return QStringLiteral("KV3-000001"); });
+    SerialBar bar(kv3::DesignScale(110));
+    QObject::connect(&recording, &kv3::RunRecording::backlogChanged, &bar, &SerialBar::showBacklog);
+
+    {
+        const std::unique_ptr<kv3::RunRecorder> run = recording.begin(QStringLiteral("rfid"));
+        kv3::TestStep step;
+        step.name = QStringLiteral("rfid");
+        run->stepEnded(step);
+        run->finish();
+    }
+    recording.waitUntilWritten();
+    // The sender looks for finished runs every few seconds.
+    QEventLoop loop;
+    QTimer deadline;
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(&recording, &kv3::RunRecording::backlogChanged, &loop, [&] {
+        if (db.scalar(QStringLiteral("SELECT count(*) FROM runs")).toInt() == 1)
+            loop.quit();
+    });
+    deadline.start(60000);
+    loop.exec();
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT serial || ' ' || station FROM runs")).toString(),
+              QStringLiteral("KV3-000001 st-1"));
+    EXPECT_EQ(recording.backlog(), 0);
+    EXPECT_FALSE(bar.lblBacklog->isVisibleTo(&bar));
+
+    bar.showBacklog(12, QStringLiteral("Cannot connect to the server at line:5432: no server answers there"));
+    EXPECT_TRUE(bar.lblBacklog->isVisibleTo(&bar));
+    EXPECT_EQ(bar.lblBacklog->text(), QStringLiteral("未上传 12"));
+    EXPECT_TRUE(bar.lblBacklog->toolTip().contains(QStringLiteral("no server answers there")));
+}

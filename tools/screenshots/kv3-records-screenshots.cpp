@@ -1,0 +1,207 @@
+// kv3-records-screenshots: pictures of the records window for the documentation, on a
+// database of three weeks of made-up runs (made in a folder of its own and removed).
+//
+// usage: kv3-records-screenshots [OUTPUT_DIR] [--server ADMIN_URI]
+//   OUTPUT_DIR: docs/screenshots/records by default. With --server, the same runs are
+//   also sent to that line server (set up there first) as four stations' runs, and the
+//   window shows the line's yield per station; ADMIN_URI logs in as its administrator.
+#include "line/LineConnection.h"
+#include "line/Outbox.h"
+#include "line/ServerSchema.h"
+#include "recording/ResultRecords.h"
+#include "records/RecordSettings.h"
+#include "records/RecordStore.h"
+#include "recordsview/RecordsWindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QSet>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+
+using namespace kv3;
+
+namespace {
+
+void settle()
+{
+    QEventLoop loop;
+    QTimer::singleShot(300, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Twenty units a day for three weeks on two stations: most pass at once, some fail a
+// reader and pass on a retest.
+QList<TestRun> madeUpRuns()
+{
+    QList<TestRun> runs;
+    const QStringList operators{QStringLiteral("王工"), QStringLiteral("李娜"), QStringLiteral("张伟")};
+    const QDateTime first(QDate(2026, 11, 23), QTime(8, 30), Qt::OffsetFromUTC, 8 * 3600);
+    int unit = 0;
+    for (int day = 0; day < 21; ++day) {
+        for (int i = 0; i < 20; ++i, ++unit) {
+            // A made-up spread of faults: card readers most, then RFID, then iButton.
+            const int fault = (unit * 7 + day * 3) % 23;
+            for (int attempt = 0; attempt < (fault < 4 ? 2 : 1); ++attempt) {
+                const QDateTime start = first.addDays(day).addSecs(i * 1500 + attempt * 600);
+                RfidResult rfid;
+                rfid.number = 0x12345678 + unit;
+                rfid.bytes = {0x78, 0x56, 0x34, uint8_t(0x12 + unit)};
+                rfid.requests = 1;
+                rfid.replies = 1;
+                IbuttonResult key;
+                key.key = QByteArray::fromHex("01A1B2C3D4E5F6") + char(unit);
+                key.replies = 1;
+                CardResult card;
+                card.tracks = {QStringLiteral("%B6225880%1^ZHANG/SAN^2612?").arg(unit),
+                               QStringLiteral(";6225880%1=2612?").arg(unit),
+                               QStringLiteral("+99%1?").arg(unit)};
+                card.replies = 1;
+                const bool failing = attempt == 0 && fault < 4;
+                if (failing && fault < 2)
+                    card.tracks[2] = kNoResult;
+                else if (failing && fault == 2)
+                    rfid.number.reset();
+                else if (failing)
+                    key.replies = 0;
+
+                TestRun run;
+                run.id = QUuid::createUuid();
+                run.serial = QStringLiteral("KV3-%1").arg(260000 + unit);
+                run.operatorName = operators[day % 3];
+                run.station = QStringLiteral("线体1-工位%1").arg(1 + i % 2);
+                run.version = softwareVersion();
+                run.test = kAutoTest;
+                run.start = start;
+                run.steps = {rfidStep(rfid), ibuttonStep(key), cardStep(card), drawerStep(0)};
+                run.steps[0].measurements += replyTime(38 + unit % 20);
+                qint64 at = 0;
+                QStringList reasons;
+                for (TestStep& step : run.steps) {
+                    step.start = start.addMSecs(at);
+                    step.durationMs = 1800 + (unit * 37 + at) % 1400;
+                    at += step.durationMs;
+                    if (step.outcome != Outcome::Pass)
+                        reasons += step.name + QStringLiteral(": ") + step.reason;
+                }
+                run.durationMs = at;
+                run.outcome = reasons.isEmpty() ? Outcome::Pass : Outcome::Fail;
+                run.reason = reasons.join(QStringLiteral("; "));
+                runs.append(run);
+            }
+        }
+    }
+    return runs;
+}
+
+bool save(QWidget& window, const QDir& dir, const QString& name)
+{
+    const QString path = dir.filePath(name);
+    if (!window.grab().save(path)) {
+        std::fprintf(stderr, "kv3-records-screenshots: cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}
+
+// The made-up runs on the line's server, from four stations, and its yield per station.
+bool lineScreenshots(const QString& uri, const QDir& dir)
+{
+    const auto address = parseLineAddress(uri);
+    auto connection = address ? LineConnection::open(address.value())
+                              : StoreResult<std::unique_ptr<LineConnection>>(address.error());
+    StoreStatus fault = connection ? StoreStatus() : StoreStatus(connection.error());
+    if (!fault) {
+        if (const auto setUp = setUpServer(*connection.value()); !setUp)
+            fault = setUp.error();
+    }
+    // Station 4 gets most of the units that fail at first, so the stations differ.
+    QList<TestRun> runs = madeUpRuns();
+    QSet<QString> failing;
+    for (const TestRun& run : std::as_const(runs)) {
+        if (run.outcome != Outcome::Pass)
+            failing.insert(run.serial);
+    }
+    for (TestRun& run : runs) {
+        const int unit = run.serial.right(3).toInt();
+        run.station = QStringLiteral("线体1-工位%1")
+                          .arg(failing.contains(run.serial) && unit % 3 != 0 ? 4 : 1 + unit % 4);
+    }
+    for (qsizetype first = 0; !fault && first < runs.size(); first += 500)
+        fault = sendRuns(*connection.value(), runs.mid(first, 500));
+    if (fault) {
+        std::fprintf(stderr, "kv3-records-screenshots: %s\n", qPrintable(fault->message));
+        return false;
+    }
+    connection.value().reset();
+
+    records::RecordsWindow window(uri);
+    window.resize(1100, 720);
+    window.show();
+    settle();
+    auto* tabs = window.findChild<QTabWidget*>(QStringLiteral("detailTabs"));
+    tabs->setCurrentWidget(window.findChild<QWidget*>(QStringLiteral("stationTab")));
+    settle();
+    return save(window, dir, QStringLiteral("records-line-stations.png"));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QStringList arguments = app.arguments().mid(1);
+    QString server;
+    if (const qsizetype option = arguments.indexOf(QStringLiteral("--server")); option >= 0) {
+        server = arguments.value(option + 1);
+        arguments.remove(option, std::min<qsizetype>(2, arguments.size() - option));
+    }
+    const QDir dir(QDir(arguments.isEmpty() ? QStringLiteral("docs/screenshots/records") : arguments.first())
+                       .absolutePath());
+    QTemporaryDir work;
+    if (!QDir().mkpath(dir.path()) || !work.isValid()) {
+        std::fprintf(stderr, "kv3-records-screenshots: cannot create %s\n", qPrintable(dir.path()));
+        return 1;
+    }
+    const QString database = work.filePath(QStringLiteral("records.sqlite"));
+    {
+        auto store = RecordStore::open(database);
+        const StoreStatus fault = store ? store.value()->writeRuns(madeUpRuns()) : StoreStatus(store.error());
+        if (fault) {
+            std::fprintf(stderr, "kv3-records-screenshots: %s\n", qPrintable(fault->message));
+            return 1;
+        }
+    }
+
+    records::RecordsWindow window(database);
+    window.resize(1100, 720);
+    window.show();
+    settle();
+    auto* tabs = window.findChild<QTabWidget*>(QStringLiteral("detailTabs"));
+    auto* serial = window.findChild<QLineEdit*>(QStringLiteral("serialEdit"));
+    bool ok = true;
+    // A unit that failed its card step and passed on the retest.
+    serial->setText(QStringLiteral("KV3-260026"));
+    window.refresh();
+    settle();
+    ok &= save(window, dir, QStringLiteral("records-steps.png"));
+    tabs->setCurrentIndex(1);
+    settle();
+    ok &= save(window, dir, QStringLiteral("records-history.png"));
+    serial->clear();
+    window.refresh();
+    tabs->setCurrentIndex(2);
+    settle();
+    ok &= save(window, dir, QStringLiteral("records-yield.png"));
+    tabs->setCurrentWidget(window.findChild<QWidget*>(QStringLiteral("paretoTab")));
+    settle();
+    ok &= save(window, dir, QStringLiteral("records-pareto.png"));
+    if (!server.isEmpty())
+        ok &= lineScreenshots(server, dir);
+    return ok ? 0 : 1;
+}
