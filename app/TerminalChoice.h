@@ -12,7 +12,9 @@ namespace kv3 {
 inline constexpr const char* kDemoEnvironmentVariable = "KV3_DEMO";
 
 bool demoModeRequested();
-// The demo terminal in demo mode, the system's terminal otherwise.
+// The demo terminal in demo mode (demoModeRequested(), unless told), the system's
+// terminal otherwise.
 std::unique_ptr<Terminal> chosenTerminal();
+std::unique_ptr<Terminal> chosenTerminal(bool demo);
 
 } // namespace kv3

@@ -4,6 +4,8 @@
 // they share one settings file and one data folder.
 #pragma once
 
+#include "base/Version.h" // softwareVersion(), which each record carries
+
 #include <QSettings>
 #include <QString>
 
@@ -28,8 +30,6 @@ struct RecordSettings
 RecordSettings recordSettings(const QSettings& settings);
 // records.sqlite in the user's data folder (QStandardPaths::AppDataLocation).
 QString defaultDatabasePath();
-// The software's version, as the build gives it.
-QString softwareVersion();
 
 // Longest serial or operator name a record takes.
 inline constexpr int kMaxNameLength = 256;

@@ -4,17 +4,29 @@
 // password file); without either, the database the settings name (records/database),
 // else the bench tool's default.
 #include "RecordsWindow.h"
+#include "base/ProgramSettings.h"
 #include "records/RecordSettings.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv)
 {
+    // Printed here, not by the parser: a Windows GUI program's parser would show it in
+    // a message box, and it must not need a screen.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::fputs(kv3::versionText(QStringLiteral("kv3-records")).toUtf8().constData(), stdout);
+            return std::fflush(stdout) == 0 ? 0 : 2;
+        }
+    }
     QApplication app(argc, argv);
     // The bench tool's settings and data folder.
     QCoreApplication::setOrganizationName(QStringLiteral("kv3-bench"));
     QCoreApplication::setApplicationName(QStringLiteral("kv3-bench"));
+    kv3::useSettingsBesideProgram(QCoreApplication::applicationDirPath());
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("The KV3 bench tool's test records."));

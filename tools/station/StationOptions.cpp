@@ -28,7 +28,7 @@ QString usageText()
         "       kv3-test sync [--status] [--db PATH] [--server URI]\n"
         "       kv3-test server-setup URI\n"
         "       kv3-test server-add-station URI NAME\n"
-        "       kv3-test --help\n");
+        "       kv3-test --help | --version\n");
 }
 
 QString helpText()
