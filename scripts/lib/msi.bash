@@ -10,13 +10,23 @@ make_msi() {
     local folder version output work
     folder=$(cd "$1" && pwd)
     version=$2
-    output=$3
+    output=$(realpath -m "$3")
+    local major minor patch
+    IFS=. read -r major minor patch _ <<<"$version"
     work=$(mktemp -d)
-    # One component per file, all under INSTALLDIR, in the group the product names.
-    (cd "$folder" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | sed "s|^|$folder/|") |
-        wixl-heat --prefix "$folder/" --directory-ref INSTALLDIR --component-group ProgramFiles \
-            --var var.Files --win64 >"$work/files.wxs"
-    wixl --arch x64 -D Version="$version" -D Files="$folder" -D Icons="$kv3_msi_root/packaging/icons" \
-        -o "$output" "$kv3_msi_root/packaging/windows/kv3-bench.wxs" "$work/files.wxs"
+    # wixl takes source paths relative to where it runs only.
+    ln -s "$folder" "$work/files"
+    ln -s "$kv3_msi_root/packaging/icons" "$work/icons"
+    (
+        cd "$work"
+        # One component per file, all under INSTALLDIR, in the group the product names.
+        find -L files -type f | LC_ALL=C sort |
+            wixl-heat --prefix files/ --directory-ref INSTALLDIR --component-group ProgramFiles \
+                --var var.Files --win64 >files.wxs
+        wixl --arch x64 -D Win64=yes -D Version="$version" -D UpgradeBelow="$major.$minor.$((patch + 1))" -D Files=files -D Icons=icons \
+            -o "$output" "$kv3_msi_root/packaging/windows/kv3-bench.wxs" files.wxs
+    )
+    local status=$?
     rm -rf "$work"
+    return $status
 }
