@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which terminal the program talks to: the real one on the system's hidraw devices,
 // or, in demo mode, the simulated terminal, for trying the tool without the device.
 #pragma once

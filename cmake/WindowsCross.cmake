@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Cross-built for Windows: each program gets its icon and version resource through
 # windres (ProgramResources.cmake); programs and tests of this build run under Wine
 # through a wrapper that finds the Qt, libpq and MinGW runtime DLLs (CTest's cross-compiling emulator).

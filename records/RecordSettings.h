@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Who and where, as the settings say: the station's and the operator's names, the
 // database's path and the serial pattern (QSettings keys under "records/"). Programs
 // that record set the organization and application name "kv3-bench" first, so that

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The tests of the Windows build, run under Wine. MinGW has no GoogleTest package:
 # it is built from the source that Debian's googletest package ships.
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kv3-hid: what the HID layer sees and what goes on the wire, for a technician
 // whose terminal is not found.
 #include "CapsCommand.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Each reader test from its button leaves its run in the records: the serial of the
 // serial field, what the reader read, and how the test ended.
 #include "ReaderFixture.h"

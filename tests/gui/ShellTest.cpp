@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window as start-up leaves it, page switching, and the start-up error path.
 #include "EmptyBackend.h"
 #include "GuiTestSupport.h"

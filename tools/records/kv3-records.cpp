@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kv3-records: the records window, a process of its own so that reading the records
 // never slows a test. "kv3-records [--db PATH | --server URI]": a station's record
 // file, or the line's server (postgresql://viewer@host/database, the password from the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kv3-test on POSIX: blocks the signals that end a run (SIGINT, SIGTERM, SIGHUP) and
 // runs the runner, kv3-test-run beside this program (or in ../libexec/kv3-bench when
 // installed), in its place. A blocked signal stays pending across exec, so the runner,

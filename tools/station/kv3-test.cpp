@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kv3-test: the station runner. The window's tests from a script, with pass or fail
 // in numbers; see --help.
 #include "ConsolePrompt.h"

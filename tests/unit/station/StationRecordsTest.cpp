@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kv3-test keeps each run as a test record: every test, the unit's serial, the operator
 // and demo mode; the records read back through its history and export commands; and a
 // database that cannot be written costs the record, never the results.
