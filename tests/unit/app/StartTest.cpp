@@ -106,8 +106,13 @@ protected:
     {
         QCoreApplication::setOrganizationName("kv3-bench");
         QCoreApplication::setApplicationName("kv3-bench");
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, user.path());
-        QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, system.path());
+        // Both formats: the system's own (on Linux a .conf file) and the INI format that
+        // the fallback switches to. Nothing of the machine's own settings is read or
+        // written.
+        for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+            QSettings::setPath(format, QSettings::UserScope, user.path());
+            QSettings::setPath(format, QSettings::SystemScope, system.path());
+        }
     }
     void TearDown() override { QSettings::setDefaultFormat(QSettings::NativeFormat); }
 
@@ -134,6 +139,7 @@ TEST_F(ProgramSettingsTest, TheSystemsOwnSettingsWinAndNoFileChangesNothing)
     writeBesideProgram("[records]\nstation=bench-7\n");
     QSettings().setValue("records/operator", "王工");
     QSettings().sync();
+    ASSERT_TRUE(QFile::exists(QDir(user.path()).filePath("kv3-bench/kv3-bench.conf")));
     EXPECT_FALSE(kv3::useSettingsBesideProgram(program.path()));
     EXPECT_EQ(QSettings().value("records/station").toString(), "");
     EXPECT_EQ(QSettings().value("records/operator").toString(), "王工");
