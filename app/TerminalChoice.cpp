@@ -14,7 +14,12 @@ bool demoModeRequested()
 
 std::unique_ptr<Terminal> chosenTerminal()
 {
-    if (demoModeRequested())
+    return chosenTerminal(demoModeRequested());
+}
+
+std::unique_ptr<Terminal> chosenTerminal(bool demo)
+{
+    if (demo)
         return std::make_unique<Terminal>(hid::makeDemoTerminal());
     std::unique_ptr<Terminal> terminal = systemTerminal();
     terminal->setChoice(QSettings().value(kTerminalChoiceKey).toString());

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which terminal the program talks to: the real one on the system's hidraw devices,
 // or, in demo mode, the simulated terminal, for trying the tool without the device.
 #pragma once
@@ -12,8 +13,9 @@ namespace kv3 {
 inline constexpr const char* kDemoEnvironmentVariable = "KV3_DEMO";
 
 bool demoModeRequested();
-// The demo terminal in demo mode, the system's terminal otherwise: the one the setting
-// station/terminal chooses, else the first.
+// The demo terminal in demo mode (demoModeRequested(), unless told), the system's
+// terminal otherwise: the one the setting station/terminal chooses, else the first.
 std::unique_ptr<Terminal> chosenTerminal();
+std::unique_ptr<Terminal> chosenTerminal(bool demo);
 
 } // namespace kv3

@@ -1,28 +1,79 @@
-// kv3-bench: start-up only. No command line is read; demo mode (KV3_DEMO=1) is the
-// one switch; the settings are the report log's access code, the test records', and a
-// station's choice of terminal and raw printer queue.
+// SPDX-License-Identifier: GPL-3.0-or-later
+// kv3-bench: start-up only. The command line (StartOptions.h) chooses demo mode and
+// the folder the window works in; the settings are the report log's access code, the
+// test records', and a station's choice of terminal and raw printer queue.
+#include "StartOptions.h"
 #include "TerminalChoice.h"
+#include "UserFolder.h"
+#include "base/ProgramSettings.h"
+#include "base/Version.h"
+#include "forms/ErrorBox.h"
 #include "forms/Fonts.h"
 #include "forms/MainForm.h"
 #include "printing/PrintRawData.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QSettings>
+#include <QStandardPaths>
+#include <cstdio>
+
+namespace {
+
+// The options are ASCII, so the narrow arguments do on every system; they are read
+// before the application, which --version and --help do not need.
+QStringList narrowArguments(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments += QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+int print(const QString& text)
+{
+    std::fputs(text.toUtf8().constData(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 2;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    const kv3::StartOptions options = kv3::parseStartOptions(narrowArguments(argc, argv));
+    if (options.version)
+        return print(kv3::versionText(QStringLiteral("kv3-bench")));
+    if (options.help)
+        return print(kv3::startHelpText());
+
     QApplication app(argc, argv);
-    // Where the settings live: ~/.config/kv3-bench/kv3-bench.conf
+    // Where the settings live: the registry on Windows, ~/.config/kv3-bench/kv3-bench.conf
+    // on Linux, or kv3-bench.ini beside the program (ProgramSettings.h).
     QCoreApplication::setOrganizationName(QStringLiteral("kv3-bench"));
     QCoreApplication::setApplicationName(QStringLiteral("kv3-bench"));
+    QCoreApplication::setApplicationVersion(kv3::softwareVersion());
+    kv3::useSettingsBesideProgram(QCoreApplication::applicationDirPath());
     kv3::installFonts();
     kv3::setRawPrinterName(QSettings().value(kv3::kRawPrinterKey).toString());
+    if (options.inDocuments) {
+        // The package's sample pictures: Image beside the program (Windows), or
+        // share/kv3-bench/Image beside its bin folder (Debian).
+        const QDir program(QCoreApplication::applicationDirPath());
+        const QString samples = program.exists(QStringLiteral("Image"))
+                                    ? program.absoluteFilePath(QStringLiteral("Image"))
+                                    : program.absoluteFilePath(QStringLiteral("../share/kv3-bench/Image"));
+        kv3::guarded([&] {
+            kv3::enterUserFolder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+                                 samples);
+        });
+    }
 
     // FormCreate runs in here; an error in it is shown before the window is. The
     // prompt window is the main window's own.
+    const bool demo = options.demo || kv3::demoModeRequested();
     const kv3::RecordSetup records{kv3::recordSettings(QSettings()),
-                                   kv3::demoModeRequested() ? kv3::RunMode::Demo : kv3::RunMode::Production};
-    const auto KV3 = TKV3::create(kv3::chosenTerminal(), kv3::screenDpi(), records);
+                                   demo ? kv3::RunMode::Demo : kv3::RunMode::Production};
+    const auto KV3 = TKV3::create(kv3::chosenTerminal(demo), kv3::screenDpi(), records);
 
     KV3->show();
     return app.exec();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How an error's message reads where the operator sees it.
 #pragma once
 

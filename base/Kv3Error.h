@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tool's own error type: an operation that cannot go on raises it with a
 // message for the operator; the window's handler dispatch shows it in the error box.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the KV3 terminal's HID endpoint names itself: the lookup searches for it and
 // the simulated terminal presents it, so both read it from here.
 #pragma once

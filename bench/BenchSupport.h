@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared pieces of the benchmarks: summaries of samples and the one output format.
 //
 // Every figure is one line on stdout, "figure|value|unit|samples", which scripts/bench

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kv3-benchmarks NAME: runs one benchmark and prints its figures (see BenchSupport.h).
 #include "Benchmarks.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The benchmarks that kv3-benchmarks runs, one per process so that each one's memory
 // figures start from a fresh process.
 #pragma once

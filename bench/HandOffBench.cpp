@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reply hand-off (report readable on the descriptor -> handler starts on the main thread,
 // inside the prompt's modal wait) and the cost of CheckIn with a reader parked in poll().
 #include "BenchSupport.h"

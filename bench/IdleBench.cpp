@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CPU spent by the whole process while the window sits idle after each reader test,
 // with the prompt's interval as the test's last reply left it: 1 ms after an RFID test
 // that ends on a failure reply, 1000 ms after a card read, 100 ms after an iButton read.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kv3-line-bench NAME: the line server's figures, against the server that KV3_PG_TEST_DIR
 // describes (scripts/bench starts a throw-away one with scripts/pg-test-server).
 //   line-send    runs a second from a station's backlog to the server over the loopback,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Report log growth: entries inserted at the top, as the reply trace does, with the
 // event loop turning after each one as it does between two replies.
 #include "BenchSupport.h"

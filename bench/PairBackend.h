@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A HID backend with one KV3 terminal endpoint whose far end the benchmark holds: every
 // open() makes a SOCK_SEQPACKET pair, as the simulated terminal does, but here the
 // benchmark itself sends on the peer, so that a timestamp can be taken right before

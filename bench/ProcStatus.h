@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the kernel says about this process, for the benchmarks' memory and CPU figures.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How late the prompt closes after its interval, at real time.
 #include "BenchSupport.h"
 #include "Benchmarks.h"

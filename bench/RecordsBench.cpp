@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kv3-records-bench NAME: the test records' figures, each beside its floor where it has
 // one (scripts/bench runs it; see BenchSupport.h for the output).
 //   records-commit   a step's commit against an empty full-sync commit of the same

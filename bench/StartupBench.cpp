@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up, measured from outside: spawn to the child's "shown" line, for the tool and
 // for an empty Qt Widgets window, interleaved so that both see the same machine.
 #include "BenchSupport.h"

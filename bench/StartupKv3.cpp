@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kv3-startup-kv3: the tool's own start-up, as app/main.cpp does it, that prints
 // "shown <VmRSS kB>" at the first turn of the event loop after the main window is shown,
 // and exits.

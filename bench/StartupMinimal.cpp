@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kv3-startup-minimal: the yardstick for the tool's start-up, a Qt Widgets program that
 // shows one empty window and reports the same way kv3-startup-kv3 does.
 #include "ProcStatus.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The station runner's throughput: whole automatic runs, one after another, on the
 // demo terminal at a hundredth of real time, whether memory grows from run to run, and
 // whether a run costs more as the log file grows (it should not: each save appends).

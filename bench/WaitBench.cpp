@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CPU spent by the whole process while the iButton prompt waits for a key that never comes.
 #include "BenchSupport.h"
 #include "Benchmarks.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Cross-compiling for 64-bit Windows with Debian's MinGW-w64 (posix threads, so that
 # std::thread and std::mutex exist). Used to build Qt itself and, chain-loaded by that
 # Qt's qt.toolchain.cmake, the tool.

@@ -1,5 +1,6 @@
 #include "MainForm.h"
 
+#include "AboutBox.h"
 #include "AutoTestPage.h"
 #include "CardPage.h"
 #include "DrawerPage.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyle>
 #include <QTabBar>
 
@@ -72,6 +74,9 @@ TKV3::TKV3(std::unique_ptr<kv3::Terminal> terminal, double dpi,
             label->adjustSize();
     }
     setFixedSize(m_scale.size(kClientDesign));
+    // The window has no menu: F1 opens the About box, from any page.
+    connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this,
+            [this] { AboutBox(this).exec(); });
 
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, palette.color(QPalette::Button));

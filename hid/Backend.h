@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The narrow interface between the HID layer and one platform source of devices:
 // the kernel's hidraw nodes, Windows' HID class (SetupAPI and hid.dll), the simulated
 // terminal.

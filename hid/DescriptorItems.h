@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The item layer of a HID report descriptor: splits the bytes into short and long
 // items without judging them. The parser and the hidraw channel's report-ID check
 // both walk a descriptor through it, so they cannot disagree on where items start.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads a HID report descriptor the way the Windows HID parser does, because the
 // tests that use the layout (report IDs picked by report count, report buffers sized
 // by byte length) were written against what that parser presents.

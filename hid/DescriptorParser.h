@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Report descriptor parser: turns a device's raw HID report descriptor into the
 // report byte lengths and value capability records that the rest of the tool reads.
 #pragma once

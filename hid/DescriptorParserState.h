@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The report descriptor parser's working state, shared by the two files that read
 // items into it: DescriptorParser.cpp (main items, collections and the records) and
 // DescriptorStateItems.cpp (the global and local items that set up the next main

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The global and local items of a report descriptor: the state each main item is
 // then read with (see the rules in DescriptorParser.cpp).
 #include "DescriptorParserState.h"

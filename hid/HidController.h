@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The HID controller: keeps the list of HID interfaces present, lends them out
 // (check-out) and takes them back (check-in). Lives on the main thread.
 #pragma once

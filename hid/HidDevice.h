@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One HID interface in the controller's list. Owned by HidController; callers only
 // borrow it between CheckOutByIndex and CheckIn.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Plain records that the HID layer hands out: device identity, report capabilities
 // and value capability records, shaped like the platform HID structures that the
 // tests were first written against so that every field keeps its meaning.

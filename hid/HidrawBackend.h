@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Linux backend: hidraw nodes, identified through sysfs and opened in /dev.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An open hidraw node as a DeviceChannel: one report per read and per write, with
 // byte 0 always the report ID, whatever the kernel does for unnumbered reports.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What sysfs tells about one hidraw node without opening it: the IDs, the product
 // string and the report descriptor of the HID device behind it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Notices of hidraw nodes coming and going in a /dev folder, through inotify, so that
 // it works with or without udev and on a folder that a test builds.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The platform's own source of HID devices: hidraw on Linux (PlatformBackendPosix.cpp),
 // SetupAPI and hid.dll on Windows (PlatformBackendWindows.cpp).
 #pragma once

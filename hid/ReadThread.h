@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reading thread of one open channel: waits for the channel's next report in a
 // wait that the main thread can end (ReadWait), reads one report at a time and hands it to a callback on the
 // thread of a Qt context object (the main thread), waiting until the callback has

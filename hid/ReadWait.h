@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the reading thread waits for the next report of its channel, so that the main
 // thread can end the wait at once: a poll on the channel's descriptor and a wake-up
 // counter where the channel has a descriptor (hidraw, the simulated terminal; WaitIo.h),

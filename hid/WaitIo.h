@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the reading thread's wait is made of: a wake-up counter and a poll over it and
 // a device's descriptor. On Linux they are the kernel's own (eventfd, ppoll); on
 // Windows, which has neither, in-process objects in a table of their own

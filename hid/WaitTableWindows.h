@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows: the in-process objects that stand for descriptors, in one table under one
 // lock and one condition, so that a poll over several of them sees a change to any.
 // The wake-up counters are hid's (WaitIoWindows.cpp); the simulator adds its packet

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Windows backend: the HID class through SetupAPI, identity and layout through
 // hid.dll (the system's own descriptor parser), device arrival and removal through
 // WM_DEVICECHANGE on a message-only window of the watching thread.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An open Windows HID device as a DeviceChannel: overlapped reads that cancelRead()
 // ends at once, whole output reports through WriteFile. Windows always puts the
 // report ID first, 0 for a device without numbered reports, as the channel contract wants.

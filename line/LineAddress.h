@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the line's server is: a PostgreSQL connection URI
 // (postgresql://[user@]host[:port]/database[?parameter=value&...]), as the setting
 // records/server holds it. The address never holds a password: the password comes from

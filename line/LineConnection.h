@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One connection to the line's PostgreSQL server through Qt's PostgreSQL driver, and
 // the one place where the server's and libpq's faults become StoreErrors with a
 // message for the operator. The password comes from the password file only, and no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The station's record database as the outbox of the line's server: its finished runs
 // not yet on the server are the backlog, oldest first. A run is marked sent only after
 // the server has committed it; a run sent twice (an acknowledgement lost before the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The password of a server login, from libpq's password file: the parameter passfile
 // of the address, else PGPASSFILE, else ~/.pgpass (%APPDATA%\postgresql\pgpass.conf on
 // Windows). Lines "host:port:database:user:password", '*' for any value of the first

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sends the station's finished runs to the line's server in the background: a thread
 // of its own with its own connections to the record database and to the server, so
 // that neither a slow server nor a dead one ever holds up testing or the window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The line's records as the server holds them, read through a viewer's (or any
 // reader's) login: the same questions as a station's file answers (RecordSource).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The line's server: its tables (runs, steps, measurements, stations, schema_version),
 // the view first_pass_yield, and who may do what. Stations log in as their own role in
 // the group kv3_stations, which may only insert, and only rows of runs whose station is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Character rules shared by the lookup, the display frame and the track text.
 #pragma once
 

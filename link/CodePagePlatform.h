@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bytes of one code point in each code page: Qt's converters
 // (CodePagePlatformPosix.cpp) or the Windows API (CodePagePlatformWindows.cpp). Empty
 // when the converter gives nothing for it.

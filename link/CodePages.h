@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text in the display's code page 936 (GBK) and in the system's ANSI code page, the
 // log file's, encoded one code point at a time: each character the code page cannot
 // give becomes its default '?', one for each, a character outside the basic plane too.

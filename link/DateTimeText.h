@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The date-time text of the report log and the automatic test log.
 #pragma once
 

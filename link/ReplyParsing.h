@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the readers' replies. data is the report data after the report ID and
 // available the bytes the reading buffer holds; bytes past it read as 0x00.
 #pragma once

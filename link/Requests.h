@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Request buffers for the terminal endpoint: report ID at byte 0, the command frame
 // from byte 1 (20 00 cmd n data... checksum 03), zero up to the output report length.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The terminal as the tests see it: the HID controller that keeps the list of HID
 // interfaces, and the lookup that lends out the terminal endpoint for one test at a
 // time (a TerminalSession). Nothing above this layer sees a HID type.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finding the terminal endpoint among the HID devices and reading its report layout.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The terminal endpoint lent to one test: checked out when the session is made and
 // checked back in when it ends, on every path. The report layout is read once, at
 // the start, so that replies arrive ready to read.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One job of one document on a queue of the print server: created, sent, finished. A
 // job counts as printed only once the server has accepted its whole document; one
 // that fails before is cancelled, so that nothing is left waiting in the queue.

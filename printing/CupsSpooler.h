@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The spooler over CUPS (libcups 2), on the server that libcups names on the calling
 // thread: CUPS_SERVER, else the client configuration, else the local scheduler.
 //

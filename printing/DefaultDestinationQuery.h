@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The default destination asked of the print server within a call already under way on
 // a connection (PrintServer.h), for the jobs that go on to print there.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The regular files of one folder, as the disk names them.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the picture job needs to know of its destination on the print server: the
 // printer's resolution, so that each picture pixel becomes one printer dot, and the page
 // with its printable area.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading a test picture from its file, as the picture list names it.
 #pragma once
 

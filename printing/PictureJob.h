@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The test picture as a one-page job on the default printer: on Windows drawn through the
 // printer's driver, elsewhere a PDF page made by the tool itself and handed to the print
 // server with every call bounded in time.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The test pictures offered on the print page: the bitmap files of the folder "Image"
 // below the current directory, as the operator sees them in the list.
 #pragma once

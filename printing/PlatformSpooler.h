@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The platform's own print spooler: CUPS elsewhere (PlatformSpoolerPosix.cpp), the
 // Windows spooler through winspool on Windows (PlatformSpoolerWindows.cpp).
 #pragma once

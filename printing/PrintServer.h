@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A connection to the print server that never waits long: every call made on it has
 // printServerTimeout() to be answered, and a server that lets a deadline pass is asked
 // nothing more on that connection. A wedged server (one that takes the connection and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The receipt printer's own commands, sent raw: the drawer kick and the cut.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finding the queue that stands for a printer name of the tool.
 #pragma once
 

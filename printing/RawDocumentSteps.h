@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One raw document through a spooler that works, as the Windows spooler does, in seven
 // calls on an open printer: open the printer, start the document, start its page, write
 // the bytes, end the page, end the document, close the printer. The order and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening a file for reading only when it is a regular file (or a link to one).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The print spooler as the raw printer channel uses it: one call hands one document of
 // raw bytes to one printer and says whether the spooler took it.
 #pragma once

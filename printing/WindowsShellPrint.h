@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one call printTextFile makes on Windows, ShellExecuteW with the "print" verb,
 // behind a seam: the program associated with text files prints through its own print
 // dialog, which no test can answer, so tests check the call instead.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The spooler on Windows: a raw document goes through winspool's seven calls
 // (RawDocumentSteps.h), OpenPrinterW to ClosePrinter, as a level-1 document with data
 // type "RAW", so the bytes reach the device unaltered. The printer is looked for by

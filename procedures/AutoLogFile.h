@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The automatic test's log file, "自动测试.txt" in the current directory.
 #pragma once
 

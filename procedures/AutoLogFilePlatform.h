@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The parts of saving the log file that differ between systems: POSIX
 // (AutoLogFilePosix.cpp) and Windows (AutoLogFileWindows.cpp), where the file-size
 // signal and the owner do not exist.

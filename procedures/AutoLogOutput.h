@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the automatic test's log goes after a run, the same for the window and the
 // station runner: the default printer asked for first, then the log saved to its file
 // in the folder and handed to that printer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The automatic test: RFID, iButton and magnetic stripe in turn, each logged, with a
 // stop check after each; then the drawer; then the log is saved and printed. The
 // steps themselves and the log are the caller's (the window runs its pages, so that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The magnetic stripe card test: three passes, one swipe per track, each with its
 // own track request and a prompt of 11 s.
 #pragma once

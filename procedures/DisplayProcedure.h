@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The customer display test: one display frame with a line of text; nothing is
 // waited for.
 #pragma once

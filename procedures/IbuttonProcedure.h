@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The iButton test: one request, one prompt of 5 s; the reply's bytes are the result.
 #pragma once
 

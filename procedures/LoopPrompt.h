@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A prompt without a window: it waits in a local event loop, so replies and timers
 // run during the wait just as in the window's modal prompt. The station runner and
 // the procedure tests use it; a listener may show each text as it is set.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The printer-side tests: a drawer, the cutter, the test picture. Each hands its job
 // to the print server and returns once the server has accepted it; a refusal or a
 // missing printer throws Kv3Error with the message the operator sees.

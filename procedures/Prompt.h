@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How a reader test waits for the operator: a text in large type and a time-out.
 // The window's prompt shows it modally; the station runner writes it to standard
 // error; tests script it. Every call runs on the thread that runs the test.

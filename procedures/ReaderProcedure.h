@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the three reader tests share: the terminal and the prompt they run against, the
 // result they build up reply by reply, and the listener that follows it.
 #pragma once

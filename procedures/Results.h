@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What each test leaves behind, as values: the texts its result labels show and what
 // happened. The pass rules of the station runner and the automatic test's counters
 // are stated here, once.

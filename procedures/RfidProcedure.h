@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The RFID card test: up to nine prompts of 1.2 s, the request written after each
 // one closes, until a card-read reply comes.
 #pragma once

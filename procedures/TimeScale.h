@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stretching of the prompt's time-outs, so that tests of the 11-second waits run in
 // milliseconds. The window never changes the scale; the station runner does only when
 // told to (kv3-test --time-scale, for testing the runner itself).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Makes one run's record as the run goes and hands each piece to a sink as soon as it
 // ends: the header when the run begins, each step when it ends, the outcome at the end.
 // Used by the window and the station runner alike; it never throws and never waits.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CSV as RFC 4180 has it: a header row, then a row per step with its run's columns
 // (a run without steps has one row with the step's columns empty); fields with a comma,
 // a quote or a line break in quotes, quotes doubled; CRLF between rows. UTF-8 with a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // JSON lines: one run per line (see runJsonLine()).
 #include "RecordExport.h"
 #include "RunExporter.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // JUnit XML: a testsuite per run (its test's name, start, station as the host name, and
 // the run's serial, operator, version and mode as properties), a testcase per step with
 // its time, its measurements as properties and, when it did not pass, a failure, an

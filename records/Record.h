@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A test record: one run of a test on one unit, its steps and what each step measured.
 // Plain values; the store, the exports and the window all read these.
 #pragma once

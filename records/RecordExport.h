@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The records as files for other programs: JUnit XML (test report viewers), CSV
 // (spreadsheets) and JSON lines (scripts).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the history, the exports and the records window ask of the records. Each query
 // reads through a store's connection (on that store's thread) and reports a fault as a
 // value.

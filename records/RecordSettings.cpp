@@ -50,11 +50,6 @@ QString defaultDatabasePath()
         .absoluteFilePath(QStringLiteral("records.sqlite"));
 }
 
-QString softwareVersion()
-{
-    return QStringLiteral(KV3_VERSION);
-}
-
 QString serialProblem(const QString& serial, const QString& pattern)
 {
     if (QString problem = textProblem(QStringLiteral("serial"), serial); !problem.isEmpty())

@@ -1,8 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Who and where, as the settings say: the station's and the operator's names, the
 // database's path and the serial pattern (QSettings keys under "records/"). Programs
 // that record set the organization and application name "kv3-bench" first, so that
 // they share one settings file and one data folder.
 #pragma once
+
+#include "base/Version.h" // softwareVersion(), which each record carries
 
 #include <QSettings>
 #include <QString>
@@ -28,8 +31,6 @@ struct RecordSettings
 RecordSettings recordSettings(const QSettings& settings);
 // records.sqlite in the user's data folder (QStandardPaths::AppDataLocation).
 QString defaultDatabasePath();
-// The software's version, as the build gives it.
-QString softwareVersion();
 
 // Longest serial or operator name a record takes.
 inline constexpr int kMaxNameLength = 256;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where a run's record goes as it is made. RecordWriter is the real one (a store on a
 // thread of its own); a call hands the piece over and returns at once.
 #pragma once

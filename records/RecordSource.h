@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the records window and the exports read: a station's SQLite file or the line's
 // PostgreSQL server, with the same questions and answers. A source belongs to the
 // thread that opened it.

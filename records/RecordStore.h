@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The test records of a station in one SQLite file. Writing commits each piece as it
 // ends, with full sync: a run is first written unfinished, then each step as it ends,
 // then the run's end, so that a crash or a power cut keeps every finished step and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes test records on a thread of its own, with its own connection, so that no
 // commit (a disk sync of some milliseconds) ever holds up the window's event loop. Each
 // call hands its piece over and returns at once; pieces are written in the order given.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One export format: the file's head, one run at a time, the file's end. Each format's
 // writer is in a file of its own; RecordExport.cpp chooses among them.
 #pragma once

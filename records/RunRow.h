@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A run read back from a row of a run query, in the station's file and on the line's
 // server alike: the two differ only in how the run's id is kept.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A WHERE clause built a condition at a time, with the values it binds in order: the
 // record file's queries and the line server's share it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One connection to an SQLite file through Qt SQL, and the one place where SQLite's
 // faults become StoreErrors. A connection belongs to the thread that opened it: use and
 // destroy it there.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the record store reports a fault: a value, never an exception, so that a fault
 // cannot escape into a caller's event loop.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The record database's tables, and the migrations that bring a file of any earlier
 // version up to the latest. The table schema_version holds the file's version.
 #pragma once

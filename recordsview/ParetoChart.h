@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The failing steps as a Pareto chart on a QCustomPlot: a bar per step, the most
 // frequent first, and the cumulative share as a line on the right axis.
 #pragma once

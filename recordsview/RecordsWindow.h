@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The records window (kv3-records): the runs with filters (serial, date range, station,
 // outcome), a run's steps and measurements, the unit's history, first-pass yield per
 // day and per station and a Pareto chart of failing steps, and exports of the filtered

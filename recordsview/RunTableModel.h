@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A list of runs for a table view: start, serial, test, outcome, duration, station,
 // operator, reason. The window's run list and a unit's history both use it.
 #pragma once

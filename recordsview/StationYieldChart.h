@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // First-pass yield per station as bars (percent) with the units counted under each,
 // on a QCustomPlot: the line's stations side by side.
 #pragma once

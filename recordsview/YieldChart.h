@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // First-pass yield per day as bars (percent), on a QCustomPlot.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The KV3 terminal endpoint's identity and report descriptor, as the simulated
 // terminal presents them.
 #pragma once

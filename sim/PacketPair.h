@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Message-keeping packet pairs between the simulated terminal and the host's reading
 // of it: on Linux a SOCK_SEQPACKET socket pair (PacketPairPosix.cpp), on Windows
 // in-process ends in the HID layer's wait table (PacketPairWindows.cpp). Either way

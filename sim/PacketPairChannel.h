@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An open device made of one end of a packet pair (PacketPair.h: a SOCK_SEQPACKET
 // socket pair on Linux, an in-process pair on Windows), for backends whose far end is
 // a program rather than the kernel (the simulated terminal, test doubles, benchmarks).

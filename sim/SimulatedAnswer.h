@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the simulated terminal recognises in an output report and what it sends back.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A backend that offers one simulated KV3 terminal endpoint (and, for lookup tests,
 // other devices that never answer). It behaves like the terminal on the wire: the
 // host polls a real descriptor, every report keeps its boundaries, the terminal

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Windows package on a line: unpacked into a new folder, run on a new Wine prefix
 # with nothing of the build on the path, against the throw-away PostgreSQL server of
 # scripts/pg-test-server, over TLS with the server's name checked (sslmode=verify-full).

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Windows package as a technician gets it: unpacked into a new folder and run on a
 # new Wine prefix, with nothing of the build on the path. Passes when
 #   - kv3-hid.exe prints the display frame of 欢迎光临 that the Linux build prints;

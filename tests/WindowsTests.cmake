@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The tests of the Windows build, run under Wine. MinGW has no GoogleTest package:
 # it is built from the source that Debian's googletest package ships.
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
@@ -37,6 +38,15 @@ macro(kv3_add_windows_tests)
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/WindowsPackageCheck.sh ${KV3_WINE}
                    ${PROJECT_SOURCE_DIR}/dist/kv3-bench-windows-x86_64.zip)
   set_tests_properties(windows_package_in_demo_mode PROPERTIES RUN_SERIAL TRUE)
+
+  # The installer (scripts/build-windows makes it beside the zip) on a new Wine prefix:
+  # installed over a lower version, its Start-menu entries, the window from one of
+  # them, and removed again. Alone, as the package's test.
+  add_test(NAME windows_installer
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/WindowsInstallerCheck.sh ${KV3_WINE}
+                   ${PROJECT_SOURCE_DIR}/dist/kv3-bench-windows-x86_64.msi
+                   ${PROJECT_SOURCE_DIR}/dist/kv3-bench-windows-x86_64.zip ${KV3_VERSION_DIR}/version.txt)
+  set_tests_properties(windows_installer PROPERTIES RUN_SERIAL TRUE LABELS package)
 
   # The same package on a line: a throw-away PostgreSQL 15 cluster (the fixture
   # "postgres", as in the Linux build), set up, sent to over TLS and stopped under the

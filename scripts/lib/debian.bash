@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Debian's sources for the Windows build: the sources of what Debian does not ship for
 # MinGW. Sourced by the build scripts. Nothing here prints to standard output but a
 # function's result: apt's and dpkg-source's logs go to standard error.

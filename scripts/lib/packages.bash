@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installing Debian's packages: one place for every script of the project. Sourced;
 # sets SUDO ("" as root, else "sudo"). Everything apt prints goes to standard error,
 # so a function whose standard output is its result can call these.

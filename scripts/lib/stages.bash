@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Stages of a long script, each timed. Sourced.
 #   stage NAME COMMAND...       runs the command, then prints on standard error
 #                               "== NAME: 3 min 12 s (total 41 min 5 s)"; fails as it fails

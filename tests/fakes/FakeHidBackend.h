@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An in-memory device source for the HID layer: identities the test chooses, each
 // opened as one end of a SOCK_SEQPACKET pair whose other end the test holds.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A sysfs and /dev tree of hidraw devices in a temporary folder, laid out as the
 // kernel lays it out, with an open() stand-in that turns a node into a socket pair
 // (SOCK_SEQPACKET keeps report boundaries) whose other end the test holds.

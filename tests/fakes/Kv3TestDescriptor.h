@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A terminal-like report descriptor: vendor page, output reports of report count
 // 8 (ID 1) and 40 (ID 2), an input report of report count 64 (ID 3).
 #pragma once

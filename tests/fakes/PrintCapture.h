@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A stand-in printer for the tests: a listener on 127.0.0.1 that a CUPS queue with a
 // socket:// device sends to, keeping each connection's bytes as one job; and the
 // administration of the private CUPS server that CUPS_SERVER names.

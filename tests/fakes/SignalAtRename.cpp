@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Preloaded into a process under test (LD_PRELOAD): the first rename() onto a path
 // ending in KV3_TEST_RENAME_TARGET raises the signal KV3_TEST_RENAME_SIGNAL (a number)
 // in the process just before the rename is carried out, as a signal that comes in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Waiting on the simulated terminal from a test that runs on the main thread: every
 // wait here keeps the event loop turning, so the HID layer's reading threads can
 // hand their reports over meanwhile. The terminal's own API (sim/SimulatedTerminal.h)

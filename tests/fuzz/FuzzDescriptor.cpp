@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as a report descriptor: parsed, or refused with DescriptorError and
 // nothing else. What parses must describe value items that fit their reports, since
 // report buffers are sized by the byte lengths and read by the report counts.

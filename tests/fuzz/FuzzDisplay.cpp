@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any text for the customer display, in any output report length: the request is
 // exactly the report long, a frame that is sent is whole (it ends in 03 inside the
 // report), a cut text is the longest that fits, and every display frame follows the

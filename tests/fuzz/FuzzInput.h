@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Taking a fuzzer's bytes apart field by field, and failing loudly on a broken rule.
 #pragma once
 

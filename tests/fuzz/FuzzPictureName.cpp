@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any file name against the "*.BMP" rule, compared with the rule written the plain
 // way: the name ends in a dot and b, m, p, each letter in either case, and only a to z
 // fold.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A received report as the reading thread delivers it, through everything the reply
 // handlers do with it: the bounded report count, the hex dump and the trace entry, and
 // the RFID and track readings. The data lie in a heap block of exactly the reading

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The automatic test page run whole: the readers answer through the simulated terminal,
 // the drawer command and the saved log go through the private CUPS server to captures.
 #pragma once

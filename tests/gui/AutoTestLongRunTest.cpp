@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The automatic test page over many runs (no descriptor, thread or memory left behind),
 // a log file that cannot be saved, and the access code that reveals the report log.
 #include "AutoTestFixture.h"

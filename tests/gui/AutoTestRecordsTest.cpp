@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's test records, from the automatic test page: each run step by step with
 // the serial of the serial field, Enter from a barcode scanner starting it, a serial the
 // pattern refuses, and databases that cannot be written, which never stop the testing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole runs of the automatic test page: the log, the results, the counters, the drawer,
 // the saved and printed log, Stop, and the errors that end a run.
 #include "AutoTestFixture.h"

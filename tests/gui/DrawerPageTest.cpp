@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drawer page against the private CUPS server: what a press of the test button
 // puts into the receipt printer's queue.
 #include "GuiTestSupport.h"

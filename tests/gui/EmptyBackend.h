@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A HID backend with no devices: the window's controller is built on it.
 #pragma once
 

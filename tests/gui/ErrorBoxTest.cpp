@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The error box: its caption, its full-stop rule, and that a handler's error is shown
 // and the application goes on.
 #include "forms/ErrorBox.h"

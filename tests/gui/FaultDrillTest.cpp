@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The terminal pulled out at every phase of every reader test: the tool neither
 // crashes nor hangs past the prompt's own time-out, forgets the device at check-in,
 // finds it again once it is back, and leaves no descriptor or thread behind.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared set-up of the window tests: fonts, captured message boxes, the windows built
 // on a HID backend without devices, and waiting on the event loop.
 #pragma once

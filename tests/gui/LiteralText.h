@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether a label shows its text as it is: text from a device, a file or the operator
 // is drawn character for character, never taken for tags, entities or pictures.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The print page against the printers it meets: queues of other resolutions, a server
 // that stops answering, and the failures that end a press in its box.
 #include "PrintPageFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The print page's tests against the private CUPS server: the receipt printer's queue
 // and the default queue each send to a capture of their own, and the PDF the default
 // queue receives is read back to see where and how large the picture landed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The print page: the picture list filled at start-up from the folder "Image", the
 // preview, and the print button's cut and picture.
 #include "PrintPageFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The prompt window: its look, its always-running timer, the modal wait and its place.
 #include "GuiTestSupport.h"
 #include "forms/Message.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every terminal test with the terminal absent, or present but not to be opened: the
 // error box, and nothing else.
 #include "ReaderFixture.h"

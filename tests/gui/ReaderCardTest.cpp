@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The magnetic stripe test from its button: three passes, one request and one display
 // each, and which label a reply fills.
 #include "LiteralText.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The customer display test from its button: the one report it writes for the memo's
 // first displayed line, and the memo cleared afterwards.
 #include "ReaderFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Window tests that run the terminal tests from their buttons, through the real HID
 // controller, against the simulated terminal. Every display of the prompt is recorded
 // with its texts and times, and so is the moment each reply reached the report log.

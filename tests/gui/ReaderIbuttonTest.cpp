@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The iButton test from its button: one request before the display, and the label
 // showing the dump of the last reply, as the report log has it.
 #include "ReaderFixture.h"

@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Each reader test from its button leaves its run in the records: the serial of the
 // serial field, what the reader read, and how the test ended.
 #include "ReaderFixture.h"
+#include "base/Version.h"
 
 #include <QComboBox>
 #include <QPlainTextEdit>
@@ -57,6 +59,7 @@ TEST_F(ReaderRecordsTest, EachButtonLeavesItsRunWithTheSerialAndWhatWasRead)
         EXPECT_EQ(run.test, expected[i].test);
         EXPECT_EQ(run.serial, expected[i].serial);
         EXPECT_EQ(run.outcome, expected[i].outcome);
+        EXPECT_EQ(run.version, kv3::softwareVersion());
         ASSERT_EQ(run.steps.size(), 1);
         EXPECT_EQ(run.steps[0].name, expected[i].test);
         EXPECT_TRUE(measurementsOf(run.steps[0]).startsWith(QString::fromUtf8(expected[i].measured)))

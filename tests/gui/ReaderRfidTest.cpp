@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The RFID test from its button: when the request goes out, how each display ends,
 // and what the label and the report log show.
 #include "ReaderFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The records window driven as an operator drives it, on the offscreen platform: a
 // serial typed (or scanned) and Enter, the run's steps and the unit's history, the
 // filters, both charts, the export buttons, and a database that is not there yet.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether a window repaints while its thread is busy in a handler: asks the window to
 // repaint at a steady pace and counts the paint events its widgets get. A window whose
 // thread is blocked gets none until the handler returns.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Both windows are designed at 110 dpi and scaled at creation: at 110 every control has
 // its design place, size and character height; at 96 each figure is 96/110 of it,
 // rounded to nearest on its own.

@@ -1,7 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window as start-up leaves it, page switching, and the start-up error path.
 #include "EmptyBackend.h"
 #include "GuiTestSupport.h"
 #include "LiteralText.h"
+#include "base/Version.h"
+#include "forms/AboutBox.h"
 #include "forms/ErrorBox.h"
 #include "forms/MainFormUi.h"
 #include "forms/Message.h"
@@ -18,6 +21,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 #include <functional>
 
@@ -68,6 +72,25 @@ TEST_F(ShellTest, StartsWithTheAutomaticPageAloneAndTheLogHidden)
     kv3->show();
     EXPECT_FALSE(controlsOf(*kv3).GroupBox1->isVisible());
     EXPECT_TRUE(controlsOf(*kv3).tsAutoTest->isVisible());
+}
+
+TEST_F(ShellTest, F1ShowsTheAboutBoxWithTheVersionTheBuildAndTheLicence)
+{
+    kv3->show();
+    QApplication::setActiveWindow(kv3.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(kv3.get()));
+    QString text, details;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<AboutBox*>(QApplication::activeModalWidget())) {
+            text = box->text();
+            details = box->informativeText();
+            box->accept();
+        }
+    });
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : kv3.get(), Qt::Key_F1);
+    EXPECT_TRUE(text.contains(kv3::softwareVersion())) << text.toStdString();
+    EXPECT_TRUE(details.contains(kv3::buildDescription())) << details.toStdString();
+    EXPECT_TRUE(details.contains("GPL-3.0-or-later")) << details.toStdString();
 }
 
 TEST_F(ShellTest, WindowIsFixedWithMinimizeButNoMaximize)

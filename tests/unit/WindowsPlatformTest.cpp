@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Windows backends against what Wine offers: its own HID devices through SetupAPI
 // and hid.dll, a spooler without printers, and the shell's "print" verb through its seam.
 #include "base/Kv3Error.h"

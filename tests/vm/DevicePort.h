@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One way of showing the terminal to the kernel. Plugged in, the kernel sees the
 // terminal's vendor and product IDs, product string and report descriptor; its output
 // reports come in through pollFd() and input reports go back through send().

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The terminal as a real USB device: a HID function of a USB gadget made through
 // configfs, bound to the first USB device controller (dummy_hcd in the guest). The
 // host side takes the same path as with the terminal on a bench PC: USB core,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Actions due at a later time, behind one timerfd that poll() waits on with the
 // device and the control channel: nothing sleeps.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The system's reason for a failed call, as an exception the program reports.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The terminal on the guest's kernel, driven by a line-based control channel so that
 // a shell script can stage each scenario. One command per line on the control FIFO;
 // every answer and every notice is one line on standard output:

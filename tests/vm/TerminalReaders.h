@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the terminal's readers answer to each request, as the real ones do: the RFID
 // reader a card frame while a card lies on it and a failure frame when none does, the
 // stripe reader the swiped track, the iButton reader the key touched to it. The display

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The terminal as a uhid device: the kernel's HID core sees it as a USB device
 // without a USB parent, so its product string is the name given at creation.
 #pragma once

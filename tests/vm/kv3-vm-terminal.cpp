@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kv3-vm-terminal: plays the KV3 terminal inside the guest of scripts/vm-test, on
 // /dev/uhid or as a USB gadget on the guest's USB device controller.
 //

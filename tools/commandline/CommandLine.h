@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The arguments of a command-line program as argumentText() reads them back: argv as
 // given on POSIX (CommandLinePosix.cpp); on Windows, where the C runtime's argv is in the
 // ANSI code page and loses every character that page lacks (all Chinese text in a

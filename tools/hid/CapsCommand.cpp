@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "kv3-hid caps FILE": the report layout that the tool would use for a device with
 // this report descriptor, as one line of JSON, so that a technician can compare a
 // terminal's descriptor (from sysfs) with what the tests expect.

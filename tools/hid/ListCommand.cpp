@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "kv3-hid list": every HID device the HID layer sees, as the terminal lookup sees it,
 // for a technician whose terminal is "not found".
 #include "ListCommand.h"

@@ -1,22 +1,43 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kv3-hid: what the HID layer sees and what goes on the wire, for a technician
 // whose terminal is not found.
 #include "CapsCommand.h"
 #include "FrameCommand.h"
 #include "ListCommand.h"
+#include "base/Version.h"
 #include "tools/commandline/CommandLine.h"
 
 #include <QCoreApplication>
 #include <cstdio>
 #include <cstring>
 
+static const char kUsage[] = "usage: kv3-hid list\n"
+                             "       kv3-hid caps FILE\n"
+                             "       kv3-hid frame REQUEST [--report-length L] [--id8 N] [--id40 N]\n"
+                             "         REQUEST: rfid | ibutton | track1 | track2 | track3 | display TEXT\n"
+                             "       kv3-hid --help | --version\n";
+
 static int usage()
 {
-    std::fputs("usage: kv3-hid list\n"
-               "       kv3-hid caps FILE\n"
-               "       kv3-hid frame REQUEST [--report-length L] [--id8 N] [--id40 N]\n"
-               "         REQUEST: rfid | ibutton | track1 | track2 | track3 | display TEXT\n",
-               stderr);
+    std::fputs(kUsage, stderr);
     return 2;
+}
+
+// What --help prints: the usage and what each command does.
+static int help()
+{
+    std::fputs(
+        "Diagnostics of the KV3 terminal's HID link, for a technician whose terminal is not found.\n\n",
+        stdout);
+    std::fputs(kUsage, stdout);
+    std::fputs("\nCommands:\n"
+               "  list    each HID device the system offers: what the terminal lookup sees of it\n"
+               "          and why it is or is not taken for the terminal\n"
+               "  caps    the report layout the tool would use for a device with the report\n"
+               "          descriptor in FILE\n"
+               "  frame   the output report the tool sends for REQUEST, in hexadecimal\n",
+               stdout);
+    return std::fflush(stdout) == 0 ? 0 : 2;
 }
 
 int main(int argc, char** argv)
@@ -28,6 +49,12 @@ int main(int argc, char** argv)
     if (argc < 2)
         return usage();
     const char* command = argv[1];
+    if (std::strcmp(command, "--version") == 0) {
+        std::fputs(kv3::versionText(QStringLiteral("kv3-hid")).toUtf8().constData(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 2;
+    }
+    if (std::strcmp(command, "--help") == 0 || std::strcmp(command, "-h") == 0)
+        return help();
     if (std::strcmp(command, "list") == 0)
         return runListCommand(argc - 2, argv + 2);
     if (std::strcmp(command, "caps") == 0)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kv3-records-screenshots: pictures of the records window for the documentation, on a
 // database of three weeks of made-up runs (made in a folder of its own and removed).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kv3-screenshots: pictures of the seven pages and of the prompt window for the
 // documentation. Runs the windows on the simulated terminal; touches no device.
 //

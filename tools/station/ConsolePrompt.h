@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The prompt on a terminal: each text on standard error with the time left. On an
 // interactive terminal the line counts down in place; otherwise (a log, a pipe) each
 // wait and each new text gets one line.

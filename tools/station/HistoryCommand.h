@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "history SN [--db PATH] [--json]": one unit's runs, newest first, one line each, or
 // one JSON line each (with their steps). One of kv3-test's commands (Commands.h).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the station runner ends on a signal: Ctrl+C, and on POSIX SIGTERM and SIGHUP
 // (what `timeout` and a closed terminal send), all end the run under way cleanly: the
 // wait ends, the terminal is checked in, the summary is printed. A second signal ends

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the station runner's results go: standard output, every write checked, so that
 // results that could not be written (a full disk, a closed output, a reader gone from
 // the pipe) end the runs with the system's reason instead of a silent success.

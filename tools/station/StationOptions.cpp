@@ -35,7 +35,7 @@ QString usageText()
                "                rfid|card|ibutton|display [TEXT]|drawer 0|1|cut full|half|"
                "picture FILE|auto\n"
                "%1"
-               "       kv3-test --help\n")
+               "       kv3-test --help | --version\n")
         .arg(commandLines());
 }
 

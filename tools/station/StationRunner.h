@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the tests the command line names, one run at a time, on the procedures the
 // window uses, and turns each run into a record with its pass or fail; each run also
 // goes, step by step, into a test record for the records' sink.

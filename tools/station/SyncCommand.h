@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "sync [--status] [--db PATH] [--server URI]": sends the station's backlog to the
 // line's server now and says how many runs went; with --status, only says how many
 // finished runs are not on the server yet. One of kv3-test's commands (Commands.h).

@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kv3-test on POSIX: blocks the signals that end a run (SIGINT, SIGTERM, SIGHUP) and
-// runs the runner, kv3-test-run beside this program, in its place. A blocked signal
-// stays pending across exec, so the runner, which takes them over as soon as its
-// libraries are loaded, also handles one that came while they were: loading Qt and
-// the print libraries takes tens of milliseconds, in which a signal would otherwise
-// end the runner before it could check the terminal in or print its summary.
+// runs the runner, kv3-test-run beside this program (or in ../libexec/kv3-bench when
+// installed), in its place. A blocked signal stays pending across exec, so the runner,
+// which takes them over as soon as its libraries are loaded, also handles one that
+// came while they were: loading Qt and the print libraries takes tens of milliseconds,
+// in which a signal would otherwise end the runner before it could check the terminal
+// in or print its summary.
 // Linked statically and with nothing but the C library, so that it starts at once.
 #include <cerrno>
 #include <climits>
@@ -29,13 +31,25 @@ int main(int, char** argv)
     }
     path[n] = '\0';
     char* slash = std::strrchr(path, '/');
-    const char runner[] = "kv3-test-run";
-    if (!slash || static_cast<size_t>(slash + 1 - path) + sizeof runner > sizeof path) {
-        std::fprintf(stderr, "kv3-test: cannot find %s beside %s\n", runner, path);
+    if (!slash) {
+        std::fprintf(stderr, "kv3-test: cannot find its folder in %s\n", path);
         return 2;
     }
-    std::memcpy(slash + 1, runner, sizeof runner);
-    execv(path, argv);
-    std::fprintf(stderr, "kv3-test: cannot start %s: %s\n", path, std::strerror(errno));
+    // Beside this program in the build tree, or where the package puts it, out of the
+    // command path: /usr/libexec/kv3-bench beside /usr/bin.
+    const char* const runners[] = {"kv3-test-run", "../libexec/kv3-bench/kv3-test-run"};
+    for (const char* runner : runners) {
+        const size_t length = std::strlen(runner) + 1;
+        if (static_cast<size_t>(slash + 1 - path) + length > sizeof path)
+            continue;
+        std::memcpy(slash + 1, runner, length);
+        if (access(path, X_OK) == 0) {
+            execv(path, argv);
+            std::fprintf(stderr, "kv3-test: cannot start %s: %s\n", path, std::strerror(errno));
+            return 2;
+        }
+    }
+    *slash = '\0';
+    std::fprintf(stderr, "kv3-test: cannot find kv3-test-run beside %s or in ../libexec/kv3-bench\n", path);
     return 2;
 }

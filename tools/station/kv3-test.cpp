@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kv3-test: the station runner. The window's tests from a script, with pass or fail
 // in numbers; see --help.
 #include "Commands.h"
@@ -7,6 +8,7 @@
 #include "RunRecord.h"
 #include "StationOptions.h"
 #include "StationRunner.h"
+#include "base/ProgramSettings.h"
 #include "hid/HidController.h"
 #include "link/Terminal.h"
 #include "printing/PrintRawData.h"
@@ -40,11 +42,13 @@ std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv, bool n
     return std::make_unique<QGuiApplication>(argc, argv);
 }
 
-// The settings and the data folder the window uses: ~/.config/kv3-bench/kv3-bench.conf.
+// The settings and the data folder the window uses: ~/.config/kv3-bench/kv3-bench.conf,
+// or kv3-bench.ini beside the program when there are none.
 void useTheWindowsSettings()
 {
     QCoreApplication::setOrganizationName(QStringLiteral("kv3-bench"));
     QCoreApplication::setApplicationName(QStringLiteral("kv3-bench"));
+    kv3::useSettingsBesideProgram(QCoreApplication::applicationDirPath());
 }
 
 // One of the commands beside the tests (Commands.h), with the words after its name.
@@ -90,6 +94,12 @@ int main(int argc, char** argv)
     for (int i = 0; i < commandLine.argc(); ++i)
         arguments += argumentText(commandLine.argv()[i]);
     station::ResultOutput out(stdout);
+    if (arguments.contains(QStringLiteral("--version"))) {
+        if (out.write(kv3::versionText(QStringLiteral("kv3-test"))))
+            return 0;
+        print(stderr, QStringLiteral("kv3-test: cannot write the version: %1\n").arg(out.reason()));
+        return 2;
+    }
     if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {
         if (out.write(station::helpText()))
             return 0;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Demo mode is the program's choice: KV3_DEMO=1 and nothing else puts the simulated
 // terminal behind the window.
 #include "app/TerminalChoice.h"

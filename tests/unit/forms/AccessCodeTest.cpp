@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The access code that reveals the report log: the first line alone, from the settings.
 #include "forms/AccessCode.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The terminal lookup through the real hidraw backend over a fake sysfs and /dev
 // tree: which nodes it opens, and what it tells when the terminal's node does not open.
 #include "base/Kv3Error.h"

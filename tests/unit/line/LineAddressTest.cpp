@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The server's URI as the setting holds it, and the password file: what is taken from
 // each, and what is refused without repeating a password.
 #include "line/LineAddress.h"

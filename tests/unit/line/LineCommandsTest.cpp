@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The commands of the line: server-setup, server-add-station (whose password line lets
 // the station in) and sync with and without --status.
 #include "LineFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drills of a line: the server stopped in the middle of a series and started again,
 // connections cut from the server's side while runs are being sent, and ten stations
 // sending at once. Every run arrives exactly once.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the line's tests share: a station's local record database with runs in it, and
 // connections that fail the test on a fault.
 #pragma once

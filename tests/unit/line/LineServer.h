@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The throw-away PostgreSQL server of the tests (scripts/pg-test-server, started by the
 // CTest fixture "postgres"), and a database of a test's own on it: set up as the line's
 // server, with station roles and a password file that holds their passwords.

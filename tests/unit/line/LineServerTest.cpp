@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The line's server against a real PostgreSQL: its set-up, who may do what there, runs
 // sent from a station's outbox, TLS, and each way a connection fails.
 #include "LineFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The records window on the line's server, read through a viewer's login: the line's
 // runs from every station, the yield per station and an export; and the bench window's
 // runs on their way there, with the backlog beside the serial field.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One station of the ten-station drill: records COUNT runs of its own in its database,
 // then sends them to the server in small batches while the other stations do the same.
 //   line_station_child DATABASE URI STATION COUNT

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The log file's text in the system's ANSI code page: on Windows the code page of the
 // system's locale, one '?' for each character it lacks, whatever its width in UTF-16;
 // UTF-8 elsewhere.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The raw printer channel on a real (private) CUPS server, whose queues send to a
 // capture listener of the test.
 #include "base/Kv3Error.h"

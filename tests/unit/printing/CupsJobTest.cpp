@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One job on the private CUPS server, given up at each step before its end, as the
 // picture and text jobs give up on a failed step: the job is cancelled, not left waiting
 // in the queue, and nothing reaches the printer.

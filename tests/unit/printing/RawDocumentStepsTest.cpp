@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The seven spooler calls of one raw document, as the Windows backend makes them: their
 // order and the clean-up after each failed step.
 #include "printing/RawDocumentSteps.h"

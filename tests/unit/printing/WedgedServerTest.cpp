@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A print server that stops answering, at every request of every call the tool makes
 // to it: each call gives up within its bound with the operator's error, and the event
 // loop keeps running meanwhile (the window would repaint).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Windows build's printing, end to end: kv3-test.exe under Wine prints through
 // Wine's spooler, which hands its jobs to the private CUPS server, whose queue sends
 // to the capture. CUPS has no queue names with spaces, so Wine lists the queue under

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The automatic test's log file: how it is saved whole and as it grows, and what a
 // folder, a file or a file-size limit refuses.
 #include "procedures/AutoLogFile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The automatic sequence with stub steps and a host that records what it is told:
 // the log lines in order, the stop checks, the drawer and the save, and errors.
 #include "procedures/AutoSequence.h"

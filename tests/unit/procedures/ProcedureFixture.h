@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The procedures without any window: a prompt that waits in an event loop and
 // records every call, and the terminal on the simulated device.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reader and display procedures against the simulated terminal, with no window:
 // the prompt calls in their order, the requests, and the results as values.
 #include "ProcedureFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saves the automatic test log in a process of its own, for the tests of what a
 // folder, a file or a file-size limit refuses: as root, it first becomes the user
 // "nobody", since root writes where an operator cannot.

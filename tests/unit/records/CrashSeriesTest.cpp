@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A station killed (SIGKILL) at random moments while it records a series of runs: the
 // file stays sound, every run it reported finished is there with all its steps, and
 // only the run under way at the kill can be left unfinished.

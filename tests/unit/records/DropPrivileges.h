@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs a child process as an unprivileged user when the tests run as root, so that
 // file permissions hold for it. A file per system, chosen in CMake.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The JUnit and CSV exports read back by real consumers: junitparser and Python's csv
 // module (Debian's Python, on the Linux build: Wine cannot start it).
 #include "RecordExportFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The history and export commands as a station script meets them: their arguments,
 // their output and their exit status, against a real database file.
 #include "RecordSamples.h"

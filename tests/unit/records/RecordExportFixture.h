@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs for the export tests, written to a database of their own, with the texts a
 // station may meet: quotes, SQL, XML and CSV specials, line breaks, Chinese, emoji,
 // control characters and very long texts.

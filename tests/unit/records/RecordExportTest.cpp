@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The JSON lines export read back by a JSON parser, with the texts of the export
 // fixture, and what every export shares: the filter and a failed write. (JUnit and CSV
 // read back by their consumers: ExportReadBackTest; serials and operators that no

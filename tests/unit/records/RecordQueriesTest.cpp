@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the history, the exports and the records window ask for, against one database of
 // runs on two stations, in two time zones, around midnight.
 #include "records/RecordQueries.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs to store and read back, and a database file of a test's own.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings of the records with their fall-backs, and the serials and operators a
 // record takes.
 #include "records/RecordSettings.h"

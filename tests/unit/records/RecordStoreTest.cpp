@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The store against real SQLite files: what goes in comes back, a run is written piece
 // by piece and stays unfinished until its end is written, the file's settings (write-
 // ahead log, full sync, foreign keys, version) and the indexes the history uses.

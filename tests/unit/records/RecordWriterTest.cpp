@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The writer commits on a thread of its own, reports a fault to the thread that made
 // it without holding it up, and records the next run once the fault is gone.
 #include "records/RecordWriter.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // From the procedures' results to a record: the steps' outcomes follow the results'
 // own pass rules, the measurements carry what was read, and the recorder hands each
 // piece over as soon as it ends.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A second program for the store tests, so that faults and crashes are those of a
 // separate process:
 //   records_store_child series DB   records automatic test runs through RecordWriter

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // records_store_child (StoreChild.cpp) run as a separate process.
 #pragma once
 

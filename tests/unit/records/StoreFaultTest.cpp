@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Each fault a station meets (a file that is no database, a folder that cannot be
 // made, another program's lock, a read-only file, a full disk) comes back as a value
 // with its reason: from a separate program that records one run through the writer,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulated terminal driven straight through the backend interface, as the HID
 // layer's reading thread would: poll the channel, read whole reports, write requests.
 #include "sim/SimulatedTerminal.h"

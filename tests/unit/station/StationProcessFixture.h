@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kv3-test run as a process against the simulated terminal and the private print
 // server, in a work folder of its own that also holds its settings and data folder.
 #pragma once

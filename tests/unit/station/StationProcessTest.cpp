@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kv3-test as a script runs it: its lines, its JSON, its exit status, Ctrl+C.
 #include "StationProcessFixture.h"
 

@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kv3-test keeps each run as a test record: every test, the unit's serial, the operator
 // and demo mode; the records read back through its history and export commands; and a
 // database that cannot be written costs the record, never the results.
 #include "StationProcessFixture.h"
+#include "base/Version.h"
 #include "records/RecordQueries.h"
 #include "records/RecordStore.h"
 #include "records/StepNames.h"
@@ -100,6 +102,7 @@ TEST_F(StationRecords, EveryTestLeavesItsRunWithTheUnitTheOperatorAndItsSteps)
         EXPECT_EQ(run.operatorName, "王工");
         EXPECT_EQ(run.mode, kv3::RunMode::Demo);
         EXPECT_FALSE(run.station.isEmpty());
+        EXPECT_EQ(run.version, kv3::softwareVersion()); // the runner's, as its --version says
         EXPECT_EQ(run.outcome, kv3::Outcome::Pass);
         QStringList steps;
         for (const kv3::TestStep& step : run.steps) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The station runner inside the process: an interruption in the middle of a wait
 // leaves the terminal checked in, with nothing written after it.
 #include "tools/station/StationRunner.h"

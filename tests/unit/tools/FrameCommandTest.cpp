@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kv3-hid frame prints the whole output report of each request, as the terminal gets it.
 #include <QProcess>
 #include <QString>

@@ -1,0 +1,123 @@
+#!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The Debian package as a user installs it, in a fresh Debian 12 root: passes when
+#   - "apt-get install ./kv3-bench_....deb" brings every dependency from the archive;
+#   - kv3-test --version prints the build's version, "kv3-test --demo --no-record
+#     rfid" passes, and "kv3-hid list" runs;
+#   - the window starts on the offscreen platform, from the desktop entry's command
+#     line in demo mode, and makes the user's folder with the sample picture;
+#   - "man kv3-test" shows the page;
+#   - "apt-get purge kv3-bench" leaves no file of the package behind.
+# The root is made once with debootstrap (minbase) and kept as an archive in
+# KV3_DEBIAN_ROOT_CACHE (default ~/.cache/kv3-bench/debian-12-minbase.tar); each run
+# unpacks a new one. Needs root (chroot and mounts): otherwise it says it is skipped.
+#
+# usage: DebInstallCheck.sh DIST_FOLDER VERSION_FILE
+set -euo pipefail
+dist=$(realpath "$1")
+version=$(<"$2")
+skip=77
+if [[ $(id -u) -ne 0 ]]; then
+    echo "skipped: installing the package in a Debian root needs root"
+    exit $skip
+fi
+deb=$dist/kv3-bench_${version}_$(dpkg --print-architecture).deb
+if [[ ! -f $deb ]]; then
+    echo "skipped: no $deb (scripts/build-deb makes it from this tree)"
+    exit $skip
+fi
+root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=../scripts/lib/packages.bash
+. "$root/scripts/lib/packages.bash"
+need_packages debootstrap
+
+fail() {
+    echo "FAIL: $*" >&2
+    [[ -f ${log:-} ]] && tail -n 40 "$log" >&2
+    exit 1
+}
+
+# The archive the machine's own apt uses.
+mirror=$(apt-get indextargets --format '$(REPO_URI)' 2>/dev/null | grep -v security | head -n 1)
+mirror=${mirror:-http://deb.debian.org/debian/}
+cache=${KV3_DEBIAN_ROOT_CACHE:-$HOME/.cache/kv3-bench/debian-12-minbase.tar}
+mkdir -p "$(dirname "$cache")"
+(
+    # One maker at a time; the others wait and use its archive.
+    flock 9
+    if [[ ! -f $cache ]]; then
+        echo "making the Debian 12 root once: debootstrap --variant=minbase bookworm ($mirror)"
+        made=$(mktemp -d "$(dirname "$cache")/debootstrap.XXXXXX")
+        debootstrap --variant=minbase bookworm "$made/root" "$mirror" >"$made/log" 2>&1 ||
+            { tail -n 20 "$made/log" >&2; rm -rf --one-file-system "$made"; exit 1; }
+        tar -C "$made/root" -cf "$cache.part" .
+        mv "$cache.part" "$cache"
+        rm -rf --one-file-system "$made"
+    fi
+) 9>"$cache.lock" || fail "debootstrap could not make the Debian 12 root"
+
+work=$(mktemp -d)
+target=$work/root
+log=$work/log
+mounted=()
+cleanup() {
+    local m
+    for m in "${mounted[@]}"; do umount -R -l "$m" 2>/dev/null || true; done
+    # Never into the machine's own /dev, /proc or /sys: a mount that stayed keeps the
+    # folder, and rm stays on the root's own file system anyway.
+    if grep -qF " $target/" /proc/self/mounts; then
+        echo "left $work: mounts remain under it" >&2
+        return
+    fi
+    rm -rf --one-file-system "$work"
+}
+trap cleanup EXIT
+mkdir "$target"
+tar -C "$target" -xf "$cache"
+for fs in proc sys dev; do
+    mount --rbind "/$fs" "$target/$fs"
+    mount --make-rslave "$target/$fs"
+    mounted=("$target/$fs" "${mounted[@]}")
+done
+cp /etc/resolv.conf "$target/etc/resolv.conf"
+cp "$deb" "$target/tmp/"
+in_root() {
+    chroot "$target" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
+        DEBIAN_FRONTEND=noninteractive "$@"
+}
+
+# man-db first, as a user who reads manual pages has it: its trigger then indexes ours.
+in_root apt-get -q update >"$log" 2>&1 || fail "apt-get update in the root failed"
+in_root apt-get -q install -y --no-install-recommends man-db >"$log" 2>&1 || fail "man-db did not install"
+in_root apt-get -q install -y "/tmp/$(basename "$deb")" >"$log" 2>&1 || fail "apt-get install ./$(basename "$deb") failed"
+echo "apt-get install ./$(basename "$deb") brought its dependencies"
+
+got=$(in_root kv3-test --version | head -n 1)
+[[ $got == "kv3-test $version" ]] || fail "kv3-test --version printed \"$got\""
+in_root kv3-test --demo --no-record rfid >"$log" 2>&1 || fail "kv3-test --demo --no-record rfid failed"
+in_root kv3-hid list >"$log" 2>&1 || fail "kv3-hid list failed"
+echo "kv3-test --version, kv3-test --demo --no-record rfid and kv3-hid list work"
+
+# The desktop entry's demo action, offscreen; the window runs until it is ended.
+exec_line=$(sed -n '/^\[Desktop Action demo\]/,$ s/^Exec=//p' "$target/usr/share/applications/kv3-bench.desktop")
+status=0
+in_root timeout 15 env QT_QPA_PLATFORM=offscreen $exec_line >"$log" 2>&1 || status=$?
+[[ $status == 124 ]] || fail "\"$exec_line\" ended with status $status before it was stopped"
+[[ -f "$target/root/Documents/KV3 Bench/Image/test-pattern.bmp" ]] || fail "the window made no ~/Documents/KV3 Bench/Image"
+echo "the window ran offscreen (\"$exec_line\") in ~/Documents/KV3 Bench"
+
+in_root env MANPAGER=cat MANWIDTH=80 man kv3-test >"$log" 2>&1 || fail "man kv3-test failed"
+grep -q "station runner" "$log" || fail "man kv3-test does not show the runner's page"
+echo "man kv3-test shows the page"
+
+in_root dpkg-query -L kv3-bench >"$work/files"
+in_root apt-get -q purge -y kv3-bench >"$log" 2>&1 || fail "apt-get purge kv3-bench failed"
+left=()
+while read -r path; do
+    [[ -e $target$path && ! -d $target$path ]] && left+=("$path")
+done <"$work/files"
+((${#left[@]} == 0)) || fail "purge left ${left[*]}"
+for folder in /usr/libexec/kv3-bench /usr/share/kv3-bench /usr/share/doc/kv3-bench; do
+    [[ ! -e $target$folder ]] || fail "purge left $folder"
+done
+echo "apt-get purge kv3-bench left no file of the package"
