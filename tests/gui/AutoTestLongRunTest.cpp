@@ -5,6 +5,7 @@
 #include "printing/PrintServer.h"
 
 #include <QScopeGuard>
+#include <QThreadPool>
 #include <malloc.h>
 
 namespace {
@@ -35,6 +36,14 @@ int liveObjects()
     return count;
 }
 
+// Qt's own image code works on the global thread pool, which keeps up to one idle
+// thread per core (each with its wake-up descriptor) for half a minute: how many are
+// there says how many cores the machine has, not what a run left behind.
+void endPooledThreads()
+{
+    QThreadPool::globalInstance()->waitForDone();
+}
+
 // Bytes the heap has handed out and not had back. Resident memory would not do: the
 // allocator keeps freed pages, and the kernel counts pages, not objects.
 long heapInUse()
@@ -59,6 +68,7 @@ TEST_F(AutoTestRun, ASoakOfWholeRunsLeavesNoDescriptorThreadOrMemoryBehind)
         // let them finish.
         return kv3test::waitUntil(
             [&] {
+                endPooledThreads();
                 return procCount("/proc/self/fd") == fds && procCount("/proc/self/task") == threads &&
                        liveObjects() == objects;
             },
@@ -77,6 +87,7 @@ TEST_F(AutoTestRun, ASoakOfWholeRunsLeavesNoDescriptorThreadOrMemoryBehind)
     runOnce(); // the first run sets up what lives for the whole process (fonts, print connections)
     ASSERT_TRUE(logCapture.waitForJobs(1));
     logCapture.forgetJobs();
+    endPooledThreads();
     const int fds = procCount("/proc/self/fd");
     const int threads = procCount("/proc/self/task");
     const int objects = liveObjects();
