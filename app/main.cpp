@@ -3,6 +3,7 @@
 #include "TerminalChoice.h"
 #include "forms/Fonts.h"
 #include "forms/MainForm.h"
+#include "translations/Translation.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -10,6 +11,8 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // Before any window: every text they show comes through it.
+    kv3::installTranslation(app);
     // Where the settings live: ~/.config/kv3-bench/kv3-bench.conf
     QCoreApplication::setOrganizationName(QStringLiteral("kv3-bench"));
     QCoreApplication::setApplicationName(QStringLiteral("kv3-bench"));

@@ -9,11 +9,12 @@
 
 IbuttonPage::IbuttonPage(kv3::Terminal& terminal, kv3::Prompt& prompt, kv3::RunRecording& records,
                          QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::IbuttonPage>()), m_terminal(terminal), m_prompt(prompt),
+    : TestPage(parent), ui(std::make_unique<Ui::IbuttonPage>()), m_terminal(terminal), m_prompt(prompt),
       m_records(records)
 {
     ui->setupUi(this);
-    kv3::onClick(ui->btnIbuttonRead, this, [this] { btnIbuttonReadClick(); });
+    onTest(ui->btnIbuttonRead, kv3::stepName::kIbutton,
+           [this] { return std::optional(kv3::verdictOf(btnIbuttonReadClick())); });
 }
 
 IbuttonPage::~IbuttonPage() = default;

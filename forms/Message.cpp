@@ -2,12 +2,16 @@
 
 #include "ErrorBox.h"
 #include "Placement.h"
+#include "procedures/TimeScale.h"
 #include "ui_Message.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
+#include <QTimer>
+#include <cmath>
 
 namespace {
 constexpr QSize kClientDesign{797, 226};
@@ -18,6 +22,9 @@ TfrmMessage::TfrmMessage(QWidget* mainWindow, double dpi)
 {
     ui->setupUi(this);
     lblMessage = ui->lblMessage;
+    lblTimeLeft = ui->lblTimeLeft;
+    btnStop = ui->btnStop;
+    connect(btnStop, &QPushButton::clicked, this, &TfrmMessage::btnStopClick);
 
     const kv3::DesignScale scale(dpi);
     kv3::scaleForm(this, scale);
@@ -33,6 +40,10 @@ TfrmMessage::TfrmMessage(QWidget* mainWindow, double dpi)
     Timer = new PromptTimer(static_cast<uint32_t>(kInitialInterval.count()), this);
     connect(Timer, &PromptTimer::OnTimer, this,
             [this](QObject* sender) { kv3::guarded([&] { TimerTimer(sender); }); });
+
+    m_timeLeftView = new QTimer(this);
+    m_timeLeftView->setInterval(std::chrono::milliseconds(100));
+    connect(m_timeLeftView, &QTimer::timeout, this, &TfrmMessage::showTimeLeft);
 }
 
 TfrmMessage::~TfrmMessage() = default;
@@ -51,6 +62,38 @@ void TfrmMessage::closeAfter(std::chrono::milliseconds interval)
 void TfrmMessage::tell(const QString& text)
 {
     lblMessage->setText(text);
+}
+
+void TfrmMessage::wait()
+{
+    // The operator stopped the run: the test under way gets no answer from here on.
+    if (m_stopping)
+        return;
+    ShowModal();
+}
+
+void TfrmMessage::offerStop(std::function<void()> onStop)
+{
+    m_onStop = std::move(onStop);
+    m_stopping = false;
+    btnStop->setVisible(stopOffered());
+}
+
+void TfrmMessage::btnStopClick()
+{
+    if (!m_onStop || m_stopping)
+        return;
+    m_stopping = true;
+    m_onStop();
+    close();
+}
+
+void TfrmMessage::showTimeLeft()
+{
+    // In the wait's own seconds (the test time scale shortens them all alike).
+    const double scale = kv3::timeScale() > 0 ? kv3::timeScale() : 1.0;
+    const auto seconds = static_cast<long long>(std::ceil(Timer->timeLeft().count() / scale / 1000.0));
+    lblTimeLeft->setText(tr("剩余 %1 秒").arg(seconds));
 }
 
 QString TfrmMessage::text() const
@@ -77,6 +120,14 @@ void TfrmMessage::setVisible(bool visible)
     // A firing of the hidden window has no effect: no need to wake up for it.
     if (Timer)
         Timer->setWindowShown(isVisible());
+    if (m_timeLeftView) {
+        if (isVisible()) {
+            showTimeLeft();
+            m_timeLeftView->start();
+        } else {
+            m_timeLeftView->stop();
+        }
+    }
 }
 
 void TfrmMessage::TimerTimer(QObject* /*Sender*/)
@@ -86,7 +137,12 @@ void TfrmMessage::TimerTimer(QObject* /*Sender*/)
 
 void TfrmMessage::keyPressEvent(QKeyEvent* event)
 {
-    // The window has no control for ending the wait: Escape must not reject it.
+    // Escape stops an automatic run; otherwise it must not reject the wait, which has
+    // no control for ending it.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && stopOffered()) {
+        btnStopClick();
+        return;
+    }
     QWidget::keyPressEvent(event);
 }
 

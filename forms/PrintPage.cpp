@@ -29,10 +29,13 @@ QByteArray pathOf(const QComboBox& list)
 } // namespace
 
 PrintPage::PrintPage(kv3::RunRecording& records, QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::PrintPage>()), m_records(records)
+    : TestPage(parent), ui(std::make_unique<Ui::PrintPage>()), m_records(records)
 {
     ui->setupUi(this);
-    kv3::onClick(ui->btnPrint, this, [this] { btnPrintClick(); });
+    onTest(ui->btnPrint, kv3::stepName::kPrint, [this] {
+        btnPrintClick();
+        return std::optional(kv3::Verdict::pass());
+    });
     // activated, not currentIndexChanged: the list's own filling must not load a picture.
     connect(ui->cbbPrintImage, &QComboBox::activated, this,
             [this] { kv3::guarded([&] { cbbPrintImageChange(); }); });

@@ -1,6 +1,8 @@
 // Print page: the test pictures, the cutter and the picture print.
 #pragma once
 
+#include "TestPage.h"
+
 #include <QImage>
 #include <QWidget>
 #include <memory>
@@ -12,7 +14,7 @@ namespace kv3 {
 class RunRecording;
 }
 
-class PrintPage : public QWidget
+class PrintPage : public TestPage
 {
     Q_OBJECT
 public:

@@ -11,6 +11,7 @@
 #include "link/Terminal.h"
 #include "procedures/TimeScale.h"
 #include "sim/DemoTerminal.h"
+#include "translations/Translation.h"
 
 #include <QApplication>
 #include <QDir>
@@ -72,6 +73,7 @@ QImage samplePicture()
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    kv3::installTranslation(app);
     kv3::installFonts();
 
     const QDir dir(

@@ -5,6 +5,7 @@
 #include "forms/ErrorBox.h"
 #include "forms/MainFormUi.h"
 #include "forms/Message.h"
+#include "forms/SerialBar.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -321,6 +322,25 @@ TEST_F(ShellTest, RevealingTheLogWidensTheWindowInPlace)
     // The log stays with the window it was revealed in, whatever page is shown.
     controlsOf(*kv3).btnShowCard->click();
     EXPECT_TRUE(controlsOf(*kv3).GroupBox1->isVisible());
+}
+
+TEST_F(ShellTest, DemoModeShowsInTheTitleAndTheTabRowAndProductionDoesNot)
+{
+    const QLabel* productionDemo = kv3->serialBar().lblDemo;
+    kv3->show();
+    EXPECT_EQ(kv3->windowTitle(), QStringLiteral("KV3测试工具"));
+    EXPECT_FALSE(productionDemo->isVisible());
+
+    const auto demo = makeRecordingWindow(); // recording in demo mode
+    demo->show();
+    EXPECT_EQ(demo->windowTitle(), QStringLiteral("KV3测试工具 - 演示模式"));
+    const QLabel* banner = demo->serialBar().lblDemo;
+    EXPECT_TRUE(banner->isVisible());
+    EXPECT_EQ(banner->text(), QStringLiteral("演示模式"));
+    // In the tab row, on every page.
+    EXPECT_EQ(banner->window(), demo.get());
+    controlsOf(*demo).btnShowPrintf->click();
+    EXPECT_TRUE(banner->isVisible());
 }
 
 class FailingPictureList : public TKV3

@@ -12,6 +12,7 @@
 #include "records/RecordStore.h"
 #include "records/ResultRecords.h"
 #include "records/ServerSchema.h"
+#include "translations/Translation.h"
 
 #include <QApplication>
 #include <QDir>
@@ -155,6 +156,7 @@ bool lineScreenshots(const QString& uri, const QDir& dir)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    kv3::installTranslation(app);
     QStringList arguments = app.arguments().mid(1);
     QString server;
     if (const qsizetype option = arguments.indexOf(QStringLiteral("--server")); option >= 0) {

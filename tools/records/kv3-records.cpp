@@ -5,6 +5,7 @@
 // else the bench tool's default.
 #include "RecordsWindow.h"
 #include "records/RecordSettings.h"
+#include "translations/Translation.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -12,6 +13,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    kv3::installTranslation(app);
     // The bench tool's settings and data folder.
     QCoreApplication::setOrganizationName(QStringLiteral("kv3-bench"));
     QCoreApplication::setApplicationName(QStringLiteral("kv3-bench"));
