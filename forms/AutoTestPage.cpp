@@ -166,11 +166,7 @@ void AutoTestPage::showAbove(QLabel* result, const QString& text, const QLabel* 
 {
     // A long reply (a key's dump runs to eight lines) is cut off above the counters'
     // row rather than drawn over it; the reader's own page shows all of it.
-    kv3::setLabelText(result, text);
-    result->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    const int lineSpacing = result->fontMetrics().lineSpacing();
-    const int wholeLines = std::max(1, (counters->y() - result->y()) / lineSpacing);
-    result->resize(result->width(), std::min(result->height(), wholeLines * lineSpacing));
+    kv3::setLabelTextAbove(result, text, counters->y());
 }
 
 void AutoTestPage::count(QLabel* passed, QLabel* failed, bool pass)

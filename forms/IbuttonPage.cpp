@@ -32,7 +32,8 @@ kv3::IbuttonResult IbuttonPage::read()
 {
     kv3::IbuttonProcedure test(m_terminal, m_prompt);
     test.onChange = [this](const kv3::IbuttonResult& result) {
-        kv3::setLabelText(ui->lblIbuttonID, result.label);
+        // A 64-byte key's dump runs to eight lines: cut off above the button (its tip has all).
+        kv3::setLabelTextAbove(ui->lblIbuttonID, result.label, ui->btnIbuttonRead->y());
     };
     return test.run();
 }

@@ -8,6 +8,7 @@
 #include "IbuttonPage.h"
 #include "Message.h"
 #include "PrintPage.h"
+#include "ReturnPresses.h"
 #include "RfidPage.h"
 #include "SerialBar.h"
 #include "TestPage.h"
@@ -81,6 +82,8 @@ TKV3::TKV3(std::unique_ptr<kv3::Terminal> terminal, double dpi,
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry())
                  .topLeft());
+
+    (new kv3::ReturnPresses(this))->watchButtonsOf(this);
 
     for (QAbstractButton* pageButton :
          {ui->btnShowRFID, ui->btnShowCard, ui->btnShowPrintf, ui->btnShowIbutton, ui->btnShowGuest,

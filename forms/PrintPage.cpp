@@ -55,8 +55,16 @@ void PrintPage::fillPictureList()
 
 void PrintPage::cbbPrintImageChange()
 {
-    // A load that fails leaves the previous picture in place.
-    m_picture = kv3::loadPictureFile(pathOf(*ui->cbbPrintImage));
+    // A load that fails leaves the previous picture in place, and the list goes back to
+    // that picture's entry: the list names what the preview shows and Print prints.
+    try {
+        m_picture = kv3::loadPictureFile(pathOf(*ui->cbbPrintImage));
+    } catch (...) {
+        if (m_loadedIndex >= 0)
+            ui->cbbPrintImage->setCurrentIndex(m_loadedIndex);
+        throw;
+    }
+    m_loadedIndex = ui->cbbPrintImage->currentIndex();
     ui->Image->setPixmap(QPixmap::fromImage(m_picture));
 }
 

@@ -36,4 +36,5 @@ private:
     kv3::RunRecording& m_records;
     // The preview's picture: the last one that loaded; what the print button prints.
     QImage m_picture;
+    int m_loadedIndex = -1; // the list entry whose picture m_picture is
 };

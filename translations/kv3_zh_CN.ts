@@ -134,6 +134,149 @@
     </message>
 </context>
 <context>
+    <name>kv3::PictureFile</name>
+    <message>
+        <source>Bitmap image is truncated</source>
+        <translation>KV3 测试记录&lt;/source&gt;
+        &lt;translation&gt;KV3 测试记录&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;序列号&lt;/source&gt;
+        &lt;translation&gt;序列号&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;全部&lt;/source&gt;
+        &lt;translation&gt;全部&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;日期&lt;/source&gt;
+        &lt;translation&gt;日期&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;yyyy-MM-dd&lt;/source&gt;
+        &lt;translation&gt;yyyy-MM-dd&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;至&lt;/source&gt;
+        &lt;translation&gt;至&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;工位&lt;/source&gt;
+        &lt;translation&gt;工位&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;结果&lt;/source&gt;
+        &lt;translation&gt;结果&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;查询&lt;/source&gt;
+        &lt;translation&gt;查询&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;步骤与测量值&lt;/source&gt;
+        &lt;translation&gt;步骤与测量值&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;步骤 / 测量值&lt;/source&gt;
+        &lt;translation&gt;步骤 / 测量值&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;结果 / 值&lt;/source&gt;
+        &lt;translation&gt;结果 / 值&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;时长 (s) / 单位&lt;/source&gt;
+        &lt;translation&gt;时长 (s) / 单位&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;原因&lt;/source&gt;
+        &lt;translation&gt;原因&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;单元历史&lt;/source&gt;
+        &lt;translation&gt;单元历史&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;每日直通率&lt;/source&gt;
+        &lt;translation&gt;每日直通率&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;各工位直通率&lt;/source&gt;
+        &lt;translation&gt;各工位直通率&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;失败步骤帕累托图&lt;/source&gt;
+        &lt;translation&gt;失败步骤帕累托图&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;打开数据库…&lt;/source&gt;
+        &lt;translation&gt;打开数据库…&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;导出 JUnit…&lt;/source&gt;
+        &lt;translation&gt;导出 JUnit…&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;导出 CSV…&lt;/source&gt;
+        &lt;translation&gt;导出 CSV…&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;导出 JSON 行…&lt;/source&gt;
+        &lt;translation&gt;导出 JSON 行…&lt;/translation&gt;
+    &lt;/message&gt;
+&lt;/context&gt;
+&lt;context&gt;
+    &lt;name&gt;SerialBar&lt;/name&gt;
+    &lt;message&gt;
+        &lt;source&gt;演示模式&lt;/source&gt;
+        &lt;translation&gt;演示模式&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;序列号&lt;/source&gt;
+        &lt;translation&gt;序列号&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;通过&lt;/source&gt;
+        &lt;translation&gt;通过&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;失败：%1&lt;/source&gt;
+        &lt;translation&gt;失败：%1&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;未上传 %1&lt;/source&gt;
+        &lt;translation&gt;未上传 %1&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;%1 次运行等待上传到线体服务器&lt;/source&gt;
+        &lt;translation&gt;%1 次运行等待上传到线体服务器&lt;/translation&gt;
+    &lt;/message&gt;
+&lt;/context&gt;
+&lt;context&gt;
+    &lt;name&gt;TKV3&lt;/name&gt;
+    &lt;message&gt;
+        &lt;source&gt;%1 - 演示模式&lt;/source&gt;
+        &lt;translation&gt;%1 - 演示模式&lt;/translation&gt;
+    &lt;/message&gt;
+&lt;/context&gt;
+&lt;context&gt;
+    &lt;name&gt;TfrmMessage&lt;/name&gt;
+    &lt;message&gt;
+        &lt;source&gt;剩余 %1 秒&lt;/source&gt;
+        &lt;translation&gt;剩余 %1 秒&lt;/translation&gt;
+    &lt;/message&gt;
+&lt;/context&gt;
+&lt;context&gt;
+    &lt;name&gt;kv3::PictureFile&lt;/name&gt;
+    &lt;message&gt;
+        &lt;source&gt;Bitmap image is truncated</translation>
+    </message>
+    <message>
+        <source>Bitmap image is too large (%1 × %2 pixels)</source>
+        <translation>位图太大（%1 × %2 像素）</translation>
+    </message>
+</context>
+<context>
     <name>kv3::RunRecording</name>
     <message>
         <source>记录未保存: </source>

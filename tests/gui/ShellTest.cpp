@@ -3,6 +3,7 @@
 #include "GuiTestSupport.h"
 #include "LiteralText.h"
 #include "forms/ErrorBox.h"
+#include "forms/LabelText.h"
 #include "forms/MainFormUi.h"
 #include "forms/Message.h"
 #include "forms/SerialBar.h"
@@ -19,6 +20,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextDocument>
 #include <QWheelEvent>
 #include <functional>
 
@@ -163,6 +165,44 @@ TEST_F(ShellTest, TheTabBarNeverTakesTheFocus)
     QTest::mouseClick(tabBar, Qt::LeftButton, {}, tabBar->tabRect(tabBar->currentIndex()).center());
     EXPECT_NE(QApplication::focusWidget(), tabBar);
     expectOnlyPage(6, "tsAutoTest", "自动测试");
+}
+
+TEST_F(ShellTest, TabLeavesTheAutomaticLogAndReturnPressesTheFocusedButton)
+{
+    kv3->show();
+    kv3->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(kv3.get()));
+    const Controls ui = controlsOf(*kv3);
+    ui.mmoAutoLog->setFocus();
+    QTest::keyClicks(ui.mmoAutoLog, QStringLiteral("302718"));
+    press(Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), ui.mmoAutoLog);
+    EXPECT_EQ(ui.mmoAutoLog->toPlainText(), QStringLiteral("302718")); // no tab typed
+
+    // Return and Enter on a focused button press it, as Space does.
+    ui.btnShowCard->setFocus();
+    QTest::keyClick(ui.btnShowCard, Qt::Key_Return);
+    expectOnlyPage(1, "tsCard", "磁卡");
+    ui.btnShowAuto->setFocus();
+    QTest::keyClick(ui.btnShowAuto, Qt::Key_Enter, Qt::KeypadModifier);
+    expectOnlyPage(6, "tsAutoTest", "自动测试");
+    // The access code and its button by keyboard alone.
+    ui.btnAutoRFID->setFocus();
+    QTest::keyClick(ui.btnAutoRFID, Qt::Key_Return);
+    EXPECT_TRUE(ui.GroupBox1->isVisible());
+}
+
+TEST_F(ShellTest, AResultLabelsTipHoldsItsWholeTextAsText)
+{
+    QLabel* label = controlsOf(*kv3).lblCard1;
+    const QString track = QStringLiteral("%B1234567890123456^<b>DEMO</b>/CARD HOLDER^2512101000000000000?");
+    kv3::setLabelText(label, track);
+    QTextDocument tip;
+    tip.setHtml(label->toolTip());
+    EXPECT_EQ(tip.toPlainText(), track);
+    kv3::setLabelText(label, QStringLiteral("01 02 \r\n03"));
+    tip.setHtml(label->toolTip());
+    EXPECT_EQ(tip.toPlainText(), QStringLiteral("01 02 \n03"));
 }
 
 // The row of page buttons is the only way to another page: whatever has the focus (the
