@@ -29,6 +29,7 @@ TfrmMessage::TfrmMessage(QWidget* mainWindow, double dpi)
     const kv3::DesignScale scale(dpi);
     kv3::scaleForm(this, scale);
     setFixedSize(scale.size(kClientDesign));
+    m_messageFont = lblMessage->font();
 
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, palette.color(QPalette::Button));
@@ -50,7 +51,7 @@ TfrmMessage::~TfrmMessage() = default;
 
 void TfrmMessage::ask(const QString& text, std::chrono::milliseconds interval)
 {
-    lblMessage->setText(text);
+    showText(text);
     Timer->setInterval(interval);
 }
 
@@ -61,6 +62,19 @@ void TfrmMessage::closeAfter(std::chrono::milliseconds interval)
 
 void TfrmMessage::tell(const QString& text)
 {
+    showText(text);
+}
+
+void TfrmMessage::showText(const QString& text)
+{
+    // The very large type, made smaller only as far as a text needs to fit the window's
+    // width on one line (Tahoma's stand-in runs wider than Tahoma at some resolutions).
+    QFont font = m_messageFont;
+    const int room = lblMessage->width();
+    while (font.pixelSize() > 8 && QFontMetrics(font).horizontalAdvance(text) > room)
+        font.setPixelSize(font.pixelSize() - 1);
+    if (font != lblMessage->font())
+        lblMessage->setFont(font);
     lblMessage->setText(text);
 }
 

@@ -19,6 +19,7 @@
 #include "procedures/Prompt.h"
 
 #include <QDialog>
+#include <QFont>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -79,6 +80,7 @@ protected:
 private:
     void placeOverMainWindow();
     void showTimeLeft();
+    void showText(const QString& text);
 
     QLabel* lblMessage = nullptr;
     QLabel* lblTimeLeft = nullptr;
@@ -90,6 +92,7 @@ private:
 
     std::unique_ptr<Ui::TfrmMessage> ui;
     bool m_placed = false;
+    QFont m_messageFont; // lblMessage's as designed
     std::function<void()> m_onStop;
     bool m_stopping = false;
 };

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <algorithm>
 
 namespace {
 // Design pixels at 110 dpi, as the .ui files: the run count's caption's font, and a
@@ -16,6 +17,8 @@ constexpr int kFieldWidth = 150;
 constexpr int kBarWidth = 540;
 // The verdict as large as the tab row leaves it.
 constexpr int kVerdictFontHeight = 16;
+// More than the tab row ever is: the bar takes all of its height.
+constexpr int kRowHeight = 40;
 
 const QColor kPassColour(0x1B, 0x8A, 0x2F);
 const QColor kFailColour(0xC6, 0x28, 0x28);
@@ -43,7 +46,7 @@ QLabel* bandLabel(const QString& name, const QColor& colour, int fontPx, QWidget
 } // namespace
 
 SerialBar::SerialBar(const kv3::DesignScale& scale, QWidget* parent)
-    : QWidget(parent), m_width(scale.px(kBarWidth))
+    : QWidget(parent), m_width(scale.px(kBarWidth)), m_rowHeight(scale.px(kRowHeight))
 {
     QFont small = font();
     small.setPixelSize(scale.px(kFontHeight));
@@ -93,7 +96,9 @@ SerialBar::SerialBar(const kv3::DesignScale& scale, QWidget* parent)
 
 QSize SerialBar::sizeHint() const
 {
-    return {m_width, QWidget::sizeHint().height()};
+    // As high as the tab row (the page control gives a corner widget no more than that),
+    // so that the verdict's large type has the whole row.
+    return {m_width, std::max(QWidget::sizeHint().height(), m_rowHeight)};
 }
 
 void SerialBar::showWarning(const QString& warning)

@@ -49,4 +49,5 @@ private:
     void elideWarning();
     QString m_warning;
     int m_width = 0;
+    int m_rowHeight = 0;
 };

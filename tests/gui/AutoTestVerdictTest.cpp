@@ -107,6 +107,11 @@ TEST_F(AutoTestRun, EachRunsVerdictStandsBesideTheSerialUntilTheNextRunStarts)
     // Large type: taller than the serial's caption, within the tab row.
     EXPECT_GT(verdict->font().pixelSize(), kv3->serialBar().lblSerial->font().pixelSize());
     EXPECT_LE(verdict->height(), kv3->serialBar().height());
+    EXPECT_GE(verdict->height(), verdict->fontMetrics().height()); // no line cut off
+    // The bar stays in the tab row, above the page.
+    const QWidget* bar = &kv3->serialBar();
+    const QWidget* page = ui().tsAutoTest;
+    EXPECT_LE(bar->mapTo(kv3.get(), QPoint(0, bar->height())).y(), page->mapTo(kv3.get(), QPoint(0, 0)).y());
 
     // A run an error ends fails at the step it was in.
     testServer::remove(kRawQueue);
