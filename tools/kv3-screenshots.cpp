@@ -89,8 +89,11 @@ int main(int argc, char** argv)
 
     // The tool lists its test pictures from "Image" below the current directory: give
     // it one, in a folder of its own, so the print page shows a preview.
-    // The receipt test pattern that ships with the tool, when started from the source tree.
-    const QString shipped = QDir::current().absoluteFilePath(QStringLiteral("packaging/Image/TEST.BMP"));
+    // The receipt test pattern that ships with the tool, where there is one
+    // (the source tree's, or the one in the package's Image folder beside the program).
+    QString shipped = QDir::current().absoluteFilePath(QStringLiteral("packaging/Image/TEST.BMP"));
+    if (!QFile::exists(shipped))
+        shipped = QDir::current().absoluteFilePath(QStringLiteral("Image/TEST.BMP"));
     QTemporaryDir workDir;
     const bool pictureMade =
         QFile::exists(shipped)
