@@ -18,6 +18,10 @@ bool installTranslation(QCoreApplication& app)
         return false;
     }
     translator = loaded;
+    // Qt's own texts, where the build found them.
+    auto* qt = new QTranslator(&app);
+    if (!qt->load(QStringLiteral(":/i18n/qtbase_zh_CN.qm")) || !QCoreApplication::installTranslator(qt))
+        delete qt;
     return true;
 }
 

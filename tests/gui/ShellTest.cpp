@@ -192,6 +192,13 @@ TEST_F(ShellTest, TabLeavesTheAutomaticLogAndReturnPressesTheFocusedButton)
     EXPECT_TRUE(ui.GroupBox1->isVisible());
 }
 
+TEST_F(ShellTest, QtsOwnTextsComeInChineseToo)
+{
+    // The error box's button and the text boxes' menus.
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "OK"), QStringLiteral("确定"));
+    EXPECT_EQ(QCoreApplication::translate("QWidgetTextControl", "&Copy"), QStringLiteral("复制(&C)"));
+}
+
 TEST_F(ShellTest, AResultLabelsTipHoldsItsWholeTextAsText)
 {
     QLabel* label = controlsOf(*kv3).lblCard1;
