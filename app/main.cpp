@@ -11,6 +11,7 @@
 #include "forms/Fonts.h"
 #include "forms/MainForm.h"
 #include "printing/PrintRawData.h"
+#include "translations/Translation.h"
 
 #include <QApplication>
 #include <QDir>
@@ -47,6 +48,8 @@ int main(int argc, char** argv)
         return print(kv3::startHelpText());
 
     QApplication app(argc, argv);
+    // Before any window: every text they show comes through it.
+    kv3::installTranslation(app);
     // Where the settings live: the registry on Windows, ~/.config/kv3-bench/kv3-bench.conf
     // on Linux, or kv3-bench.ini beside the program (ProgramSettings.h).
     QCoreApplication::setOrganizationName(QStringLiteral("kv3-bench"));

@@ -24,7 +24,7 @@
 
 AutoTestPage::AutoTestPage(Steps steps, std::function<bool()> isShown, kv3::RunRecording& records,
                            QLineEdit& serialField, QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::AutoTestPage>()), m_steps(steps),
+    : TestPage(parent), ui(std::make_unique<Ui::AutoTestPage>()), m_steps(steps),
       m_isShown(std::move(isShown)), m_records(records), m_serialField(serialField),
       m_logOutput(QDir::currentPath())
 {
@@ -44,7 +44,11 @@ void AutoTestPage::btnAutoStartClick()
     // Before anything is logged: a second station in this folder would lose its runs.
     m_logOutput.hold();
     m_running = true;
-    const auto ended = qScopeGuard([this] { m_running = false; });
+    emit runningChanged(true);
+    const auto ended = qScopeGuard([this] {
+        m_running = false;
+        emit runningChanged(false);
+    });
     ui->btnAutoStop->setEnabled(true);
     kv3::AutoSequence::Steps steps{
         [this] { return m_steps.rfid.read(); },
@@ -55,13 +59,28 @@ void AutoTestPage::btnAutoStartClick()
     const int runs = ui->spnAutoRuns->value();
     for (int run = 1; run <= runs; ++run) {
         m_lastRun = run == runs;
-        if (runRecorded(steps).stopped) {
+        if (runJudged(steps).stopped) {
             // A series keeps the runs that finished before the stop; a single run
             // stopped half-way saves nothing.
             if (run > 1)
                 saveAndPrintLog();
             break;
         }
+    }
+}
+
+kv3::AutoRunResult AutoTestPage::runJudged(const kv3::AutoSequence::Steps& steps)
+{
+    emit testStarted();
+    m_progress = {};
+    try {
+        const kv3::AutoRunResult result = runRecorded(steps);
+        if (!result.stopped)
+            emit testEnded(kv3::verdictOf(result));
+        return result;
+    } catch (...) {
+        emit testEnded(kv3::Verdict::failedAt(kv3::stepAfter(m_progress)));
+        throw;
     }
 }
 
@@ -116,6 +135,7 @@ void AutoTestPage::appendLogLines(const QStringList& lines)
 
 void AutoTestPage::stepDone(const kv3::AutoRunResult& run)
 {
+    m_progress = run;
     if (run.card) {
         kv3::setLabelText(ui->lblAutoCard1, run.card->tracks[0]);
         kv3::setLabelText(ui->lblAutoCard2, run.card->tracks[1]);
@@ -134,11 +154,7 @@ void AutoTestPage::showAbove(QLabel* result, const QString& text, const QLabel* 
 {
     // A long reply (a key's dump runs to eight lines) is cut off above the counters'
     // row rather than drawn over it; the reader's own page shows all of it.
-    kv3::setLabelText(result, text);
-    result->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    const int lineSpacing = result->fontMetrics().lineSpacing();
-    const int wholeLines = std::max(1, (counters->y() - result->y()) / lineSpacing);
-    result->resize(result->width(), std::min(result->height(), wholeLines * lineSpacing));
+    kv3::setLabelTextAbove(result, text, counters->y());
 }
 
 void AutoTestPage::count(QLabel* passed, QLabel* failed, bool pass)

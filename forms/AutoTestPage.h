@@ -2,6 +2,7 @@
 // the counters of passes and failures; the access code that reveals the report log.
 #pragma once
 
+#include "TestPage.h"
 #include "procedures/AutoLogOutput.h"
 #include "procedures/AutoSequence.h"
 
@@ -23,7 +24,7 @@ class RunRecorder;
 class RunRecording;
 } // namespace kv3
 
-class AutoTestPage : public QWidget, private kv3::AutoSequence::Host
+class AutoTestPage : public TestPage, private kv3::AutoSequence::Host
 {
     Q_OBJECT
 public:
@@ -53,6 +54,9 @@ public:
 signals:
     // The access code was the log's first line: show the report log.
     void reportLogRequested();
+    // A press of Start runs (true) until its last run ends (false): while it runs, the
+    // prompt offers the operator a stop (see TfrmMessage::offerStop).
+    void runningChanged(bool running);
 
 private:
     // AutoSequence::Host
@@ -63,6 +67,8 @@ private:
 
     // One run of the sequence, recorded.
     kv3::AutoRunResult runRecorded(const kv3::AutoSequence::Steps& steps);
+    // The same, its verdict told (none for a stopped run).
+    kv3::AutoRunResult runJudged(const kv3::AutoSequence::Steps& steps);
     void serialEntered();
     // Adds a finished step's pass or fail to its counters.
     void count(QLabel* passed, QLabel* failed, bool pass);
@@ -79,5 +85,6 @@ private:
     bool m_running = false;
     kv3::RunRecording& m_records;
     QLineEdit& m_serialField;
+    kv3::AutoRunResult m_progress; // the run under way's steps so far
     kv3::AutoLogOutput m_logOutput;
 };

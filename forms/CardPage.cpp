@@ -7,11 +7,12 @@
 #include "ui_CardPage.h"
 
 CardPage::CardPage(kv3::Terminal& terminal, kv3::Prompt& prompt, kv3::RunRecording& records, QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::CardPage>()), m_terminal(terminal), m_prompt(prompt),
+    : TestPage(parent), ui(std::make_unique<Ui::CardPage>()), m_terminal(terminal), m_prompt(prompt),
       m_records(records)
 {
     ui->setupUi(this);
-    kv3::onClick(ui->btnCardRead, this, [this] { btnCardReadClick(); });
+    onTest(ui->btnCardRead, kv3::stepName::kCard,
+           [this] { return std::optional(kv3::verdictOf(btnCardReadClick())); });
 }
 
 CardPage::~CardPage() = default;

@@ -1,6 +1,7 @@
 // Magnetic stripe page: reads the three tracks of a card, one swipe per track.
 #pragma once
 
+#include "TestPage.h"
 #include "procedures/Results.h"
 
 #include <QWidget>
@@ -15,7 +16,7 @@ class RunRecording;
 class Terminal;
 } // namespace kv3
 
-class CardPage : public QWidget
+class CardPage : public TestPage
 {
     Q_OBJECT
 public:

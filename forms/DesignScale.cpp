@@ -54,6 +54,10 @@ void scaleForm(QWidget* root, const DesignScale& scale)
     // already pixels when a child is looked at.
     const auto widgets = root->findChildren<QWidget*>();
     for (QWidget* widget : widgets) {
+        // Another window among the children (the main window's prompt) was scaled as
+        // it was made: scaled again, its controls would shrink or grow past its edges.
+        if (widget->window() != root->window())
+            continue;
         convertFont(widget, scale);
         if (isDesigned(widget))
             widget->setGeometry(scale.rect(widget->geometry()));

@@ -6,10 +6,13 @@
 #include "ui_DrawerPage.h"
 
 DrawerPage::DrawerPage(kv3::RunRecording& records, QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::DrawerPage>()), m_records(records)
+    : TestPage(parent), ui(std::make_unique<Ui::DrawerPage>()), m_records(records)
 {
     ui->setupUi(this);
-    kv3::onClick(ui->btnDrawer, this, [this] { btnDrawerClick(); });
+    onTest(ui->btnDrawer, kv3::stepName::kDrawer, [this] {
+        btnDrawerClick();
+        return std::optional(kv3::Verdict::pass());
+    });
 }
 
 DrawerPage::~DrawerPage() = default;

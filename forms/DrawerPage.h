@@ -1,6 +1,8 @@
 // Cash drawer page: the drawer command goes to the receipt printer as a raw document.
 #pragma once
 
+#include "TestPage.h"
+
 #include <QWidget>
 #include <memory>
 
@@ -11,7 +13,7 @@ namespace kv3 {
 class RunRecording;
 }
 
-class DrawerPage : public QWidget
+class DrawerPage : public TestPage
 {
     Q_OBJECT
 public:

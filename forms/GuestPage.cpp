@@ -9,10 +9,15 @@
 #include <QTextLayout>
 
 GuestPage::GuestPage(kv3::Terminal& terminal, kv3::RunRecording& records, QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::GuestPage>()), m_terminal(terminal), m_records(records)
+    : TestPage(parent), ui(std::make_unique<Ui::GuestPage>()), m_terminal(terminal), m_records(records)
 {
     ui->setupUi(this);
-    kv3::onClick(ui->btnGuest, this, [this] { btnGuestClick(); });
+    onTest(ui->btnGuest, kv3::stepName::kGuest, [this]() -> std::optional<kv3::Verdict> {
+        // Without a display chosen the button only says so: no test, no verdict.
+        const bool chosen = ui->cbbGuestType->currentIndex() >= 0;
+        btnGuestClick();
+        return chosen ? std::optional(kv3::Verdict::pass()) : std::nullopt;
+    });
 }
 
 GuestPage::~GuestPage() = default;

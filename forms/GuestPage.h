@@ -1,6 +1,8 @@
 // Customer display page: sends the memo's first displayed line to the display.
 #pragma once
 
+#include "TestPage.h"
+
 #include <QWidget>
 #include <memory>
 
@@ -14,7 +16,7 @@ class RunRecording;
 class Terminal;
 } // namespace kv3
 
-class GuestPage : public QWidget
+class GuestPage : public TestPage
 {
     Q_OBJECT
 public:

@@ -8,11 +8,12 @@
 
 IbuttonPage::IbuttonPage(kv3::Terminal& terminal, kv3::Prompt& prompt, kv3::RunRecording& records,
                          QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::IbuttonPage>()), m_terminal(terminal), m_prompt(prompt),
+    : TestPage(parent), ui(std::make_unique<Ui::IbuttonPage>()), m_terminal(terminal), m_prompt(prompt),
       m_records(records)
 {
     ui->setupUi(this);
-    kv3::onClick(ui->btnIbuttonRead, this, [this] { btnIbuttonReadClick(); });
+    onTest(ui->btnIbuttonRead, kv3::stepName::kIbutton,
+           [this] { return std::optional(kv3::verdictOf(btnIbuttonReadClick())); });
 }
 
 IbuttonPage::~IbuttonPage() = default;
@@ -26,7 +27,8 @@ kv3::IbuttonResult IbuttonPage::read()
 {
     kv3::IbuttonProcedure test(m_terminal, m_prompt);
     test.onChange = [this](const kv3::IbuttonResult& result) {
-        kv3::setLabelText(ui->lblIbuttonID, result.label);
+        // A 64-byte key's dump runs to eight lines: cut off above the button (its tip has all).
+        kv3::setLabelTextAbove(ui->lblIbuttonID, result.label, ui->btnIbuttonRead->y());
     };
     return test.run();
 }

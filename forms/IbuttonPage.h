@@ -1,6 +1,7 @@
 // iButton page: reads a touched key and shows the bytes of the reply.
 #pragma once
 
+#include "TestPage.h"
 #include "procedures/Results.h"
 
 #include <QWidget>
@@ -15,7 +16,7 @@ class RunRecording;
 class Terminal;
 } // namespace kv3
 
-class IbuttonPage : public QWidget
+class IbuttonPage : public TestPage
 {
     Q_OBJECT
 public:

@@ -9,8 +9,10 @@
 #include "IbuttonPage.h"
 #include "Message.h"
 #include "PrintPage.h"
+#include "ReturnPresses.h"
 #include "RfidPage.h"
 #include "SerialBar.h"
+#include "TestPage.h"
 #include "link/Requests.h"
 #include "link/Terminal.h"
 #include "ui_MainForm.h"
@@ -22,6 +24,8 @@
 #include <QShortcut>
 #include <QStyle>
 #include <QTabBar>
+#include <algorithm>
+#include <functional>
 
 namespace {
 constexpr QSize kClientDesign{670, 477};
@@ -41,6 +45,11 @@ TKV3::TKV3(std::unique_ptr<kv3::Terminal> terminal, double dpi,
     connect(m_records, &kv3::RunRecording::warningChanged, m_serialBar, &SerialBar::showWarning);
     m_serialBar->showWarning(m_records->warning());
     connect(m_records, &kv3::RunRecording::backlogChanged, m_serialBar, &SerialBar::showBacklog);
+    // Demo mode's runs pass with no terminal: the window says so for as long as it is on.
+    const bool demo = records && records->mode == kv3::RunMode::Demo;
+    m_serialBar->showDemoMode(demo);
+    if (demo)
+        setWindowTitle(tr("%1 - 演示模式").arg(windowTitle()));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
 
@@ -86,6 +95,8 @@ TKV3::TKV3(std::unique_ptr<kv3::Terminal> terminal, double dpi,
         move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry())
                  .topLeft());
 
+    (new kv3::ReturnPresses(this))->watchButtonsOf(this);
+
     for (QAbstractButton* pageButton :
          {ui->btnShowRFID, ui->btnShowCard, ui->btnShowPrintf, ui->btnShowIbutton, ui->btnShowGuest,
           ui->btnShowDrawer, ui->btnShowAuto})
@@ -106,6 +117,17 @@ void TKV3::addPages()
         {*m_rfid, *m_ibutton, *m_card, *m_drawer}, [this] { return isPageShown(m_auto); }, *m_records,
         *m_serialBar->edtSerial);
     connect(m_auto, &AutoTestPage::reportLogRequested, this, &TKV3::showReportLog);
+    // During a run of the automatic test the prompt offers a stop, which is Stop's.
+    connect(m_auto, &AutoTestPage::runningChanged, this, [this](bool running) {
+        frmMessage->offerStop(running ? std::function<void()>([this] { m_auto->btnAutoStopClick(); })
+                                      : std::function<void()>());
+    });
+    // The last test's verdict stands beside the serial field until the next one starts.
+    for (TestPage* page :
+         std::initializer_list<TestPage*>{m_rfid, m_card, m_print, m_ibutton, m_guest, m_drawer, m_auto}) {
+        connect(page, &TestPage::testStarted, m_serialBar, &SerialBar::clearVerdict);
+        connect(page, &TestPage::testEnded, m_serialBar, &SerialBar::showVerdict);
+    }
     // In the order of the page buttons' Tags; each page carries its caption.
     for (QWidget* page :
          std::initializer_list<QWidget*>{m_rfid, m_card, m_print, m_ibutton, m_guest, m_drawer, m_auto})
@@ -148,7 +170,44 @@ void TKV3::btnOnClick(QObject* Sender)
 void TKV3::showReportLog()
 {
     ui->GroupBox1->show();
-    setFixedSize(m_scale.size(kClientWithLogDesign));
+    QSize client = m_scale.size(kClientWithLogDesign);
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        // On a screen too narrow for the widened window (a scaled small screen), the log
+        // gets the width there is: the window stays whole on its screen.
+        const int frameWidth = frameGeometry().width() - width();
+        const int room = screen->availableGeometry().width() - frameWidth;
+        if (client.width() > room) {
+            client.setWidth(std::max(width(), room));
+            const int margin = m_scale.px(kClientWithLogDesign.width()) - ui->GroupBox1->geometry().right();
+            ui->GroupBox1->resize(std::max(0, client.width() - ui->GroupBox1->x() - margin),
+                                  ui->GroupBox1->height());
+            ui->mmoLog->resize(std::max(0, ui->GroupBox1->width() - 2 * ui->mmoLog->x()),
+                               ui->mmoLog->height());
+        }
+    }
+    setFixedSize(client);
+    keepOnScreen();
+}
+
+void TKV3::keepOnScreen()
+{
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // The widened window moves left and up as far as it must to stay whole on its screen.
+    const QRect available = screen->availableGeometry();
+    const QRect frame = frameGeometry();
+    QPoint shift(0, 0);
+    if (frame.right() > available.right())
+        shift.setX(available.right() - frame.right());
+    if (frame.bottom() > available.bottom())
+        shift.setY(available.bottom() - frame.bottom());
+    if (frame.left() + shift.x() < available.left())
+        shift.setX(available.left() - frame.left());
+    if (frame.top() + shift.y() < available.top())
+        shift.setY(available.top() - frame.top());
+    move(pos() + shift);
 }
 
 void TKV3::btnRFIDReadClick(QObject*)

@@ -63,7 +63,8 @@ public:
     SerialBar& serialBar() const { return *m_serialBar; }
     kv3::RunRecording& records() const { return *m_records; }
 
-    // Reveals the report log group and widens the window to take it, keeping its place.
+    // Reveals the report log group and widens the window to take it, keeping its place
+    // where the widened window fits on its screen, and moving it into the screen where not.
     void showReportLog();
 
     // The terminal the pages test (the HID controller and the endpoint lookup), and the
@@ -102,6 +103,7 @@ protected:
 
 private:
     void addPages();
+    void keepOnScreen();
 
     kv3::Terminal* HidCtl = nullptr;   // a child of the window
     TfrmMessage* frmMessage = nullptr; // a child of the window, hidden until a test waits in it

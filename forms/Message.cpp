@@ -2,12 +2,16 @@
 
 #include "ErrorBox.h"
 #include "Placement.h"
+#include "procedures/TimeScale.h"
 #include "ui_Message.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
+#include <QTimer>
+#include <cmath>
 
 namespace {
 constexpr QSize kClientDesign{797, 226};
@@ -18,10 +22,14 @@ TfrmMessage::TfrmMessage(QWidget* mainWindow, double dpi)
 {
     ui->setupUi(this);
     lblMessage = ui->lblMessage;
+    lblTimeLeft = ui->lblTimeLeft;
+    btnStop = ui->btnStop;
+    connect(btnStop, &QPushButton::clicked, this, &TfrmMessage::btnStopClick);
 
     const kv3::DesignScale scale(dpi);
     kv3::scaleForm(this, scale);
     setFixedSize(scale.size(kClientDesign));
+    m_messageFont = lblMessage->font();
 
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, palette.color(QPalette::Button));
@@ -33,13 +41,17 @@ TfrmMessage::TfrmMessage(QWidget* mainWindow, double dpi)
     Timer = new PromptTimer(static_cast<uint32_t>(kInitialInterval.count()), this);
     connect(Timer, &PromptTimer::OnTimer, this,
             [this](QObject* sender) { kv3::guarded([&] { TimerTimer(sender); }); });
+
+    m_timeLeftView = new QTimer(this);
+    m_timeLeftView->setInterval(std::chrono::milliseconds(100));
+    connect(m_timeLeftView, &QTimer::timeout, this, &TfrmMessage::showTimeLeft);
 }
 
 TfrmMessage::~TfrmMessage() = default;
 
 void TfrmMessage::ask(const QString& text, std::chrono::milliseconds interval)
 {
-    lblMessage->setText(text);
+    showText(text);
     Timer->setInterval(interval);
 }
 
@@ -50,7 +62,52 @@ void TfrmMessage::closeAfter(std::chrono::milliseconds interval)
 
 void TfrmMessage::tell(const QString& text)
 {
+    showText(text);
+}
+
+void TfrmMessage::showText(const QString& text)
+{
+    // The very large type, made smaller only as far as a text needs to fit the window's
+    // width on one line (Tahoma's stand-in runs wider than Tahoma at some resolutions).
+    QFont font = m_messageFont;
+    const int room = lblMessage->width();
+    while (font.pixelSize() > 8 && QFontMetrics(font).horizontalAdvance(text) > room)
+        font.setPixelSize(font.pixelSize() - 1);
+    if (font != lblMessage->font())
+        lblMessage->setFont(font);
     lblMessage->setText(text);
+}
+
+void TfrmMessage::wait()
+{
+    // The operator stopped the run: the test under way gets no answer from here on.
+    if (m_stopping)
+        return;
+    ShowModal();
+}
+
+void TfrmMessage::offerStop(std::function<void()> onStop)
+{
+    m_onStop = std::move(onStop);
+    m_stopping = false;
+    btnStop->setVisible(stopOffered());
+}
+
+void TfrmMessage::btnStopClick()
+{
+    if (!m_onStop || m_stopping)
+        return;
+    m_stopping = true;
+    m_onStop();
+    close();
+}
+
+void TfrmMessage::showTimeLeft()
+{
+    // In the wait's own seconds (the test time scale shortens them all alike).
+    const double scale = kv3::timeScale() > 0 ? kv3::timeScale() : 1.0;
+    const auto seconds = static_cast<long long>(std::ceil(Timer->timeLeft().count() / scale / 1000.0));
+    lblTimeLeft->setText(tr("剩余 %1 秒").arg(seconds));
 }
 
 QString TfrmMessage::text() const
@@ -77,6 +134,14 @@ void TfrmMessage::setVisible(bool visible)
     // A firing of the hidden window has no effect: no need to wake up for it.
     if (Timer)
         Timer->setWindowShown(isVisible());
+    if (m_timeLeftView) {
+        if (isVisible()) {
+            showTimeLeft();
+            m_timeLeftView->start();
+        } else {
+            m_timeLeftView->stop();
+        }
+    }
 }
 
 void TfrmMessage::TimerTimer(QObject* /*Sender*/)
@@ -86,7 +151,12 @@ void TfrmMessage::TimerTimer(QObject* /*Sender*/)
 
 void TfrmMessage::keyPressEvent(QKeyEvent* event)
 {
-    // The window has no control for ending the wait: Escape must not reject it.
+    // Escape stops an automatic run; otherwise it must not reject the wait, which has
+    // no control for ending it.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && stopOffered()) {
+        btnStopClick();
+        return;
+    }
     QWidget::keyPressEvent(event);
 }
 

@@ -6,6 +6,12 @@
 //     frmMessage->wait();               // shows it modally; returns when the timer fires
 // A reply handler running during the wait calls closeAfter() with a short interval
 // (and perhaps tell() with a text) so that the window closes that short time later.
+// Under the text the window shows the time left of its wait.
+//
+// During an automatic run the window offers a stop (offerStop): its 停止 button or Esc
+// ends the wait under way as a wait without an answer, and every later wait returns at
+// once, so the test under way ends as a test without an answer, until the offer is
+// withdrawn. Outside a run the window has no control for ending the wait.
 #pragma once
 
 #include "DesignScale.h"
@@ -13,10 +19,14 @@
 #include "procedures/Prompt.h"
 
 #include <QDialog>
+#include <QFont>
 #include <chrono>
+#include <functional>
 #include <memory>
 
 class QLabel;
+class QPushButton;
+class QTimer;
 
 namespace Ui {
 class TfrmMessage;
@@ -36,7 +46,17 @@ public:
     void ask(const QString& text, std::chrono::milliseconds interval) override;
     void closeAfter(std::chrono::milliseconds interval) override;
     void tell(const QString& text) override;
-    void wait() override { ShowModal(); }
+    // Returns at once after a stop (see offerStop).
+    void wait() override;
+
+    // While an automatic run is under way: 停止 and Esc end the wait and call onStop,
+    // and the later waits return at once. An empty function withdraws the offer.
+    void offerStop(std::function<void()> onStop);
+    bool stopOffered() const { return static_cast<bool>(m_onStop); }
+    // The operator stopped during this offer.
+    bool stopping() const { return m_stopping; }
+    // Acts as the 停止 button does; nothing when no stop is offered.
+    void btnStopClick();
 
     // What the prompt shows, and the timer's interval; both persist between waits.
     QString text() const;
@@ -59,12 +79,20 @@ protected:
 
 private:
     void placeOverMainWindow();
+    void showTimeLeft();
+    void showText(const QString& text);
 
     QLabel* lblMessage = nullptr;
+    QLabel* lblTimeLeft = nullptr;
+    QPushButton* btnStop = nullptr;
+    QTimer* m_timeLeftView = nullptr; // refreshes lblTimeLeft while shown
     // Counts down from creation, shown or hidden; the wait can never last longer than its
     // interval. It fires only while the window is shown.
     PromptTimer* Timer = nullptr;
 
     std::unique_ptr<Ui::TfrmMessage> ui;
     bool m_placed = false;
+    QFont m_messageFont; // lblMessage's as designed
+    std::function<void()> m_onStop;
+    bool m_stopping = false;
 };

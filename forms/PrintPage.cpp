@@ -28,10 +28,13 @@ QByteArray pathOf(const QComboBox& list)
 } // namespace
 
 PrintPage::PrintPage(kv3::RunRecording& records, QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::PrintPage>()), m_records(records)
+    : TestPage(parent), ui(std::make_unique<Ui::PrintPage>()), m_records(records)
 {
     ui->setupUi(this);
-    kv3::onClick(ui->btnPrint, this, [this] { btnPrintClick(); });
+    onTest(ui->btnPrint, kv3::stepName::kPrint, [this] {
+        btnPrintClick();
+        return std::optional(kv3::Verdict::pass());
+    });
     // activated, not currentIndexChanged: the list's own filling must not load a picture.
     connect(ui->cbbPrintImage, &QComboBox::activated, this,
             [this] { kv3::guarded([&] { cbbPrintImageChange(); }); });
@@ -51,8 +54,16 @@ void PrintPage::fillPictureList()
 
 void PrintPage::cbbPrintImageChange()
 {
-    // A load that fails leaves the previous picture in place.
-    m_picture = kv3::loadPictureFile(pathOf(*ui->cbbPrintImage));
+    // A load that fails leaves the previous picture in place, and the list goes back to
+    // that picture's entry: the list names what the preview shows and Print prints.
+    try {
+        m_picture = kv3::loadPictureFile(pathOf(*ui->cbbPrintImage));
+    } catch (...) {
+        if (m_loadedIndex >= 0)
+            ui->cbbPrintImage->setCurrentIndex(m_loadedIndex);
+        throw;
+    }
+    m_loadedIndex = ui->cbbPrintImage->currentIndex();
     ui->Image->setPixmap(QPixmap::fromImage(m_picture));
 }
 

@@ -1,6 +1,8 @@
 // Print page: the test pictures, the cutter and the picture print.
 #pragma once
 
+#include "TestPage.h"
+
 #include <QImage>
 #include <QWidget>
 #include <memory>
@@ -12,7 +14,7 @@ namespace kv3 {
 class RunRecording;
 }
 
-class PrintPage : public QWidget
+class PrintPage : public TestPage
 {
     Q_OBJECT
 public:
@@ -34,4 +36,5 @@ private:
     kv3::RunRecording& m_records;
     // The preview's picture: the last one that loaded; what the print button prints.
     QImage m_picture;
+    int m_loadedIndex = -1; // the list entry whose picture m_picture is
 };

@@ -19,6 +19,17 @@ void PromptTimer::setInterval(uint32_t ms)
     arm();
 }
 
+std::chrono::milliseconds PromptTimer::timeLeft() const
+{
+    if (m_period.count() == 0)
+        return std::chrono::milliseconds(0);
+    const Clock::time_point now = Clock::now();
+    Clock::time_point next = m_nextFiring;
+    if (next <= now) // firings passed over while hidden
+        next += m_period * ((now - next) / m_period + 1);
+    return std::chrono::ceil<std::chrono::milliseconds>(next - now);
+}
+
 void PromptTimer::setWindowShown(bool shown)
 {
     m_windowShown = shown;

@@ -21,6 +21,8 @@ public:
     explicit PromptTimer(uint32_t intervalMs, QObject* parent = nullptr);
 
     uint32_t Interval() const { return m_interval; }
+    // Real time until the next firing of the countdown; 0 with the timer stopped.
+    std::chrono::milliseconds timeLeft() const;
     // Restarts the countdown: the next firing comes one interval after this call.
     // 0 stops the timer until a non-zero interval is set.
     void setInterval(uint32_t ms);

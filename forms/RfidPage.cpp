@@ -7,11 +7,12 @@
 #include "ui_RfidPage.h"
 
 RfidPage::RfidPage(kv3::Terminal& terminal, kv3::Prompt& prompt, kv3::RunRecording& records, QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::RfidPage>()), m_terminal(terminal), m_prompt(prompt),
+    : TestPage(parent), ui(std::make_unique<Ui::RfidPage>()), m_terminal(terminal), m_prompt(prompt),
       m_records(records)
 {
     ui->setupUi(this);
-    kv3::onClick(ui->btnRFIDRead, this, [this] { btnRFIDReadClick(); });
+    onTest(ui->btnRFIDRead, kv3::stepName::kRfid,
+           [this] { return std::optional(kv3::verdictOf(btnRFIDReadClick())); });
 }
 
 RfidPage::~RfidPage() = default;

@@ -1,6 +1,7 @@
 // RFID page: reads a contactless card and shows its four number bytes and their value.
 #pragma once
 
+#include "TestPage.h"
 #include "procedures/Results.h"
 
 #include <QWidget>
@@ -15,7 +16,7 @@ class RunRecording;
 class Terminal;
 } // namespace kv3
 
-class RfidPage : public QWidget
+class RfidPage : public TestPage
 {
     Q_OBJECT
 public:

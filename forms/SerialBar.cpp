@@ -1,10 +1,12 @@
 #include "SerialBar.h"
 
 #include "DesignScale.h"
+#include "Verdict.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <algorithm>
 
 namespace {
 // Design pixels at 110 dpi, as the .ui files: the run count's caption's font, and a
@@ -13,23 +15,53 @@ constexpr int kFontHeight = 10;
 constexpr int kFieldWidth = 150;
 // The tab row's width beside the widest page caption's tab.
 constexpr int kBarWidth = 540;
+// The verdict as large as the tab row leaves it.
+constexpr int kVerdictFontHeight = 16;
+// More than the tab row ever is: the bar takes all of its height.
+constexpr int kRowHeight = 40;
+
+const QColor kPassColour(0x1B, 0x8A, 0x2F);
+const QColor kFailColour(0xC6, 0x28, 0x28);
+
+// A label on a band of colour, white bold text.
+QLabel* bandLabel(const QString& name, const QColor& colour, int fontPx, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setAutoFillBackground(true);
+    label->setAlignment(Qt::AlignCenter);
+    QFont font = label->font();
+    font.setPixelSize(fontPx);
+    font.setBold(true);
+    label->setFont(font);
+    QPalette colours = label->palette();
+    colours.setColor(QPalette::Window, colour);
+    colours.setColor(QPalette::WindowText, Qt::white);
+    label->setPalette(colours);
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    label->hide();
+    return label;
+}
 } // namespace
 
 SerialBar::SerialBar(const kv3::DesignScale& scale, QWidget* parent)
-    : QWidget(parent), m_width(scale.px(kBarWidth))
+    : QWidget(parent), m_width(scale.px(kBarWidth)), m_rowHeight(scale.px(kRowHeight))
 {
     QFont small = font();
     small.setPixelSize(scale.px(kFontHeight));
 
-    lblRecordWarning = new QLabel(this);
-    lblRecordWarning->setObjectName(QStringLiteral("lblRecordWarning"));
-    lblRecordWarning->setTextFormat(Qt::PlainText);
-    lblRecordWarning->setFont(small);
-    QPalette warningColours = lblRecordWarning->palette();
-    warningColours.setColor(QPalette::WindowText, Qt::red);
-    lblRecordWarning->setPalette(warningColours);
-    lblRecordWarning->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    lblRecordWarning->hide();
+    // Tests that go unrecorded must not pass unnoticed: a red band over the free width.
+    lblRecordWarning = bandLabel(QStringLiteral("lblRecordWarning"), kFailColour, scale.px(12), this);
+    lblRecordWarning->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    lblRecordWarning->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+
+    lblDemo = bandLabel(QStringLiteral("lblDemo"), QColor(0xE6, 0x8A, 0x00), scale.px(12), this);
+    lblDemo->setText(tr("演示模式"));
+    lblDemo->setMargin(scale.px(3));
+
+    lblVerdict = bandLabel(QStringLiteral("lblVerdict"), kPassColour, scale.px(kVerdictFontHeight), this);
+    lblVerdict->setMargin(scale.px(4));
 
     lblBacklog = new QLabel(this);
     lblBacklog->setObjectName(QStringLiteral("lblBacklog"));
@@ -43,14 +75,14 @@ SerialBar::SerialBar(const kv3::DesignScale& scale, QWidget* parent)
     lblTerminal->setFont(small);
     lblTerminal->hide();
 
-    lblSerial = new QLabel(QStringLiteral("序列号"), this);
+    lblSerial = new QLabel(tr("序列号"), this);
     lblSerial->setObjectName(QStringLiteral("lblSerial"));
     lblSerial->setTextFormat(Qt::PlainText);
     lblSerial->setFont(small);
 
     edtSerial = new QLineEdit(this);
     edtSerial->setObjectName(QStringLiteral("edtSerial"));
-    edtSerial->setAccessibleName(QStringLiteral("序列号"));
+    edtSerial->setAccessibleName(tr("序列号"));
     edtSerial->setFont(small);
     edtSerial->setFixedWidth(scale.px(kFieldWidth));
     // As high as the tab row lets the bar be.
@@ -59,17 +91,21 @@ SerialBar::SerialBar(const kv3::DesignScale& scale, QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(scale.px(4), 0, scale.px(2), 0);
     row->setSpacing(scale.px(4));
+    row->addWidget(lblDemo);
     row->addWidget(lblRecordWarning, 1);
     row->addStretch(); // the room of a hidden warning: the caption stays beside the field
     row->addWidget(lblBacklog);
     row->addWidget(lblTerminal);
+    row->addWidget(lblVerdict);
     row->addWidget(lblSerial);
     row->addWidget(edtSerial);
 }
 
 QSize SerialBar::sizeHint() const
 {
-    return {m_width, QWidget::sizeHint().height()};
+    // As high as the tab row (the page control gives a corner widget no more than that),
+    // so that the verdict's large type has the whole row.
+    return {m_width, std::max(QWidget::sizeHint().height(), m_rowHeight)};
 }
 
 void SerialBar::showWarning(const QString& warning)
@@ -80,17 +116,38 @@ void SerialBar::showWarning(const QString& warning)
     elideWarning();
 }
 
+void SerialBar::showVerdict(const kv3::Verdict& verdict)
+{
+    const QString text = verdict.passed ? tr("通过") : tr("失败：%1").arg(verdict.failingStep);
+    lblVerdict->setText(text);
+    lblVerdict->setToolTip(text);
+    QPalette colours = lblVerdict->palette();
+    colours.setColor(QPalette::Window, verdict.passed ? kPassColour : kFailColour);
+    lblVerdict->setPalette(colours);
+    lblVerdict->show();
+}
+
+void SerialBar::clearVerdict()
+{
+    lblVerdict->clear();
+    lblVerdict->hide();
+}
+
+void SerialBar::showDemoMode(bool demo)
+{
+    lblDemo->setVisible(demo);
+}
+
 void SerialBar::showBacklog(qint64 runs, const QString& fault)
 {
-    lblBacklog->setText(QStringLiteral("未上传 %1").arg(runs));
-    lblBacklog->setToolTip(fault.isEmpty() ? QStringLiteral("%1 次运行等待上传到线体服务器").arg(runs)
-                                           : fault);
+    lblBacklog->setText(tr("未上传 %1").arg(runs));
+    lblBacklog->setToolTip(fault.isEmpty() ? tr("%1 次运行等待上传到线体服务器").arg(runs) : fault);
     lblBacklog->setVisible(runs > 0);
 }
 
 void SerialBar::showTerminal(const QString& place)
 {
-    lblTerminal->setText(QStringLiteral("终端 %1").arg(place));
+    lblTerminal->setText(tr("终端 %1").arg(place));
     lblTerminal->setVisible(!place.isEmpty());
 }
 

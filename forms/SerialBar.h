@@ -1,6 +1,7 @@
 // The bar in the page control's tab row: the unit's serial "序列号", which every test
-// button records its run with, and the warning shown while runs cannot be recorded. It
-// sits beside the page's tab, so every page shows which unit it records.
+// button records its run with, the last test's verdict beside it, the warning shown
+// while runs cannot be recorded (a red band) and demo mode. It sits beside the page's
+// tab, so every page shows which unit it records.
 #pragma once
 
 #include <QWidget>
@@ -10,7 +11,8 @@ class QLineEdit;
 
 namespace kv3 {
 class DesignScale;
-}
+struct Verdict;
+} // namespace kv3
 
 class SerialBar : public QWidget
 {
@@ -23,6 +25,13 @@ public:
     QLabel* lblRecordWarning = nullptr; // hidden while there is no warning
     QLabel* lblBacklog = nullptr;       // runs not yet on the line's server; hidden at none
     QLabel* lblTerminal = nullptr;      // the terminal in use, where several could be; else hidden
+    QLabel* lblVerdict = nullptr;       // the last test's verdict; hidden while a test runs
+    QLabel* lblDemo = nullptr;          // "演示模式"; hidden outside demo mode
+
+    // "通过" on green, or "失败" and the failing step on red, in large type.
+    void showVerdict(const kv3::Verdict& verdict);
+    void clearVerdict();
+    void showDemoMode(bool demo);
 
     // Shows the warning, elided to the bar's room with the whole text as its tip; an
     // empty one hides it.
@@ -43,4 +52,5 @@ private:
     void elideWarning();
     QString m_warning;
     int m_width = 0;
+    int m_rowHeight = 0;
 };

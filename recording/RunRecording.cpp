@@ -5,7 +5,7 @@
 namespace kv3 {
 
 namespace {
-const QString kNotKept = QStringLiteral("记录未保存: ");
+const char* const kNotKept = QT_TRANSLATE_NOOP("kv3::RunRecording", "记录未保存: ");
 } // namespace
 
 RunRecording::RunRecording(const std::optional<RecordSetup>& setup, std::function<QString()> serial,
@@ -19,7 +19,7 @@ RunRecording::RunRecording(const std::optional<RecordSetup>& setup, std::functio
     // The operator comes from a setting: a name a record cannot take costs the records,
     // never the tests.
     if (const QString problem = operatorProblem(settings.operatorName); !problem.isEmpty()) {
-        setWarning(kNotKept + problem);
+        setWarning(tr(kNotKept) + problem);
         return;
     }
     m_writer = std::make_unique<RecordWriter>(settings.databasePath);
@@ -27,7 +27,7 @@ RunRecording::RunRecording(const std::optional<RecordSetup>& setup, std::functio
     // that lost a piece writes nothing more, so a piece written after a fault is a later
     // run's: the database takes records again.
     connect(m_writer.get(), &RecordWriter::fault, this,
-            [this](const StoreError& error) { setWarning(kNotKept + error.message); });
+            [this](const StoreError& error) { setWarning(tr(kNotKept) + error.message); });
     connect(m_writer.get(), &RecordWriter::written, this, [this] { setWarning({}); });
 
     if (settings.server.isEmpty())

@@ -2,6 +2,7 @@
 
 #include "LoginName.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -22,15 +23,17 @@ QString settingOr(const QSettings& settings, const QString& key, const QString& 
 QString textProblem(const QString& what, const QString& text)
 {
     if (text.size() > kMaxNameLength)
-        return QStringLiteral("The %1 is longer than %2 characters").arg(what).arg(kMaxNameLength);
+        return QCoreApplication::translate("records", "The %1 is longer than %2 characters")
+            .arg(what)
+            .arg(kMaxNameLength);
     for (const QChar c : text) {
         const char16_t u = c.unicode();
         if (u < 0x20 || (u >= 0x7f && u <= 0x9f))
-            return QStringLiteral("The %1 holds a control character (U+%2)")
+            return QCoreApplication::translate("records", "The %1 holds a control character (U+%2)")
                 .arg(what, QString::number(u, 16).toUpper().rightJustified(4, u'0'));
     }
     if (!text.isValidUtf16())
-        return QStringLiteral("The %1 holds half of a character").arg(what);
+        return QCoreApplication::translate("records", "The %1 holds half of a character").arg(what);
     return {};
 }
 
@@ -52,22 +55,25 @@ QString defaultDatabasePath()
 
 QString serialProblem(const QString& serial, const QString& pattern)
 {
-    if (QString problem = textProblem(QStringLiteral("serial"), serial); !problem.isEmpty())
+    if (QString problem = textProblem(QCoreApplication::translate("records", "serial"), serial);
+        !problem.isEmpty())
         return problem;
     if (pattern.isEmpty())
         return {};
     const QRegularExpression expression(QRegularExpression::anchoredPattern(pattern));
     if (!expression.isValid())
-        return QStringLiteral("The serial pattern \"%1\" is no regular expression: %2")
+        return QCoreApplication::translate("records",
+                                           "The serial pattern \"%1\" is no regular expression: %2")
             .arg(pattern, expression.errorString());
     if (!expression.match(serial).hasMatch())
-        return QStringLiteral("The serial \"%1\" does not match the pattern \"%2\"").arg(serial, pattern);
+        return QCoreApplication::translate("records", "The serial \"%1\" does not match the pattern \"%2\"")
+            .arg(serial, pattern);
     return {};
 }
 
 QString operatorProblem(const QString& name)
 {
-    return textProblem(QStringLiteral("operator's name"), name);
+    return textProblem(QCoreApplication::translate("records", "operator's name"), name);
 }
 
 } // namespace kv3

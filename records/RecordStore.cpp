@@ -2,6 +2,7 @@
 
 #include "StoreSchema.h"
 
+#include <QCoreApplication>
 #include <QSqlError>
 
 namespace kv3 {
@@ -23,7 +24,8 @@ StoreResult<std::unique_ptr<RecordStore>> RecordStore::open(const QString& path,
 
 StoreStatus RecordStore::writeFault(const QSqlQuery& query) const
 {
-    return m_connection->fault(query.lastError(), QStringLiteral("write the test record to"));
+    return m_connection->fault(query.lastError(),
+                               QCoreApplication::translate("records", "write the test record to"));
 }
 
 StoreStatus RecordStore::prepared(std::optional<QSqlQuery>& query, const char* sql)

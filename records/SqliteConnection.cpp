@@ -1,5 +1,6 @@
 #include "SqliteConnection.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -47,17 +48,17 @@ QString explanation(StoreError::Kind kind, const QString& sqliteText)
 {
     switch (kind) {
     case StoreError::Kind::Locked:
-        return QStringLiteral("another program holds the database locked");
+        return QCoreApplication::translate("records", "another program holds the database locked");
     case StoreError::Kind::ReadOnly:
-        return QStringLiteral("the database is read-only");
+        return QCoreApplication::translate("records", "the database is read-only");
     case StoreError::Kind::DiskFull:
-        return QStringLiteral("the disk is full");
+        return QCoreApplication::translate("records", "the disk is full");
     case StoreError::Kind::NotADatabase:
-        return QStringLiteral("the file is not a record database or is damaged");
+        return QCoreApplication::translate("records", "the file is not a record database or is damaged");
     case StoreError::Kind::CannotOpen:
-        return QStringLiteral("the file cannot be opened");
+        return QCoreApplication::translate("records", "the file cannot be opened");
     default:
-        return sqliteText.isEmpty() ? QStringLiteral("unknown fault") : sqliteText;
+        return sqliteText.isEmpty() ? QCoreApplication::translate("records", "unknown fault") : sqliteText;
     }
 }
 
@@ -69,7 +70,7 @@ StoreError SqliteConnection::fault(const QSqlError& error, const QString& doing)
     const int code = error.nativeErrorCode().toInt(&numeric);
     const StoreError::Kind kind = numeric ? kindOf(code) : StoreError::Kind::Other;
     const QString sqliteText = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-    return {kind, QStringLiteral("Cannot %1 \"%2\": %3")
+    return {kind, QCoreApplication::translate("records", "Cannot %1 \"%2\": %3")
                       .arg(doing, QDir::toNativeSeparators(m_path), explanation(kind, sqliteText))};
 }
 
@@ -80,17 +81,21 @@ StoreResult<std::unique_ptr<SqliteConnection>> SqliteConnection::open(const QStr
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
         return StoreError{
             StoreError::Kind::CannotOpen,
-            QStringLiteral("Cannot open \"%1\": Qt's SQLite driver is not installed").arg(shown)};
+            QCoreApplication::translate("records", "Cannot open \"%1\": Qt's SQLite driver is not installed")
+                .arg(shown)};
     const QFileInfo file(path);
     if (access == Access::ReadOnly && !file.exists())
-        return StoreError{StoreError::Kind::CannotOpen,
-                          QStringLiteral("There is no record database \"%1\"").arg(shown)};
+        return StoreError{
+            StoreError::Kind::CannotOpen,
+            QCoreApplication::translate("records", "There is no record database \"%1\"").arg(shown)};
     if (file.isDir())
-        return StoreError{StoreError::Kind::CannotOpen,
-                          QStringLiteral("Cannot open \"%1\": it is a folder").arg(shown)};
+        return StoreError{
+            StoreError::Kind::CannotOpen,
+            QCoreApplication::translate("records", "Cannot open \"%1\": it is a folder").arg(shown)};
     if (access == Access::ReadWrite && !QDir().mkpath(file.absolutePath()))
-        return StoreError{StoreError::Kind::CannotOpen,
-                          QStringLiteral("Cannot make the folder of \"%1\"").arg(shown)};
+        return StoreError{
+            StoreError::Kind::CannotOpen,
+            QCoreApplication::translate("records", "Cannot make the folder of \"%1\"").arg(shown)};
 
     std::unique_ptr<SqliteConnection> connection(new SqliteConnection(
         QStringLiteral("kv3-records-") + QUuid::createUuid().toString(QUuid::WithoutBraces), path));
@@ -100,7 +105,7 @@ StoreResult<std::unique_ptr<SqliteConnection>> SqliteConnection::open(const QStr
     if (access == Access::ReadOnly)
         connectOptions += QStringLiteral(";QSQLITE_OPEN_READONLY");
     db.setConnectOptions(connectOptions);
-    const QString doing = QStringLiteral("open the record database");
+    const QString doing = QCoreApplication::translate("records", "open the record database");
     if (!db.open())
         return connection->fault(db.lastError(), doing);
 
@@ -141,7 +146,8 @@ StoreResult<std::unique_ptr<SqliteConnection>> SqliteConnection::open(const QStr
             return connection->fault(mode.lastError(), doing);
         if (mode.value(0).toString().compare(QStringLiteral("wal"), Qt::CaseInsensitive) != 0)
             return StoreError{StoreError::Kind::Other,
-                              QStringLiteral("Cannot open \"%1\" with a write-ahead log (journal mode %2)")
+                              QCoreApplication::translate(
+                                  "records", "Cannot open \"%1\" with a write-ahead log (journal mode %2)")
                                   .arg(shown, mode.value(0).toString())};
     }
     return {std::move(connection)};

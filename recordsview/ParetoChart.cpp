@@ -1,23 +1,24 @@
 #include "ParetoChart.h"
 
+#include <QCoreApplication>
 #include <qcustomplot.h>
 
 namespace records {
 
 ParetoChart::ParetoChart(QCustomPlot& plot) : m_plot(plot)
 {
-    m_plot.xAxis->setLabel(QStringLiteral("步骤"));
-    m_plot.yAxis->setLabel(QStringLiteral("失败次数"));
+    m_plot.xAxis->setLabel(QCoreApplication::translate("records", "步骤"));
+    m_plot.yAxis->setLabel(QCoreApplication::translate("records", "失败次数"));
     m_plot.yAxis2->setVisible(true);
-    m_plot.yAxis2->setLabel(QStringLiteral("累计 (%)"));
+    m_plot.yAxis2->setLabel(QCoreApplication::translate("records", "累计 (%)"));
     m_plot.yAxis2->setRange(0, 105);
     auto* bars = new QCPBars(m_plot.xAxis, m_plot.yAxis);
-    bars->setName(QStringLiteral("失败次数"));
+    bars->setName(QCoreApplication::translate("records", "失败次数"));
     bars->setWidth(0.6);
     bars->setBrush(QColor(205, 92, 92));
     bars->setPen(Qt::NoPen);
     QCPGraph* cumulative = m_plot.addGraph(m_plot.xAxis, m_plot.yAxis2);
-    cumulative->setName(QStringLiteral("累计"));
+    cumulative->setName(QCoreApplication::translate("records", "累计"));
     cumulative->setPen(QPen(QColor(40, 40, 40), 2));
     cumulative->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, 6));
 }

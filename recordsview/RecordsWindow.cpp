@@ -2,6 +2,7 @@
 
 #include "ui_RecordsWindow.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -20,7 +21,7 @@ QString fileFilter(kv3::ExportFormat format)
     case kv3::ExportFormat::Csv:
         return QStringLiteral("CSV (*.csv)");
     case kv3::ExportFormat::JsonLines:
-        return QStringLiteral("JSON lines (*.jsonl)");
+        return QCoreApplication::translate("records", "JSON lines (*.jsonl)");
     }
     return {};
 }
@@ -57,12 +58,12 @@ RecordsWindow::RecordsWindow(const QString& databasePath, QWidget* parent)
     const QDate today = QDate::currentDate();
     m_ui->sinceEdit->setDate(today.addDays(-30));
     m_ui->untilEdit->setDate(today);
-    m_ui->outcomeCombo->addItem(QStringLiteral("全部"), QString());
+    m_ui->outcomeCombo->addItem(QCoreApplication::translate("records", "全部"), QString());
     for (auto outcome : {kv3::Outcome::Pass, kv3::Outcome::Fail, kv3::Outcome::Aborted,
                          kv3::Outcome::NotReady, kv3::Outcome::Error})
         m_ui->outcomeCombo->addItem(outcomeLabel(outcome), kv3::outcomeName(outcome));
     m_ui->outcomeCombo->addItem(outcomeLabel(std::nullopt), kv3::kUnfinished);
-    m_ui->stationCombo->addItem(QStringLiteral("全部"), QString());
+    m_ui->stationCombo->addItem(QCoreApplication::translate("records", "全部"), QString());
 
     connect(m_ui->dateCheck, &QCheckBox::toggled, m_ui->sinceEdit, &QWidget::setEnabled);
     connect(m_ui->dateCheck, &QCheckBox::toggled, m_ui->untilEdit, &QWidget::setEnabled);
@@ -81,7 +82,8 @@ RecordsWindow::RecordsWindow(const QString& databasePath, QWidget* parent)
     m_chooseFile = [this](kv3::ExportFormat format) {
         const QString suggested = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
                                       .filePath(QStringLiteral("kv3-records.") + kv3::exportSuffix(format));
-        return QFileDialog::getSaveFileName(this, QStringLiteral("导出"), suggested, fileFilter(format));
+        return QFileDialog::getSaveFileName(this, QCoreApplication::translate("records", "导出"), suggested,
+                                            fileFilter(format));
     };
     openDatabase(databasePath);
 }
@@ -92,8 +94,8 @@ void RecordsWindow::openDatabase(const QString& path)
 {
     m_path = path;
     m_store.reset();
-    m_ui->databaseLabel->setText(
-        QStringLiteral("数据库：%1").arg(kv3::isServerUri(path) ? path : QDir::toNativeSeparators(path)));
+    m_ui->databaseLabel->setText(QCoreApplication::translate("records", "数据库：%1")
+                                     .arg(kv3::isServerUri(path) ? path : QDir::toNativeSeparators(path)));
     refresh();
 }
 
@@ -124,7 +126,7 @@ void RecordsWindow::fillStations()
         return;
     const QString chosen = m_ui->stationCombo->currentData().toString();
     m_ui->stationCombo->clear();
-    m_ui->stationCombo->addItem(QStringLiteral("全部"), QString());
+    m_ui->stationCombo->addItem(QCoreApplication::translate("records", "全部"), QString());
     for (const QString& name : names.value())
         m_ui->stationCombo->addItem(name, name);
     m_ui->stationCombo->setCurrentIndex(std::max(0, m_ui->stationCombo->findData(chosen)));
@@ -169,8 +171,9 @@ void RecordsWindow::refresh()
     m_yield->show(yield.value());
     m_stationYield->show(perStation.value());
     m_pareto->show(failing.value());
-    statusBar()->showMessage(runs->size() == kListedRuns ? QStringLiteral("最新的 %1 次运行").arg(kListedRuns)
-                                                         : QStringLiteral("%1 次运行").arg(runs->size()));
+    statusBar()->showMessage(runs->size() == kListedRuns
+                                 ? QCoreApplication::translate("records", "最新的 %1 次运行").arg(kListedRuns)
+                                 : QCoreApplication::translate("records", "%1 次运行").arg(runs->size()));
     if (!runs->isEmpty())
         m_ui->runsView->selectRow(0);
 }
@@ -212,7 +215,7 @@ void RecordsWindow::exportAs(kv3::ExportFormat format)
     kv3::StoreStatus fault;
     if (!file.open(QIODevice::WriteOnly))
         fault = kv3::StoreError{kv3::StoreError::Kind::Other,
-                                QStringLiteral("Cannot write \"%1\": %2")
+                                QCoreApplication::translate("records", "Cannot write \"%1\": %2")
                                     .arg(QDir::toNativeSeparators(path), file.errorString())};
     if (!fault)
         fault = kv3::exportRuns(
@@ -222,20 +225,22 @@ void RecordsWindow::exportAs(kv3::ExportFormat format)
             format, file);
     if (!fault && !file.commit())
         fault = kv3::StoreError{kv3::StoreError::Kind::Other,
-                                QStringLiteral("Cannot write \"%1\": %2")
+                                QCoreApplication::translate("records", "Cannot write \"%1\": %2")
                                     .arg(QDir::toNativeSeparators(path), file.errorString())};
     if (fault) {
         showProblem(fault->message);
         return;
     }
     showProblem({});
-    statusBar()->showMessage(QStringLiteral("已导出到 %1").arg(QDir::toNativeSeparators(path)));
+    statusBar()->showMessage(
+        QCoreApplication::translate("records", "已导出到 %1").arg(QDir::toNativeSeparators(path)));
 }
 
 void RecordsWindow::chooseDatabase()
 {
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("打开数据库"), m_path,
-                                                      QStringLiteral("SQLite (*.sqlite *.db);;*"));
+    const QString path =
+        QFileDialog::getOpenFileName(this, QCoreApplication::translate("records", "打开数据库"), m_path,
+                                     QStringLiteral("SQLite (*.sqlite *.db);;*"));
     if (!path.isEmpty())
         openDatabase(path);
 }

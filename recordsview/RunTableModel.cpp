@@ -1,24 +1,25 @@
 #include "RunTableModel.h"
 
 #include <QBrush>
+#include <QCoreApplication>
 
 namespace records {
 
 QString outcomeLabel(const std::optional<kv3::Outcome>& outcome)
 {
     if (!outcome)
-        return QStringLiteral("未完成");
+        return QCoreApplication::translate("records", "未完成");
     switch (*outcome) {
     case kv3::Outcome::Pass:
-        return QStringLiteral("通过");
+        return QCoreApplication::translate("records", "通过");
     case kv3::Outcome::Fail:
-        return QStringLiteral("失败");
+        return QCoreApplication::translate("records", "失败");
     case kv3::Outcome::Aborted:
-        return QStringLiteral("中止");
+        return QCoreApplication::translate("records", "中止");
     case kv3::Outcome::NotReady:
-        return QStringLiteral("未就绪");
+        return QCoreApplication::translate("records", "未就绪");
     case kv3::Outcome::Error:
-        return QStringLiteral("错误");
+        return QCoreApplication::translate("records", "错误");
     }
     return {};
 }
@@ -77,10 +78,11 @@ QVariant RunTableModel::headerData(int section, Qt::Orientation orientation, int
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    static const QStringList headers{QStringLiteral("开始时间"), QStringLiteral("序列号"),
-                                     QStringLiteral("测试"),     QStringLiteral("结果"),
-                                     QStringLiteral("时长 (s)"), QStringLiteral("工位"),
-                                     QStringLiteral("操作员"),   QStringLiteral("原因")};
+    static const QStringList headers{
+        QCoreApplication::translate("records", "开始时间"), QCoreApplication::translate("records", "序列号"),
+        QCoreApplication::translate("records", "测试"),     QCoreApplication::translate("records", "结果"),
+        QCoreApplication::translate("records", "时长 (s)"), QCoreApplication::translate("records", "工位"),
+        QCoreApplication::translate("records", "操作员"),   QCoreApplication::translate("records", "原因")};
     return headers.value(section);
 }
 

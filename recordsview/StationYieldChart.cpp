@@ -1,16 +1,17 @@
 #include "StationYieldChart.h"
 
+#include <QCoreApplication>
 #include <qcustomplot.h>
 
 namespace records {
 
 StationYieldChart::StationYieldChart(QCustomPlot& plot) : m_plot(plot)
 {
-    m_plot.xAxis->setLabel(QStringLiteral("工位"));
-    m_plot.yAxis->setLabel(QStringLiteral("直通率 (%)"));
+    m_plot.xAxis->setLabel(QCoreApplication::translate("records", "工位"));
+    m_plot.yAxis->setLabel(QCoreApplication::translate("records", "直通率 (%)"));
     m_plot.yAxis->setRange(0, 105);
     auto* bars = new QCPBars(m_plot.xAxis, m_plot.yAxis);
-    bars->setName(QStringLiteral("直通率"));
+    bars->setName(QCoreApplication::translate("records", "直通率"));
     bars->setWidth(0.6);
     bars->setBrush(QColor(60, 150, 110));
     bars->setPen(Qt::NoPen);

@@ -1,5 +1,6 @@
 #include "YieldChart.h"
 
+#include <QCoreApplication>
 #include <qcustomplot.h>
 
 namespace records {
@@ -22,11 +23,11 @@ YieldChart::YieldChart(QCustomPlot& plot) : m_plot(plot)
     ticker->setDateTimeFormat(QStringLiteral("MM-dd"));
     ticker->setDateTimeSpec(Qt::UTC);
     m_plot.xAxis->setTicker(ticker);
-    m_plot.xAxis->setLabel(QStringLiteral("日期"));
-    m_plot.yAxis->setLabel(QStringLiteral("直通率 (%)"));
+    m_plot.xAxis->setLabel(QCoreApplication::translate("records", "日期"));
+    m_plot.yAxis->setLabel(QCoreApplication::translate("records", "直通率 (%)"));
     m_plot.yAxis->setRange(0, 105);
     auto* bars = new QCPBars(m_plot.xAxis, m_plot.yAxis);
-    bars->setName(QStringLiteral("直通率"));
+    bars->setName(QCoreApplication::translate("records", "直通率"));
     bars->setWidth(kDaySeconds * 0.7);
     bars->setBrush(QColor(70, 130, 180));
     bars->setPen(Qt::NoPen);

@@ -103,7 +103,7 @@ exec_line=$(sed -n '/^\[Desktop Action demo\]/,$ s/^Exec=//p' "$target/usr/share
 status=0
 in_root timeout 15 env QT_QPA_PLATFORM=offscreen $exec_line >"$log" 2>&1 || status=$?
 [[ $status == 124 ]] || fail "\"$exec_line\" ended with status $status before it was stopped"
-[[ -f "$target/root/Documents/KV3 Bench/Image/test-pattern.bmp" ]] || fail "the window made no ~/Documents/KV3 Bench/Image"
+[[ -f "$target/root/Documents/KV3 Bench/Image/TEST.BMP" ]] || fail "the window made no ~/Documents/KV3 Bench/Image"
 echo "the window ran offscreen (\"$exec_line\") in ~/Documents/KV3 Bench"
 
 in_root env MANPAGER=cat MANWIDTH=80 man kv3-test >"$log" 2>&1 || fail "man kv3-test failed"

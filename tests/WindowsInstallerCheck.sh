@@ -85,7 +85,7 @@ msiexec /i "$(windows_path "$work/old.msi")" /qn || fail "msiexec /i of version 
 msiexec /i "$(windows_path "$msi")" /qn || fail "msiexec /i of the installer failed"
 [[ $(installations) == 1 ]] || fail "after the upgrade there are $(installations) uninstall entries, not 1"
 for file in kv3-bench.exe kv3-test.exe kv3-hid.exe kv3-records.exe Qt6Core.dll platforms/qwindows.dll \
-    Image/test-pattern.bmp licences/Qt-LGPL-3.0.txt README.txt; do
+    Image/TEST.BMP licences/Qt-LGPL-3.0.txt README.txt; do
     [[ -f "$programs/$file" ]] || fail "Program Files\\KV3 Bench\\$file is missing"
 done
 echo "installed over version 0.9.0: one installation in Program Files\\KV3 Bench"
@@ -134,7 +134,7 @@ done
 echo "the demo-mode entry opened the main window \"$title\""
 # Its start-up listed the picture folder of the folder it runs in: the window shows
 # only after that found a picture.
-[[ -f "$user_folder/Image/test-pattern.bmp" ]] || fail "no Documents\\KV3 Bench\\Image\\test-pattern.bmp"
+[[ -f "$user_folder/Image/TEST.BMP" ]] || fail "no Documents\\KV3 Bench\\Image\\TEST.BMP"
 # The automatic test's Start, at the page's bottom left (at Wine's 96 dpi), holds the
 # log of the folder the window runs in before anything is logged.
 xdotool mousemove --window "$window" 65 385 click 1
@@ -159,7 +159,7 @@ for file in kv3-bench.exe kv3-test.exe Qt6Core.dll platforms/qwindows.dll README
     [[ ! -e "$programs/$file" ]] || fail "Program Files\\KV3 Bench\\$file stayed"
 done
 [[ ! -e $common_menu && ! -e $users_menu ]] || fail "the Start-menu folder stayed"
-[[ -f "$user_folder/Image/test-pattern.bmp" ]] || fail "the user's folder went with the programs"
+[[ -f "$user_folder/Image/TEST.BMP" ]] || fail "the user's folder went with the programs"
 [[ -f "$drive_c/users/$(whoami)/AppData/Roaming/kv3-bench/kv3-bench/records.sqlite.kept" ]] ||
     fail "the user's records went with the programs"
 echo "msiexec /x removed the programs and the Start-menu entries; the user's folder and records stay"

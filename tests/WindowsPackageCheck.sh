@@ -15,7 +15,8 @@
 set -euo pipefail
 wine=$1
 zip=$2
-title='KV3测试工具'
+# In demo mode the title says so.
+title='KV3测试工具 - 演示模式'
 frame='02 20 00 1F 0C 08 1B 74 01 BB B6 D3 AD B9 E2 C1 D9 BA 03 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00'
 # Wine starts slowly on a busy machine, a new prefix more so: generous limits that
 # only a hang reaches.

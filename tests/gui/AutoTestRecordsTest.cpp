@@ -97,7 +97,8 @@ TEST_F(AutoTestRun, ASerialThePatternRefusesIsToldAndNothingRuns)
     QTest::keyClick(field, Qt::Key_Return);
     ui().btnRFIDRead->click(); // any page's test
 
-    const QString refusal = QStringLiteral(R"(The serial "KV3-12" does not match the pattern "KV3-\d{6}")");
+    // In the window's language (the station runner says it in English).
+    const QString refusal = QStringLiteral(R"(序列号 "KV3-12" 不符合格式 "KV3-\d{6}")");
     EXPECT_EQ(errorTexts(), (std::vector<QString>{refusal, refusal}));
     EXPECT_TRUE(sim->received().empty());
     EXPECT_TRUE(ui().mmoAutoLog->toPlainText().isEmpty());
@@ -126,21 +127,21 @@ TEST_F(AutoTestRun, ADatabaseThatCannotBeWrittenShowsItsReasonAndTestingGoesOn)
              EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(QByteArray(4096, 'x')) > 0);
              return file.fileName();
          },
-         "not a record database"},
+         "该文件不是记录数据库或已损坏"},
         {"folder cannot be made",
          [](const QString& folder) {
              QFile file(folder + "/plain-file");
              EXPECT_TRUE(file.open(QIODevice::WriteOnly));
              return file.fileName() + "/records.sqlite";
          },
-         "Cannot make the folder"},
+         "所在的文件夹"},
         {"locked by another program",
          [](const QString& folder) {
              const QString path = folder + "/locked.sqlite";
              EXPECT_TRUE(kv3::RecordStore::open(path).ok());
              return path;
          },
-         "another program holds the database locked"},
+         "另一个程序锁住了数据库"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

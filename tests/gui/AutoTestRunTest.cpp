@@ -218,7 +218,10 @@ TEST_F(AutoTestRun, ALongKeyDumpLeavesTheCountersReadable)
         EXPECT_FALSE(c.lblAutoIbutton->geometry().intersects(counter->geometry()))
             << counter->objectName().toStdString();
     EXPECT_EQ(c.lblAutoIbutton->alignment() & Qt::AlignTop, Qt::AlignTop); // its first lines show
-    EXPECT_GE(c.lblIbuttonID->height(), c.lblIbuttonID->sizeHint().height());
+    // The iButton page cuts it off above its button; the tips hold the whole dump.
+    EXPECT_LE(c.lblIbuttonID->geometry().bottom(), c.btnIbuttonRead->y());
+    EXPECT_TRUE(c.lblIbuttonID->toolTip().contains(QStringLiteral("AB AB")));
+    EXPECT_EQ(c.lblAutoIbutton->toolTip(), c.lblIbuttonID->toolTip());
     EXPECT_EQ(counters(), (std::vector<QString>{"1", "0", "1", "0", "1", "0"}));
 }
 

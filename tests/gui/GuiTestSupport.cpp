@@ -8,6 +8,7 @@
 #include "records/RecordQueries.h"
 #include "records/RecordStore.h"
 #include "records/StepNames.h"
+#include "translations/Translation.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -16,6 +17,8 @@
 
 void GuiTest::SetUpTestSuite()
 {
+    // As the program starts: the windows are tested in the language they show.
+    ASSERT_TRUE(kv3::installTranslation(*QCoreApplication::instance()));
     kv3::installFonts();
 }
 

@@ -128,9 +128,13 @@ protected:
         QComboBox& list = pictureList();
         list.setFocus();
         while (list.currentIndex() != index) {
-            const int key = list.currentIndex() < index ? Qt::Key_Down : Qt::Key_Up;
+            const int before = list.currentIndex();
+            const int key = before < index ? Qt::Key_Down : Qt::Key_Up;
             QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
             QCoreApplication::sendEvent(&list, &press);
+            // A picture that does not load sends the list back to the one shown.
+            if (list.currentIndex() == before)
+                return;
         }
     }
 

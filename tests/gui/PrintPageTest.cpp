@@ -147,6 +147,8 @@ TEST_F(PrintPageTest, ChoosingAPictureThatDoesNotLoadKeepsThePrevious)
     ASSERT_EQ(errorBoxes.size(), 1u);
     EXPECT_EQ(errorBoxes[0].text, QStringLiteral("Bitmap image is not valid."));
     EXPECT_EQ(previewSize(), kPictureSize);
+    // The list goes back to the picture that is shown and printed.
+    EXPECT_EQ(pictureList().currentIndex(), good);
     expectPictureOnPage(printAndReceive(kFullCut, office, kDefaultQueue), kPictureSize, kRawQueuePage);
 }
 

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QTest>
 #include <QTimer>
 #include <vector>
 
@@ -215,6 +216,69 @@ TEST(CentredOver, HalvesTruncateTowardZeroAndTheDesktopClampsTopLeft)
     for (const Case& c : cases)
         EXPECT_EQ(kv3::centredOver(c.owner, prompt, c.desktop), c.expected)
             << c.owner.x() << "," << c.owner.y();
+}
+
+TEST_F(PromptTest, ShowsTheTimeLeftOfItsWaitUnderTheText)
+{
+    kv3::setTimeScale(0.01); // 11 s nominal is 110 ms real; the window counts nominal seconds
+    auto* timeLeft = prompt->findChild<QLabel*>("lblTimeLeft");
+    ASSERT_NE(timeLeft, nullptr);
+    QString atStart;
+    prompt->ask("磁条卡请刷卡...", std::chrono::milliseconds(11000));
+    during(1ms, [&] { atStart = timeLeft->text(); });
+    prompt->ShowModal();
+    kv3::setTimeScale(1.0);
+
+    EXPECT_EQ(atStart, "剩余 11 秒");
+    const QLabel* text = prompt->findChild<QLabel*>("lblMessage");
+    EXPECT_GE(timeLeft->y(), text->y() + text->fontMetrics().height()); // under the text
+    EXPECT_LE(timeLeft->geometry().bottom(), prompt->height());
+    EXPECT_FALSE(prompt->findChild<QWidget*>("btnStop")->isVisible()); // no stop outside a run
+}
+
+TEST_F(PromptTest, EscapeEndsTheWaitOnlyWhereAStopIsOfferedAndLaterWaitsReturnAtOnce)
+{
+    kv3::setTimeScale(0.01);
+    // Without an offer Escape does nothing: the wait lasts its interval.
+    prompt->ask("读IButton信息", std::chrono::milliseconds(5000));
+    during(5ms, [&] { QTest::keyClick(prompt, Qt::Key_Escape); });
+    QElapsedTimer wait;
+    wait.start();
+    prompt->wait();
+    EXPECT_GE(wait.elapsed(), 49);
+
+    int stops = 0;
+    prompt->offerStop([&] { ++stops; });
+    EXPECT_TRUE(prompt->findChild<QWidget*>("btnStop")->isVisibleTo(prompt));
+    kv3::setTimeScale(1.0); // a real 11 s: only the stop can end it in time
+    prompt->ask("磁条卡请刷卡...", std::chrono::milliseconds(11000));
+    during(20ms, [&] { QTest::keyClick(prompt, Qt::Key_Escape); });
+    wait.start();
+    prompt->wait();
+    EXPECT_LT(wait.elapsed(), 5000);
+    EXPECT_EQ(stops, 1);
+    EXPECT_FALSE(prompt->isVisible());
+    EXPECT_TRUE(prompt->stopping());
+
+    // The rest of the test under way gets no answer and no prompt.
+    ShownPositions watch(prompt);
+    prompt->ask("请再次刷卡...", std::chrono::milliseconds(11000));
+    wait.start();
+    prompt->wait();
+    EXPECT_LT(wait.elapsed(), 1000);
+    EXPECT_TRUE(watch.positions.empty());
+
+    // Withdrawn at the run's end: the next wait is whole again, the button gone.
+    prompt->offerStop({});
+    EXPECT_FALSE(prompt->stopping());
+    EXPECT_FALSE(prompt->findChild<QWidget*>("btnStop")->isVisibleTo(prompt));
+    kv3::setTimeScale(0.01);
+    prompt->ask("读IButton信息", std::chrono::milliseconds(5000));
+    wait.start();
+    prompt->wait();
+    EXPECT_GE(wait.elapsed(), 49);
+    EXPECT_EQ(stops, 1);
+    kv3::setTimeScale(1.0);
 }
 
 TEST(TimeScale, ScalesRoundsAndKeepsShortIntervalsAlive)

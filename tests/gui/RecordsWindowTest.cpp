@@ -5,6 +5,7 @@
 #include "recordsview/RecordsWindow.h"
 
 #include "tests/unit/records/RecordSamples.h"
+#include "translations/Translation.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,6 +30,8 @@ class RecordsWindowTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // As kv3-records starts: the window in its own language.
+        ASSERT_TRUE(kv3::installTranslation(*QCoreApplication::instance()));
         auto store = samples::open(folder.database());
         ASSERT_TRUE(store);
         // 14 Dec: A fails then passes, B passes. 15 Dec: C passes, D fails twice in
@@ -188,8 +191,7 @@ TEST_F(RecordsWindowTest, MissingDatabaseIsShownAndReadOnceItIsThere)
     open(empty.database());
     QLabel* problem = child<QLabel>("problemLabel");
     EXPECT_TRUE(problem->isVisible());
-    EXPECT_TRUE(problem->text().contains(QStringLiteral("There is no record database")))
-        << problem->text().toStdString();
+    EXPECT_TRUE(problem->text().contains(QStringLiteral("没有记录数据库"))) << problem->text().toStdString();
     EXPECT_FALSE(QFile::exists(empty.database())) << "the window never makes a database";
 
     ASSERT_TRUE(QFile::copy(folder.database(), empty.database()));

@@ -8,8 +8,11 @@
 
 #include <QFontInfo>
 #include <QLabel>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace {
@@ -132,7 +135,9 @@ TEST_P(ScaleTest, MainWindowControlsHaveTheirScaledBoxesAndFonts)
         EXPECT_EQ(controlsOf(*kv3).pgcForm->widget(i)->font().pixelSize(), px(kPageFont));
 
     kv3->showReportLog();
-    EXPECT_EQ(kv3->size(), QSize(px(929), px(477)));
+    // On the tests' 1280-pixel screen the widest scale leaves the log what room there is.
+    const int room = kv3->screen()->availableGeometry().width();
+    EXPECT_EQ(kv3->size(), QSize(std::min(px(929), room), px(477)));
 }
 
 TEST_P(ScaleTest, PromptWindowHasItsScaledBoxAndFont)
@@ -140,11 +145,33 @@ TEST_P(ScaleTest, PromptWindowHasItsScaledBoxAndFont)
     TfrmMessage prompt(nullptr, GetParam());
     EXPECT_EQ(prompt.size(), QSize(px(797), px(226)));
     EXPECT_EQ(prompt.findChild<QLabel*>("lblMessage")->geometry(), QRect(0, px(48), px(797), px(178)));
+    // The main window's own prompt, scaled once, with the main window.
+    const auto kv3 = makeMainWindow(GetParam());
+    EXPECT_EQ(kv3->prompt().size(), QSize(px(797), px(226)));
+    EXPECT_EQ(kv3->prompt().findChild<QLabel*>("lblMessage")->geometry(), QRect(0, px(48), px(797), px(178)));
+    EXPECT_EQ(kv3->prompt().findChild<QWidget*>("btnStop")->geometry(),
+              QRect(px(684), px(4), px(105), px(41)));
     EXPECT_EQ(prompt.findChild<QLabel*>("lblMessage")->font().pixelSize(), px(110));
     EXPECT_EQ(prompt.findChild<QLabel*>("lblMessage")->font().family(), "Tahoma");
 }
 
-INSTANTIATE_TEST_SUITE_P(Dpi, ScaleTest, ::testing::Values(110.0, 96.0),
+// Every text a prompt shows, on one line within the window, in type as large as fits.
+TEST_P(ScaleTest, EveryPromptTextFitsTheWindow)
+{
+    TfrmMessage prompt(nullptr, GetParam());
+    const QLabel* message = prompt.findChild<QLabel*>("lblMessage");
+    for (const char* text : {"RFID请刷卡...", "OK", "磁条卡请刷卡...", "请再次刷卡...", "磁轨1读取...",
+                             "磁轨2读取...", "磁轨3读取...", "读IButton信息"}) {
+        SCOPED_TRACE(text);
+        prompt.ask(QString::fromUtf8(text), std::chrono::milliseconds(1000));
+        EXPECT_EQ(message->text(), QString::fromUtf8(text));
+        EXPECT_LE(message->fontMetrics().horizontalAdvance(message->text()), message->width());
+        EXPECT_GE(message->font().pixelSize(), px(110) * 3 / 4); // still very large type
+        EXPECT_LE(message->font().pixelSize(), px(110));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpi, ScaleTest, ::testing::Values(110.0, 96.0, 165.0), // 165: 150 % of the design
                          [](const auto& info) { return "at" + std::to_string(int(info.param)); });
 
 } // namespace

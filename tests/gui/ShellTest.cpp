@@ -6,8 +6,10 @@
 #include "base/Version.h"
 #include "forms/AboutBox.h"
 #include "forms/ErrorBox.h"
+#include "forms/LabelText.h"
 #include "forms/MainFormUi.h"
 #include "forms/Message.h"
+#include "forms/SerialBar.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -21,6 +23,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <QWheelEvent>
 #include <functional>
@@ -187,6 +190,51 @@ TEST_F(ShellTest, TheTabBarNeverTakesTheFocus)
     expectOnlyPage(6, "tsAutoTest", "自动测试");
 }
 
+TEST_F(ShellTest, TabLeavesTheAutomaticLogAndReturnPressesTheFocusedButton)
+{
+    kv3->show();
+    kv3->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(kv3.get()));
+    const Controls ui = controlsOf(*kv3);
+    ui.mmoAutoLog->setFocus();
+    QTest::keyClicks(ui.mmoAutoLog, QStringLiteral("302718"));
+    press(Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), ui.mmoAutoLog);
+    EXPECT_EQ(ui.mmoAutoLog->toPlainText(), QStringLiteral("302718")); // no tab typed
+
+    // Return and Enter on a focused button press it, as Space does.
+    ui.btnShowCard->setFocus();
+    QTest::keyClick(ui.btnShowCard, Qt::Key_Return);
+    expectOnlyPage(1, "tsCard", "磁卡");
+    ui.btnShowAuto->setFocus();
+    QTest::keyClick(ui.btnShowAuto, Qt::Key_Enter, Qt::KeypadModifier);
+    expectOnlyPage(6, "tsAutoTest", "自动测试");
+    // The access code and its button by keyboard alone.
+    ui.btnAutoRFID->setFocus();
+    QTest::keyClick(ui.btnAutoRFID, Qt::Key_Return);
+    EXPECT_TRUE(ui.GroupBox1->isVisible());
+}
+
+TEST_F(ShellTest, QtsOwnTextsComeInChineseToo)
+{
+    // The error box's button and the text boxes' menus.
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "OK"), QStringLiteral("确定"));
+    EXPECT_EQ(QCoreApplication::translate("QWidgetTextControl", "&Copy"), QStringLiteral("复制(&C)"));
+}
+
+TEST_F(ShellTest, AResultLabelsTipHoldsItsWholeTextAsText)
+{
+    QLabel* label = controlsOf(*kv3).lblCard1;
+    const QString track = QStringLiteral("%B1234567890123456^<b>DEMO</b>/CARD HOLDER^2512101000000000000?");
+    kv3::setLabelText(label, track);
+    QTextDocument tip;
+    tip.setHtml(label->toolTip());
+    EXPECT_EQ(tip.toPlainText(), track);
+    kv3::setLabelText(label, QStringLiteral("01 02 \r\n03"));
+    tip.setHtml(label->toolTip());
+    EXPECT_EQ(tip.toPlainText(), QStringLiteral("01 02 \n03"));
+}
+
 // The row of page buttons is the only way to another page: whatever has the focus (the
 // tab bar itself, were it ever to get it, or a control on the page), no key and no
 // turn of the wheel reaches a page whose tab is hidden.
@@ -344,6 +392,25 @@ TEST_F(ShellTest, RevealingTheLogWidensTheWindowInPlace)
     // The log stays with the window it was revealed in, whatever page is shown.
     controlsOf(*kv3).btnShowCard->click();
     EXPECT_TRUE(controlsOf(*kv3).GroupBox1->isVisible());
+}
+
+TEST_F(ShellTest, DemoModeShowsInTheTitleAndTheTabRowAndProductionDoesNot)
+{
+    const QLabel* productionDemo = kv3->serialBar().lblDemo;
+    kv3->show();
+    EXPECT_EQ(kv3->windowTitle(), QStringLiteral("KV3测试工具"));
+    EXPECT_FALSE(productionDemo->isVisible());
+
+    const auto demo = makeRecordingWindow(); // recording in demo mode
+    demo->show();
+    EXPECT_EQ(demo->windowTitle(), QStringLiteral("KV3测试工具 - 演示模式"));
+    const QLabel* banner = demo->serialBar().lblDemo;
+    EXPECT_TRUE(banner->isVisible());
+    EXPECT_EQ(banner->text(), QStringLiteral("演示模式"));
+    // In the tab row, on every page.
+    EXPECT_EQ(banner->window(), demo.get());
+    controlsOf(*demo).btnShowPrintf->click();
+    EXPECT_TRUE(banner->isVisible());
 }
 
 class FailingPictureList : public TKV3

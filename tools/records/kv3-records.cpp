@@ -7,6 +7,7 @@
 #include "base/ProgramSettings.h"
 #include "records/RecordSettings.h"
 #include "recordsview/RecordsWindow.h"
+#include "translations/Translation.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -24,6 +25,7 @@ int main(int argc, char** argv)
         }
     }
     QApplication app(argc, argv);
+    kv3::installTranslation(app);
     // The bench tool's settings and data folder.
     QCoreApplication::setOrganizationName(QStringLiteral("kv3-bench"));
     QCoreApplication::setApplicationName(QStringLiteral("kv3-bench"));

@@ -13,6 +13,7 @@
 #include "records/RecordSettings.h"
 #include "records/RecordStore.h"
 #include "recordsview/RecordsWindow.h"
+#include "translations/Translation.h"
 
 #include <QApplication>
 #include <QDir>
@@ -156,6 +157,7 @@ bool lineScreenshots(const QString& uri, const QDir& dir)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    kv3::installTranslation(app);
     QStringList arguments = app.arguments().mid(1);
     QString server;
     if (const qsizetype option = arguments.indexOf(QStringLiteral("--server")); option >= 0) {

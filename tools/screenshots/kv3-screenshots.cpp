@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// kv3-screenshots: pictures of the seven pages and of the prompt window for the
-// documentation. Runs the windows on the simulated terminal; touches no device.
+// kv3-screenshots: pictures of the seven pages, the prompt window (with its time left,
+// and with its stop during an automatic run), each kind of verdict, demo mode and the
+// records-not-saved band, for the documentation. Runs the windows on the simulated
+// terminal; touches no device.
 //
 // usage: kv3-screenshots [OUTPUT_DIR]   (docs/screenshots by default)
 #include "forms/ErrorBox.h"
@@ -8,14 +10,17 @@
 #include "forms/MainForm.h"
 #include "forms/MainFormUi.h"
 #include "forms/Message.h"
+#include "forms/RfidPage.h"
 #include "forms/SerialBar.h"
 #include "link/Terminal.h"
 #include "procedures/TimeScale.h"
 #include "sim/DemoTerminal.h"
+#include "translations/Translation.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
@@ -73,6 +78,7 @@ QImage samplePicture()
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    kv3::installTranslation(app);
     kv3::installFonts();
 
     const QDir dir(
@@ -84,9 +90,19 @@ int main(int argc, char** argv)
 
     // The tool lists its test pictures from "Image" below the current directory: give
     // it one, in a folder of its own, so the print page shows a preview.
+    // The receipt test pattern that ships with the tool, where there is one
+    // (the source tree's, or the one in the package's Image folder beside the program).
+    QString shipped = QDir::current().absoluteFilePath(QStringLiteral("packaging/Image/TEST.BMP"));
+    if (!QFile::exists(shipped))
+        shipped = QDir::current().absoluteFilePath(QStringLiteral("Image/TEST.BMP"));
     QTemporaryDir workDir;
-    if (!workDir.isValid() || !QDir(workDir.path()).mkdir(QStringLiteral("Image")) ||
-        !samplePicture().save(workDir.filePath(QStringLiteral("Image/logo.bmp")), "BMP")) {
+    const bool pictureMade =
+        QFile::exists(shipped)
+            ? QDir(workDir.path()).mkdir(QStringLiteral("Image")) &&
+                  QFile::copy(shipped, workDir.filePath(QStringLiteral("Image/TEST.BMP")))
+            : QDir(workDir.path()).mkdir(QStringLiteral("Image")) &&
+                  samplePicture().save(workDir.filePath(QStringLiteral("Image/logo.bmp")), "BMP");
+    if (!workDir.isValid() || !pictureMade) {
         std::fprintf(stderr, "kv3-screenshots: cannot make the sample picture\n");
         return 1;
     }
@@ -121,6 +137,15 @@ int main(int argc, char** argv)
             save(*kv3, dir, QStringLiteral("page-%1-%2.png").arg(button->property("Tag").toInt()).arg(name));
     }
 
+    // A single test that passes: its verdict beside the serial field.
+    kv3::setTimeScale(kRunTimeScale);
+    terminal.setTimeScale(kRunTimeScale);
+    ui.btnShowRFID->click();
+    kv3->rfidPage().controls().btnRFIDRead->click();
+    settle();
+    ok &= save(*kv3, dir, QStringLiteral("verdict-pass.png"));
+    ui.btnShowAuto->click();
+
     // The automatic test page after one run of a scanned unit, quickened, as the operator
     // sees it: each reader's result above its counters. No printer is set up here, so the
     // run ends at the drawer; that error box is left out of the picture.
@@ -133,10 +158,36 @@ int main(int argc, char** argv)
     kv3::setTimeScale(1.0);
     settle();
     ok &= save(*kv3, dir, QStringLiteral("page-6-auto-after-a-run.png"));
+    ok &= save(*kv3, dir, QStringLiteral("verdict-fail.png"));
 
     frmMessage.ask(QStringLiteral("RFID请刷卡..."), std::chrono::milliseconds(kPromptShownMs));
     QTimer::singleShot(kPromptShownMs / 2, &frmMessage, [&] { ok &= save(frmMessage, dir, "prompt.png"); });
     frmMessage.wait();
+
+    // During an automatic run the prompt offers its stop (停止, or Esc).
+    frmMessage.offerStop([] {});
+    frmMessage.ask(QStringLiteral("磁条卡请刷卡..."), std::chrono::milliseconds(kPromptShownMs * 8));
+    QTimer::singleShot(kPromptShownMs / 2, &frmMessage, [&] {
+        ok &= save(frmMessage, dir, "prompt-stop.png");
+        frmMessage.close();
+    });
+    frmMessage.wait();
+    frmMessage.offerStop({});
+
+    // Records that cannot be kept: the red band in the tab row, its reason in Chinese.
+    QFile blocker(workDir.filePath(QStringLiteral("not-a-folder")));
+    if (blocker.open(QIODevice::WriteOnly))
+        blocker.close();
+    kv3::RecordSetup lost = records;
+    lost.settings.databasePath = blocker.fileName() + QStringLiteral("/records.sqlite");
+    const auto unrecorded =
+        TKV3::create(std::make_unique<kv3::Terminal>(hid::makeDemoTerminal()), kv3::screenDpi(), lost);
+    unrecorded->show();
+    settle(); // the terminal is listed at the first turns of the event loop
+    unrecorded->rfidPage().controls().btnRFIDRead->click();
+    unrecorded->records().waitUntilWritten();
+    settle();
+    ok &= save(*unrecorded, dir, QStringLiteral("records-not-saved.png"));
 
     return ok ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <chrono>
 #include <fcntl.h>
 #include <functional>
@@ -71,6 +72,48 @@ void writeBitmap(const QByteArray& path, QSize size)
     QBuffer buffer(&content);
     ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "BMP"));
     writeFile(path, content);
+}
+
+// A one-bit bitmap of size whose pixel rows are all there (zero, as a sparse file).
+void writeMonoBitmapHeader(const QByteArray& path, QSize size)
+{
+    const qint64 stride = ((size.width() + 31) / 32) * 4;
+    const qint64 offset = 14 + 40 + 8;
+    QByteArray head(offset, '\0');
+    auto put32 = [&](int at, quint32 v) { qToLittleEndian(v, reinterpret_cast<uchar*>(head.data()) + at); };
+    auto put16 = [&](int at, quint16 v) { qToLittleEndian(v, reinterpret_cast<uchar*>(head.data()) + at); };
+    head[0] = 'B';
+    head[1] = 'M';
+    put32(2, static_cast<quint32>(offset + stride * size.height()));
+    put32(10, offset);
+    put32(14, 40);
+    put32(18, size.width());
+    put32(22, size.height());
+    put16(26, 1);
+    put16(28, 1);
+    put32(46, 2);
+    head[offset - 4] = head[offset - 3] = head[offset - 2] = char(0xFF); // palette 1 white
+    writeFile(path, head);
+    ASSERT_EQ(::truncate(path.constData(), offset + stride * size.height()), 0);
+}
+
+// The first bytes of a valid bitmap, as a copy that was cut off.
+void writeTruncatedBitmap(const QByteArray& path, QSize size, qsizetype keep)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QByteArray content;
+    QBuffer buffer(&content);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "BMP"));
+    ASSERT_GT(content.size(), keep);
+    writeFile(path, content.left(keep));
+}
+
+void copyShippedPicture(const QByteArray& path)
+{
+    QFile shipped(qEnvironmentVariable("KV3_TEST_DATA") + QStringLiteral("/../../packaging/Image/TEST.BMP"));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly)) << shipped.fileName().toStdString();
+    writeFile(path, shipped.readAll());
 }
 
 void writeText(const QByteArray& path, const QByteArray& text)
@@ -165,6 +208,38 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const QByteArray& p) { writeText(p, "BM\x10garbage"); },
                  {},
                  QStringLiteral("Bitmap image is not valid"),
+                 false},
+        LoadCase{"Truncated",
+                 "t.bmp",
+                 [](const QByteArray& p) {
+                     writeTruncatedBitmap(p, {100, 100}, 4000);
+                 },
+                 {},
+                 QStringLiteral("Bitmap image is truncated"),
+                 false},
+        LoadCase{"ValidButHuge",
+                 "h.bmp",
+                 [](const QByteArray& p) {
+                     writeMonoBitmapHeader(p, {20000, 20000});
+                 },
+                 {},
+                 QStringLiteral("Bitmap image is too large (20000 × 20000 pixels)"),
+                 false},
+        LoadCase{"MonoBitmap",
+                 "m.bmp",
+                 [](const QByteArray& p) {
+                     writeMonoBitmapHeader(p, {576, 8});
+                 },
+                 {576, 8},
+                 {},
+                 false},
+        // The receipt test pattern that ships in the Image folder: one dot per pixel
+        // across an 80 mm printer's 576 dots.
+        LoadCase{"ShippedTestPicture",
+                 "TEST.BMP",
+                 [](const QByteArray& p) { copyShippedPicture(p); },
+                 {576, 320},
+                 {},
                  false},
         LoadCase{"Missing",
                  "gone.bmp",

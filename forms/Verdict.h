@@ -1,0 +1,46 @@
+// A test's verdict as the operator reads it beside the serial field: passed, or failed
+// at a step. The steps are named by the captions the window gives them.
+#pragma once
+
+#include "procedures/AutoSequence.h"
+#include "procedures/Results.h"
+
+#include <QMetaType>
+#include <QString>
+
+namespace kv3 {
+
+struct Verdict
+{
+    bool passed = false;
+    QString failingStep; // empty on a pass
+
+    static Verdict pass() { return {true, {}}; }
+    static Verdict failedAt(const QString& step) { return {false, step}; }
+    bool operator==(const Verdict&) const = default;
+};
+
+namespace stepName {
+inline const QString kRfid = QStringLiteral("RFID");
+inline const QString kIbutton = QStringLiteral("Ibutton");
+inline const QString kCard = QStringLiteral("磁卡");
+inline const QString kGuest = QStringLiteral("客显");
+inline const QString kDrawer = QStringLiteral("钱箱");
+inline const QString kPrint = QStringLiteral("打印");
+QString track(int track); // "磁轨1" ... "磁轨3"
+} // namespace stepName
+
+Verdict verdictOf(const RfidResult& result);
+Verdict verdictOf(const IbuttonResult& result);
+// Fails at the first track not read.
+Verdict verdictOf(const CardResult& result);
+// Fails at the first step that did not pass; a run that ended before its drawer fails
+// at the drawer. (A stopped run has no verdict: see AutoTestPage.)
+Verdict verdictOf(const AutoRunResult& run);
+// The step an error ended a run in, given the steps that ran before it: after the
+// drawer only the log's print is left.
+QString stepAfter(const AutoRunResult& progress);
+
+} // namespace kv3
+
+Q_DECLARE_METATYPE(kv3::Verdict)

@@ -1,0 +1,123 @@
+// The operator's end of a run: the stop in the prompt during a series, and the verdict
+// of each run beside the serial field.
+#include "AutoTestFixture.h"
+#include "forms/SerialBar.h"
+
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+// Counts the prompt's showings.
+class Showings : public QObject
+{
+public:
+    explicit Showings(QWidget* watched) { watched->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            ++count;
+        return false;
+    }
+};
+
+TEST_F(AutoTestRun, EscapeInAPromptOfAFiveRunSeriesEndsItWithinThatPrompt)
+{
+    ui().spnAutoRuns->setValue(5); // nothing answers: each run would take 49 s unscaled
+    Showings showings(prompt);
+    int shownAtStop = 0;
+    whilePromptShows(QStringLiteral("磁条卡请刷卡..."), [&] {
+        shownAtStop = showings.count;
+        QTest::keyClick(prompt, Qt::Key_Escape);
+    });
+
+    run();
+
+    EXPECT_EQ(showings.count, shownAtStop); // no prompt after the stop
+    EXPECT_FALSE(ui().btnAutoStop->isEnabled());
+    // The card step under way ended without an answer, its lines logged; no second run.
+    const QStringList lines = logLines();
+    EXPECT_EQ(lines.filter(QStringLiteral("RFID读取>>")).size(), 1);
+    EXPECT_EQ(withoutHeaders(lines).mid(2),
+              QStringList({QStringLiteral(" 磁轨1: XXXXXXXXXX "), QStringLiteral(" 磁轨2: XXXXXXXXXX "),
+                           QStringLiteral(" 磁轨3: XXXXXXXXXX ")}));
+    EXPECT_TRUE(newJobs(kRawQueue).isEmpty());
+    EXPECT_FALSE(QFile::exists(logPath()));
+    EXPECT_TRUE(errorBoxes.empty());
+
+    // After the series the prompt is the reader tests' own again: no stop in it.
+    EXPECT_FALSE(prompt->stopOffered());
+    EXPECT_FALSE(prompt->stopping());
+}
+
+TEST_F(AutoTestRun, ThePromptsStopButtonEndsTheSeriesAfterTheStepUnderWay)
+{
+    answerEveryRequest();
+    ui().spnAutoRuns->setValue(5);
+    sim->setAnswer(Request::Ibutton, Answer::silent());
+    Showings showings(prompt);
+    int shownAtStop = 0;
+    // A run answered makes six requests: the eighth is the second run's last RFID
+    // request, and the second run's iButton prompt comes next.
+    kv3test::whenReceived(*sim, 8, [&] {
+        whilePromptShows(QStringLiteral("读IButton信息"), [&] {
+            shownAtStop = showings.count;
+            auto* stop = prompt->findChild<QPushButton*>(QStringLiteral("btnStop"));
+            ASSERT_TRUE(stop && stop->isVisible());
+            QTest::mouseClick(stop, Qt::LeftButton);
+        });
+    });
+
+    run();
+
+    EXPECT_EQ(showings.count, shownAtStop);
+    const QStringList lines = logLines();
+    EXPECT_EQ(lines.filter(QStringLiteral("RFID读取>>")).size(), 2);
+    EXPECT_EQ(lines.filter(QStringLiteral("IButton读取>>")).size(), 2);
+    EXPECT_EQ(lines.filter(QStringLiteral("磁卡读取>>")).size(), 1);
+    EXPECT_EQ(lines.last(), QStringLiteral(" IButton: XXXXXXXXXX "));
+    // The first run, finished, is saved and printed as a series stopped later is.
+    EXPECT_EQ(savedLog(), lines.join(QStringLiteral("\r\n")).toUtf8());
+}
+
+TEST_F(AutoTestRun, EachRunsVerdictStandsBesideTheSerialUntilTheNextRunStarts)
+{
+    const QLabel* verdict = kv3->serialBar().lblVerdict;
+    EXPECT_FALSE(verdict->isVisible());
+
+    answerEveryRequest();
+    run();
+    EXPECT_TRUE(verdict->isVisible());
+    EXPECT_EQ(verdict->text(), QStringLiteral("通过"));
+    const QColor passColour = verdict->palette().color(QPalette::Window);
+    EXPECT_GT(passColour.green(), 2 * passColour.red());
+
+    sim->setAnswer(Request::Track2, Answer::silent());
+    bool shownDuringRun = true;
+    whilePromptShows(QStringLiteral("RFID请刷卡..."), [&] { shownDuringRun = verdict->isVisible(); });
+    run();
+    EXPECT_FALSE(shownDuringRun);
+    EXPECT_TRUE(verdict->isVisible());
+    EXPECT_EQ(verdict->text(), QStringLiteral("失败：磁轨2"));
+    const QColor failColour = verdict->palette().color(QPalette::Window);
+    EXPECT_GT(failColour.red(), 2 * failColour.green());
+    // Large type: taller than the serial's caption, within the tab row.
+    EXPECT_GT(verdict->font().pixelSize(), kv3->serialBar().lblSerial->font().pixelSize());
+    EXPECT_LE(verdict->height(), kv3->serialBar().height());
+    EXPECT_GE(verdict->height(), verdict->fontMetrics().height()); // no line cut off
+    // The bar stays in the tab row, above the page.
+    const QWidget* bar = &kv3->serialBar();
+    const QWidget* page = ui().tsAutoTest;
+    EXPECT_LE(bar->mapTo(kv3.get(), QPoint(0, bar->height())).y(), page->mapTo(kv3.get(), QPoint(0, 0)).y());
+
+    // A run an error ends fails at the step it was in.
+    testServer::remove(kRawQueue);
+    run();
+    EXPECT_EQ(verdict->text(), QStringLiteral("失败：钱箱"));
+    EXPECT_EQ(errorTexts().size(), 1u);
+}
+
+} // namespace

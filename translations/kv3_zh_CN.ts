@@ -1,0 +1,825 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>AboutBox</name>
+    <message>
+        <source>About the KV3 bench tool</source>
+        <translation>关于 KV3 测试工具</translation>
+    </message>
+    <message>
+        <source>KV3 bench tool
+Version %1</source>
+        <translation>KV3 测试工具
+版本 %1</translation>
+    </message>
+    <message>
+        <source>Build: %1
+
+Licence: GNU General Public License, version 3 or later (%2). This program comes with ABSOLUTELY NO WARRANTY; you may redistribute it under the terms of that licence, whose text comes with it.</source>
+        <translation>构建：%1
+
+许可证：GNU 通用公共许可证第 3 版或更新版本（%2）。本程序不提供任何担保；您可以按该许可证的条款再分发本程序，许可证全文随程序提供。</translation>
+    </message>
+</context>
+<context>
+    <name>RecordsWindow</name>
+    <message>
+        <source>KV3 测试记录</source>
+        <translation>KV3 测试记录</translation>
+    </message>
+    <message>
+        <source>序列号</source>
+        <translation>序列号</translation>
+    </message>
+    <message>
+        <source>全部</source>
+        <translation>全部</translation>
+    </message>
+    <message>
+        <source>日期</source>
+        <translation>日期</translation>
+    </message>
+    <message>
+        <source>yyyy-MM-dd</source>
+        <translation>yyyy-MM-dd</translation>
+    </message>
+    <message>
+        <source>至</source>
+        <translation>至</translation>
+    </message>
+    <message>
+        <source>工位</source>
+        <translation>工位</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>结果</translation>
+    </message>
+    <message>
+        <source>查询</source>
+        <translation>查询</translation>
+    </message>
+    <message>
+        <source>步骤与测量值</source>
+        <translation>步骤与测量值</translation>
+    </message>
+    <message>
+        <source>步骤 / 测量值</source>
+        <translation>步骤 / 测量值</translation>
+    </message>
+    <message>
+        <source>结果 / 值</source>
+        <translation>结果 / 值</translation>
+    </message>
+    <message>
+        <source>时长 (s) / 单位</source>
+        <translation>时长 (s) / 单位</translation>
+    </message>
+    <message>
+        <source>原因</source>
+        <translation>原因</translation>
+    </message>
+    <message>
+        <source>单元历史</source>
+        <translation>单元历史</translation>
+    </message>
+    <message>
+        <source>每日直通率</source>
+        <translation>每日直通率</translation>
+    </message>
+    <message>
+        <source>各工位直通率</source>
+        <translation>各工位直通率</translation>
+    </message>
+    <message>
+        <source>失败步骤帕累托图</source>
+        <translation>失败步骤帕累托图</translation>
+    </message>
+    <message>
+        <source>打开数据库…</source>
+        <translation>打开数据库…</translation>
+    </message>
+    <message>
+        <source>导出 JUnit…</source>
+        <translation>导出 JUnit…</translation>
+    </message>
+    <message>
+        <source>导出 CSV…</source>
+        <translation>导出 CSV…</translation>
+    </message>
+    <message>
+        <source>导出 JSON 行…</source>
+        <translation>导出 JSON 行…</translation>
+    </message>
+</context>
+<context>
+    <name>SerialBar</name>
+    <message>
+        <source>演示模式</source>
+        <translation>演示模式</translation>
+    </message>
+    <message>
+        <source>序列号</source>
+        <translation>序列号</translation>
+    </message>
+    <message>
+        <source>通过</source>
+        <translation>通过</translation>
+    </message>
+    <message>
+        <source>失败：%1</source>
+        <translation>失败：%1</translation>
+    </message>
+    <message>
+        <source>未上传 %1</source>
+        <translation>未上传 %1</translation>
+    </message>
+    <message>
+        <source>%1 次运行等待上传到线体服务器</source>
+        <translation>%1 次运行等待上传到线体服务器</translation>
+    </message>
+    <message>
+        <source>终端 %1</source>
+        <translation>终端 %1</translation>
+    </message>
+</context>
+<context>
+    <name>TKV3</name>
+    <message>
+        <source>%1 - 演示模式</source>
+        <translation>%1 - 演示模式</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmMessage</name>
+    <message>
+        <source>剩余 %1 秒</source>
+        <translation>剩余 %1 秒</translation>
+    </message>
+</context>
+<context>
+    <name>kv3::PictureFile</name>
+    <message>
+        <source>Bitmap image is truncated</source>
+        <translation>KV3 测试记录&lt;/source&gt;
+        &lt;translation&gt;KV3 测试记录&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;序列号&lt;/source&gt;
+        &lt;translation&gt;序列号&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;全部&lt;/source&gt;
+        &lt;translation&gt;全部&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;日期&lt;/source&gt;
+        &lt;translation&gt;日期&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;yyyy-MM-dd&lt;/source&gt;
+        &lt;translation&gt;yyyy-MM-dd&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;至&lt;/source&gt;
+        &lt;translation&gt;至&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;工位&lt;/source&gt;
+        &lt;translation&gt;工位&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;结果&lt;/source&gt;
+        &lt;translation&gt;结果&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;查询&lt;/source&gt;
+        &lt;translation&gt;查询&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;步骤与测量值&lt;/source&gt;
+        &lt;translation&gt;步骤与测量值&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;步骤 / 测量值&lt;/source&gt;
+        &lt;translation&gt;步骤 / 测量值&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;结果 / 值&lt;/source&gt;
+        &lt;translation&gt;结果 / 值&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;时长 (s) / 单位&lt;/source&gt;
+        &lt;translation&gt;时长 (s) / 单位&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;原因&lt;/source&gt;
+        &lt;translation&gt;原因&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;单元历史&lt;/source&gt;
+        &lt;translation&gt;单元历史&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;每日直通率&lt;/source&gt;
+        &lt;translation&gt;每日直通率&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;各工位直通率&lt;/source&gt;
+        &lt;translation&gt;各工位直通率&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;失败步骤帕累托图&lt;/source&gt;
+        &lt;translation&gt;失败步骤帕累托图&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;打开数据库…&lt;/source&gt;
+        &lt;translation&gt;打开数据库…&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;导出 JUnit…&lt;/source&gt;
+        &lt;translation&gt;导出 JUnit…&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;导出 CSV…&lt;/source&gt;
+        &lt;translation&gt;导出 CSV…&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;导出 JSON 行…&lt;/source&gt;
+        &lt;translation&gt;导出 JSON 行…&lt;/translation&gt;
+    &lt;/message&gt;
+&lt;/context&gt;
+&lt;context&gt;
+    &lt;name&gt;SerialBar&lt;/name&gt;
+    &lt;message&gt;
+        &lt;source&gt;演示模式&lt;/source&gt;
+        &lt;translation&gt;演示模式&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;序列号&lt;/source&gt;
+        &lt;translation&gt;序列号&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;通过&lt;/source&gt;
+        &lt;translation&gt;通过&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;失败：%1&lt;/source&gt;
+        &lt;translation&gt;失败：%1&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;未上传 %1&lt;/source&gt;
+        &lt;translation&gt;未上传 %1&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;%1 次运行等待上传到线体服务器&lt;/source&gt;
+        &lt;translation&gt;%1 次运行等待上传到线体服务器&lt;/translation&gt;
+    &lt;/message&gt;
+&lt;/context&gt;
+&lt;context&gt;
+    &lt;name&gt;TKV3&lt;/name&gt;
+    &lt;message&gt;
+        &lt;source&gt;%1 - 演示模式&lt;/source&gt;
+        &lt;translation&gt;%1 - 演示模式&lt;/translation&gt;
+    &lt;/message&gt;
+&lt;/context&gt;
+&lt;context&gt;
+    &lt;name&gt;TfrmMessage&lt;/name&gt;
+    &lt;message&gt;
+        &lt;source&gt;剩余 %1 秒&lt;/source&gt;
+        &lt;translation&gt;剩余 %1 秒&lt;/translation&gt;
+    &lt;/message&gt;
+&lt;/context&gt;
+&lt;context&gt;
+    &lt;name&gt;kv3::PictureFile&lt;/name&gt;
+    &lt;message&gt;
+        &lt;source&gt;Bitmap image is truncated</translation>
+    </message>
+    <message>
+        <source>Bitmap image is too large (%1 × %2 pixels)</source>
+        <translation>位图太大（%1 × %2 像素）</translation>
+    </message>
+</context>
+<context>
+    <name>kv3::RunRecording</name>
+    <message>
+        <source>记录未保存: </source>
+        <translation>记录未保存: </translation>
+    </message>
+</context>
+<context>
+    <name>records</name>
+    <message>
+        <source>The %1 is longer than %2 characters</source>
+        <translation>%1超过 %2 个字符</translation>
+    </message>
+    <message>
+        <source>The %1 holds a control character (U+%2)</source>
+        <translation>%1含有控制字符 (U+%2)</translation>
+    </message>
+    <message>
+        <source>The %1 holds half of a character</source>
+        <translation>%1含有不完整的字符</translation>
+    </message>
+    <message>
+        <source>serial</source>
+        <translation>序列号</translation>
+    </message>
+    <message>
+        <source>The serial pattern &quot;%1&quot; is no regular expression: %2</source>
+        <translation>序列号格式 &quot;%1&quot; 不是正则表达式：%2</translation>
+    </message>
+    <message>
+        <source>The serial &quot;%1&quot; does not match the pattern &quot;%2&quot;</source>
+        <translation>序列号 &quot;%1&quot; 不符合格式 &quot;%2&quot;</translation>
+    </message>
+    <message>
+        <source>operator&apos;s name</source>
+        <translation>操作员姓名</translation>
+    </message>
+    <message>
+        <source>Cannot open &quot;%1&quot;: Qt&apos;s SQLite driver is not installed</source>
+        <translation>无法打开 &quot;%1&quot;：未安装 Qt 的 SQLite 驱动</translation>
+    </message>
+    <message>
+        <source>There is no record database &quot;%1&quot;</source>
+        <translation>没有记录数据库 &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Cannot open &quot;%1&quot;: it is a folder</source>
+        <translation>无法打开 &quot;%1&quot;：它是一个文件夹</translation>
+    </message>
+    <message>
+        <source>Cannot make the folder of &quot;%1&quot;</source>
+        <translation>无法创建 &quot;%1&quot; 所在的文件夹</translation>
+    </message>
+    <message>
+        <source>Cannot open &quot;%1&quot; with a write-ahead log (journal mode %2)</source>
+        <translation>无法以预写日志方式打开 &quot;%1&quot;（日志模式 %2）</translation>
+    </message>
+    <message>
+        <source>步骤</source>
+        <translation>步骤</translation>
+    </message>
+    <message>
+        <source>失败次数</source>
+        <translation>失败次数</translation>
+    </message>
+    <message>
+        <source>累计 (%)</source>
+        <translation>累计 (%)</translation>
+    </message>
+    <message>
+        <source>累计</source>
+        <translation>累计</translation>
+    </message>
+    <message>
+        <source>JSON lines (*.jsonl)</source>
+        <translation>JSON 行 (*.jsonl)</translation>
+    </message>
+    <message>
+        <source>全部</source>
+        <translation>全部</translation>
+    </message>
+    <message>
+        <source>导出</source>
+        <translation>导出</translation>
+    </message>
+    <message>
+        <source>数据库：%1</source>
+        <translation>数据库：%1</translation>
+    </message>
+    <message>
+        <source>最新的 %1 次运行</source>
+        <translation>最新的 %1 次运行</translation>
+    </message>
+    <message>
+        <source>%1 次运行</source>
+        <translation>%1 次运行</translation>
+    </message>
+    <message>
+        <source>Cannot write &quot;%1&quot;: %2</source>
+        <translation>无法写入 &quot;%1&quot;：%2</translation>
+    </message>
+    <message>
+        <source>已导出到 %1</source>
+        <translation>已导出到 %1</translation>
+    </message>
+    <message>
+        <source>打开数据库</source>
+        <translation>打开数据库</translation>
+    </message>
+    <message>
+        <source>未完成</source>
+        <translation>未完成</translation>
+    </message>
+    <message>
+        <source>通过</source>
+        <translation>通过</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>失败</translation>
+    </message>
+    <message>
+        <source>中止</source>
+        <translation>中止</translation>
+    </message>
+    <message>
+        <source>未就绪</source>
+        <translation>未就绪</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>开始时间</source>
+        <translation>开始时间</translation>
+    </message>
+    <message>
+        <source>序列号</source>
+        <translation>序列号</translation>
+    </message>
+    <message>
+        <source>测试</source>
+        <translation>测试</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>结果</translation>
+    </message>
+    <message>
+        <source>时长 (s)</source>
+        <translation>时长 (s)</translation>
+    </message>
+    <message>
+        <source>工位</source>
+        <translation>工位</translation>
+    </message>
+    <message>
+        <source>操作员</source>
+        <translation>操作员</translation>
+    </message>
+    <message>
+        <source>原因</source>
+        <translation>原因</translation>
+    </message>
+    <message>
+        <source>直通率 (%)</source>
+        <translation>直通率 (%)</translation>
+    </message>
+    <message>
+        <source>直通率</source>
+        <translation>直通率</translation>
+    </message>
+    <message>
+        <source>日期</source>
+        <translation>日期</translation>
+    </message>
+    <message>
+        <source>write the test record to</source>
+        <translation>KV3 测试记录&lt;/source&gt;
+        &lt;translation&gt;KV3 测试记录&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;序列号&lt;/source&gt;
+        &lt;translation&gt;序列号&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;全部&lt;/source&gt;
+        &lt;translation&gt;全部&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;日期&lt;/source&gt;
+        &lt;translation&gt;日期&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;yyyy-MM-dd&lt;/source&gt;
+        &lt;translation&gt;yyyy-MM-dd&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;至&lt;/source&gt;
+        &lt;translation&gt;至&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;工位&lt;/source&gt;
+        &lt;translation&gt;工位&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;结果&lt;/source&gt;
+        &lt;translation&gt;结果&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;查询&lt;/source&gt;
+        &lt;translation&gt;查询&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;步骤与测量值&lt;/source&gt;
+        &lt;translation&gt;步骤与测量值&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;步骤 / 测量值&lt;/source&gt;
+        &lt;translation&gt;步骤 / 测量值&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;结果 / 值&lt;/source&gt;
+        &lt;translation&gt;结果 / 值&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;时长 (s) / 单位&lt;/source&gt;
+        &lt;translation&gt;时长 (s) / 单位&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;原因&lt;/source&gt;
+        &lt;translation&gt;原因&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;单元历史&lt;/source&gt;
+        &lt;translation&gt;单元历史&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;每日直通率&lt;/source&gt;
+        &lt;translation&gt;每日直通率&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;各工位直通率&lt;/source&gt;
+        &lt;translation&gt;各工位直通率&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;失败步骤帕累托图&lt;/source&gt;
+        &lt;translation&gt;失败步骤帕累托图&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;打开数据库…&lt;/source&gt;
+        &lt;translation&gt;打开数据库…&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;导出 JUnit…&lt;/source&gt;
+        &lt;translation&gt;导出 JUnit…&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;导出 CSV…&lt;/source&gt;
+        &lt;translation&gt;导出 CSV…&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;导出 JSON 行…&lt;/source&gt;
+        &lt;translation&gt;导出 JSON 行…&lt;/translation&gt;
+    &lt;/message&gt;
+&lt;/context&gt;
+&lt;context&gt;
+    &lt;name&gt;SerialBar&lt;/name&gt;
+    &lt;message&gt;
+        &lt;source&gt;演示模式&lt;/source&gt;
+        &lt;translation&gt;演示模式&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;序列号&lt;/source&gt;
+        &lt;translation&gt;序列号&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;通过&lt;/source&gt;
+        &lt;translation&gt;通过&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;失败：%1&lt;/source&gt;
+        &lt;translation&gt;失败：%1&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;未上传 %1&lt;/source&gt;
+        &lt;translation&gt;未上传 %1&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;%1 次运行等待上传到线体服务器&lt;/source&gt;
+        &lt;translation&gt;%1 次运行等待上传到线体服务器&lt;/translation&gt;
+    &lt;/message&gt;
+&lt;/context&gt;
+&lt;context&gt;
+    &lt;name&gt;TKV3&lt;/name&gt;
+    &lt;message&gt;
+        &lt;source&gt;%1 - 演示模式&lt;/source&gt;
+        &lt;translation&gt;%1 - 演示模式&lt;/translation&gt;
+    &lt;/message&gt;
+&lt;/context&gt;
+&lt;context&gt;
+    &lt;name&gt;TfrmMessage&lt;/name&gt;
+    &lt;message&gt;
+        &lt;source&gt;剩余 %1 秒&lt;/source&gt;
+        &lt;translation&gt;剩余 %1 秒&lt;/translation&gt;
+    &lt;/message&gt;
+&lt;/context&gt;
+&lt;context&gt;
+    &lt;name&gt;kv3::RunRecording&lt;/name&gt;
+    &lt;message&gt;
+        &lt;source&gt;记录未保存: &lt;/source&gt;
+        &lt;translation&gt;记录未保存: &lt;/translation&gt;
+    &lt;/message&gt;
+&lt;/context&gt;
+&lt;context&gt;
+    &lt;name&gt;records&lt;/name&gt;
+    &lt;message&gt;
+        &lt;source&gt;The %1 is longer than %2 characters&lt;/source&gt;
+        &lt;translation&gt;%1超过 %2 个字符&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;The %1 holds a control character (U+%2)&lt;/source&gt;
+        &lt;translation&gt;%1含有控制字符 (U+%2)&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;The %1 holds half of a character&lt;/source&gt;
+        &lt;translation&gt;%1含有不完整的字符&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;serial&lt;/source&gt;
+        &lt;translation&gt;序列号&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;The serial pattern &quot;%1&quot; is no regular expression: %2&lt;/source&gt;
+        &lt;translation&gt;序列号格式 &quot;%1&quot; 不是正则表达式：%2&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;The serial &quot;%1&quot; does not match the pattern &quot;%2&quot;&lt;/source&gt;
+        &lt;translation&gt;序列号 &quot;%1&quot; 不符合格式 &quot;%2&quot;&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;operator&apos;s name&lt;/source&gt;
+        &lt;translation&gt;操作员姓名&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Cannot open &quot;%1&quot;: Qt&apos;s SQLite driver is not installed&lt;/source&gt;
+        &lt;translation&gt;无法打开 &quot;%1&quot;：未安装 Qt 的 SQLite 驱动&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;There is no record database &quot;%1&quot;&lt;/source&gt;
+        &lt;translation&gt;没有记录数据库 &quot;%1&quot;&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Cannot open &quot;%1&quot;: it is a folder&lt;/source&gt;
+        &lt;translation&gt;无法打开 &quot;%1&quot;：它是一个文件夹&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Cannot make the folder of &quot;%1&quot;&lt;/source&gt;
+        &lt;translation&gt;无法创建 &quot;%1&quot; 所在的文件夹&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Cannot open &quot;%1&quot; with a write-ahead log (journal mode %2)&lt;/source&gt;
+        &lt;translation&gt;无法以预写日志方式打开 &quot;%1&quot;（日志模式 %2）&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;步骤&lt;/source&gt;
+        &lt;translation&gt;步骤&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;失败次数&lt;/source&gt;
+        &lt;translation&gt;失败次数&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;累计 (%)&lt;/source&gt;
+        &lt;translation&gt;累计 (%)&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;累计&lt;/source&gt;
+        &lt;translation&gt;累计&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;JSON lines (*.jsonl)&lt;/source&gt;
+        &lt;translation&gt;JSON 行 (*.jsonl)&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;全部&lt;/source&gt;
+        &lt;translation&gt;全部&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;导出&lt;/source&gt;
+        &lt;translation&gt;导出&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;数据库：%1&lt;/source&gt;
+        &lt;translation&gt;数据库：%1&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;最新的 %1 次运行&lt;/source&gt;
+        &lt;translation&gt;最新的 %1 次运行&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;%1 次运行&lt;/source&gt;
+        &lt;translation&gt;%1 次运行&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;Cannot write &quot;%1&quot;: %2&lt;/source&gt;
+        &lt;translation&gt;无法写入 &quot;%1&quot;：%2&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;已导出到 %1&lt;/source&gt;
+        &lt;translation&gt;已导出到 %1&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;打开数据库&lt;/source&gt;
+        &lt;translation&gt;打开数据库&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;未完成&lt;/source&gt;
+        &lt;translation&gt;未完成&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;通过&lt;/source&gt;
+        &lt;translation&gt;通过&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;失败&lt;/source&gt;
+        &lt;translation&gt;失败&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;中止&lt;/source&gt;
+        &lt;translation&gt;中止&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;未就绪&lt;/source&gt;
+        &lt;translation&gt;未就绪&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;错误&lt;/source&gt;
+        &lt;translation&gt;错误&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;开始时间&lt;/source&gt;
+        &lt;translation&gt;开始时间&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;序列号&lt;/source&gt;
+        &lt;translation&gt;序列号&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;测试&lt;/source&gt;
+        &lt;translation&gt;测试&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;结果&lt;/source&gt;
+        &lt;translation&gt;结果&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;时长 (s)&lt;/source&gt;
+        &lt;translation&gt;时长 (s)&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;工位&lt;/source&gt;
+        &lt;translation&gt;工位&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;操作员&lt;/source&gt;
+        &lt;translation&gt;操作员&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;原因&lt;/source&gt;
+        &lt;translation&gt;原因&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;直通率 (%)&lt;/source&gt;
+        &lt;translation&gt;直通率 (%)&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;直通率&lt;/source&gt;
+        &lt;translation&gt;直通率&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;日期&lt;/source&gt;
+        &lt;translation&gt;日期&lt;/translation&gt;
+    &lt;/message&gt;
+    &lt;message&gt;
+        &lt;source&gt;write the test record to</translation>
+    </message>
+    <message>
+        <source>another program holds the database locked</source>
+        <translation>另一个程序锁住了数据库</translation>
+    </message>
+    <message>
+        <source>the database is read-only</source>
+        <translation>数据库是只读的</translation>
+    </message>
+    <message>
+        <source>the disk is full</source>
+        <translation>磁盘已满</translation>
+    </message>
+    <message>
+        <source>the file is not a record database or is damaged</source>
+        <translation>该文件不是记录数据库或已损坏</translation>
+    </message>
+    <message>
+        <source>the file cannot be opened</source>
+        <translation>无法打开该文件</translation>
+    </message>
+    <message>
+        <source>unknown fault</source>
+        <translation>未知故障</translation>
+    </message>
+    <message>
+        <source>Cannot %1 &quot;%2&quot;: %3</source>
+        <translation>无法%1 &quot;%2&quot;：%3</translation>
+    </message>
+    <message>
+        <source>open the record database</source>
+        <translation>打开记录数据库</translation>
+    </message>
+</context>
+</TS>
