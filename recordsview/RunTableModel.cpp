@@ -23,6 +23,11 @@ QString outcomeLabel(const std::optional<kv3::Outcome>& outcome)
     return {};
 }
 
+QString modeLabel(kv3::RunMode mode)
+{
+    return mode == kv3::RunMode::Demo ? QStringLiteral("演示") : QStringLiteral("生产");
+}
+
 void RunTableModel::setRuns(QList<kv3::TestRun> runs)
 {
     beginResetModel();
@@ -47,6 +52,9 @@ QVariant RunTableModel::data(const QModelIndex& index, int role) const
     const kv3::TestRun& run = m_runs[index.row()];
     if (role == Qt::ForegroundRole && index.column() == Outcome && run.outcome != kv3::Outcome::Pass)
         return QBrush(Qt::darkRed);
+    // A demo run stands apart: it tested the simulated terminal, not a unit.
+    if (role == Qt::ForegroundRole && index.column() == Mode && run.mode == kv3::RunMode::Demo)
+        return QBrush(QColor(180, 110, 0));
     if (role == Qt::TextAlignmentRole && index.column() == Duration)
         return int(Qt::AlignRight | Qt::AlignVCenter);
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
@@ -59,6 +67,8 @@ QVariant RunTableModel::data(const QModelIndex& index, int role) const
         return run.serial;
     case Test:
         return run.test;
+    case Mode:
+        return modeLabel(run.mode);
     case Outcome:
         return outcomeLabel(run.outcome);
     case Duration:
@@ -77,10 +87,10 @@ QVariant RunTableModel::headerData(int section, Qt::Orientation orientation, int
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    static const QStringList headers{QStringLiteral("开始时间"), QStringLiteral("序列号"),
-                                     QStringLiteral("测试"),     QStringLiteral("结果"),
-                                     QStringLiteral("时长 (s)"), QStringLiteral("工位"),
-                                     QStringLiteral("操作员"),   QStringLiteral("原因")};
+    static const QStringList headers{
+        QStringLiteral("开始时间"), QStringLiteral("序列号"), QStringLiteral("测试"),
+        QStringLiteral("模式"),     QStringLiteral("结果"),   QStringLiteral("时长 (s)"),
+        QStringLiteral("工位"),     QStringLiteral("操作员"), QStringLiteral("原因")};
     return headers.value(section);
 }
 

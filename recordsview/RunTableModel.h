@@ -1,5 +1,5 @@
-// A list of runs for a table view: start, serial, test, outcome, duration, station,
-// operator, reason. The window's run list and a unit's history both use it.
+// A list of runs for a table view: start, serial, test, mode, outcome, duration,
+// station, operator, reason. The window's run list and a unit's history both use it.
 #pragma once
 
 #include "records/Record.h"
@@ -10,6 +10,8 @@ namespace records {
 
 // An outcome as the window shows it ("通过", "失败", ..., "未完成").
 QString outcomeLabel(const std::optional<kv3::Outcome>& outcome);
+// A mode as the window shows it ("生产", "演示").
+QString modeLabel(kv3::RunMode mode);
 
 class RunTableModel : public QAbstractTableModel
 {
@@ -21,6 +23,7 @@ public:
         Start,
         Serial,
         Test,
+        Mode,
         Outcome,
         Duration,
         Station,

@@ -1,4 +1,5 @@
-// First-pass yield per day as bars (percent), on a QCustomPlot.
+// First-pass yield per day as bars (percent), each labelled with its passed/units, on
+// a QCustomPlot.
 #pragma once
 
 #include "records/RecordQueries.h"
@@ -14,6 +15,8 @@ public:
     void show(const QList<kv3::DayYield>& days);
 
 private:
+    void label(const kv3::DayYield& day);
+
     QCustomPlot& m_plot;
 };
 
