@@ -13,6 +13,7 @@ ParetoChart::ParetoChart(QCustomPlot& plot) : m_plot(plot)
     counts->setTickStep(1.0);
     counts->setScaleStrategy(QCPAxisTickerFixed::ssMultiples);
     m_plot.yAxis->setTicker(counts);
+    m_plot.yAxis->setSubTicks(false);
     m_plot.yAxis2->setVisible(true);
     m_plot.yAxis2->setLabel(QStringLiteral("累计 (%)"));
     m_plot.yAxis2->setRange(0, 105);

@@ -65,6 +65,7 @@ void YieldChart::label(const kv3::DayYield& day)
     text->setClipToAxisRect(true);
     text->position->setCoords(dayKey(day.day), day.yield() * 100.0);
     text->setPositionAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+    text->setPadding(QMargins(0, 0, 0, 3));
     const QString count = QStringLiteral("%1/%2").arg(day.passedFirstTime).arg(day.units);
     if (day.passedFirstTime == 0) {
         text->setText(QStringLiteral("0 %\n") + count);
