@@ -38,6 +38,8 @@ Where whereOf(const RunFilter& filter, bool withOutcome = true, bool withDates =
         where.add(QStringLiteral("r.station = ?"), {filter.station});
     if (!filter.test.isEmpty())
         where.add(QStringLiteral("r.test = ?"), {filter.test});
+    if (!filter.mode.isEmpty())
+        where.add(QStringLiteral("r.mode = ?"), {filter.mode});
     if (withOutcome && !filter.outcome.isEmpty()) {
         // The server holds finished runs only.
         if (filter.outcome == kUnfinished)
@@ -250,7 +252,7 @@ StoreStatus ServerRecords::forEachRun(const RunFilter& filter, RunOrder order,
 
 StoreStatus ServerRecords::firstRunsBy(const RunFilter& filter, const QString& group, QSqlQuery& query)
 {
-    const Where inner = whereOf(filter, false, false);
+    const Where inner = whereOf(countedRuns(filter), false, false);
     const Where outer = dayBounds(filter, QStringLiteral("day"));
     return exec(query,
                 QStringLiteral("SELECT %1, count(*), count(*) FILTER (WHERE outcome = 'pass')"
@@ -283,7 +285,7 @@ StoreResult<QList<StationYield>> ServerRecords::yieldPerStation(const RunFilter&
 
 StoreResult<QList<StepFailures>> ServerRecords::failingSteps(const RunFilter& filter)
 {
-    const Where where = whereOf(filter, false, true);
+    const Where where = whereOf(countedRuns(filter), false, true);
     QSqlQuery query = m_connection->query();
     if (auto error = exec(
             query,

@@ -2,18 +2,33 @@
 // CSV as RFC 4180 has it: a header row, then a row per step with its run's columns
 // (a run without steps has one row with the step's columns empty); fields with a comma,
 // a quote or a line break in quotes, quotes doubled; CRLF between rows. UTF-8 with a
-// byte-order mark, so that spreadsheet programs read Chinese text as such.
+// byte-order mark (Excel reads the file as UTF-8 by it; LibreOffice asks). A field a
+// spreadsheet would evaluate as a formula gets a leading apostrophe, so that a hostile
+// serial stays text: the other exports and the database keep the text as typed.
 #include "RunExporter.h"
 #include "StepNames.h"
 
 #include <QIODevice>
+#include <QRegularExpression>
 
 namespace kv3 {
 
 namespace {
 
-QString field(const QString& text)
+// A field starting with one of these is a formula (or the start of one) to a
+// spreadsheet, unless it is a plain number such as a card's negative value.
+bool evaluated(const QString& text)
 {
+    static const QString kStarts = QStringLiteral("=+-@\t\r");
+    if (text.isEmpty() || !kStarts.contains(text.front()))
+        return false;
+    static const QRegularExpression kNumber(QStringLiteral(R"(^[-+]?[0-9]+(\.[0-9]+)?([eE][-+]?[0-9]+)?$)"));
+    return !kNumber.match(text).hasMatch();
+}
+
+QString field(const QString& typed)
+{
+    const QString text = evaluated(typed) ? u'\'' + typed : typed;
     if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
         return text;
     QString quoted = text;

@@ -2,13 +2,17 @@
 // JUnit XML: a testsuite per run (its test's name, start, station as the host name, and
 // the run's serial, operator, version and mode as properties), a testcase per step with
 // its time, its measurements as properties and, when it did not pass, a failure, an
-// error or a skip with the reason.
+// error or a skip with the reason. A run that did not pass is never green to a JUnit
+// reader: the steps it never reached are skipped test cases, and when no step holds a
+// failure or an error, a test case named "outcome" carries the run's own (an aborted,
+// unfinished or not-ready run is an error, since a skip alone counts as passed).
 #include "RunExporter.h"
 #include "StepNames.h"
 
 #include <QBuffer>
 #include <QIODevice>
 #include <QXmlStreamWriter>
+#include <algorithm>
 
 namespace kv3 {
 
@@ -75,10 +79,17 @@ public:
             errors += step.outcome == Outcome::Error || step.outcome == Outcome::NotReady;
             skipped += step.outcome == Outcome::Aborted;
         }
+        const QStringList notRun = stepsNotRun(run);
+        skipped += int(notRun.size());
+        const bool passed = run.outcome == Outcome::Pass;
+        const bool outcomeCase = !passed && failures + errors == 0;
+        if (outcomeCase)
+            (run.outcome == Outcome::Fail ? failures : errors) += 1;
+        const qsizetype tests = run.steps.size() + notRun.size() + (outcomeCase ? 1 : 0);
         m_xml.writeStartElement(QStringLiteral("testsuite"));
         attribute("name", run.test);
         attribute("id", run.id.toString(QUuid::WithoutBraces));
-        attribute("tests", QString::number(run.steps.size()));
+        attribute("tests", QString::number(tests));
         attribute("failures", QString::number(failures));
         attribute("errors", QString::number(errors));
         attribute("skipped", QString::number(skipped));
@@ -98,6 +109,10 @@ public:
 
         for (const TestStep& step : run.steps)
             testcase(run, step);
+        for (const QString& name : notRun)
+            notRunCase(run, name);
+        if (outcomeCase)
+            runOutcomeCase(run);
         m_xml.writeEndElement();
         flush();
     }
@@ -171,13 +186,50 @@ private:
             element = "error";
             break;
         }
-        if (element) {
-            m_xml.writeStartElement(QString::fromLatin1(element));
-            attribute("message", step.reason);
-            attribute("type", outcomeName(step.outcome));
-            characters(step.reason);
-            m_xml.writeEndElement();
+        if (element)
+            result(element, step.reason, outcomeName(step.outcome));
+        m_xml.writeEndElement();
+    }
+
+    static QStringList stepsNotRun(const TestRun& run)
+    {
+        QStringList names;
+        for (const QString& name : stepsOf(run.test)) {
+            if (std::none_of(run.steps.cbegin(), run.steps.cend(),
+                             [&](const TestStep& step) { return step.name == name; }))
+                names += name;
         }
+        return names;
+    }
+
+    void result(const char* element, const QString& message, const QString& type)
+    {
+        m_xml.writeStartElement(QString::fromLatin1(element));
+        attribute("message", message);
+        attribute("type", type);
+        characters(message);
+        m_xml.writeEndElement();
+    }
+
+    void notRunCase(const TestRun& run, const QString& name)
+    {
+        m_xml.writeStartElement(QStringLiteral("testcase"));
+        attribute("name", name);
+        attribute("classname", run.test);
+        attribute("time", seconds(0));
+        result("skipped", QStringLiteral("not run"), QStringLiteral("not-run"));
+        m_xml.writeEndElement();
+    }
+
+    void runOutcomeCase(const TestRun& run)
+    {
+        const QString outcome = outcomeName(run.outcome);
+        m_xml.writeStartElement(QStringLiteral("testcase"));
+        attribute("name", QStringLiteral("outcome"));
+        attribute("classname", run.test);
+        attribute("time", seconds(run.durationMs));
+        result(run.outcome == Outcome::Fail ? "failure" : "error",
+               run.reason.isEmpty() ? outcome : run.reason, outcome);
         m_xml.writeEndElement();
     }
 

@@ -61,6 +61,8 @@ Where whereOf(const RunFilter& filter, int parts = kAll)
             where.add(QStringLiteral("r.station = ?"), {filter.station});
         if (!filter.test.isEmpty())
             where.add(QStringLiteral("r.test = ?"), {filter.test});
+        if (!filter.mode.isEmpty())
+            where.add(QStringLiteral("r.mode = ?"), {filter.mode});
     }
     if ((parts & kOutcome) && !filter.outcome.isEmpty()) {
         if (filter.outcome == kUnfinished)
@@ -245,7 +247,7 @@ namespace {
 // the bare columns of an aggregate query from the row that gave min().
 StoreStatus firstRunsBy(RecordStore& store, const RunFilter& filter, const QString& group, QSqlQuery& query)
 {
-    const Where inner = whereOf(filter, kUnit);
+    const Where inner = whereOf(countedRuns(filter), kUnit);
     Where outer;
     addDates(outer, filter, QStringLiteral("first_ms"), QStringLiteral("offset_s"));
     const QString sql =
@@ -260,6 +262,13 @@ StoreStatus firstRunsBy(RecordStore& store, const RunFilter& filter, const QStri
 }
 
 } // namespace
+
+RunFilter countedRuns(RunFilter filter)
+{
+    if (filter.mode.isEmpty())
+        filter.mode = modeName(RunMode::Production);
+    return filter;
+}
 
 StoreResult<QList<DayYield>> firstPassYield(RecordStore& store, const RunFilter& filter)
 {
@@ -287,7 +296,7 @@ StoreResult<QList<StationYield>> yieldPerStation(RecordStore& store, const RunFi
 
 StoreResult<QList<StepFailures>> failingSteps(RecordStore& store, const RunFilter& filter)
 {
-    const Where where = whereOf(filter, kUnit | kDates);
+    const Where where = whereOf(countedRuns(filter), kUnit | kDates);
     const QString sql =
         QStringLiteral("SELECT s.name, count(*) AS failures FROM steps s JOIN runs r ON r.id = s.run_id"
                        " WHERE s.outcome IN ('fail', 'error') AND %1"

@@ -23,6 +23,10 @@ struct RunFilter
     QString station;
     QString test;
     QString outcome; // an outcome's name, or "unfinished"
+    // A mode's name ("production", "demo"). The yield and the Pareto chart count runs
+    // of one mode only, production unless demo is asked for: demo runs on the simulated
+    // terminal say nothing of the units.
+    QString mode;
     // Dates as the station's own calendar had them when the run started; inclusive.
     std::optional<QDate> since;
     std::optional<QDate> until;
@@ -30,6 +34,10 @@ struct RunFilter
     // Only finished runs not yet on the line's server (the outbox's backlog).
     bool unsentOnly = false;
 };
+
+// The filter the yield and the Pareto chart count by: the production runs where the
+// filter names no mode.
+RunFilter countedRuns(RunFilter filter);
 
 enum class RunOrder
 {
@@ -50,7 +58,7 @@ StoreStatus forEachRun(RecordStore& store, const RunFilter& filter, RunOrder ord
 
 // First-pass yield: of the units whose first finished run fell on a day, how many
 // passed it. Runs without a serial are left out (no unit to count); the filter's
-// outcome is ignored, its dates pick the days.
+// outcome is ignored, its dates pick the days, its mode as countedRuns says.
 struct DayYield
 {
     QDate day;

@@ -9,6 +9,12 @@ ParetoChart::ParetoChart(QCustomPlot& plot) : m_plot(plot)
 {
     m_plot.xAxis->setLabel(QCoreApplication::translate("records", "步骤"));
     m_plot.yAxis->setLabel(QCoreApplication::translate("records", "失败次数"));
+    // Counts are whole numbers: ticks at 1, 2, 5, 10, ... and never between.
+    auto counts = QSharedPointer<QCPAxisTickerFixed>::create();
+    counts->setTickStep(1.0);
+    counts->setScaleStrategy(QCPAxisTickerFixed::ssMultiples);
+    m_plot.yAxis->setTicker(counts);
+    m_plot.yAxis->setSubTicks(false);
     m_plot.yAxis2->setVisible(true);
     m_plot.yAxis2->setLabel(QCoreApplication::translate("records", "累计 (%)"));
     m_plot.yAxis2->setRange(0, 105);

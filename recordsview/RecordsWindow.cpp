@@ -64,6 +64,9 @@ RecordsWindow::RecordsWindow(const QString& databasePath, QWidget* parent)
         m_ui->outcomeCombo->addItem(outcomeLabel(outcome), kv3::outcomeName(outcome));
     m_ui->outcomeCombo->addItem(outcomeLabel(std::nullopt), kv3::kUnfinished);
     m_ui->stationCombo->addItem(QCoreApplication::translate("records", "全部"), QString());
+    m_ui->modeCombo->addItem(QCoreApplication::translate("records", "全部"), QString());
+    for (auto mode : {kv3::RunMode::Production, kv3::RunMode::Demo})
+        m_ui->modeCombo->addItem(modeLabel(mode), kv3::modeName(mode));
 
     connect(m_ui->dateCheck, &QCheckBox::toggled, m_ui->sinceEdit, &QWidget::setEnabled);
     connect(m_ui->dateCheck, &QCheckBox::toggled, m_ui->untilEdit, &QWidget::setEnabled);
@@ -138,6 +141,7 @@ kv3::RunFilter RecordsWindow::filter() const
     filter.serial = m_ui->serialEdit->text().trimmed();
     filter.station = m_ui->stationCombo->currentData().toString();
     filter.outcome = m_ui->outcomeCombo->currentData().toString();
+    filter.mode = m_ui->modeCombo->currentData().toString();
     if (m_ui->dateCheck->isChecked()) {
         filter.since = m_ui->sinceEdit->date();
         filter.until = m_ui->untilEdit->date();

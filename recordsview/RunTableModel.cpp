@@ -24,6 +24,12 @@ QString outcomeLabel(const std::optional<kv3::Outcome>& outcome)
     return {};
 }
 
+QString modeLabel(kv3::RunMode mode)
+{
+    return mode == kv3::RunMode::Demo ? QCoreApplication::translate("records", "演示")
+                                      : QCoreApplication::translate("records", "生产");
+}
+
 void RunTableModel::setRuns(QList<kv3::TestRun> runs)
 {
     beginResetModel();
@@ -48,6 +54,9 @@ QVariant RunTableModel::data(const QModelIndex& index, int role) const
     const kv3::TestRun& run = m_runs[index.row()];
     if (role == Qt::ForegroundRole && index.column() == Outcome && run.outcome != kv3::Outcome::Pass)
         return QBrush(Qt::darkRed);
+    // A demo run stands apart: it tested the simulated terminal, not a unit.
+    if (role == Qt::ForegroundRole && index.column() == Mode && run.mode == kv3::RunMode::Demo)
+        return QBrush(QColor(180, 110, 0));
     if (role == Qt::TextAlignmentRole && index.column() == Duration)
         return int(Qt::AlignRight | Qt::AlignVCenter);
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
@@ -60,6 +69,8 @@ QVariant RunTableModel::data(const QModelIndex& index, int role) const
         return run.serial;
     case Test:
         return run.test;
+    case Mode:
+        return modeLabel(run.mode);
     case Outcome:
         return outcomeLabel(run.outcome);
     case Duration:
@@ -78,11 +89,15 @@ QVariant RunTableModel::headerData(int section, Qt::Orientation orientation, int
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    static const QStringList headers{
-        QCoreApplication::translate("records", "开始时间"), QCoreApplication::translate("records", "序列号"),
-        QCoreApplication::translate("records", "测试"),     QCoreApplication::translate("records", "结果"),
-        QCoreApplication::translate("records", "时长 (s)"), QCoreApplication::translate("records", "工位"),
-        QCoreApplication::translate("records", "操作员"),   QCoreApplication::translate("records", "原因")};
+    static const QStringList headers{QCoreApplication::translate("records", "开始时间"),
+                                     QCoreApplication::translate("records", "序列号"),
+                                     QCoreApplication::translate("records", "测试"),
+                                     QCoreApplication::translate("records", "模式"),
+                                     QCoreApplication::translate("records", "结果"),
+                                     QCoreApplication::translate("records", "时长 (s)"),
+                                     QCoreApplication::translate("records", "工位"),
+                                     QCoreApplication::translate("records", "操作员"),
+                                     QCoreApplication::translate("records", "原因")};
     return headers.value(section);
 }
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A list of runs for a table view: start, serial, test, outcome, duration, station,
-// operator, reason. The window's run list and a unit's history both use it.
+// A list of runs for a table view: start, serial, test, mode, outcome, duration,
+// station, operator, reason. The window's run list and a unit's history both use it.
 #pragma once
 
 #include "records/Record.h"
@@ -11,6 +11,8 @@ namespace records {
 
 // An outcome as the window shows it ("通过", "失败", ..., "未完成").
 QString outcomeLabel(const std::optional<kv3::Outcome>& outcome);
+// A mode as the window shows it ("生产", "演示").
+QString modeLabel(kv3::RunMode mode);
 
 class RunTableModel : public QAbstractTableModel
 {
@@ -22,6 +24,7 @@ public:
         Start,
         Serial,
         Test,
+        Mode,
         Outcome,
         Duration,
         Station,

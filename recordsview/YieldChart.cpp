@@ -7,25 +7,26 @@ namespace records {
 
 namespace {
 
-// A day's bar sits on its noon (UTC, as the dates are the stations' own calendar days).
+// A day's bar and its tick sit on its noon (UTC, as the dates are the stations' own
+// calendar days), so that the bar stands centred over its date.
 double dayKey(const QDate& day)
 {
     return double(QDateTime(day, QTime(12, 0), Qt::UTC).toSecsSinceEpoch());
 }
 
 constexpr double kDaySeconds = 24 * 3600;
+// More days than these get a tick a week: a label a day would overlap.
+constexpr qint64 kDailyTicks = 31;
+// Room above a full bar for its label.
+constexpr double kTop = 118;
 
 } // namespace
 
 YieldChart::YieldChart(QCustomPlot& plot) : m_plot(plot)
 {
-    auto ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
-    ticker->setDateTimeFormat(QStringLiteral("MM-dd"));
-    ticker->setDateTimeSpec(Qt::UTC);
-    m_plot.xAxis->setTicker(ticker);
     m_plot.xAxis->setLabel(QCoreApplication::translate("records", "日期"));
     m_plot.yAxis->setLabel(QCoreApplication::translate("records", "直通率 (%)"));
-    m_plot.yAxis->setRange(0, 105);
+    m_plot.yAxis->setRange(0, kTop);
     auto* bars = new QCPBars(m_plot.xAxis, m_plot.yAxis);
     bars->setName(QCoreApplication::translate("records", "直通率"));
     bars->setWidth(kDaySeconds * 0.7);
@@ -36,17 +37,43 @@ YieldChart::YieldChart(QCustomPlot& plot) : m_plot(plot)
 void YieldChart::show(const QList<kv3::DayYield>& days)
 {
     auto* bars = static_cast<QCPBars*>(m_plot.plottable(0));
+    m_plot.clearItems();
     QVector<double> keys, values;
     for (const kv3::DayYield& day : days) {
         keys.append(dayKey(day.day));
         values.append(day.yield() * 100.0);
+        label(day);
     }
     bars->setData(keys, values, true);
-    if (keys.isEmpty())
-        m_plot.xAxis->setRange(dayKey(QDate::currentDate()) - 7 * kDaySeconds, dayKey(QDate::currentDate()));
-    else
-        m_plot.xAxis->setRange(keys.first() - kDaySeconds, keys.last() + kDaySeconds);
+
+    // A tick for every day of the range, days without units too (they show no bar).
+    auto ticker = QSharedPointer<QCPAxisTickerText>::create();
+    const QDate first = days.isEmpty() ? QDate::currentDate().addDays(-6) : days.first().day;
+    const QDate last = days.isEmpty() ? QDate::currentDate() : days.last().day;
+    const qint64 step = first.daysTo(last) + 1 > kDailyTicks ? 7 : 1;
+    for (QDate day = first; day <= last; day = day.addDays(step))
+        ticker->addTick(dayKey(day), day.toString(QStringLiteral("MM-dd")));
+    m_plot.xAxis->setTicker(ticker);
+    m_plot.xAxis->setRange(dayKey(first) - kDaySeconds, dayKey(last) + kDaySeconds);
     m_plot.replot();
+}
+
+// The day's "passed/units" above its bar; a day on which no unit passed its first run
+// has no bar to see, so its label says 0 % in the failure colour.
+void YieldChart::label(const kv3::DayYield& day)
+{
+    auto* text = new QCPItemText(&m_plot);
+    text->setClipToAxisRect(true);
+    text->position->setCoords(dayKey(day.day), day.yield() * 100.0);
+    text->setPositionAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+    text->setPadding(QMargins(0, 0, 0, 3));
+    const QString count = QStringLiteral("%1/%2").arg(day.passedFirstTime).arg(day.units);
+    if (day.passedFirstTime == 0) {
+        text->setText(QStringLiteral("0 %\n") + count);
+        text->setColor(QColor(200, 40, 40));
+    } else {
+        text->setText(count);
+    }
 }
 
 } // namespace records

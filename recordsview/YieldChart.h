@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// First-pass yield per day as bars (percent), on a QCustomPlot.
+// First-pass yield per day as bars (percent), each labelled with its passed/units, on
+// a QCustomPlot.
 #pragma once
 
 #include "records/RecordQueries.h"
@@ -15,6 +16,8 @@ public:
     void show(const QList<kv3::DayYield>& days);
 
 private:
+    void label(const kv3::DayYield& day);
+
     QCustomPlot& m_plot;
 };
 

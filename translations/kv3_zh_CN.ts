@@ -112,6 +112,14 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
         <source>导出 JSON 行…</source>
         <translation>导出 JSON 行…</translation>
     </message>
+    <message>
+        <source>模式</source>
+        <translation>模式</translation>
+    </message>
+    <message>
+        <source>直通率和失败统计只计一种模式的运行：未选模式时只计生产运行</source>
+        <translation>直通率和失败统计只计一种模式的运行：未选模式时只计生产运行</translation>
+    </message>
 </context>
 <context>
     <name>SerialBar</name>
@@ -820,6 +828,18 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
     <message>
         <source>open the record database</source>
         <translation>打开记录数据库</translation>
+    </message>
+    <message>
+        <source>演示</source>
+        <translation>演示</translation>
+    </message>
+    <message>
+        <source>生产</source>
+        <translation>生产</translation>
+    </message>
+    <message>
+        <source>模式</source>
+        <translation>模式</translation>
     </message>
 </context>
 </TS>

@@ -140,26 +140,48 @@ TEST_F(RecordsWindowTest, FiltersByOutcomeStationAndDates)
 TEST_F(RecordsWindowTest, ChartsShowYieldPerDayAndTheFailingSteps)
 {
     open(folder.database());
-    // 14 Dec: A failed first, B passed: 50 %. 15 Dec: C passed, D and E failed: 33 %.
+    // E's rfid run is a demo run: the charts leave it out. 14 Dec: A failed first, B
+    // passed: 50 %. 15 Dec: C passed, D failed: 50 %.
     auto* yield = static_cast<QCPBars*>(child<QCustomPlot>("yieldPlot")->plottable(0));
     ASSERT_EQ(yield->data()->size(), 2);
     EXPECT_DOUBLE_EQ(yield->data()->at(0)->value, 50.0);
-    EXPECT_NEAR(yield->data()->at(1)->value, 100.0 / 3, 1e-9);
+    EXPECT_DOUBLE_EQ(yield->data()->at(1)->value, 50.0);
     EXPECT_EQ(QDateTime::fromSecsSinceEpoch(qint64(yield->data()->at(1)->key), Qt::UTC).date(),
               QDate(2026, 12, 15));
 
-    // Card failed in A's first run and twice for D; rfid once for E.
+    // Card failed in A's first run and twice for D.
     QCustomPlot* pareto = child<QCustomPlot>("paretoPlot");
     auto* bars = static_cast<QCPBars*>(pareto->plottable(0));
-    ASSERT_EQ(bars->data()->size(), 2);
+    ASSERT_EQ(bars->data()->size(), 1);
     EXPECT_EQ(bars->data()->at(0)->value, 3);
-    EXPECT_EQ(bars->data()->at(1)->value, 1);
     auto ticker = pareto->xAxis->ticker().dynamicCast<QCPAxisTickerText>();
     ASSERT_TRUE(ticker);
     EXPECT_EQ(ticker->ticks().value(1), QStringLiteral("card"));
-    EXPECT_EQ(ticker->ticks().value(2), QStringLiteral("rfid"));
-    EXPECT_DOUBLE_EQ(pareto->graph(0)->data()->at(1)->value, 100.0);
+    EXPECT_DOUBLE_EQ(pareto->graph(0)->data()->at(0)->value, 100.0);
     EXPECT_FALSE(child<QCustomPlot>("paretoPlot")->toPixmap(400, 300).isNull());
+}
+
+TEST_F(RecordsWindowTest, DemoRunsShowTheirModeAndAreChartedOnlyWhenChosen)
+{
+    open(folder.database());
+    const QStringList serials = column("runsView", records::RunTableModel::Serial);
+    const QStringList modes = column("runsView", records::RunTableModel::Mode);
+    ASSERT_EQ(serials.size(), modes.size());
+    for (qsizetype i = 0; i < serials.size(); ++i)
+        EXPECT_EQ(modes[i],
+                  serials[i] == QStringLiteral("E") ? QStringLiteral("演示") : QStringLiteral("生产"))
+            << serials[i].toStdString();
+
+    QComboBox* mode = child<QComboBox>("modeCombo");
+    mode->setCurrentIndex(mode->findData(modeName(RunMode::Demo)));
+    QTest::mouseClick(child<QPushButton>("searchButton"), Qt::LeftButton);
+    EXPECT_EQ(column("runsView", records::RunTableModel::Serial), QStringList({"E"}));
+    auto* yield = static_cast<QCPBars*>(child<QCustomPlot>("yieldPlot")->plottable(0));
+    ASSERT_EQ(yield->data()->size(), 1);
+    EXPECT_DOUBLE_EQ(yield->data()->at(0)->value, 0.0);
+    auto* pareto = static_cast<QCPBars*>(child<QCustomPlot>("paretoPlot")->plottable(0));
+    ASSERT_EQ(pareto->data()->size(), 1);
+    EXPECT_EQ(pareto->data()->at(0)->value, 1);
 }
 
 TEST_F(RecordsWindowTest, ExportButtonsWriteTheFilteredRuns)

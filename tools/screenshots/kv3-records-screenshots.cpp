@@ -16,6 +16,7 @@
 #include "translations/Translation.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QEventLoop>
 #include <QLineEdit>
@@ -37,17 +38,20 @@ void settle()
 }
 
 // Twenty units a day for three weeks on two stations: most pass at once, some fail a
-// reader and pass on a retest.
+// reader and pass on a retest. One day has no units, and on one every unit fails its
+// first run (a 0 % day); a few demo runs on the simulated terminal end the last day.
 QList<TestRun> madeUpRuns()
 {
     QList<TestRun> runs;
     const QStringList operators{QStringLiteral("王工"), QStringLiteral("李娜"), QStringLiteral("张伟")};
     const QDateTime first(QDate(2026, 11, 23), QTime(8, 30), Qt::OffsetFromUTC, 8 * 3600);
     int unit = 0;
+    constexpr int kNoUnits = 16, kNonePassed = 18;
     for (int day = 0; day < 21; ++day) {
-        for (int i = 0; i < 20; ++i, ++unit) {
+        const int units = day == kNoUnits ? 0 : day == kNonePassed ? 3 : 20;
+        for (int i = 0; i < units; ++i, ++unit) {
             // A made-up spread of faults: card readers most, then RFID, then iButton.
-            const int fault = (unit * 7 + day * 3) % 23;
+            const int fault = day == kNonePassed ? i : (unit * 7 + day * 3) % 23;
             for (int attempt = 0; attempt < (fault < 4 ? 2 : 1); ++attempt) {
                 const QDateTime start = first.addDays(day).addSecs(i * 1500 + attempt * 600);
                 RfidResult rfid;
@@ -96,6 +100,21 @@ QList<TestRun> madeUpRuns()
                 runs.append(run);
             }
         }
+    }
+    const TestRun last = runs.last();
+    for (int i = 0; i < 4; ++i) {
+        TestRun demo = last;
+        demo.id = QUuid::createUuid();
+        demo.serial = QStringLiteral("KV3-DEMO-%1").arg(i + 1);
+        demo.mode = RunMode::Demo;
+        demo.start = last.start.addSecs(600 * (i + 1));
+        demo.steps[2].outcome = i % 2 ? Outcome::Pass : Outcome::Fail;
+        demo.steps[2].reason = i % 2 ? QString() : QStringLiteral("no reply");
+        demo.outcome = demo.steps[2].outcome;
+        demo.reason = i % 2 ? QString() : QStringLiteral("card: no reply");
+        for (TestStep& step : demo.steps)
+            step.start = step.start.addSecs(600 * (i + 1));
+        runs.append(demo);
     }
     return runs;
 }
@@ -204,6 +223,13 @@ int main(int argc, char** argv)
     tabs->setCurrentWidget(window.findChild<QWidget*>(QStringLiteral("paretoTab")));
     settle();
     ok &= save(window, dir, QStringLiteral("records-pareto.png"));
+    // The demo runs apart: their mode in the list, and the charts of demo runs only.
+    auto* mode = window.findChild<QComboBox*>(QStringLiteral("modeCombo"));
+    mode->setCurrentIndex(mode->findData(modeName(RunMode::Demo)));
+    window.refresh();
+    tabs->setCurrentIndex(2);
+    settle();
+    ok &= save(window, dir, QStringLiteral("records-demo.png"));
     if (!server.isEmpty())
         ok &= lineScreenshots(server, dir);
     return ok ? 0 : 1;

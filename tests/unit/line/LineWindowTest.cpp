@@ -23,7 +23,7 @@ TEST(LineWindow, TheLinesRunsAndYieldPerStationFromTheServer)
     const QStringList stations{QStringLiteral("st-a"), QStringLiteral("st-b"), QStringLiteral("st-c")};
     LineDatabase db(stations);
     // Station a: 6 units, every third failing; b: the same units retested (not first
-    // runs); c: 3 units of its own.
+    // runs); c: 3 units of its own and 2 failed demo runs (not counted in the yield).
     const QList<std::pair<QString, QList<kv3::TestRun>>> sent{
         {QStringLiteral("st-a"), stationRuns(QStringLiteral("st-a"), 6, QStringLiteral("A"))},
         {QStringLiteral("st-b"),
@@ -33,7 +33,16 @@ TEST(LineWindow, TheLinesRunsAndYieldPerStationFromTheServer)
                  run.start = run.start.addDays(1);
              return retests;
          }()},
-        {QStringLiteral("st-c"), stationRuns(QStringLiteral("st-c"), 3, QStringLiteral("C"))},
+        {QStringLiteral("st-c"),
+         [] {
+             QList<kv3::TestRun> runs = stationRuns(QStringLiteral("st-c"), 3, QStringLiteral("C"));
+             for (kv3::TestRun demo : stationRuns(QStringLiteral("st-c"), 2, QStringLiteral("X"))) {
+                 demo.mode = kv3::RunMode::Demo;
+                 demo.outcome = kv3::Outcome::Fail;
+                 runs.append(demo);
+             }
+             return runs;
+         }()},
     };
     for (const auto& [station, runs] : sent) {
         LocalStation local;
@@ -46,7 +55,7 @@ TEST(LineWindow, TheLinesRunsAndYieldPerStationFromTheServer)
     records::RecordsWindow window(db.addViewer(QStringLiteral("kv3-test-viewer")));
     auto* problem = window.findChild<QLabel*>(QStringLiteral("problemLabel"));
     EXPECT_FALSE(problem->isVisibleTo(&window)) << problem->text().toStdString();
-    EXPECT_EQ(window.findChild<QTableView*>(QStringLiteral("runsView"))->model()->rowCount(), 15);
+    EXPECT_EQ(window.findChild<QTableView*>(QStringLiteral("runsView"))->model()->rowCount(), 17);
     auto* stationCombo = window.findChild<QComboBox*>(QStringLiteral("stationCombo"));
     EXPECT_EQ(stationCombo->count(), 1 + 3);
 
@@ -56,7 +65,16 @@ TEST(LineWindow, TheLinesRunsAndYieldPerStationFromTheServer)
     EXPECT_DOUBLE_EQ(bars->data()->at(0)->value, 100.0 * 4 / 6);
     EXPECT_DOUBLE_EQ(bars->data()->at(1)->value, 100.0 * 2 / 3);
 
-    // One station's runs, and the export of what is shown.
+    // Demo runs only, when asked for: st-c's two, none passed.
+    auto* modeCombo = window.findChild<QComboBox*>(QStringLiteral("modeCombo"));
+    modeCombo->setCurrentIndex(modeCombo->findData(kv3::modeName(kv3::RunMode::Demo)));
+    window.refresh();
+    EXPECT_EQ(window.findChild<QTableView*>(QStringLiteral("runsView"))->model()->rowCount(), 2);
+    ASSERT_EQ(bars->data()->size(), 1);
+    EXPECT_DOUBLE_EQ(bars->data()->at(0)->value, 0.0);
+
+    // One station's production runs, and the export of what is shown.
+    modeCombo->setCurrentIndex(modeCombo->findData(kv3::modeName(kv3::RunMode::Production)));
     stationCombo->setCurrentIndex(stationCombo->findData(QStringLiteral("st-c")));
     window.refresh();
     EXPECT_EQ(window.findChild<QTableView*>(QStringLiteral("runsView"))->model()->rowCount(), 3);

@@ -2,8 +2,10 @@
 // The JUnit and CSV exports read back by real consumers: junitparser and Python's csv
 // module (Debian's Python, on the Linux build: Wine cannot start it).
 #include "RecordExportFixture.h"
+#include "records/RecordStore.h"
 #include "records/StepNames.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -25,6 +27,21 @@ QJsonDocument runPython(const QString& script, const QString& file)
     const QJsonDocument json = QJsonDocument::fromJson(python.readAllStandardOutput(), &error);
     EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
     return json;
+}
+
+// The runs, written to a database of the folder and exported from it; the export's path.
+QString exportOf(const samples::Folder& folder, const QList<TestRun>& runs, ExportFormat format)
+{
+    const std::unique_ptr<RecordStore> store = samples::open(folder.database());
+    EXPECT_TRUE(store);
+    if (!store)
+        return {};
+    EXPECT_TRUE(samples::noFault(store->writeRuns(runs)));
+    const QString path = folder.dir.filePath(QStringLiteral("runs.") + exportSuffix(format));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    EXPECT_TRUE(samples::noFault(exportRuns(*store, {}, format, file)));
+    return path;
 }
 
 } // namespace
@@ -51,8 +68,9 @@ TEST_F(RecordExport, JunitReadsBackThroughJunitparser)
         EXPECT_EQ(properties["outcome"].toString(), outcomeName(run.outcome));
 
         const QJsonArray cases = suite["cases"].toArray();
-        ASSERT_EQ(cases.size(), run.steps.size());
-        EXPECT_EQ(suite["tests"].toInt(), run.steps.size());
+        // Steps never run and the outcome of a run no step explains come after the steps.
+        ASSERT_GE(cases.size(), run.steps.size());
+        EXPECT_EQ(suite["tests"].toInt(), cases.size());
         int failures = 0;
         for (int s = 0; s < run.steps.size(); ++s) {
             const TestStep& step = run.steps[s];
@@ -129,4 +147,144 @@ TEST_F(RecordExport, CsvReadsBackThroughPythonsCsvModule)
         }
     }
     EXPECT_EQ(row, rows.size());
+}
+
+// A run that did not pass counts as not passed to a JUnit reader, whatever stopped it,
+// and the steps it never reached are skipped test cases.
+TEST(JunitExport, ARunThatDidNotPassIsNeverGreen)
+{
+    using samples::at;
+    samples::Folder folder;
+    const QDateTime start = at(QStringLiteral("2026-12-15T09:30:00.000"));
+
+    struct Case
+    {
+        const char* serial;
+        std::optional<Outcome> outcome;
+        int stepsRun;
+        std::optional<Outcome> lastStep; // the outcome of the last step run
+    };
+    const Case cases[]{
+        {"aborted", Outcome::Aborted, 2, Outcome::Aborted}, // SIGINT during the iButton
+        {"unfinished", std::nullopt, 2, Outcome::Pass},     // killed between steps
+        {"not-ready", Outcome::NotReady, 0, std::nullopt},  // no terminal at all
+        {"error", Outcome::Error, 1, Outcome::Pass},        // an error after the RFID
+        {"fail-no-step", Outcome::Fail, 4, Outcome::Pass},  // the run's own verdict
+    };
+    QList<TestRun> runs;
+    for (const Case& c : cases) {
+        TestRun run = samples::autoRun(QString::fromLatin1(c.serial), start, Outcome::Pass);
+        run.outcome = c.outcome;
+        run.reason = c.outcome ? QStringLiteral("stopped") : QString();
+        run.steps.resize(c.stepsRun);
+        if (c.lastStep)
+            run.steps.last().outcome = *c.lastStep;
+        runs.append(run);
+    }
+    const QJsonArray suites =
+        runPython(QStringLiteral("read_junit.py"), exportOf(folder, runs, ExportFormat::Junit)).array();
+    ASSERT_EQ(suites.size(), std::size(cases));
+    for (const QJsonValue& value : suites) {
+        const QJsonObject suite = value.toObject();
+        const QString serial = suite["properties"].toObject()["serial"].toString();
+        SCOPED_TRACE(serial.toStdString());
+        const Case& c = *std::find_if(std::begin(cases), std::end(cases),
+                                      [&](const Case& c) { return serial == QLatin1StringView(c.serial); });
+        EXPECT_GE(suite["failures"].toInt() + suite["errors"].toInt(), 1);
+        QStringList skippedNames;
+        int counted = 0;
+        for (const QJsonValue& testcase : suite["cases"].toArray()) {
+            const QJsonArray results = testcase["results"].toArray();
+            counted += !results.isEmpty() && results[0]["type"].toString() != QStringLiteral("Skipped");
+            if (!results.isEmpty() && results[0]["type"].toString() == QStringLiteral("Skipped"))
+                skippedNames += testcase["name"].toString();
+        }
+        EXPECT_GE(counted, 1) << "no failure or error element";
+        QStringList notRun = kAutoSteps.mid(c.stepsRun);
+        if (c.lastStep == Outcome::Aborted)
+            notRun.prepend(kAutoSteps[c.stepsRun - 1]);
+        EXPECT_EQ(skippedNames, notRun);
+        EXPECT_EQ(suite["skipped"].toInt(), notRun.size());
+        EXPECT_EQ(suite["tests"].toInt(), suite["cases"].toArray().size());
+    }
+}
+
+// Texts a spreadsheet would evaluate reach the CSV with an apostrophe in front (plain
+// numbers, such as a card's negative value, stay numbers); the JSON lines keep them as
+// typed. A field that is only a line feed is quoted, or the row would break in two.
+TEST(CsvExport, CellsASpreadsheetWouldEvaluateStayText)
+{
+    const struct
+    {
+        QString typed;
+        QString inCsv;
+    } cases[]{
+        {QStringLiteral("=cmd|' /C calc'!A0"), QStringLiteral("'=cmd|' /C calc'!A0")},
+        {QStringLiteral("+1+2"), QStringLiteral("'+1+2")},
+        {QStringLiteral("-2+3"), QStringLiteral("'-2+3")},
+        {QStringLiteral("@SUM(A1)"), QStringLiteral("'@SUM(A1)")},
+        {QStringLiteral("\tx"), QStringLiteral("'\tx")},
+        {QStringLiteral("\rx"), QStringLiteral("'\rx")},
+        {QStringLiteral("-1710082986"), QStringLiteral("-1710082986")},
+        {QStringLiteral("-12.5"), QStringLiteral("-12.5")},
+        {QStringLiteral("1e-3"), QStringLiteral("1e-3")},
+        {QStringLiteral("a=b"), QStringLiteral("a=b")},
+        {QStringLiteral("\n"), QStringLiteral("\n")},
+    };
+    samples::Folder folder;
+    QList<TestRun> runs;
+    QDateTime start = samples::at(QStringLiteral("2026-12-15T09:30:00.000"));
+    for (const auto& c : cases) {
+        TestRun run = samples::singleRun(c.typed, QStringLiteral("drawer"), start, Outcome::Fail);
+        run.operatorName = c.typed;
+        run.steps[0].reason = c.typed;
+        runs.append(run);
+        start = start.addSecs(60);
+    }
+    const QJsonArray rows =
+        runPython(QStringLiteral("read_csv.py"), exportOf(folder, runs, ExportFormat::Csv))
+            .object()["rows"]
+            .toArray();
+    ASSERT_EQ(rows.size(), std::size(cases) + 1);
+    const QJsonArray header = rows[0].toArray();
+    const qsizetype serial = header.toVariantList().indexOf(QStringLiteral("serial"));
+    const qsizetype op = header.toVariantList().indexOf(QStringLiteral("operator"));
+    const qsizetype reason = header.toVariantList().indexOf(QStringLiteral("step_reason"));
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const QJsonArray fields = rows[i + 1].toArray();
+        SCOPED_TRACE(cases[i].typed.toStdString());
+        ASSERT_EQ(fields.size(), header.size());
+        EXPECT_EQ(fields[serial].toString(), cases[i].inCsv);
+        EXPECT_EQ(fields[op].toString(), cases[i].inCsv);
+        EXPECT_EQ(fields[reason].toString(), cases[i].inCsv);
+    }
+
+    samples::Folder jsonFolder;
+    QFile lines(exportOf(jsonFolder, runs, ExportFormat::JsonLines));
+    ASSERT_TRUE(lines.open(QIODevice::ReadOnly));
+    for (const auto& c : cases)
+        EXPECT_EQ(QJsonDocument::fromJson(lines.readLine())["serial"].toString(), c.typed);
+}
+
+// The CSV of a hostile serial, opened by LibreOffice and saved as xlsx, holds no formula.
+TEST(CsvExport, LibreOfficeOpensAHostileSerialAsText)
+{
+    const QString hostile = QStringLiteral("=cmd|' /C calc'!A0");
+    samples::Folder folder;
+    TestRun run =
+        samples::autoRun(hostile, samples::at(QStringLiteral("2026-12-15T09:30:00.000")), Outcome::Fail);
+    run.operatorName = QStringLiteral("@SUM(1+1)*cmd|' /C calc'!A0");
+    const QString csv = exportOf(folder, {run}, ExportFormat::Csv);
+
+    QProcess python;
+    python.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    python.start(QStringLiteral(KV3_PYTHON3),
+                 {QStringLiteral(KV3_RECORDS_DATA "/csv_formulas.py"), QStringLiteral(KV3_SOFFICE), csv});
+    ASSERT_TRUE(python.waitForFinished(300000));
+    ASSERT_EQ(python.exitCode(), 0);
+    const QJsonObject sheet = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    EXPECT_EQ(sheet["formulas"].toArray(), QJsonArray()) << "formula cells in the sheet";
+    EXPECT_TRUE(sheet["strings"].toArray().contains(QJsonValue(hostile)) ||
+                sheet["strings"].toArray().contains(QJsonValue(u'\'' + hostile)))
+        << "the serial is not a text cell";
 }

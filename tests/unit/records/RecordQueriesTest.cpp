@@ -38,7 +38,12 @@ protected:
         ASSERT_TRUE(samples::noFault(store->writeRuns(runs)));
     }
 
-    void add(const TestRun& run) { runs.append(run); }
+    // The runs here are production runs (demo runs are counted apart: see below).
+    void add(TestRun run)
+    {
+        run.mode = RunMode::Production;
+        runs.append(run);
+    }
 
     QStringList serialsOf(const RunFilter& filter, RunOrder order = RunOrder::NewestFirst)
     {
@@ -158,4 +163,43 @@ TEST_F(RecordQueries, FailingStepsMostFrequentFirst)
     EXPECT_EQ(steps.value(), QList<StepFailures>({{"card", 2}, {"ibutton", 1}, {"rfid", 1}}));
 
     EXPECT_EQ(stations(*store).value(), QStringList({"bench-1", "bench-2"}));
+}
+
+// Demo runs (the simulated terminal) show in the lists, by the mode filter too, but the
+// yield and the Pareto chart leave them out unless demo runs are asked for.
+TEST(RecordQueriesByMode, DemoRunsAreListedButCountedOnlyWhenAskedFor)
+{
+    samples::Folder folder;
+    const auto store = samples::open(folder.database());
+    ASSERT_TRUE(store);
+    TestRun production = samples::autoRun("P", at("2026-12-15T09:00:00"));
+    TestRun demo = samples::autoRun("D", at("2026-12-15T10:00:00"), Outcome::Fail);
+    demo.mode = RunMode::Demo;
+    TestRun demoToo = samples::singleRun("E", "rfid", at("2026-12-15T11:00:00"), Outcome::Fail);
+    ASSERT_EQ(demoToo.mode, RunMode::Demo);
+    ASSERT_TRUE(samples::noFault(store->writeRuns({production, demo, demoToo})));
+
+    const auto serials = [&](const RunFilter& filter) {
+        QStringList found;
+        const auto runs = findRuns(*store, filter, RunOrder::OldestFirst);
+        for (const TestRun& run : runs.value())
+            found += run.serial;
+        return found;
+    };
+    RunFilter demos;
+    demos.mode = modeName(RunMode::Demo);
+    RunFilter productions;
+    productions.mode = modeName(RunMode::Production);
+    EXPECT_EQ(serials({}), QStringList({"P", "D", "E"}));
+    EXPECT_EQ(serials(demos), QStringList({"D", "E"}));
+    EXPECT_EQ(serials(productions), QStringList({"P"}));
+
+    const QDate day(2026, 12, 15);
+    for (const RunFilter& filter : {RunFilter{}, productions}) {
+        EXPECT_EQ(firstPassYield(*store, filter).value(), QList<DayYield>({{day, 1, 1}}));
+        EXPECT_EQ(yieldPerStation(*store, filter).value(), QList<StationYield>({{"bench-1", 1, 1}}));
+        EXPECT_EQ(failingSteps(*store, filter).value(), QList<StepFailures>());
+    }
+    EXPECT_EQ(firstPassYield(*store, demos).value(), QList<DayYield>({{day, 2, 0}}));
+    EXPECT_EQ(failingSteps(*store, demos).value(), QList<StepFailures>({{"card", 1}, {"rfid", 1}}));
 }
