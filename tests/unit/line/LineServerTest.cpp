@@ -99,6 +99,30 @@ TEST(LineServer, RunsGoFromTheOutboxOnceWithAllTheyHold)
               (QStringList{QStringLiteral("3"), QStringLiteral("12"), QString::number(measurements)}));
 }
 
+// A batch is one transaction: the server refusing its last table's rows leaves none of
+// the batch's runs or steps there, and the runs stay in the outbox.
+TEST(LineServer, ABatchTheServerRefusesInPartLeavesNothingThere)
+{
+    LineDatabase db;
+    LocalStation local;
+    ASSERT_TRUE(samples::noFault(local.store->writeRuns(stationRuns(QStringLiteral("st-1"), 3))));
+    const QString doing = QStringLiteral("refuse measurements");
+    ASSERT_FALSE(
+        db.admin().exec(QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS "
+                                       "$$ BEGIN RAISE EXCEPTION 'refused'; END $$"),
+                        doing));
+    ASSERT_FALSE(db.admin().exec(
+        QStringLiteral(
+            "CREATE TRIGGER refused BEFORE INSERT ON measurements FOR EACH ROW EXECUTE FUNCTION refuse()"),
+        doing));
+    auto station = connectOrFail(db.stationUri(QStringLiteral("st-1")));
+    ASSERT_TRUE(station);
+    EXPECT_FALSE(forwardBatch(*local.store, *station, 10).ok());
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM runs")).toInt(), 0);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM steps")).toInt(), 0);
+    EXPECT_EQ(backlogSize(*local.store).value(), 3);
+}
+
 TEST(LineServer, AStationMayOnlyInsertItsOwnRunsAndViewersOnlyRead)
 {
     LineDatabase db({QStringLiteral("st-1"), QStringLiteral("st-2")});
@@ -308,4 +332,25 @@ TEST(LineServer, TestingGoesOnWhileTheServerNeverAnswers)
     ASSERT_TRUE(watch.waitFor([&] { return watch.backlog == 5 && !watch.faults.isEmpty(); }, 30000));
     EXPECT_TRUE(watch.faults.first().contains(QStringLiteral("did not answer within 2 s")))
         << watch.faults.first().toStdString();
+}
+
+// A server that refuses every connection: each attempt fails at once, so the times
+// between the faults are the sender's pauses, which double up to the longest.
+TEST(LineServer, ThePauseBetweenAttemptsDoubles)
+{
+    LocalStation local;
+    local.store.reset();
+    RunSender::Options options;
+    options.firstRetry = std::chrono::milliseconds(40);
+    options.longestRetry = std::chrono::seconds(10);
+    // Port 1 on this machine: nothing listens there.
+    RunSender sender(local.path(),
+                     parseLineAddress(QStringLiteral("postgresql://st-1@127.0.0.1:1/kv3")).value(), options);
+    SenderWatch watch(sender);
+    QElapsedTimer clock;
+    clock.start();
+    // Five pauses after the first fault: 40 + 80 + 160 + 320 + 640 ms doubling, 200 ms
+    // had they stayed at the first.
+    ASSERT_TRUE(watch.waitFor([&] { return watch.faults.size() >= 6; }, 20000));
+    EXPECT_GE(clock.elapsed(), 1000);
 }
