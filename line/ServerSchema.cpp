@@ -90,6 +90,15 @@ QStringList rights(const QString& schema)
     statements += {
         QStringLiteral("REVOKE ALL ON runs, steps, measurements, stations, schema_version, first_pass_yield"
                        " FROM PUBLIC, kv3_stations, kv3_viewers"),
+        // No scratch tables: a station only inserts its records.
+        QStringLiteral("DO $$ BEGIN EXECUTE format('REVOKE TEMPORARY ON DATABASE %I FROM PUBLIC',"
+                       " current_database()); END $$"),
+        // A station learns the station of its own runs only (null for any other run), so
+        // that it cannot find out which station tested a unit.
+        QStringLiteral("CREATE OR REPLACE FUNCTION run_station(run uuid) RETURNS text"
+                       " LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp"
+                       " AS $$ SELECT station FROM %1.runs WHERE id = run AND station = session_user $$")
+            .arg(schema),
         QStringLiteral("REVOKE ALL ON FUNCTION run_station(uuid) FROM PUBLIC"),
         QStringLiteral("GRANT EXECUTE ON FUNCTION run_station(uuid) TO kv3_stations"),
         QStringLiteral("GRANT USAGE ON SCHEMA %1 TO kv3_stations, kv3_viewers").arg(schema),

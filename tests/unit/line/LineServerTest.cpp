@@ -144,6 +144,7 @@ TEST(LineServer, AStationMayOnlyInsertItsOwnRunsAndViewersOnlyRead)
         QStringLiteral("TRUNCATE runs"),
         QStringLiteral("SELECT count(*) FROM runs"),
         QStringLiteral("DROP TABLE runs CASCADE"),
+        QStringLiteral("CREATE TEMP TABLE scratch (a integer)"),
         QStringLiteral("INSERT INTO runs (id, serial, operator, station, version, mode, test, start_time,"
                        " utc_offset_s, duration_ms, outcome) VALUES (gen_random_uuid(), 'S1', 'x', 'st-2',"
                        " '0.1', 'production', 'auto', now(), 0, 1, 'pass')"),
@@ -161,6 +162,10 @@ TEST(LineServer, AStationMayOnlyInsertItsOwnRunsAndViewersOnlyRead)
     }
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM runs")).toInt(), 2);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM steps")).toInt(), 8);
+    // Another station's run tells nothing of its station.
+    QSqlQuery whose = station->query();
+    ASSERT_TRUE(whose.exec(QStringLiteral("SELECT run_station('%1')").arg(theirRun)) && whose.next());
+    EXPECT_TRUE(whose.value(0).isNull()) << whose.value(0).toString().toStdString();
 
     // The station's own sender, with runs recorded under another station's name.
     const StoreResult<int> sent =
@@ -353,4 +358,43 @@ TEST(LineServer, ThePauseBetweenAttemptsDoubles)
     // had they stayed at the first.
     ASSERT_TRUE(watch.waitFor([&] { return watch.faults.size() >= 6; }, 20000));
     EXPECT_GE(clock.elapsed(), 1000);
+}
+
+namespace {
+QStringList* g_qtMessages = nullptr;
+void keepQtMessage(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    if (g_qtMessages)
+        g_qtMessages->append(message);
+}
+} // namespace
+
+// The server ends the station's connection between two batches: the next batch fails
+// once, in the tool's words, with none of Qt's warnings beside it.
+TEST(LineServer, AConnectionTheServerEndedIsSaidOnceInTheToolsWords)
+{
+    LineDatabase db;
+    LocalStation local;
+    ASSERT_TRUE(samples::noFault(local.store->writeRuns(stationRuns(QStringLiteral("st-1"), 2))));
+    auto station = connectOrFail(db.stationUri(QStringLiteral("st-1")));
+    ASSERT_TRUE(station);
+    ASSERT_TRUE(db.scalar(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity"
+                                         " WHERE usename = 'st-1'"))
+                    .toBool());
+    QStringList messages;
+    g_qtMessages = &messages;
+    const QtMessageHandler previous = qInstallMessageHandler(keepQtMessage);
+    const auto sent = forwardBatch(*local.store, *station, 10);
+    const auto again = forwardBatch(*local.store, *station, 10);
+    qInstallMessageHandler(previous);
+    g_qtMessages = nullptr;
+    ASSERT_FALSE(sent.ok());
+    EXPECT_TRUE(sent.error().message.contains(QStringLiteral("the connection was lost")))
+        << sent.error().message.toStdString();
+    EXPECT_FALSE(sent.error().message.contains(QStringLiteral("unknown fault")));
+    ASSERT_FALSE(again.ok());
+    EXPECT_FALSE(again.error().message.contains(QStringLiteral("unknown fault")))
+        << again.error().message.toStdString();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    EXPECT_EQ(backlogSize(*local.store).value(), 2);
 }
