@@ -111,9 +111,27 @@ QSqlQuery LineConnection::query() const
 StoreStatus LineConnection::exec(const QString& sql, const QString& doing)
 {
     QSqlQuery query = this->query();
+    if (!database().isOpen())
+        return lost(doing);
     if (!query.exec(sql))
         return fault(query.lastError(), doing);
     return std::nullopt;
+}
+
+StoreStatus LineConnection::prepare(QSqlQuery& query, const QString& sql, const QString& doing) const
+{
+    if (!database().isOpen())
+        return lost(doing);
+    if (!query.prepare(sql))
+        return fault(query.lastError(), doing);
+    return std::nullopt;
+}
+
+StoreError LineConnection::lost(const QString& doing) const
+{
+    return {
+        StoreError::Kind::CannotOpen,
+        QStringLiteral("Cannot %1 the server at %2: the connection was lost").arg(doing, m_address.where())};
 }
 
 QString LineConnection::identifier(const QString& name) const
@@ -183,7 +201,10 @@ StoreError LineConnection::fault(const QSqlError& error, const QString& doing) c
     if (isState(error, "57P01") || has("terminat") || has("server closed the connection") ||
         has("no connection to the server") || (has("connection") && has("lost")))
         return made(StoreError::Kind::CannotOpen, QStringLiteral("the connection was lost (%1)").arg(text));
-    return made(StoreError::Kind::Other, text.isEmpty() ? QStringLiteral("unknown fault") : text);
+    // A statement on a connection that is gone can fail without a word from the server.
+    if (text.isEmpty() || !database().isOpen())
+        return lost(doing);
+    return made(StoreError::Kind::Other, text);
 }
 
 } // namespace kv3

@@ -41,8 +41,12 @@ public:
     const LineAddress& address() const { return m_address; }
     QSqlDatabase database() const;
     QSqlQuery query() const;
-    // Runs one statement that returns nothing worth keeping.
+    // Runs one statement that returns nothing worth keeping. On a connection Qt has
+    // closed (the server ended it) nothing is run, and the fault says the connection
+    // was lost, in place of Qt's warnings.
     StoreStatus exec(const QString& sql, const QString& doing);
+    // Prepares sql on query the same way.
+    StoreStatus prepare(QSqlQuery& query, const QString& sql, const QString& doing) const;
     // A quoted identifier ("role name") and a quoted literal, as the server escapes them.
     QString identifier(const QString& name) const;
     QString literal(const QString& text) const;
@@ -51,6 +55,7 @@ public:
     StoreError fault(const QSqlError& error, const QString& doing) const;
 
 private:
+    StoreError lost(const QString& doing) const;
     LineConnection(QString name, LineAddress address, Options options)
         : m_name(std::move(name)), m_address(std::move(address)), m_options(options)
     {

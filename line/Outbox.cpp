@@ -163,8 +163,7 @@ StoreStatus sendRuns(LineConnection& server, const QList<TestRun>& runs)
         if (rows->isEmpty())
             continue;
         QSqlQuery insert = server.query();
-        if (!insert.prepare(*sql)) {
-            StoreError error = server.fault(insert.lastError(), doing);
+        if (StoreStatus error = server.prepare(insert, *sql, doing)) {
             server.exec(QStringLiteral("ROLLBACK"), doing);
             return error;
         }

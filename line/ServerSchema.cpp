@@ -1,6 +1,7 @@
 #include "ServerSchema.h"
 
 #include "LineConnection.h"
+#include "ScramVerifier.h"
 
 #include <QSqlError>
 #include <QStringList>
@@ -89,6 +90,15 @@ QStringList rights(const QString& schema)
     statements += {
         QStringLiteral("REVOKE ALL ON runs, steps, measurements, stations, schema_version, first_pass_yield"
                        " FROM PUBLIC, kv3_stations, kv3_viewers"),
+        // No scratch tables: a station only inserts its records.
+        QStringLiteral("DO $$ BEGIN EXECUTE format('REVOKE TEMPORARY ON DATABASE %I FROM PUBLIC',"
+                       " current_database()); END $$"),
+        // A station learns the station of its own runs only (null for any other run), so
+        // that it cannot find out which station tested a unit.
+        QStringLiteral("CREATE OR REPLACE FUNCTION run_station(run uuid) RETURNS text"
+                       " LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp"
+                       " AS $$ SELECT station FROM %1.runs WHERE id = run AND station = session_user $$")
+            .arg(schema),
         QStringLiteral("REVOKE ALL ON FUNCTION run_station(uuid) FROM PUBLIC"),
         QStringLiteral("GRANT EXECUTE ON FUNCTION run_station(uuid) TO kv3_stations"),
         QStringLiteral("GRANT USAGE ON SCHEMA %1 TO kv3_stations, kv3_viewers").arg(schema),
@@ -219,7 +229,8 @@ QString stationNameProblem(const QString& name)
     return {};
 }
 
-StoreStatus addStation(LineConnection& connection, const QString& name, const QString& password)
+StoreStatus addStation(LineConnection& connection, const QString& name, const QString& password,
+                       bool* renewed)
 {
     if (const QString problem = stationNameProblem(name); !problem.isEmpty())
         return StoreError{StoreError::Kind::Refused, problem};
@@ -233,18 +244,35 @@ StoreStatus addStation(LineConnection& connection, const QString& name, const QS
                                          "(kv3-test server-setup first)")
                               .arg(doing, connection.address().where())};
     const QString role = connection.identifier(name);
+    // Whether the role is there, and whether it is a station's (a member of the
+    // stations' group): any other role (a viewer, an administrator) keeps its password
+    // and its rights.
     QSqlQuery exists = connection.query();
-    exists.prepare(QStringLiteral("SELECT count(*) FROM pg_roles WHERE rolname = ?"));
+    exists.prepare(QStringLiteral("SELECT count(*), count(m.member) FROM pg_roles r"
+                                  " LEFT JOIN pg_auth_members m ON m.member = r.oid"
+                                  "  AND m.roleid = (SELECT oid FROM pg_roles WHERE rolname = ?)"
+                                  " WHERE r.rolname = ?"));
+    exists.addBindValue(kStationsGroup);
     exists.addBindValue(name);
     if (!exists.exec() || !exists.next())
         return connection.fault(exists.lastError(), doing);
     const bool made = exists.value(0).toInt() > 0;
+    const bool station = exists.value(1).toInt() > 0;
     exists.finish();
+    if (made && !station)
+        return StoreError{StoreError::Kind::Refused,
+                          QStringLiteral("Cannot %1 the server at %2: the role \"%3\" is there and is not a "
+                                         "station's; choose another name")
+                              .arg(doing, connection.address().where(), name)};
+    if (renewed)
+        *renewed = made;
+    // The server gets the verifier, never the password: a statement log keeps no
+    // password.
     const QStringList statements{
         QStringLiteral("BEGIN"),
         QStringLiteral("%1 ROLE %2 LOGIN PASSWORD %3")
             .arg(made ? QStringLiteral("ALTER") : QStringLiteral("CREATE"), role,
-                 connection.literal(password)),
+                 connection.literal(scramVerifier(password))),
         QStringLiteral("GRANT %1 TO %2").arg(kStationsGroup, role),
         QStringLiteral("INSERT INTO stations (name) VALUES (%1) ON CONFLICT DO NOTHING")
             .arg(connection.literal(name)),

@@ -30,7 +30,10 @@ StoreResult<QString> setUpServer(LineConnection& connection);
 // Makes the login role name in the stations' group (or gives an existing one a new
 // password) and lists it among the stations. The name must be the station's setting
 // records/station.
-StoreStatus addStation(LineConnection& connection, const QString& name, const QString& password);
+// An existing station's role gets the new password (renewed, when given, says so); a role
+// that is there but no station's is refused.
+StoreStatus addStation(LineConnection& connection, const QString& name, const QString& password,
+                       bool* renewed = nullptr);
 // Why a name cannot be a station's role (empty when it can).
 QString stationNameProblem(const QString& name);
 

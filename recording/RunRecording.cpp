@@ -18,9 +18,12 @@ RunRecording::RunRecording(const std::optional<RecordSetup>& setup, std::functio
     m_identity = {{}, settings.operatorName, settings.station, softwareVersion(), m_setup->mode};
     // The operator comes from a setting: a name a record cannot take costs the records,
     // never the tests.
-    if (const QString problem = operatorProblem(settings.operatorName); !problem.isEmpty()) {
-        setWarning(tr(kNotKept) + problem);
-        return;
+    for (const QString& problem :
+         {operatorProblem(settings.operatorName), stationProblem(settings.station)}) {
+        if (!problem.isEmpty()) {
+            setWarning(tr(kNotKept) + problem);
+            return;
+        }
     }
     m_writer = std::make_unique<RecordWriter>(settings.databasePath);
     // Both come queued from the writing thread, in the order they happened. The run
@@ -53,6 +56,10 @@ QString RunRecording::checkedSerial() const
 {
     const QString serial = m_serial ? m_serial() : QString();
     const QString pattern = m_setup ? m_setup->settings.serialPattern : QString();
+    // An empty field with no pattern set: a run without a unit (a single test at the
+    // bench); anything typed is checked whole.
+    if (serial.isEmpty() && pattern.isEmpty())
+        return serial;
     if (const QString problem = serialProblem(serial, pattern); !problem.isEmpty())
         throw Kv3Error(problem);
     return serial;

@@ -18,22 +18,43 @@ QString settingOr(const QSettings& settings, const QString& key, const QString& 
     return value.isEmpty() ? fallback : value;
 }
 
+QString codePointText(char32_t u)
+{
+    return QStringLiteral("U+%1").arg(QString::number(u, 16).toUpper().rightJustified(4, u'0'));
+}
+
 // What a barcode scanner or a keyboard never types, and what an export could not carry
-// literally: control characters, and halves of a character.
+// literally: control characters, halves of a character, and characters that change how
+// the text around them shows without showing themselves (bidirectional controls,
+// zero-width characters, a byte-order mark: Unicode's format characters) or that end a
+// line for some readers (the line and paragraph separators). Blanks around the text are
+// refused rather than trimmed, so that what is stored is what was typed and one serial
+// has one spelling. The length counts characters, not UTF-16 units.
 QString textProblem(const QString& what, const QString& text)
 {
-    if (text.size() > kMaxNameLength)
+    if (text.isEmpty())
+        return QCoreApplication::translate("records", "The %1 is empty").arg(what);
+    if (!text.isValidUtf16())
+        return QCoreApplication::translate("records", "The %1 holds half of a character").arg(what);
+    const QList<uint> codePoints = text.toUcs4();
+    if (codePoints.size() > kMaxNameLength)
         return QCoreApplication::translate("records", "The %1 is longer than %2 characters")
             .arg(what)
             .arg(kMaxNameLength);
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
+    for (const uint u : codePoints) {
         if (u < 0x20 || (u >= 0x7f && u <= 0x9f))
-            return QCoreApplication::translate("records", "The %1 holds a control character (U+%2)")
-                .arg(what, QString::number(u, 16).toUpper().rightJustified(4, u'0'));
+            return QCoreApplication::translate("records", "The %1 holds a control character (%2)")
+                .arg(what, codePointText(u));
+        const QChar::Category category = QChar::category(char32_t(u));
+        if (category == QChar::Other_Format || category == QChar::Separator_Line ||
+            category == QChar::Separator_Paragraph)
+            return QCoreApplication::translate("records",
+                                               "The %1 holds an invisible formatting character (%2)")
+                .arg(what, codePointText(u));
     }
-    if (!text.isValidUtf16())
-        return QCoreApplication::translate("records", "The %1 holds half of a character").arg(what);
+    if (text.front().isSpace() || text.back().isSpace())
+        return QCoreApplication::translate("records", "The %1 \"%2\" begins or ends with a blank")
+            .arg(what, text);
     return {};
 }
 
@@ -74,6 +95,11 @@ QString serialProblem(const QString& serial, const QString& pattern)
 QString operatorProblem(const QString& name)
 {
     return textProblem(QCoreApplication::translate("records", "operator's name"), name);
+}
+
+QString stationProblem(const QString& name)
+{
+    return textProblem(QCoreApplication::translate("records", "station's name"), name);
 }
 
 } // namespace kv3

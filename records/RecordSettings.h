@@ -32,12 +32,15 @@ RecordSettings recordSettings(const QSettings& settings);
 // records.sqlite in the user's data folder (QStandardPaths::AppDataLocation).
 QString defaultDatabasePath();
 
-// Longest serial or operator name a record takes.
+// Longest serial or operator name a record takes, in characters (code points).
 inline constexpr int kMaxNameLength = 256;
-// Why a serial cannot go into a record (empty when it can): a control character, more
-// than kMaxNameLength characters, or not matching the pattern (checked when not empty).
+// Why a serial cannot go into a record or name a unit (empty when it can): empty, a
+// control or invisible formatting character, blanks around it, more than kMaxNameLength
+// characters, or not matching the pattern (checked when not empty). The one check the
+// window, the runner and the history share.
 QString serialProblem(const QString& serial, const QString& pattern);
-// The same for an operator's name, which has no pattern.
+// The same for an operator's and a station's name, which have no pattern.
 QString operatorProblem(const QString& name);
+QString stationProblem(const QString& name);
 
 } // namespace kv3

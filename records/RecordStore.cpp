@@ -10,10 +10,10 @@ namespace kv3 {
 StoreResult<std::unique_ptr<RecordStore>> RecordStore::open(const QString& path, Access access,
                                                             const Options& options)
 {
-    auto connection = SqliteConnection::open(path,
-                                             access == Access::Write ? SqliteConnection::Access::ReadWrite
-                                                                     : SqliteConnection::Access::ReadOnly,
-                                             options);
+    auto connection = SqliteConnection::open(
+        path,
+        access == Access::Write ? SqliteConnection::Access::ReadWrite : SqliteConnection::Access::ReadOnly,
+        options, access == Access::Write ? refuseForeignFile : SqliteConnection::Check{});
     if (!connection)
         return connection.error();
     if (auto error =

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QThread>
+#include <QUrl>
 #include <QUuid>
 
 namespace kv3 {
@@ -74,8 +75,8 @@ StoreError SqliteConnection::fault(const QSqlError& error, const QString& doing)
                       .arg(doing, QDir::toNativeSeparators(m_path), explanation(kind, sqliteText))};
 }
 
-StoreResult<std::unique_ptr<SqliteConnection>> SqliteConnection::open(const QString& path, Access access,
-                                                                      const Options& options)
+StoreResult<std::unique_ptr<SqliteConnection>>
+SqliteConnection::open(const QString& path, Access access, const Options& options, const Check& beforeChanges)
 {
     const QString shown = QDir::toNativeSeparators(path);
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
@@ -97,32 +98,72 @@ StoreResult<std::unique_ptr<SqliteConnection>> SqliteConnection::open(const QStr
             StoreError::Kind::CannotOpen,
             QCoreApplication::translate("records", "Cannot make the folder of \"%1\"").arg(shown)};
 
+    auto connection = connect(path, access, options, false);
+    if (!connection)
+        return connection;
+    if (beforeChanges) {
+        if (StoreStatus refused = beforeChanges(*connection.value()))
+            return {std::move(*refused)};
+    }
+    if (access == Access::ReadOnly) {
+        StoreStatus error = connection.value()->exec(QStringLiteral("PRAGMA schema_version"));
+        // A file in write-ahead log mode is read through its index beside it (-shm):
+        // where that cannot be made, nobody with this folder's rights writes the file
+        // either, so it is read as it stands.
+        const bool cannotMakeIndex = error && (error->kind == StoreError::Kind::ReadOnly ||
+                                               error->kind == StoreError::Kind::CannotOpen);
+        if (cannotMakeIndex && !QFileInfo(file.absolutePath()).isWritable()) {
+            connection = connect(path, access, options, true);
+            if (!connection)
+                return connection;
+            error = connection.value()->exec(QStringLiteral("PRAGMA schema_version"));
+        }
+        if (error)
+            return {std::move(*error)};
+        return connection;
+    }
+    return switchToWriteAheadLog(std::move(connection.value()), options);
+}
+
+StoreResult<std::unique_ptr<SqliteConnection>>
+SqliteConnection::connect(const QString& path, Access access, const Options& options, bool immutable)
+{
     std::unique_ptr<SqliteConnection> connection(new SqliteConnection(
         QStringLiteral("kv3-records-") + QUuid::createUuid().toString(QUuid::WithoutBraces), path));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection->m_name);
-    db.setDatabaseName(path);
     QString connectOptions = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(options.busyTimeout.count());
     if (access == Access::ReadOnly)
         connectOptions += QStringLiteral(";QSQLITE_OPEN_READONLY");
+    if (immutable) {
+        db.setDatabaseName(
+            QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded) +
+            QStringLiteral("?immutable=1"));
+        connectOptions += QStringLiteral(";QSQLITE_OPEN_URI");
+    } else {
+        db.setDatabaseName(path);
+    }
     db.setConnectOptions(connectOptions);
-    const QString doing = QCoreApplication::translate("records", "open the record database");
     if (!db.open())
-        return connection->fault(db.lastError(), doing);
-
+        return connection->fault(db.lastError(),
+                                 QCoreApplication::translate("records", "open the record database"));
     // SQLite opens lazily: the first statement is the first to read the file, so a file
     // that is no database fails here.
-    QStringList pragmas{QStringLiteral("PRAGMA foreign_keys = ON")};
-    if (access == Access::ReadWrite) {
-        pragmas += QStringLiteral("PRAGMA journal_mode = WAL");
-        // Each commit reaches the disk before it returns: a power cut keeps it.
-        pragmas += QStringLiteral("PRAGMA synchronous = FULL");
-        if (options.sizeLimit > 0)
-            pragmas += QStringLiteral("PRAGMA max_page_count = %1")
-                           .arg(std::max<qint64>(1, options.sizeLimit / 4096));
-    } else {
-        pragmas += QStringLiteral("PRAGMA schema_version");
-    }
-    const QString toWal = QStringLiteral("PRAGMA journal_mode = WAL");
+    if (StoreStatus error = connection->exec(QStringLiteral("PRAGMA foreign_keys = ON")))
+        return {std::move(*error)};
+    return {std::move(connection)};
+}
+
+StoreResult<std::unique_ptr<SqliteConnection>>
+SqliteConnection::switchToWriteAheadLog(std::unique_ptr<SqliteConnection> connection, const Options& options)
+{
+    const QString shown = QDir::toNativeSeparators(connection->m_path);
+    QStringList pragmas{QStringLiteral("PRAGMA journal_mode = WAL"),
+                        // Each commit reaches the disk before it returns: a power cut keeps it.
+                        QStringLiteral("PRAGMA synchronous = FULL")};
+    if (options.sizeLimit > 0)
+        pragmas +=
+            QStringLiteral("PRAGMA max_page_count = %1").arg(std::max<qint64>(1, options.sizeLimit / 4096));
+    const QString toWal = pragmas.front();
     for (const QString& pragma : pragmas) {
         StoreStatus error = connection->exec(pragma);
         // Two programs opening a new file at once: SQLite switches to the write-ahead
@@ -140,16 +181,15 @@ StoreResult<std::unique_ptr<SqliteConnection>> SqliteConnection::open(const QStr
         if (error)
             return {std::move(*error)};
     }
-    if (access == Access::ReadWrite) {
-        QSqlQuery mode = connection->query();
-        if (!mode.exec(QStringLiteral("PRAGMA journal_mode")) || !mode.next())
-            return connection->fault(mode.lastError(), doing);
-        if (mode.value(0).toString().compare(QStringLiteral("wal"), Qt::CaseInsensitive) != 0)
-            return StoreError{StoreError::Kind::Other,
-                              QCoreApplication::translate(
-                                  "records", "Cannot open \"%1\" with a write-ahead log (journal mode %2)")
-                                  .arg(shown, mode.value(0).toString())};
-    }
+    QSqlQuery mode = connection->query();
+    if (!mode.exec(QStringLiteral("PRAGMA journal_mode")) || !mode.next())
+        return connection->fault(mode.lastError(),
+                                 QCoreApplication::translate("records", "open the record database"));
+    if (mode.value(0).toString().compare(QStringLiteral("wal"), Qt::CaseInsensitive) != 0)
+        return StoreError{StoreError::Kind::Other,
+                          QCoreApplication::translate(
+                              "records", "Cannot open \"%1\" with a write-ahead log (journal mode %2)")
+                              .arg(shown, mode.value(0).toString())};
     return {std::move(connection)};
 }
 

@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <chrono>
+#include <functional>
 #include <memory>
 
 class QSqlError;
@@ -34,8 +35,14 @@ public:
         qint64 sizeLimit = 0;
     };
 
-    static StoreResult<std::unique_ptr<SqliteConnection>> open(const QString& path, Access access,
-                                                               const Options& options);
+    // Runs before anything changes the file (before the switch to the write-ahead log):
+    // a fault it returns refuses the file untouched.
+    using Check = std::function<StoreStatus(SqliteConnection&)>;
+
+    // A file to read in a folder that cannot be written (a share, a read-only mount)
+    // whose write-ahead log's index cannot be made is read as immutable.
+    static StoreResult<std::unique_ptr<SqliteConnection>>
+    open(const QString& path, Access access, const Options& options, const Check& beforeChanges = {});
     ~SqliteConnection();
     SqliteConnection(const SqliteConnection&) = delete;
     SqliteConnection& operator=(const SqliteConnection&) = delete;
@@ -54,6 +61,10 @@ public:
 
 private:
     SqliteConnection(QString name, QString path) : m_name(std::move(name)), m_path(std::move(path)) {}
+    static StoreResult<std::unique_ptr<SqliteConnection>> connect(const QString& path, Access access,
+                                                                  const Options& options, bool immutable);
+    static StoreResult<std::unique_ptr<SqliteConnection>>
+    switchToWriteAheadLog(std::unique_ptr<SqliteConnection> connection, const Options& options);
 
     QString m_name; // Qt SQL's name for the connection
     QString m_path;

@@ -102,6 +102,14 @@ StoreStatus usable(SqliteConnection& connection, int version)
 
 } // namespace
 
+StoreStatus refuseForeignFile(SqliteConnection& connection)
+{
+    const StoreResult<int> version = fileVersion(connection);
+    if (!version)
+        return version.error();
+    return usable(connection, version.value());
+}
+
 StoreStatus migrateSchema(SqliteConnection& connection)
 {
     // Taking the write lock first means that two programs opening a new file at once

@@ -15,6 +15,9 @@ inline constexpr int kLatestSchemaVersion = 2;
 // tables): nothing changes when a step fails. Refuses a file of a newer version, and an
 // SQLite file of another program.
 StoreStatus migrateSchema(SqliteConnection& connection);
+// Refuses another program's SQLite file and a newer version's, changing nothing: run
+// before the file is switched to the write-ahead log.
+StoreStatus refuseForeignFile(SqliteConnection& connection);
 // For reading: the file is a record database this software can read.
 StoreStatus checkSchema(SqliteConnection& connection);
 

@@ -1,5 +1,6 @@
 #include "RecordsWindow.h"
 
+#include "records/RecordSettings.h"
 #include "ui_RecordsWindow.h"
 
 #include <QCoreApplication>
@@ -138,7 +139,7 @@ void RecordsWindow::fillStations()
 kv3::RunFilter RecordsWindow::filter() const
 {
     kv3::RunFilter filter;
-    filter.serial = m_ui->serialEdit->text().trimmed();
+    filter.serial = m_ui->serialEdit->text();
     filter.station = m_ui->stationCombo->currentData().toString();
     filter.outcome = m_ui->outcomeCombo->currentData().toString();
     filter.mode = m_ui->modeCombo->currentData().toString();
@@ -156,6 +157,14 @@ void RecordsWindow::refresh()
     m_ui->stepsTree->clear();
     if (!ensureStore())
         return;
+    // A serial is looked for as the runner and the history take it, blanks and all: one
+    // check for both (an empty field lists every unit).
+    if (const QString serial = m_ui->serialEdit->text(); !serial.isEmpty()) {
+        if (const QString problem = kv3::serialProblem(serial, {}); !problem.isEmpty()) {
+            showProblem(problem);
+            return;
+        }
+    }
     kv3::RunFilter listed = filter();
     listed.limit = kListedRuns;
     const auto runs = m_store->findRuns(listed, kv3::RunOrder::NewestFirst);
@@ -199,6 +208,9 @@ void RecordsWindow::showRun(const QModelIndex& index)
             m_ui->stepsTree->addTopLevelItem(stepItem(step));
         m_ui->stepsTree->expandAll();
     }
+    // A run without a serial has no unit: an empty serial in a filter means every unit.
+    if (chosen.serial.isEmpty())
+        return;
     kv3::RunFilter unit;
     unit.serial = chosen.serial;
     unit.limit = kListedRuns;

@@ -170,139 +170,7 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
     <name>kv3::PictureFile</name>
     <message>
         <source>Bitmap image is truncated</source>
-        <translation>KV3 测试记录&lt;/source&gt;
-        &lt;translation&gt;KV3 测试记录&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;序列号&lt;/source&gt;
-        &lt;translation&gt;序列号&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;全部&lt;/source&gt;
-        &lt;translation&gt;全部&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;日期&lt;/source&gt;
-        &lt;translation&gt;日期&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;yyyy-MM-dd&lt;/source&gt;
-        &lt;translation&gt;yyyy-MM-dd&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;至&lt;/source&gt;
-        &lt;translation&gt;至&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;工位&lt;/source&gt;
-        &lt;translation&gt;工位&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;结果&lt;/source&gt;
-        &lt;translation&gt;结果&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;查询&lt;/source&gt;
-        &lt;translation&gt;查询&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;步骤与测量值&lt;/source&gt;
-        &lt;translation&gt;步骤与测量值&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;步骤 / 测量值&lt;/source&gt;
-        &lt;translation&gt;步骤 / 测量值&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;结果 / 值&lt;/source&gt;
-        &lt;translation&gt;结果 / 值&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;时长 (s) / 单位&lt;/source&gt;
-        &lt;translation&gt;时长 (s) / 单位&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;原因&lt;/source&gt;
-        &lt;translation&gt;原因&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;单元历史&lt;/source&gt;
-        &lt;translation&gt;单元历史&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;每日直通率&lt;/source&gt;
-        &lt;translation&gt;每日直通率&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;各工位直通率&lt;/source&gt;
-        &lt;translation&gt;各工位直通率&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;失败步骤帕累托图&lt;/source&gt;
-        &lt;translation&gt;失败步骤帕累托图&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;打开数据库…&lt;/source&gt;
-        &lt;translation&gt;打开数据库…&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;导出 JUnit…&lt;/source&gt;
-        &lt;translation&gt;导出 JUnit…&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;导出 CSV…&lt;/source&gt;
-        &lt;translation&gt;导出 CSV…&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;导出 JSON 行…&lt;/source&gt;
-        &lt;translation&gt;导出 JSON 行…&lt;/translation&gt;
-    &lt;/message&gt;
-&lt;/context&gt;
-&lt;context&gt;
-    &lt;name&gt;SerialBar&lt;/name&gt;
-    &lt;message&gt;
-        &lt;source&gt;演示模式&lt;/source&gt;
-        &lt;translation&gt;演示模式&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;序列号&lt;/source&gt;
-        &lt;translation&gt;序列号&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;通过&lt;/source&gt;
-        &lt;translation&gt;通过&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;失败：%1&lt;/source&gt;
-        &lt;translation&gt;失败：%1&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;未上传 %1&lt;/source&gt;
-        &lt;translation&gt;未上传 %1&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;%1 次运行等待上传到线体服务器&lt;/source&gt;
-        &lt;translation&gt;%1 次运行等待上传到线体服务器&lt;/translation&gt;
-    &lt;/message&gt;
-&lt;/context&gt;
-&lt;context&gt;
-    &lt;name&gt;TKV3&lt;/name&gt;
-    &lt;message&gt;
-        &lt;source&gt;%1 - 演示模式&lt;/source&gt;
-        &lt;translation&gt;%1 - 演示模式&lt;/translation&gt;
-    &lt;/message&gt;
-&lt;/context&gt;
-&lt;context&gt;
-    &lt;name&gt;TfrmMessage&lt;/name&gt;
-    &lt;message&gt;
-        &lt;source&gt;剩余 %1 秒&lt;/source&gt;
-        &lt;translation&gt;剩余 %1 秒&lt;/translation&gt;
-    &lt;/message&gt;
-&lt;/context&gt;
-&lt;context&gt;
-    &lt;name&gt;kv3::PictureFile&lt;/name&gt;
-    &lt;message&gt;
-        &lt;source&gt;Bitmap image is truncated</translation>
+        <translation>位图文件不完整</translation>
     </message>
     <message>
         <source>Bitmap image is too large (%1 × %2 pixels)</source>
@@ -321,10 +189,6 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
     <message>
         <source>The %1 is longer than %2 characters</source>
         <translation>%1超过 %2 个字符</translation>
-    </message>
-    <message>
-        <source>The %1 holds a control character (U+%2)</source>
-        <translation>%1含有控制字符 (U+%2)</translation>
     </message>
     <message>
         <source>The %1 holds half of a character</source>
@@ -488,314 +352,7 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
     </message>
     <message>
         <source>write the test record to</source>
-        <translation>KV3 测试记录&lt;/source&gt;
-        &lt;translation&gt;KV3 测试记录&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;序列号&lt;/source&gt;
-        &lt;translation&gt;序列号&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;全部&lt;/source&gt;
-        &lt;translation&gt;全部&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;日期&lt;/source&gt;
-        &lt;translation&gt;日期&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;yyyy-MM-dd&lt;/source&gt;
-        &lt;translation&gt;yyyy-MM-dd&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;至&lt;/source&gt;
-        &lt;translation&gt;至&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;工位&lt;/source&gt;
-        &lt;translation&gt;工位&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;结果&lt;/source&gt;
-        &lt;translation&gt;结果&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;查询&lt;/source&gt;
-        &lt;translation&gt;查询&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;步骤与测量值&lt;/source&gt;
-        &lt;translation&gt;步骤与测量值&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;步骤 / 测量值&lt;/source&gt;
-        &lt;translation&gt;步骤 / 测量值&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;结果 / 值&lt;/source&gt;
-        &lt;translation&gt;结果 / 值&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;时长 (s) / 单位&lt;/source&gt;
-        &lt;translation&gt;时长 (s) / 单位&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;原因&lt;/source&gt;
-        &lt;translation&gt;原因&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;单元历史&lt;/source&gt;
-        &lt;translation&gt;单元历史&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;每日直通率&lt;/source&gt;
-        &lt;translation&gt;每日直通率&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;各工位直通率&lt;/source&gt;
-        &lt;translation&gt;各工位直通率&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;失败步骤帕累托图&lt;/source&gt;
-        &lt;translation&gt;失败步骤帕累托图&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;打开数据库…&lt;/source&gt;
-        &lt;translation&gt;打开数据库…&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;导出 JUnit…&lt;/source&gt;
-        &lt;translation&gt;导出 JUnit…&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;导出 CSV…&lt;/source&gt;
-        &lt;translation&gt;导出 CSV…&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;导出 JSON 行…&lt;/source&gt;
-        &lt;translation&gt;导出 JSON 行…&lt;/translation&gt;
-    &lt;/message&gt;
-&lt;/context&gt;
-&lt;context&gt;
-    &lt;name&gt;SerialBar&lt;/name&gt;
-    &lt;message&gt;
-        &lt;source&gt;演示模式&lt;/source&gt;
-        &lt;translation&gt;演示模式&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;序列号&lt;/source&gt;
-        &lt;translation&gt;序列号&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;通过&lt;/source&gt;
-        &lt;translation&gt;通过&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;失败：%1&lt;/source&gt;
-        &lt;translation&gt;失败：%1&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;未上传 %1&lt;/source&gt;
-        &lt;translation&gt;未上传 %1&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;%1 次运行等待上传到线体服务器&lt;/source&gt;
-        &lt;translation&gt;%1 次运行等待上传到线体服务器&lt;/translation&gt;
-    &lt;/message&gt;
-&lt;/context&gt;
-&lt;context&gt;
-    &lt;name&gt;TKV3&lt;/name&gt;
-    &lt;message&gt;
-        &lt;source&gt;%1 - 演示模式&lt;/source&gt;
-        &lt;translation&gt;%1 - 演示模式&lt;/translation&gt;
-    &lt;/message&gt;
-&lt;/context&gt;
-&lt;context&gt;
-    &lt;name&gt;TfrmMessage&lt;/name&gt;
-    &lt;message&gt;
-        &lt;source&gt;剩余 %1 秒&lt;/source&gt;
-        &lt;translation&gt;剩余 %1 秒&lt;/translation&gt;
-    &lt;/message&gt;
-&lt;/context&gt;
-&lt;context&gt;
-    &lt;name&gt;kv3::RunRecording&lt;/name&gt;
-    &lt;message&gt;
-        &lt;source&gt;记录未保存: &lt;/source&gt;
-        &lt;translation&gt;记录未保存: &lt;/translation&gt;
-    &lt;/message&gt;
-&lt;/context&gt;
-&lt;context&gt;
-    &lt;name&gt;records&lt;/name&gt;
-    &lt;message&gt;
-        &lt;source&gt;The %1 is longer than %2 characters&lt;/source&gt;
-        &lt;translation&gt;%1超过 %2 个字符&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;The %1 holds a control character (U+%2)&lt;/source&gt;
-        &lt;translation&gt;%1含有控制字符 (U+%2)&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;The %1 holds half of a character&lt;/source&gt;
-        &lt;translation&gt;%1含有不完整的字符&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;serial&lt;/source&gt;
-        &lt;translation&gt;序列号&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;The serial pattern &quot;%1&quot; is no regular expression: %2&lt;/source&gt;
-        &lt;translation&gt;序列号格式 &quot;%1&quot; 不是正则表达式：%2&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;The serial &quot;%1&quot; does not match the pattern &quot;%2&quot;&lt;/source&gt;
-        &lt;translation&gt;序列号 &quot;%1&quot; 不符合格式 &quot;%2&quot;&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;operator&apos;s name&lt;/source&gt;
-        &lt;translation&gt;操作员姓名&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;Cannot open &quot;%1&quot;: Qt&apos;s SQLite driver is not installed&lt;/source&gt;
-        &lt;translation&gt;无法打开 &quot;%1&quot;：未安装 Qt 的 SQLite 驱动&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;There is no record database &quot;%1&quot;&lt;/source&gt;
-        &lt;translation&gt;没有记录数据库 &quot;%1&quot;&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;Cannot open &quot;%1&quot;: it is a folder&lt;/source&gt;
-        &lt;translation&gt;无法打开 &quot;%1&quot;：它是一个文件夹&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;Cannot make the folder of &quot;%1&quot;&lt;/source&gt;
-        &lt;translation&gt;无法创建 &quot;%1&quot; 所在的文件夹&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;Cannot open &quot;%1&quot; with a write-ahead log (journal mode %2)&lt;/source&gt;
-        &lt;translation&gt;无法以预写日志方式打开 &quot;%1&quot;（日志模式 %2）&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;步骤&lt;/source&gt;
-        &lt;translation&gt;步骤&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;失败次数&lt;/source&gt;
-        &lt;translation&gt;失败次数&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;累计 (%)&lt;/source&gt;
-        &lt;translation&gt;累计 (%)&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;累计&lt;/source&gt;
-        &lt;translation&gt;累计&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;JSON lines (*.jsonl)&lt;/source&gt;
-        &lt;translation&gt;JSON 行 (*.jsonl)&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;全部&lt;/source&gt;
-        &lt;translation&gt;全部&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;导出&lt;/source&gt;
-        &lt;translation&gt;导出&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;数据库：%1&lt;/source&gt;
-        &lt;translation&gt;数据库：%1&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;最新的 %1 次运行&lt;/source&gt;
-        &lt;translation&gt;最新的 %1 次运行&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;%1 次运行&lt;/source&gt;
-        &lt;translation&gt;%1 次运行&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;Cannot write &quot;%1&quot;: %2&lt;/source&gt;
-        &lt;translation&gt;无法写入 &quot;%1&quot;：%2&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;已导出到 %1&lt;/source&gt;
-        &lt;translation&gt;已导出到 %1&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;打开数据库&lt;/source&gt;
-        &lt;translation&gt;打开数据库&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;未完成&lt;/source&gt;
-        &lt;translation&gt;未完成&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;通过&lt;/source&gt;
-        &lt;translation&gt;通过&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;失败&lt;/source&gt;
-        &lt;translation&gt;失败&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;中止&lt;/source&gt;
-        &lt;translation&gt;中止&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;未就绪&lt;/source&gt;
-        &lt;translation&gt;未就绪&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;错误&lt;/source&gt;
-        &lt;translation&gt;错误&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;开始时间&lt;/source&gt;
-        &lt;translation&gt;开始时间&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;序列号&lt;/source&gt;
-        &lt;translation&gt;序列号&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;测试&lt;/source&gt;
-        &lt;translation&gt;测试&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;结果&lt;/source&gt;
-        &lt;translation&gt;结果&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;时长 (s)&lt;/source&gt;
-        &lt;translation&gt;时长 (s)&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;工位&lt;/source&gt;
-        &lt;translation&gt;工位&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;操作员&lt;/source&gt;
-        &lt;translation&gt;操作员&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;原因&lt;/source&gt;
-        &lt;translation&gt;原因&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;直通率 (%)&lt;/source&gt;
-        &lt;translation&gt;直通率 (%)&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;直通率&lt;/source&gt;
-        &lt;translation&gt;直通率&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;日期&lt;/source&gt;
-        &lt;translation&gt;日期&lt;/translation&gt;
-    &lt;/message&gt;
-    &lt;message&gt;
-        &lt;source&gt;write the test record to</translation>
+        <translation>写入测试记录</translation>
     </message>
     <message>
         <source>another program holds the database locked</source>
@@ -840,6 +397,26 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
     <message>
         <source>模式</source>
         <translation>模式</translation>
+    </message>
+    <message>
+        <source>The %1 is empty</source>
+        <translation>%1为空</translation>
+    </message>
+    <message>
+        <source>The %1 holds a control character (%2)</source>
+        <translation>%1含有控制字符（%2）</translation>
+    </message>
+    <message>
+        <source>The %1 holds an invisible formatting character (%2)</source>
+        <translation>%1含有不可见的格式字符（%2）</translation>
+    </message>
+    <message>
+        <source>The %1 &quot;%2&quot; begins or ends with a blank</source>
+        <translation>%1“%2”的开头或结尾是空格</translation>
+    </message>
+    <message>
+        <source>station&apos;s name</source>
+        <translation>工位名称</translation>
     </message>
 </context>
 </TS>

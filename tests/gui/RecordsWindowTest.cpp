@@ -221,3 +221,28 @@ TEST_F(RecordsWindowTest, MissingDatabaseIsShownAndReadOnceItIsThere)
     EXPECT_FALSE(problem->isVisible());
     EXPECT_EQ(column("runsView", records::RunTableModel::Serial).size(), 7);
 }
+
+// A serial is taken as the runner's history takes it: blanks around it are refused, not
+// trimmed; and a run kept without a serial (older databases have them) has no unit, so
+// its history is empty rather than every unit's.
+TEST_F(RecordsWindowTest, ASerialIsCheckedAsTheRunnerChecksItAndNoSerialIsNoUnit)
+{
+    {
+        auto store = samples::open(folder.database());
+        ASSERT_TRUE(store);
+        ASSERT_TRUE(samples::noFault(store->writeRuns({samples::autoRun("", at("2026-12-16T09:00:00"))})));
+    }
+    open(folder.database());
+    search(QStringLiteral(" A "));
+    QLabel* problem = child<QLabel>("problemLabel");
+    // The window speaks Chinese: the refusal comes through its translation.
+    EXPECT_TRUE(problem->text().contains(QStringLiteral("的开头或结尾是空格")))
+        << problem->text().toStdString();
+    EXPECT_TRUE(column("runsView", records::RunTableModel::Serial).isEmpty());
+
+    search(QString());
+    EXPECT_FALSE(problem->isVisible());
+    ASSERT_EQ(column("runsView", records::RunTableModel::Serial).value(0), QString());
+    // The newest run, chosen first, is the one without a serial.
+    EXPECT_TRUE(column("historyView", records::RunTableModel::Serial).isEmpty());
+}

@@ -61,6 +61,9 @@ std::variant<HistoryArguments, UsageError> parseHistoryArguments(const QStringLi
     }
     if (!haveSerial)
         return UsageError{QStringLiteral("history needs a serial")};
+    // The same check as a run's serial: an empty serial never stands for every unit.
+    if (QString problem = kv3::serialProblem(arguments.serial, {}); !problem.isEmpty())
+        return UsageError{problem};
     return arguments;
 }
 

@@ -98,7 +98,8 @@ int runAddStation(const AddStationArguments& arguments, QIODevice& out, QIODevic
     if (!connection)
         return 2;
     const QString password = newPassword();
-    if (auto fault = kv3::addStation(*connection, arguments.station, password)) {
+    bool renewed = false;
+    if (auto fault = kv3::addStation(*connection, arguments.station, password, &renewed)) {
         write(err, QStringLiteral("kv3-test: %1\n").arg(fault->message));
         return 2;
     }
@@ -110,6 +111,10 @@ int runAddStation(const AddStationArguments& arguments, QIODevice& out, QIODevic
                                   byName ? QString::number(address.port) : QStringLiteral("*"),
                                   passFileField(address.databaseName()), passFileField(arguments.station),
                                   passFileField(password));
+    if (renewed)
+        write(out, QStringLiteral("The station \"%1\" was there: it has a new password now, and the old one "
+                                  "no longer logs in.\n")
+                       .arg(arguments.station));
     write(out,
           QStringLiteral("The station \"%1\" may now send its runs. On the station, put this line in the "
                          "password file (~/.pgpass with mode 600, or %APPDATA%\\postgresql\\pgpass.conf on "

@@ -42,7 +42,7 @@ struct Options
     std::optional<QString> terminal;
     std::optional<QString> printer;
     // The test records: each run is kept unless noRecord. Empty: the settings' choice.
-    QString serial;
+    std::optional<QString> serial; // not given: the runs have no unit
     std::optional<QString> operatorName;
     QString database;
     bool noRecord = false;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // kv3-test: the station runner. The window's tests from a script, with pass or fail
 // in numbers; see --help.
+#include "CommandOutput.h"
 #include "Commands.h"
 #include "ConsolePrompt.h"
 #include "InterruptWatch.h"
@@ -54,10 +55,17 @@ void useTheWindowsSettings()
 // One of the commands beside the tests (Commands.h), with the words after its name.
 int runCommand(const station::Command& command, const QStringList& words)
 {
-    QFile out, err;
-    if (!out.open(stdout, QIODevice::WriteOnly) || !err.open(stderr, QIODevice::WriteOnly))
+    station::CommandOutput out(stdout);
+    QFile err;
+    if (!err.open(stderr, QIODevice::WriteOnly))
         return 2;
-    return command.run(words, out, err);
+    const int status = command.run(words, out, err);
+    // A command that failed has said why (an export names the output it could not write).
+    if (out.failed() && status != 2) {
+        err.write(QStringLiteral("kv3-test: cannot write the output: %1\n").arg(out.reason()).toUtf8());
+        return 2;
+    }
+    return status;
 }
 
 // Who runs the tests and where, from the options over the settings; a serial or name
@@ -65,7 +73,7 @@ int runCommand(const station::Command& command, const QStringList& words)
 std::variant<kv3::RunIdentity, station::UsageError> runIdentity(const station::Options& options,
                                                                 const kv3::RecordSettings& settings)
 {
-    kv3::RunIdentity who{options.serial,
+    kv3::RunIdentity who{options.serial.value_or(QString()),
                          options.operatorName.value_or(settings.operatorName),
                          settings.station,
                          kv3::softwareVersion(),
@@ -73,9 +81,15 @@ std::variant<kv3::RunIdentity, station::UsageError> runIdentity(const station::O
                          nullptr};
     if (options.noRecord)
         return who;
-    if (QString problem = kv3::serialProblem(who.serial, settings.serialPattern); !problem.isEmpty())
-        return station::UsageError{problem};
+    // A serial given is checked whole (an empty one too); without one the runs have no
+    // unit, unless the pattern asks for one.
+    if (options.serial || !settings.serialPattern.isEmpty()) {
+        if (QString problem = kv3::serialProblem(who.serial, settings.serialPattern); !problem.isEmpty())
+            return station::UsageError{problem};
+    }
     if (QString problem = kv3::operatorProblem(who.operatorName); !problem.isEmpty())
+        return station::UsageError{problem};
+    if (QString problem = kv3::stationProblem(who.station); !problem.isEmpty())
         return station::UsageError{problem};
     return who;
 }

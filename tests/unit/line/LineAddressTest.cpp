@@ -40,21 +40,29 @@ TEST(LineAddress, TheUrisPartsAndParameters)
 
 TEST(LineAddress, RefusedWithAMessageThatNeverShowsThePassword)
 {
-    const QString cases[] = {
-        QStringLiteral("postgresql://st-1:s3cret-word@server/kv3"),
-        QStringLiteral("postgresql://st-1@server/kv3?password=s3cret-word"),
-        QStringLiteral("postgresql://server/kv3?sslpassword=s3cret-word"),
-        QStringLiteral("mysql://server/kv3"),
-        QStringLiteral("postgresql://server/kv3?port=s3cret-word"),
-        QStringLiteral("postgresql://server/kv3?sslmode=require;x"),
-        QStringLiteral("postgresql://a,b/kv3"),
-        QStringLiteral(""),
+    const struct
+    {
+        QString uri;
+        const char* reason;
+    } cases[] = {
+        {QStringLiteral("postgresql://st-1:s3cret-word@server/kv3"), "holds a password"},
+        {QStringLiteral("postgresql://st-1@server/kv3?password=s3cret-word"), "holds a password"},
+        {QStringLiteral("postgresql://server/kv3?sslpassword=s3cret-word"), ""},
+        {QStringLiteral("mysql://server/kv3"), ""},
+        {QStringLiteral("postgresql://server/kv3?port=s3cret-word"), ""},
+        {QStringLiteral("postgresql://server/kv3?sslmode=require;x"), ""},
+        {QStringLiteral("postgresql://a,b/kv3"), ""},
+        {QStringLiteral(""), ""},
     };
-    for (const QString& uri : cases) {
-        const auto parsed = parseLineAddress(uri);
-        ASSERT_FALSE(parsed.ok()) << uri.toStdString();
-        EXPECT_FALSE(parsed.error().message.contains(QStringLiteral("s3cret"))) << uri.toStdString();
-        EXPECT_TRUE(parsed.error().message.startsWith(QStringLiteral("The server address is not usable")));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.uri.toStdString());
+        const auto parsed = parseLineAddress(c.uri);
+        ASSERT_FALSE(parsed.ok());
+        const QString& message = parsed.error().message;
+        EXPECT_FALSE(message.contains(QStringLiteral("s3cret")));
+        EXPECT_TRUE(message.startsWith(QStringLiteral("The server address is not usable")));
+        // The password is refused as one, not as some other fault of the address.
+        EXPECT_TRUE(message.contains(QString::fromUtf8(c.reason))) << message.toStdString();
     }
 }
 

@@ -37,6 +37,10 @@ TEST(LineCommands, SetUpAndAddAStationWhosePasswordLineLetsItIn)
     EXPECT_TRUE(again.text().contains(QStringLiteral("up to date at version 1")))
         << again.text().toStdString();
 
+    // A server that logs every statement that changes a role: the password must not be
+    // in its log (the verifier is made here).
+    ASSERT_FALSE(db.admin().exec(QStringLiteral("ALTER DATABASE %1 SET log_statement = 'ddl'").arg(db.name()),
+                                 QStringLiteral("log the statements")));
     Output added;
     ASSERT_EQ(station::runAddStation({db.adminUri(), QStringLiteral("st-new")}, added.out, added.err), 0)
         << added.error().toStdString();
@@ -53,6 +57,27 @@ TEST(LineCommands, SetUpAndAddAStationWhosePasswordLineLetsItIn)
     qputenv("PGPASSFILE", QFile::encodeName(file.fileName()));
     EXPECT_TRUE(connectOrFail(db.stationUri(QStringLiteral("st-new"))));
     qputenv("PGPASSFILE", QFile::encodeName(db.passwordFile()));
+    QFile rootFile(testServer().dir + QStringLiteral("/server-root"));
+    ASSERT_TRUE(rootFile.open(QIODevice::ReadOnly));
+    QFile log(QString::fromUtf8(rootFile.readAll().trimmed()) + QStringLiteral("/server.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray logged = log.readAll();
+    EXPECT_TRUE(logged.contains("ROLE \"st-new\" LOGIN PASSWORD 'SCRAM-SHA-256$4096:")) << "not logged";
+    EXPECT_FALSE(logged.contains(line.captured(1).toUtf8()));
+
+    // Again for the same station: a new password, said plainly. A viewer's role is no
+    // station's: refused, its password kept.
+    Output renewed;
+    EXPECT_EQ(station::runAddStation({db.adminUri(), QStringLiteral("st-new")}, renewed.out, renewed.err), 0);
+    EXPECT_TRUE(renewed.text().contains(QStringLiteral("it has a new password now")))
+        << renewed.text().toStdString();
+    db.addViewer(QStringLiteral("supervisor"));
+    Output viewer;
+    EXPECT_EQ(station::runAddStation({db.adminUri(), QStringLiteral("supervisor")}, viewer.out, viewer.err),
+              2);
+    EXPECT_TRUE(viewer.error().contains(QStringLiteral("is not a station's")))
+        << viewer.error().toStdString();
+    EXPECT_TRUE(connectOrFail(db.stationUri(QStringLiteral("supervisor"))));
 
     Output refused;
     EXPECT_EQ(station::runAddStation({db.adminUri(), QStringLiteral("pg_monitor")}, refused.out, refused.err),

@@ -100,6 +100,30 @@ TEST(LineServer, RunsGoFromTheOutboxOnceWithAllTheyHold)
               (QStringList{QStringLiteral("3"), QStringLiteral("12"), QString::number(measurements)}));
 }
 
+// A batch is one transaction: the server refusing its last table's rows leaves none of
+// the batch's runs or steps there, and the runs stay in the outbox.
+TEST(LineServer, ABatchTheServerRefusesInPartLeavesNothingThere)
+{
+    LineDatabase db;
+    LocalStation local;
+    ASSERT_TRUE(samples::noFault(local.store->writeRuns(stationRuns(QStringLiteral("st-1"), 3))));
+    const QString doing = QStringLiteral("refuse measurements");
+    ASSERT_FALSE(
+        db.admin().exec(QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS "
+                                       "$$ BEGIN RAISE EXCEPTION 'refused'; END $$"),
+                        doing));
+    ASSERT_FALSE(db.admin().exec(
+        QStringLiteral(
+            "CREATE TRIGGER refused BEFORE INSERT ON measurements FOR EACH ROW EXECUTE FUNCTION refuse()"),
+        doing));
+    auto station = connectOrFail(db.stationUri(QStringLiteral("st-1")));
+    ASSERT_TRUE(station);
+    EXPECT_FALSE(forwardBatch(*local.store, *station, 10).ok());
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM runs")).toInt(), 0);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM steps")).toInt(), 0);
+    EXPECT_EQ(backlogSize(*local.store).value(), 3);
+}
+
 TEST(LineServer, AStationMayOnlyInsertItsOwnRunsAndViewersOnlyRead)
 {
     LineDatabase db({QStringLiteral("st-1"), QStringLiteral("st-2")});
@@ -121,6 +145,7 @@ TEST(LineServer, AStationMayOnlyInsertItsOwnRunsAndViewersOnlyRead)
         QStringLiteral("TRUNCATE runs"),
         QStringLiteral("SELECT count(*) FROM runs"),
         QStringLiteral("DROP TABLE runs CASCADE"),
+        QStringLiteral("CREATE TEMP TABLE scratch (a integer)"),
         QStringLiteral("INSERT INTO runs (id, serial, operator, station, version, mode, test, start_time,"
                        " utc_offset_s, duration_ms, outcome) VALUES (gen_random_uuid(), 'S1', 'x', 'st-2',"
                        " '0.1', 'production', 'auto', now(), 0, 1, 'pass')"),
@@ -138,6 +163,10 @@ TEST(LineServer, AStationMayOnlyInsertItsOwnRunsAndViewersOnlyRead)
     }
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM runs")).toInt(), 2);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM steps")).toInt(), 8);
+    // Another station's run tells nothing of its station.
+    QSqlQuery whose = station->query();
+    ASSERT_TRUE(whose.exec(QStringLiteral("SELECT run_station('%1')").arg(theirRun)) && whose.next());
+    EXPECT_TRUE(whose.value(0).isNull()) << whose.value(0).toString().toStdString();
 
     // The station's own sender, with runs recorded under another station's name.
     const StoreResult<int> sent =
@@ -309,4 +338,64 @@ TEST(LineServer, TestingGoesOnWhileTheServerNeverAnswers)
     ASSERT_TRUE(watch.waitFor([&] { return watch.backlog == 5 && !watch.faults.isEmpty(); }, 30000));
     EXPECT_TRUE(watch.faults.first().contains(QStringLiteral("did not answer within 2 s")))
         << watch.faults.first().toStdString();
+}
+
+// A server that refuses every connection: each attempt fails at once, so the times
+// between the faults are the sender's pauses, which double up to the longest.
+TEST(LineServer, ThePauseBetweenAttemptsDoubles)
+{
+    LocalStation local;
+    local.store.reset();
+    RunSender::Options options;
+    options.firstRetry = std::chrono::milliseconds(40);
+    options.longestRetry = std::chrono::seconds(10);
+    // Port 1 on this machine: nothing listens there.
+    RunSender sender(local.path(),
+                     parseLineAddress(QStringLiteral("postgresql://st-1@127.0.0.1:1/kv3")).value(), options);
+    SenderWatch watch(sender);
+    QElapsedTimer clock;
+    clock.start();
+    // Five pauses after the first fault: 40 + 80 + 160 + 320 + 640 ms doubling, 200 ms
+    // had they stayed at the first.
+    ASSERT_TRUE(watch.waitFor([&] { return watch.faults.size() >= 6; }, 20000));
+    EXPECT_GE(clock.elapsed(), 1000);
+}
+
+namespace {
+QStringList* g_qtMessages = nullptr;
+void keepQtMessage(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    if (g_qtMessages)
+        g_qtMessages->append(message);
+}
+} // namespace
+
+// The server ends the station's connection between two batches: the next batch fails
+// once, in the tool's words, with none of Qt's warnings beside it.
+TEST(LineServer, AConnectionTheServerEndedIsSaidOnceInTheToolsWords)
+{
+    LineDatabase db;
+    LocalStation local;
+    ASSERT_TRUE(samples::noFault(local.store->writeRuns(stationRuns(QStringLiteral("st-1"), 2))));
+    auto station = connectOrFail(db.stationUri(QStringLiteral("st-1")));
+    ASSERT_TRUE(station);
+    ASSERT_TRUE(db.scalar(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity"
+                                         " WHERE usename = 'st-1'"))
+                    .toBool());
+    QStringList messages;
+    g_qtMessages = &messages;
+    const QtMessageHandler previous = qInstallMessageHandler(keepQtMessage);
+    const auto sent = forwardBatch(*local.store, *station, 10);
+    const auto again = forwardBatch(*local.store, *station, 10);
+    qInstallMessageHandler(previous);
+    g_qtMessages = nullptr;
+    ASSERT_FALSE(sent.ok());
+    EXPECT_TRUE(sent.error().message.contains(QStringLiteral("the connection was lost")))
+        << sent.error().message.toStdString();
+    EXPECT_FALSE(sent.error().message.contains(QStringLiteral("unknown fault")));
+    ASSERT_FALSE(again.ok());
+    EXPECT_FALSE(again.error().message.contains(QStringLiteral("unknown fault")))
+        << again.error().message.toStdString();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    EXPECT_EQ(backlogSize(*local.store).value(), 2);
 }

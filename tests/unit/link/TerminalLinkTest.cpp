@@ -1,11 +1,14 @@
 #include "link/TerminalLink.h"
 
 #include "base/Kv3Error.h"
+#include "link/TerminalSession.h"
 #include "tests/fakes/FakeHidBackend.h"
 #include "tests/fakes/Kv3TestDescriptor.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using testing_support::FakeHidBackend;
 
@@ -163,4 +166,35 @@ TEST(ReportLayout, ReportIdsAndCountsFromTheValueItems)
     EXPECT_EQ(kv3::GetReportID(output(*eightOnly), 40), 0);
     EXPECT_EQ(kv3::GetReportID(output(*eightOnly), 8), 1); // the first record with the count wins
     t.controller->CheckIn(eightOnly);
+}
+
+// A reply already read off the terminal when the test writes its first request answers
+// somebody else's: the handler never sees it, even though the main thread gets to it
+// only after the write. The first reply read after the write is the test's.
+TEST(Session, AReplyReadBeforeTheFirstRequestIsNotTheTests)
+{
+    Terminal t([](FakeHidBackend& b) { b.add(0x0483, 0x5840, u"RAZAZURORAV-2", kv3LikeDescriptor()); });
+    hid::HidDevice* device = t.lookup();
+    ASSERT_NE(device, nullptr);
+    const int peer = t.backend->entries[0].peerFd;
+    ASSERT_GE(peer, 0);
+    kv3::TerminalSession session(*t.controller, device, {});
+    std::vector<uint8_t> handed;
+    session.onReply([&](const kv3::Reply& reply) { handed.push_back(reply.bytes[0]); });
+
+    const auto reply = [&](uint8_t first) {
+        std::vector<uint8_t> report(65, 0);
+        report[0] = 3;
+        report[1] = first;
+        ASSERT_EQ(::write(peer, report.data(), report.size()), ssize_t(report.size()));
+        ASSERT_TRUE(device->waitForHeldReport(std::chrono::seconds(5)));
+    };
+    reply(0xAA); // an earlier test's answer, read before the request
+    kv3::ByteBuffer request(41, 0);
+    request[0] = 2;
+    session.write(request);
+    reply(0xBB);
+    for (int turn = 0; turn < 1000 && handed.empty(); ++turn)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    EXPECT_EQ(handed, std::vector<uint8_t>{0xBB});
 }

@@ -81,6 +81,9 @@ TEST(RecordCommandArguments, HistoryAndExportTakeWhatTheirUsageSays)
         {{"S1", "S2"}, "one serial only"},
         {{"S1", "--db"}, "--db needs a path"},
         {{"S1", "--csv"}, "unknown option --csv"},
+        // An empty serial is no unit, never every unit; blanks are refused as in a run.
+        {{""}, "The serial is empty"},
+        {{" S123 "}, "begins or ends with a blank"},
     };
     for (const Case& c : historyErrors) {
         SCOPED_TRACE(c.message);

@@ -56,6 +56,19 @@ TEST(RecordInput, SerialsAndOperatorsNoScannerTypesAreRefusedWithAMessage)
         {QStringLiteral("SN\x1b[31m"), "control character (U+001B)"},
         {QStringLiteral("SN\u0085"), "control character (U+0085)"},
         {QString(QChar(0xd83d)), "half of a character"},
+        {QString(), "is empty"},
+        {QStringLiteral("  KV3-000007  "), "begins or ends with a blank"},
+        {QStringLiteral("KV3-000007\t"), "control character (U+0009)"},
+        {QStringLiteral("KV3-\u202E321"), "invisible formatting character (U+202E)"},
+        {QStringLiteral("KV3\u2028-1"), "invisible formatting character (U+2028)"},
+        {QStringLiteral("KV3\u2029-1"), "invisible formatting character (U+2029)"},
+        {QStringLiteral("\uFEFFKV3-1"), "invisible formatting character (U+FEFF)"},
+        {QStringLiteral("KV3\u200B-1"), "invisible formatting character (U+200B)"},
+        {QStringLiteral("KV3\u2066-1"), "invisible formatting character (U+2066)"},
+        {QStringLiteral("KV3 000 7"), ""},
+        // The limit counts characters: 256 emoji are two UTF-16 units each.
+        {QStringLiteral("🙂").repeated(256), ""},
+        {QStringLiteral("🙂").repeated(257), "longer than 256 characters"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.serial.left(40).toStdString());
@@ -63,11 +76,14 @@ TEST(RecordInput, SerialsAndOperatorsNoScannerTypesAreRefusedWithAMessage)
         EXPECT_TRUE(QString::fromUtf8(c.message).isEmpty() ? problem.isEmpty() : problem.contains(c.message))
             << problem.toStdString();
         EXPECT_EQ(operatorProblem(c.serial).isEmpty(), problem.isEmpty());
+        EXPECT_EQ(stationProblem(c.serial).isEmpty(), problem.isEmpty());
     }
     // The pattern is matched whole, and a broken pattern says so.
     EXPECT_TRUE(serialProblem(QStringLiteral("KV3-000123"), QStringLiteral("KV3-\\d{6}")).isEmpty());
-    EXPECT_TRUE(serialProblem(QStringLiteral("xKV3-000123"), QStringLiteral("KV3-\\d{6}"))
-                    .contains("does not match"));
+    for (const char* unmatched : {"xKV3-000123", "KV3-000123x", "KV3-0001234"})
+        EXPECT_TRUE(serialProblem(QString::fromUtf8(unmatched), QStringLiteral("KV3-\\d{6}"))
+                        .contains("does not match"))
+            << unmatched;
     EXPECT_TRUE(
         serialProblem(QStringLiteral("KV3"), QStringLiteral("KV3-(")).contains("no regular expression"));
 }

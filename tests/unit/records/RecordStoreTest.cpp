@@ -7,6 +7,7 @@
 #include "records/StoreSchema.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -177,9 +178,18 @@ TEST(RecordStore, OpensOnlyRecordDatabasesOfItsOwnVersionOrOlder)
             db.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("setup"));
+        QFile file(folder.database());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
         for (auto access : {RecordStore::Access::Write, RecordStore::Access::Read}) {
             const auto store = RecordStore::open(folder.database(), access);
             ASSERT_FALSE(store.ok());
+            // Refused before anything changed: not switched to the write-ahead log.
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), before);
+            file.close();
+            EXPECT_FALSE(QFile::exists(folder.database() + QStringLiteral("-wal")));
             EXPECT_EQ(store.error().kind, c.kind);
             EXPECT_TRUE(store.error().message.contains(QDir::toNativeSeparators(folder.database())))
                 << store.error().message.toStdString();

@@ -6,7 +6,10 @@
 //                                   is written (the test kills it at random moments)
 //   records_store_child record DB   records one run; prints "ok" or "fault KIND MESSAGE"
 //   records_store_child hold DB     holds the database locked until stdin closes
+//   records_store_child read DB     opens it for reading; prints "runs N" or "fault KIND MESSAGE"
 #include "recording/RunRecorder.h"
+#include "records/RecordQueries.h"
+#include "records/RecordStore.h"
 #include "records/RecordWriter.h"
 
 #include <QCoreApplication>
@@ -78,6 +81,22 @@ int record(const QString& path)
     return fault ? 1 : 0;
 }
 
+int read(const QString& path)
+{
+    auto store = RecordStore::open(path, RecordStore::Access::Read);
+    if (!store) {
+        std::printf("fault %d %s\n", int(store.error().kind), qPrintable(store.error().message));
+        return 1;
+    }
+    const auto runs = findRuns(*store.value(), {}, RunOrder::NewestFirst);
+    if (!runs) {
+        std::printf("fault %d %s\n", int(runs.error().kind), qPrintable(runs.error().message));
+        return 1;
+    }
+    std::printf("runs %d\n", int(runs.value().size()));
+    return 0;
+}
+
 int hold(const QString& path)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
@@ -108,6 +127,8 @@ int main(int argc, char** argv)
         return record(args[2]);
     if (args.size() == 3 && args[1] == QStringLiteral("hold"))
         return hold(args[2]);
-    std::fprintf(stderr, "usage: records_store_child series|record|hold DB\n");
+    if (args.size() == 3 && args[1] == QStringLiteral("read"))
+        return read(args[2]);
+    std::fprintf(stderr, "usage: records_store_child series|record|hold|read DB\n");
     return 2;
 }

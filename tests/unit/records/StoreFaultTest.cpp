@@ -115,6 +115,30 @@ TEST(StoreFaults, EachFaultEndsTheWriteWithItsReasonAndNothingElse)
     }
 }
 
+// A station's file on a share or a read-only mount: readable, in a folder that cannot be
+// written, so SQLite cannot make the write-ahead log's index beside it. Reading it still
+// works (history, export, the records window) and leaves it as it was.
+TEST(StoreFaults, AFileInAFolderThatCannotBeWrittenIsStillRead)
+{
+    samples::Folder folder;
+    const QString path = storeWithOneRun(folder);
+    for (const char* side : {"-wal", "-shm"})
+        QFile::remove(path + QString::fromLatin1(side));
+    const QByteArray before = contents(path);
+    const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    QFile::setPermissions(path, readOnly);
+    QFile::setPermissions(folder.dir.path(),
+                          readOnly | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther);
+    StoreChildProcess child(QStringLiteral("read"), path, folder.dir.path());
+    ASSERT_TRUE(child.waitForExit());
+    EXPECT_EQ(child.output().trimmed(), QStringLiteral("runs 1"));
+    EXPECT_EQ(child.exitCode(), 0);
+    QFile::setPermissions(folder.dir.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(contents(path), before);
+}
+
 TEST(StoreFaults, FullDiskRefusesTheRecordAndKeepsEveryEarlierOne)
 {
     samples::Folder folder;

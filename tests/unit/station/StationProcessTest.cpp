@@ -332,6 +332,8 @@ TEST_F(StationProcess, ResultsThatCannotBeWrittenEndWithTheSystemsReason)
         std::function<void(QProcess&)> setUp;
         const char* reason;
     } cases[] = {
+        // (a run for the commands below to read)
+        {"", [](QProcess&) {}, ""},
         {"full disk", [](QProcess& p) { p.setStandardOutputFile(QStringLiteral("/dev/full")); },
          "No space left on device"},
         {"closed output", [](QProcess& p) { p.setChildProcessModifier([] { ::close(STDOUT_FILENO); }); },
@@ -343,14 +345,32 @@ TEST_F(StationProcess, ResultsThatCannotBeWrittenEndWithTheSystemsReason)
         c.setUp(tool);
         tool.setWorkingDirectory(workDir.path());
         tool.start(QStringLiteral(KV3_TEST_TOOL),
-                   {"--time-scale", "0.05", "--demo", "--repeat", "3", "ibutton"});
+                   {"--time-scale", "0.05", "--demo", "--serial", "KV3-1", "--repeat", "3", "ibutton"});
         ASSERT_TRUE(tool.waitForFinished(60000));
+        if (!*c.reason) {
+            ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+            continue;
+        }
         EXPECT_EQ(tool.exitCode(), 2);
         const QString err = QString::fromUtf8(tool.readAllStandardError());
         EXPECT_TRUE(err.contains(QStringLiteral("cannot write the results: %1").arg(c.reason)))
             << err.toStdString();
         // The runs end with the first result that could not be written.
         EXPECT_EQ(err.count(QStringLiteral("读IButton信息")), 1) << err.toStdString();
+
+        // The commands' output the same: history and an export to standard output.
+        for (const QStringList& command :
+             {QStringList{"history", "KV3-1"}, QStringList{"export", "--format", "jsonl"}}) {
+            SCOPED_TRACE(command.join(u' ').toStdString());
+            QProcess reader;
+            c.setUp(reader);
+            reader.setWorkingDirectory(workDir.path());
+            reader.start(QStringLiteral(KV3_TEST_TOOL), command + QStringList{"--db", defaultDatabase()});
+            ASSERT_TRUE(reader.waitForFinished(60000));
+            EXPECT_EQ(reader.exitCode(), 2);
+            const QString said = QString::fromUtf8(reader.readAllStandardError());
+            EXPECT_TRUE(said.contains(QString::fromUtf8(c.reason))) << said.toStdString();
+        }
     }
 }
 
