@@ -22,7 +22,8 @@ msi=$(realpath "$2")
 zip=$(realpath "$3")
 version=$(<"$4")
 root=$(cd "$(dirname "$0")/.." && pwd)
-title='KV3测试工具'
+# The demo-mode entry's window says so in its title.
+title='KV3测试工具 - 演示模式'
 limit=${KV3_WINDOW_WAIT:-180}
 
 if [[ -z ${DISPLAY_CHECK_INSIDE:-} ]]; then
