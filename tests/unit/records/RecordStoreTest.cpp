@@ -11,6 +11,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <latch>
@@ -217,17 +218,20 @@ TEST(RecordStore, RunnersOpeningANewFileAtOnceAllGetIt)
         const QString path = dir.filePath(QStringLiteral("station.sqlite"));
         std::latch start(kRunners);
         std::vector<std::string> faults(kRunners);
-        std::vector<std::thread> runners;
+        // Qt's threads, as the station's own writer is: Qt keeps per-thread state for
+        // the connections, which a thread it did not start may leave behind on Windows.
+        std::vector<std::unique_ptr<QThread>> runners;
         for (int i = 0; i < kRunners; ++i) {
-            runners.emplace_back([&, i] {
+            runners.emplace_back(QThread::create([&, i] {
                 start.arrive_and_wait();
                 const auto store = RecordStore::open(path);
                 if (!store)
                     faults[size_t(i)] = store.error().message.toStdString();
-            });
+            }));
+            runners.back()->start();
         }
-        for (std::thread& runner : runners)
-            runner.join();
+        for (const auto& runner : runners)
+            runner->wait();
         for (const std::string& fault : faults)
             ASSERT_EQ(fault, "") << "trial " << trial;
     }
