@@ -116,16 +116,8 @@ check_entry "KV3 Bench README" README.txt ""
 # Started as Explorer starts an entry: through the shell, from another folder.
 (cd "$work" && exec "$wine" start /unix "$menu/KV3 Bench (demo mode).lnk") >"$log" 2>&1 &
 pid=$!
-main_window() {
-    local id
-    for id in $(xwininfo -root -children 2>/dev/null | grep -o '^ *0x[0-9a-f]*'); do
-        if xprop -id "$id" _NET_WM_NAME 2>/dev/null | grep -qF "= \"$title\""; then
-            echo "$id"
-            return 0
-        fi
-    done
-    return 1
-}
+# shellcheck source=XWindowByTitle.bash
+. "$(dirname "$0")/XWindowByTitle.bash"
 deadline=$((SECONDS + limit))
 # No notice comes from a window that maps: ask the X server until it has the window.
 until window=$(main_window); do

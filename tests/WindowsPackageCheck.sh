@@ -63,17 +63,8 @@ log=$work/log
 (cd "$package" && KV3_DEMO=1 exec "$wine" kv3-bench.exe) >"$log" 2>&1 &
 pid=$!
 
-# Wine names the X window in UTF-8 only in _NET_WM_NAME.
-main_window() {
-    local id
-    for id in $(xwininfo -root -children 2>/dev/null | grep -o '^ *0x[0-9a-f]*'); do
-        if xprop -id "$id" _NET_WM_NAME 2>/dev/null | grep -qF "= \"$title\""; then
-            echo "$id"
-            return 0
-        fi
-    done
-    return 1
-}
+# shellcheck source=XWindowByTitle.bash
+. "$(dirname "$0")/XWindowByTitle.bash"
 
 deadline=$((SECONDS + limit))
 # No notice comes from a window that maps: ask the X server until it has the window.
