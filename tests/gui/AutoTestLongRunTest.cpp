@@ -65,12 +65,13 @@ TEST_F(AutoTestRun, ASoakOfWholeRunsLeavesNoDescriptorThreadOrMemoryBehind)
     const auto restoreTimeout = qScopeGuard([] { kv3::setPrintServerTimeout({}); });
     const auto settled = [](int fds, int threads, int objects) {
         // The log's print goes out on a thread of its own, and objects go with deleteLater:
-        // let them finish.
+        // let them finish. The first run's print may still have been on its way when the
+        // counts were taken, so what piles up is what goes above them.
         return kv3test::waitUntil(
             [&] {
                 endPooledThreads();
-                return procCount("/proc/self/fd") == fds && procCount("/proc/self/task") == threads &&
-                       liveObjects() == objects;
+                return procCount("/proc/self/fd") <= fds && procCount("/proc/self/task") <= threads &&
+                       liveObjects() <= objects;
             },
             10s);
     };
