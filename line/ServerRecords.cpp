@@ -32,14 +32,7 @@ QDateTime dayStartUtc(const QDate& day)
 Where whereOf(const RunFilter& filter, bool withOutcome = true, bool withDates = true)
 {
     Where where;
-    if (!filter.serial.isEmpty())
-        where.add(QStringLiteral("r.serial = ?"), {filter.serial});
-    if (!filter.station.isEmpty())
-        where.add(QStringLiteral("r.station = ?"), {filter.station});
-    if (!filter.test.isEmpty())
-        where.add(QStringLiteral("r.test = ?"), {filter.test});
-    if (!filter.mode.isEmpty())
-        where.add(QStringLiteral("r.mode = ?"), {filter.mode});
+    addUnitConditions(where, filter);
     if (withOutcome && !filter.outcome.isEmpty()) {
         // The server holds finished runs only.
         if (filter.outcome == kUnfinished)

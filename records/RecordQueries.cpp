@@ -10,6 +10,18 @@
 
 namespace kv3 {
 
+void addUnitConditions(SqlWhere& where, const RunFilter& filter)
+{
+    if (!filter.serial.isEmpty())
+        where.add(QStringLiteral("r.serial = ?"), {filter.serial});
+    if (!filter.station.isEmpty())
+        where.add(QStringLiteral("r.station = ?"), {filter.station});
+    if (!filter.test.isEmpty())
+        where.add(QStringLiteral("r.test = ?"), {filter.test});
+    if (!filter.mode.isEmpty())
+        where.add(QStringLiteral("r.mode = ?"), {filter.mode});
+}
+
 namespace {
 
 constexpr qint64 kDayMs = 24 * 3600 * 1000;
@@ -54,16 +66,8 @@ void addDates(Where& where, const RunFilter& filter, const QString& startMs, con
 Where whereOf(const RunFilter& filter, int parts = kAll)
 {
     Where where;
-    if (parts & kUnit) {
-        if (!filter.serial.isEmpty())
-            where.add(QStringLiteral("r.serial = ?"), {filter.serial});
-        if (!filter.station.isEmpty())
-            where.add(QStringLiteral("r.station = ?"), {filter.station});
-        if (!filter.test.isEmpty())
-            where.add(QStringLiteral("r.test = ?"), {filter.test});
-        if (!filter.mode.isEmpty())
-            where.add(QStringLiteral("r.mode = ?"), {filter.mode});
-    }
+    if (parts & kUnit)
+        addUnitConditions(where, filter);
     if ((parts & kOutcome) && !filter.outcome.isEmpty()) {
         if (filter.outcome == kUnfinished)
             where.add(QStringLiteral("r.outcome IS NULL"));

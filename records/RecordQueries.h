@@ -16,6 +16,8 @@ namespace kv3 {
 
 class RecordStore;
 
+struct SqlWhere;
+
 // Which runs: every field left empty matches every run. Texts are matched exactly.
 struct RunFilter
 {
@@ -34,6 +36,10 @@ struct RunFilter
     // Only finished runs not yet on the line's server (the outbox's backlog).
     bool unsentOnly = false;
 };
+
+// The filter's conditions on the unit, station, test and mode of the runs r, the same
+// on the station's file and on the line's server.
+void addUnitConditions(SqlWhere& where, const RunFilter& filter);
 
 // The filter the yield and the Pareto chart count by: the production runs where the
 // filter names no mode.
