@@ -43,6 +43,7 @@ Batch batchOf(const QList<TestRun>& runs)
             {QStringLiteral("duration_ms"), run.durationMs},
             {QStringLiteral("outcome"), outcomeName(run.outcome)},
             {QStringLiteral("reason"), serverText(run.reason)},
+            {QStringLiteral("profile"), serverText(run.profile)},
         });
         for (int s = 0; s < run.steps.size(); ++s) {
             const TestStep& step = run.steps[s];
@@ -67,6 +68,8 @@ Batch batchOf(const QList<TestRun>& runs)
                     {QStringLiteral("number"),
                      measurement.number ? QJsonValue(*measurement.number) : QJsonValue()},
                     {QStringLiteral("unit"), serverText(measurement.unit)},
+                    {QStringLiteral("limit_value"), serverText(measurement.limit)},
+                    {QStringLiteral("verdict"), verdictName(measurement.verdict)},
                 });
             }
         }
@@ -79,12 +82,13 @@ Batch batchOf(const QList<TestRun>& runs)
 // insert, and keeps what the server has.
 const QString kInsertRuns = QStringLiteral(
     "INSERT INTO runs (id, serial, operator, station, version, mode, test, start_time, utc_offset_s,"
-    " duration_ms, outcome, reason)"
+    " duration_ms, outcome, reason, profile)"
     " SELECT id, serial, operator, station, version, mode, test,"
-    "  timestamptz 'epoch' + start_ms * interval '1 millisecond', utc_offset_s, duration_ms, outcome, reason"
+    "  timestamptz 'epoch' + start_ms * interval '1 millisecond', utc_offset_s, duration_ms, outcome, reason,"
+    "  profile"
     " FROM json_to_recordset(CAST(? AS json)) AS r(id uuid, serial text, operator text, station text,"
     "  version text, mode text, test text, start_ms bigint, utc_offset_s integer, duration_ms bigint,"
-    "  outcome text, reason text)"
+    "  outcome text, reason text, profile text)"
     " ON CONFLICT DO NOTHING");
 const QString kInsertSteps = QStringLiteral(
     "INSERT INTO steps (run_id, position, name, start_time, duration_ms, outcome, reason)"
@@ -94,10 +98,10 @@ const QString kInsertSteps = QStringLiteral(
     "  start_ms bigint, duration_ms bigint, outcome text, reason text)"
     " ON CONFLICT DO NOTHING");
 const QString kInsertMeasurements = QStringLiteral(
-    "INSERT INTO measurements (run_id, step, position, name, value, number, unit)"
-    " SELECT run_id, step, position, name, value, number, unit"
+    "INSERT INTO measurements (run_id, step, position, name, value, number, unit, limit_value, verdict)"
+    " SELECT run_id, step, position, name, value, number, unit, limit_value, verdict"
     " FROM json_to_recordset(CAST(? AS json)) AS m(run_id uuid, step integer, position integer,"
-    "  name text, value text, number double precision, unit text)"
+    "  name text, value text, number double precision, unit text, limit_value text, verdict text)"
     " ON CONFLICT DO NOTHING");
 
 } // namespace

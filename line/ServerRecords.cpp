@@ -61,7 +61,8 @@ Where dayBounds(const RunFilter& filter, const QString& day)
 
 const QString kRunColumns = QStringLiteral(
     "r.id::text, r.serial, r.operator, r.station, r.version, r.mode, r.test,"
-    " (extract(epoch FROM r.start_time) * 1000)::bigint, r.utc_offset_s, r.duration_ms, r.outcome, r.reason");
+    " (extract(epoch FROM r.start_time) * 1000)::bigint, r.utc_offset_s, r.duration_ms, r.outcome, r.reason,"
+    " r.profile");
 
 // A run from a row of kRunColumns: the id as the uuid's text first.
 TestRun runFromRow(const QSqlQuery& row)
@@ -151,11 +152,12 @@ StoreStatus ServerRecords::loadSteps(QList<TestRun>& runs)
         owner.steps.append(step);
     }
     QSqlQuery measurements = m_connection->query();
-    if (auto error =
-            exec(measurements,
-                 QStringLiteral("SELECT run_id::text, step, name, value, number, unit FROM measurements"
-                                " WHERE run_id = ANY (CAST(? AS uuid[])) ORDER BY run_id, step, position"),
-                 {array}))
+    if (auto error = exec(
+            measurements,
+            QStringLiteral(
+                "SELECT run_id::text, step, name, value, number, unit, limit_value, verdict FROM measurements"
+                " WHERE run_id = ANY (CAST(? AS uuid[])) ORDER BY run_id, step, position"),
+            {array}))
         return error;
     while (measurements.next()) {
         const QUuid run(measurements.value(0).toString());
@@ -168,6 +170,8 @@ StoreStatus ServerRecords::loadSteps(QList<TestRun>& runs)
         if (!measurements.value(4).isNull())
             m.number = measurements.value(4).toDouble();
         m.unit = measurements.value(5).toString();
+        m.limit = measurements.value(6).toString();
+        m.verdict = verdictFromName(measurements.value(7).toString()).value_or(LimitVerdict::Unchecked);
         runs[index.value(run)].steps[*step].measurements.append(m);
     }
     return std::nullopt;

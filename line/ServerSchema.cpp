@@ -76,6 +76,14 @@ const std::array<QStringList, kLatestServerSchemaVersion> kMigrations{
                        " LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp"
                        " AS $$ SELECT station FROM %1.runs WHERE id = run $$"),
     },
+    // 1 → 2: the test profile a run was judged by, and each measurement's limit and
+    // verdict; earlier rows stay valid as unchecked.
+    QStringList{
+        QStringLiteral("ALTER TABLE runs ADD COLUMN profile text NOT NULL DEFAULT ''"),
+        QStringLiteral("ALTER TABLE measurements ADD COLUMN limit_value text NOT NULL DEFAULT ''"),
+        QStringLiteral("ALTER TABLE measurements ADD COLUMN verdict text NOT NULL DEFAULT 'unchecked'"
+                       " CHECK (verdict IN ('unchecked', 'pass', 'fail'))"),
+    },
 };
 
 // Rights, given again on every set-up (each statement may run any number of times).

@@ -52,6 +52,28 @@ std::optional<RunMode> modeFromName(QStringView name)
     return std::nullopt;
 }
 
+QString verdictName(LimitVerdict verdict)
+{
+    switch (verdict) {
+    case LimitVerdict::Pass:
+        return QStringLiteral("pass");
+    case LimitVerdict::Fail:
+        return QStringLiteral("fail");
+    case LimitVerdict::Unchecked:
+        break;
+    }
+    return QStringLiteral("unchecked");
+}
+
+std::optional<LimitVerdict> verdictFromName(QStringView name)
+{
+    for (const LimitVerdict verdict : {LimitVerdict::Unchecked, LimitVerdict::Pass, LimitVerdict::Fail}) {
+        if (name == verdictName(verdict))
+            return verdict;
+    }
+    return std::nullopt;
+}
+
 QDateTime nowWithOffset()
 {
     const QDateTime local = QDateTime::currentDateTime();

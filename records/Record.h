@@ -39,12 +39,27 @@ enum class RunMode
 QString modeName(RunMode mode); // "production" or "demo"
 std::optional<RunMode> modeFromName(QStringView name);
 
+// What a test profile's limit made of a measurement. Unchecked where the profile in
+// force has no limit for it, or no profile was in force.
+enum class LimitVerdict
+{
+    Unchecked,
+    Pass,
+    Fail,
+};
+
+// "unchecked", "pass", "fail": the names the database and the exports use.
+QString verdictName(LimitVerdict verdict);
+std::optional<LimitVerdict> verdictFromName(QStringView name);
+
 struct Measurement
 {
     QString name;
     QString value;                // always as text
     std::optional<double> number; // where the value is a number
     QString unit;                 // "ms", or empty
+    QString limit;                // the profile's limit as text; empty when unchecked
+    LimitVerdict verdict = LimitVerdict::Unchecked;
 
     bool operator==(const Measurement&) const = default;
 };
@@ -69,7 +84,8 @@ struct TestRun
     QString station;
     QString version; // of the software that ran it
     RunMode mode = RunMode::Production;
-    QString test; // rfid, card, ibutton, display, drawer, cut, picture, auto
+    QString test;    // rfid, card, ibutton, display, drawer, cut, picture, auto
+    QString profile; // the test profile in force; empty when none was
     QDateTime start;
     qint64 durationMs = 0;
     std::optional<Outcome> outcome; // none while unfinished

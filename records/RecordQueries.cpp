@@ -94,7 +94,7 @@ StoreStatus run(RecordStore& store, QSqlQuery& query, const QString& sql, const 
 
 const QString kRunColumns =
     QStringLiteral("r.id, r.uuid, r.serial, r.operator, r.station, r.version, r.mode, "
-                   "r.test, r.start_ms, r.utc_offset_s, r.duration_ms, r.outcome, r.reason");
+                   "r.test, r.start_ms, r.utc_offset_s, r.duration_ms, r.outcome, r.reason, r.profile");
 
 // A run from a row of kRunColumns: the row id, then the id as RFC 4122 bytes.
 TestRun runFromRow(const QSqlQuery& row)
@@ -146,11 +146,13 @@ StoreStatus loadSteps(RecordStore& store, QList<TestRun>& runs, const QList<qint
     }
 
     QSqlQuery measurements = store.connection().query();
-    if (auto error = run(store, measurements,
-                         QStringLiteral("SELECT run_id, step, name, value, number, unit FROM measurements "
-                                        "WHERE run_id IN (%1) ORDER BY run_id, step, position")
-                             .arg(in),
-                         {}))
+    if (auto error =
+            run(store, measurements,
+                QStringLiteral(
+                    "SELECT run_id, step, name, value, number, unit, limit_value, verdict FROM measurements "
+                    "WHERE run_id IN (%1) ORDER BY run_id, step, position")
+                    .arg(in),
+                {}))
         return error;
     while (measurements.next()) {
         const qint64 runId = measurements.value(0).toLongLong();
@@ -164,6 +166,8 @@ StoreStatus loadSteps(RecordStore& store, QList<TestRun>& runs, const QList<qint
         if (!measurements.value(4).isNull())
             m.number = measurements.value(4).toDouble();
         m.unit = measurements.value(5).toString();
+        m.limit = measurements.value(6).toString();
+        m.verdict = verdictFromName(measurements.value(7).toString()).value_or(LimitVerdict::Unchecked);
         owner.steps[*step].measurements.append(m);
     }
     return std::nullopt;

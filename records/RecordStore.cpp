@@ -63,9 +63,9 @@ StoreResult<RecordStore::RunKey> RecordStore::insertRun(const TestRun& run)
         return StoreError{StoreError::Kind::Refused, QStringLiteral("A test record needs a run ID")};
     if (auto fault =
             prepared(m_insertRun, "INSERT INTO runs (uuid, serial, operator, station, version, mode, test, "
-                                  "start_ms, utc_offset_s, duration_ms, outcome, reason) VALUES (?, "
+                                  "start_ms, utc_offset_s, duration_ms, outcome, reason, profile) VALUES (?, "
                                   "coalesce(?, ''), coalesce(?, ''), coalesce(?, ''), coalesce(?, ''), ?, "
-                                  "coalesce(?, ''), ?, ?, ?, ?, coalesce(?, ''))"))
+                                  "coalesce(?, ''), ?, ?, ?, ?, coalesce(?, ''), coalesce(?, ''))"))
         return *fault;
     QSqlQuery& insert = *m_insertRun;
     RunKey key{0, run.start.toMSecsSinceEpoch()};
@@ -82,6 +82,7 @@ StoreResult<RecordStore::RunKey> RecordStore::insertRun(const TestRun& run)
     insert.bindValue(10, run.outcome ? QVariant(outcomeName(*run.outcome))
                                      : QVariant(QMetaType(QMetaType::QString)));
     insert.bindValue(11, run.reason);
+    insert.bindValue(12, run.profile);
     if (!insert.exec())
         return *writeFault(insert);
     key.id = insert.lastInsertId().toLongLong();
@@ -113,8 +114,9 @@ StoreStatus RecordStore::insertStep(const RunKey& key, int position, const TestS
 
     if (auto fault =
             prepared(m_insertMeasurement, "INSERT INTO measurements (run_id, step, position, name, value, "
-                                          "number, unit) VALUES (?, ?, ?, coalesce(?, ''), "
-                                          "coalesce(?, ''), ?, coalesce(?, ''))"))
+                                          "number, unit, limit_value, verdict) VALUES (?, ?, ?, "
+                                          "coalesce(?, ''), coalesce(?, ''), ?, coalesce(?, ''), "
+                                          "coalesce(?, ''), ?)"))
         return fault;
     QSqlQuery& measurement = *m_insertMeasurement;
     for (int i = 0; i < step.measurements.size(); ++i) {
@@ -126,6 +128,8 @@ StoreStatus RecordStore::insertStep(const RunKey& key, int position, const TestS
         measurement.bindValue(4, m.value);
         measurement.bindValue(5, m.number ? QVariant(*m.number) : QVariant(QMetaType(QMetaType::Double)));
         measurement.bindValue(6, m.unit);
+        measurement.bindValue(7, m.limit);
+        measurement.bindValue(8, verdictName(m.verdict));
         if (!measurement.exec())
             return writeFault(measurement);
     }

@@ -22,6 +22,7 @@ TestRun runFromColumns(const QSqlQuery& row, int first, const QUuid& id)
     if (!row.value(first + 9).isNull())
         run.outcome = outcomeFromName(row.value(first + 9).toString());
     run.reason = row.value(first + 10).toString();
+    run.profile = row.value(first + 11).toString();
     return run;
 }
 

@@ -63,6 +63,14 @@ const std::array<QStringList, kLatestSchemaVersion> kMigrations{
         QStringLiteral(
             "CREATE INDEX runs_unsent ON runs (start_ms, id) WHERE sent = 0 AND outcome IS NOT NULL"),
     },
+    // 2 → 3: the test profile a run was judged by, and each measurement's limit and
+    // verdict. Earlier rows had no profile: they stay valid as unchecked.
+    QStringList{
+        QStringLiteral("ALTER TABLE runs ADD COLUMN profile TEXT NOT NULL DEFAULT ''"),
+        QStringLiteral("ALTER TABLE measurements ADD COLUMN limit_value TEXT NOT NULL DEFAULT ''"),
+        QStringLiteral("ALTER TABLE measurements ADD COLUMN verdict TEXT NOT NULL DEFAULT 'unchecked'"
+                       " CHECK (verdict IN ('unchecked', 'pass', 'fail'))"),
+    },
 };
 
 // The file's version: 0 for an empty file, -1 for an SQLite file of another program.

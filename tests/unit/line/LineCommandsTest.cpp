@@ -3,6 +3,7 @@
 // the station in) and sync with and without --status.
 #include "LineFixture.h"
 #include "line/Outbox.h"
+#include "line/ServerSchema.h"
 #include "tools/station/ServerCommands.h"
 #include "tools/station/SyncCommand.h"
 
@@ -34,7 +35,8 @@ TEST(LineCommands, SetUpAndAddAStationWhosePasswordLineLetsItIn)
     Output again;
     EXPECT_EQ(station::runServerSetup({db.adminUri()}, again.out, again.err), 0)
         << again.error().toStdString();
-    EXPECT_TRUE(again.text().contains(QStringLiteral("up to date at version 1")))
+    EXPECT_TRUE(again.text().contains(
+        QStringLiteral("up to date at version %1").arg(kv3::kLatestServerSchemaVersion)))
         << again.text().toStdString();
 
     // A server that logs every statement that changes a role: the password must not be

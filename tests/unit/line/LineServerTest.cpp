@@ -23,7 +23,7 @@ TEST(LineServer, SetUpMakesTheSchemaOnceAndRefusesANewerOne)
     LineDatabase db;
     const auto again = setUpServer(db.admin());
     ASSERT_TRUE(again.ok()) << again.error().message.toStdString();
-    EXPECT_EQ(again.value(), QStringLiteral("up to date at version 1"));
+    EXPECT_EQ(again.value(), QStringLiteral("up to date at version %1").arg(kLatestServerSchemaVersion));
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT version FROM schema_version")).toInt(),
               kLatestServerSchemaVersion);
     EXPECT_EQ(
@@ -32,6 +32,21 @@ TEST(LineServer, SetUpMakesTheSchemaOnceAndRefusesANewerOne)
             .toInt(),
         3);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM stations WHERE name = 'st-1'")).toInt(), 1);
+
+    // A server of the version before test profiles is brought up to date.
+    for (const char* sql :
+         {"ALTER TABLE runs DROP COLUMN profile", "ALTER TABLE measurements DROP COLUMN verdict",
+          "ALTER TABLE measurements DROP COLUMN limit_value", "UPDATE schema_version SET version = 1"})
+        ASSERT_FALSE(db.admin().exec(QString::fromLatin1(sql), QStringLiteral("test"))) << sql;
+    const auto brought = setUpServer(db.admin());
+    ASSERT_TRUE(brought.ok()) << brought.error().message.toStdString();
+    EXPECT_EQ(brought.value(),
+              QStringLiteral("brought from version 1 to %1").arg(kLatestServerSchemaVersion));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM information_schema.columns WHERE"
+                                       " (table_name, column_name) IN (('runs', 'profile'),"
+                                       " ('measurements', 'limit_value'), ('measurements', 'verdict'))"))
+                  .toInt(),
+              3);
 
     ASSERT_FALSE(
         db.admin().exec(QStringLiteral("UPDATE schema_version SET version = 9"), QStringLiteral("test")));

@@ -54,6 +54,12 @@ kv3::TestRun autoRun(const QString& serial, const QDateTime& start, kv3::Outcome
     QList<kv3::TestStep> steps{kv3::rfidStep(rfid), kv3::ibuttonStep(key), kv3::cardStep(card),
                                kv3::drawerStep(1)};
     steps[0].measurements += kv3::replyTime(12.5);
+    // Judged by a profile: the reply time within its limit, and the key checked too.
+    run.profile = QStringLiteral("bench card A");
+    steps[0].measurements.back().limit = QStringLiteral("<= 300");
+    steps[0].measurements.back().verdict = kv3::LimitVerdict::Pass;
+    steps[1].measurements.front().limit = QStringLiteral("0102A0");
+    steps[1].measurements.front().verdict = kv3::LimitVerdict::Pass;
     qint64 offset = 0;
     for (kv3::TestStep& step : steps) {
         step.start = start.addMSecs(offset);

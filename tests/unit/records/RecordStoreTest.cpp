@@ -154,6 +154,33 @@ TEST(RecordStore, FileIsDurableVersionedAndIndexed)
                                    "'production', 'rfid', 0, 0, 'maybe')")));
 }
 
+TEST(RecordStore, AFileOfTheVersionBeforeProfilesKeepsItsRunsAsUnchecked)
+{
+    samples::Folder folder;
+    const TestRun old = samples::singleRun(QStringLiteral("SN-OLD"), QStringLiteral("rfid"),
+                                           at(QStringLiteral("2026-11-02T08:00:00")), Outcome::Pass);
+    {
+        // The file as the version before test profiles left it.
+        auto store = samples::open(folder.database());
+        ASSERT_TRUE(store);
+        ASSERT_TRUE(samples::noFault(store->writeRuns({old})));
+        QSqlQuery downgrade = store->connection().query();
+        for (const char* sql :
+             {"ALTER TABLE runs DROP COLUMN profile", "ALTER TABLE measurements DROP COLUMN verdict",
+              "ALTER TABLE measurements DROP COLUMN limit_value", "UPDATE schema_version SET version = 2"})
+            ASSERT_TRUE(downgrade.exec(QString::fromLatin1(sql))) << sql;
+    }
+    auto store = samples::open(folder.database());
+    ASSERT_TRUE(store);
+    EXPECT_EQ(scalar(*store, QStringLiteral("SELECT version FROM schema_version")).toInt(),
+              kLatestSchemaVersion);
+    const TestRun read = *loadRun(*store, old.id).value();
+    EXPECT_EQ(read, old);
+    EXPECT_TRUE(read.profile.isEmpty());
+    for (const Measurement& m : read.steps[0].measurements)
+        EXPECT_EQ(m.verdict, LimitVerdict::Unchecked) << m.name.toStdString();
+}
+
 TEST(RecordStore, OpensOnlyRecordDatabasesOfItsOwnVersionOrOlder)
 {
     struct Case
