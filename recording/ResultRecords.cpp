@@ -1,5 +1,7 @@
 #include "ResultRecords.h"
 
+#include "records/RecordedText.h"
+
 namespace kv3 {
 
 namespace {
@@ -39,8 +41,7 @@ TestStep done(const QString& name, Measurement measurement)
 
 QString failureReason(const RfidResult& result)
 {
-    return result.label == kFailResult ? QStringLiteral("the reader found no card")
-                                       : QStringLiteral("no card read");
+    return result.label == kFailResult ? reason::kNoCardFound.recorded() : reason::kNoCardRead.recorded();
 }
 
 QString failureReason(const CardResult& result)
@@ -50,12 +51,12 @@ QString failureReason(const CardResult& result)
         if (!result.trackRead(i))
             missing += QString::number(i + 1);
     }
-    return QStringLiteral("track %1 not read").arg(missing.join(QStringLiteral(", ")));
+    return reason::kTracksNotRead.recorded({missing.join(QStringLiteral(", "))});
 }
 
 QString failureReason(const IbuttonResult&)
 {
-    return QStringLiteral("no reply");
+    return reason::kNoReply.recorded();
 }
 
 TestStep rfidStep(const RfidResult& result)

@@ -2,6 +2,7 @@
 
 #include "ResultRecords.h"
 #include "link/Terminal.h"
+#include "records/RecordedText.h"
 
 #include <algorithm>
 
@@ -26,7 +27,7 @@ RunRecorder::RunRecorder(RecordSink& sink, const RunIdentity& who, const QString
 RunRecorder::~RunRecorder()
 {
     if (!m_finished)
-        end(Outcome::Aborted, QStringLiteral("interrupted"));
+        end(Outcome::Aborted, reason::kInterrupted.recorded());
 }
 
 void RunRecorder::stepEnded(TestStep step)
@@ -74,7 +75,7 @@ void RunRecorder::finish(const AutoRunResult& result, int drawer)
     if (result.drawerSent)
         stepEnded(drawerStep(drawer));
     if (result.stopped) {
-        end(Outcome::Aborted, QStringLiteral("stopped by the operator"));
+        end(Outcome::Aborted, reason::kStoppedByOperator.recorded());
         return;
     }
     // The sequence's own rule decides; the steps give the reasons.

@@ -60,7 +60,8 @@ StoreStatus RecordStore::inTransaction(const std::function<StoreStatus()>& work)
 StoreResult<RecordStore::RunKey> RecordStore::insertRun(const TestRun& run)
 {
     if (run.id.isNull())
-        return StoreError{StoreError::Kind::Refused, QStringLiteral("A test record needs a run ID")};
+        return StoreError{StoreError::Kind::Refused,
+                          QCoreApplication::translate("records", "A test record needs a run ID")};
     if (auto fault =
             prepared(m_insertRun, "INSERT INTO runs (uuid, serial, operator, station, version, mode, test, "
                                   "start_ms, utc_offset_s, duration_ms, outcome, reason, profile) VALUES (?, "
@@ -147,9 +148,9 @@ StoreResult<RecordStore::RunKey> RecordStore::runKey(const QUuid& run)
     if (!query.exec())
         return *writeFault(query);
     if (!query.next())
-        return StoreError{
-            StoreError::Kind::Refused,
-            QStringLiteral("There is no run %1 in the records").arg(run.toString(QUuid::WithoutBraces))};
+        return StoreError{StoreError::Kind::Refused,
+                          QCoreApplication::translate("records", "There is no run %1 in the records")
+                              .arg(run.toString(QUuid::WithoutBraces))};
     const RunKey key{query.value(0).toLongLong(), query.value(1).toLongLong()};
     query.finish();
     m_runs.insert(run, key);
@@ -209,9 +210,10 @@ StoreStatus RecordStore::finishRun(const QUuid& run, Outcome outcome, const QStr
         if (!update.exec())
             return writeFault(update);
         if (update.numRowsAffected() != 1)
-            return StoreError{StoreError::Kind::Refused,
-                              QStringLiteral("There is no unfinished run %1 in the records")
-                                  .arg(run.toString(QUuid::WithoutBraces))};
+            return StoreError{
+                StoreError::Kind::Refused,
+                QCoreApplication::translate("records", "There is no unfinished run %1 in the records")
+                    .arg(run.toString(QUuid::WithoutBraces))};
         return std::nullopt;
     });
 }

@@ -2,6 +2,7 @@
 
 #include "SqliteConnection.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QSqlError>
 #include <QStringList>
@@ -94,17 +95,18 @@ StoreStatus usable(SqliteConnection& connection, int version)
 {
     const QString shown = QDir::toNativeSeparators(connection.path());
     if (version < 0)
-        return StoreError{
-            StoreError::Kind::NotADatabase,
-            QStringLiteral("\"%1\" is a database of another program, not a record database").arg(shown)};
+        return StoreError{StoreError::Kind::NotADatabase,
+                          QCoreApplication::translate(
+                              "records", "\"%1\" is a database of another program, not a record database")
+                              .arg(shown)};
     if (version > kLatestSchemaVersion)
-        return StoreError{
-            StoreError::Kind::NewerSchema,
-            QStringLiteral("\"%1\" was made by a newer version of this software (database version %2, "
-                           "this one knows %3)")
-                .arg(shown)
-                .arg(version)
-                .arg(kLatestSchemaVersion)};
+        return StoreError{StoreError::Kind::NewerSchema,
+                          QCoreApplication::translate("records",
+                                                      "\"%1\" was made by a newer version of this software "
+                                                      "(database version %2, this one knows %3)")
+                              .arg(shown)
+                              .arg(version)
+                              .arg(kLatestSchemaVersion)};
     return std::nullopt;
 }
 

@@ -1,5 +1,7 @@
 #include "ParetoChart.h"
 
+#include "records/RecordedText.h"
+
 #include <QCoreApplication>
 #include <qcustomplot.h>
 
@@ -43,7 +45,7 @@ void ParetoChart::show(const QList<kv3::StepFailures>& steps)
         counts.append(steps[i].failures);
         sum += steps[i].failures;
         shares.append(100.0 * sum / total);
-        ticker->addTick(double(i + 1), steps[i].step);
+        ticker->addTick(double(i + 1), kv3::shownStepName(steps[i].step));
     }
     m_plot.xAxis->setTicker(ticker);
     bars->setData(keys, counts, true);

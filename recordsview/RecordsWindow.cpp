@@ -1,6 +1,7 @@
 #include "RecordsWindow.h"
 
 #include "records/RecordSettings.h"
+#include "records/RecordedText.h"
 #include "ui_RecordsWindow.h"
 
 #include <QCoreApplication>
@@ -29,12 +30,13 @@ QString fileFilter(kv3::ExportFormat format)
 
 QTreeWidgetItem* stepItem(const kv3::TestStep& step)
 {
-    auto* item = new QTreeWidgetItem({step.name, outcomeLabel(step.outcome),
-                                      QString::number(step.durationMs / 1000.0, 'f', 3), step.reason});
+    auto* item = new QTreeWidgetItem({kv3::shownStepName(step.name), outcomeLabel(step.outcome),
+                                      QString::number(step.durationMs / 1000.0, 'f', 3),
+                                      kv3::shownReason(step.reason)});
     if (step.outcome != kv3::Outcome::Pass)
         item->setForeground(1, QBrush(Qt::darkRed));
     for (const kv3::Measurement& m : step.measurements)
-        new QTreeWidgetItem(item, {m.name, m.value, m.unit, {}});
+        new QTreeWidgetItem(item, {kv3::shownMeasurementName(m.name), m.value, m.unit, {}});
     return item;
 }
 

@@ -1,5 +1,7 @@
 #include "RunTableModel.h"
 
+#include "records/RecordedText.h"
+
 #include <QBrush>
 #include <QCoreApplication>
 
@@ -68,7 +70,7 @@ QVariant RunTableModel::data(const QModelIndex& index, int role) const
     case Serial:
         return run.serial;
     case Test:
-        return run.test;
+        return kv3::shownStepName(run.test);
     case Mode:
         return modeLabel(run.mode);
     case Outcome:
@@ -80,7 +82,7 @@ QVariant RunTableModel::data(const QModelIndex& index, int role) const
     case Operator:
         return run.operatorName;
     case Reason:
-        return run.reason;
+        return kv3::shownReason(run.reason);
     }
     return {};
 }

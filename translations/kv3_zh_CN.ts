@@ -23,6 +23,136 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
     </message>
 </context>
 <context>
+    <name>RecordedMeasurement</name>
+    <message>
+        <source>card</source>
+        <translation>卡数据</translation>
+    </message>
+    <message>
+        <source>number</source>
+        <translation>卡号</translation>
+    </message>
+    <message>
+        <source>track1</source>
+        <translation>磁轨1</translation>
+    </message>
+    <message>
+        <source>track2</source>
+        <translation>磁轨2</translation>
+    </message>
+    <message>
+        <source>track3</source>
+        <translation>磁轨3</translation>
+    </message>
+    <message>
+        <source>key</source>
+        <translation>钥匙</translation>
+    </message>
+    <message>
+        <source>requests</source>
+        <translation>请求数</translation>
+    </message>
+    <message>
+        <source>replies</source>
+        <translation>应答数</translation>
+    </message>
+    <message>
+        <source>reply</source>
+        <translation>应答时间</translation>
+    </message>
+    <message>
+        <source>drawer</source>
+        <translation>钱箱号</translation>
+    </message>
+    <message>
+        <source>cut</source>
+        <translation>切纸</translation>
+    </message>
+    <message>
+        <source>picture</source>
+        <translation>图片文件</translation>
+    </message>
+    <message>
+        <source>text</source>
+        <translation>文字</translation>
+    </message>
+    <message>
+        <source>terminal_port</source>
+        <translation>终端端口</translation>
+    </message>
+    <message>
+        <source>terminal_serial</source>
+        <translation>终端序列号</translation>
+    </message>
+</context>
+<context>
+    <name>RecordedText</name>
+    <message>
+        <source>the reader found no card</source>
+        <translation>读卡器未发现卡</translation>
+    </message>
+    <message>
+        <source>no card read</source>
+        <translation>未读到卡</translation>
+    </message>
+    <message>
+        <source>track %1 not read</source>
+        <translation>磁轨 %1 未读出</translation>
+    </message>
+    <message>
+        <source>no reply</source>
+        <translation>无应答</translation>
+    </message>
+    <message>
+        <source>stopped by the operator</source>
+        <translation>操作员已停止</translation>
+    </message>
+    <message>
+        <source>interrupted</source>
+        <translation>已中断</translation>
+    </message>
+    <message>
+        <source>rfid</source>
+        <translation>RFID</translation>
+    </message>
+    <message>
+        <source>card</source>
+        <translation>磁条卡</translation>
+    </message>
+    <message>
+        <source>ibutton</source>
+        <translation>iButton</translation>
+    </message>
+    <message>
+        <source>display</source>
+        <translation>客显</translation>
+    </message>
+    <message>
+        <source>drawer</source>
+        <translation>钱箱</translation>
+    </message>
+    <message>
+        <source>cut</source>
+        <translation>切纸</translation>
+    </message>
+    <message>
+        <source>picture</source>
+        <translation>图片</translation>
+    </message>
+    <message>
+        <source>auto</source>
+        <translation>自动测试</translation>
+    </message>
+    <message>
+        <source>: </source>
+        <translation>：</translation>
+    </message>
+    <message>
+        <source>; </source>
+        <translation>；</translation>
+    </message>
+</context>
+<context>
     <name>RecordsWindow</name>
     <message>
         <source>KV3 测试记录</source>
@@ -417,6 +547,26 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
     <message>
         <source>station&apos;s name</source>
         <translation>工位名称</translation>
+    </message>
+    <message>
+        <source>A test record needs a run ID</source>
+        <translation>测试记录需要运行 ID</translation>
+    </message>
+    <message>
+        <source>There is no run %1 in the records</source>
+        <translation>记录中没有运行 %1</translation>
+    </message>
+    <message>
+        <source>There is no unfinished run %1 in the records</source>
+        <translation>记录中没有未完成的运行 %1</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is a database of another program, not a record database</source>
+        <translation>“%1”是其他程序的数据库，不是测试记录数据库</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; was made by a newer version of this software (database version %2, this one knows %3)</source>
+        <translation>“%1”由本软件的较新版本创建（数据库版本 %2，本版本只识别到 %3）</translation>
     </message>
 </context>
 </TS>

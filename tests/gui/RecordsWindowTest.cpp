@@ -4,6 +4,7 @@
 // filters, both charts, the export buttons, and a database that is not there yet.
 #include "recordsview/RecordsWindow.h"
 
+#include "records/RecordedText.h"
 #include "tests/unit/records/RecordSamples.h"
 #include "translations/Translation.h"
 
@@ -98,11 +99,16 @@ TEST_F(RecordsWindowTest, ScannedSerialShowsTheUnitsRunsStepsAndHistory)
     // The newest run is chosen: its four steps with their measurements.
     QTreeWidget* steps = child<QTreeWidget>("stepsTree");
     ASSERT_EQ(steps->topLevelItemCount(), 4);
-    EXPECT_EQ(steps->topLevelItem(0)->text(0), QStringLiteral("rfid"));
-    EXPECT_EQ(steps->topLevelItem(0)->child(0)->text(0), QStringLiteral("card"));
+    // Names and reasons are recorded in English and shown in the window's language.
+    EXPECT_EQ(steps->topLevelItem(0)->text(0), QStringLiteral("RFID"));
+    EXPECT_EQ(steps->topLevelItem(0)->child(0)->text(0), QStringLiteral("卡数据"));
     EXPECT_EQ(steps->topLevelItem(0)->child(0)->text(1), QStringLiteral("9A123456"));
     EXPECT_EQ(steps->topLevelItem(2)->text(1), QStringLiteral("失败"));
-    EXPECT_EQ(steps->topLevelItem(2)->text(3), QStringLiteral("track 3 not read"));
+    EXPECT_EQ(steps->topLevelItem(2)->text(0), QStringLiteral("磁条卡"));
+    EXPECT_EQ(steps->topLevelItem(2)->text(3), QStringLiteral("磁轨 3 未读出"));
+    EXPECT_EQ(column("runsView", records::RunTableModel::Test), QStringList({"自动测试", "自动测试"}));
+    EXPECT_EQ(column("runsView", records::RunTableModel::Reason).value(0),
+              QStringLiteral("磁条卡：磁轨 3 未读出"));
     EXPECT_EQ(column("historyView", records::RunTableModel::Start).size(), 2);
 
     // Another run of the list, by a click: its unit's history follows.
@@ -156,7 +162,7 @@ TEST_F(RecordsWindowTest, ChartsShowYieldPerDayAndTheFailingSteps)
     EXPECT_EQ(bars->data()->at(0)->value, 3);
     auto ticker = pareto->xAxis->ticker().dynamicCast<QCPAxisTickerText>();
     ASSERT_TRUE(ticker);
-    EXPECT_EQ(ticker->ticks().value(1), QStringLiteral("card"));
+    EXPECT_EQ(ticker->ticks().value(1), QStringLiteral("磁条卡"));
     EXPECT_DOUBLE_EQ(pareto->graph(0)->data()->at(0)->value, 100.0);
     EXPECT_FALSE(child<QCustomPlot>("paretoPlot")->toPixmap(400, 300).isNull());
 }
@@ -245,4 +251,33 @@ TEST_F(RecordsWindowTest, ASerialIsCheckedAsTheRunnerChecksItAndNoSerialIsNoUnit
     ASSERT_EQ(column("runsView", records::RunTableModel::Serial).value(0), QString());
     // The newest run, chosen first, is the one without a serial.
     EXPECT_TRUE(column("historyView", records::RunTableModel::Serial).isEmpty());
+}
+
+TEST_F(RecordsWindowTest, RecordedReasonsAreShownInTheWindowsLanguageAndOtherTextAsItStands)
+{
+    struct Case
+    {
+        const char* recorded;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"card: track 1, 3 not read; rfid: the reader found no card",
+         "磁条卡：磁轨 1, 3 未读出；RFID：读卡器未发现卡"},
+        {"no reply", "无应答"},
+        {"stopped by the operator", "操作员已停止"},
+        // A value is put in as it is, even when it looks like a placeholder.
+        {"track %2 not read", "磁轨 %2 未读出"},
+        // An error's own message, a step the window does not know, and the Part's texts.
+        {"没有发现设备", "没有发现设备"},
+        {"printer: paper out", "printer: paper out"},
+        {"rfid: the cable came loose", "RFID：the cable came loose"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.recorded);
+        EXPECT_EQ(kv3::shownReason(QString::fromUtf8(c.recorded)), QString::fromUtf8(c.shown));
+    }
+    // What is recorded stays English whatever the window's language.
+    EXPECT_EQ(kv3::reason::kTracksNotRead.recorded({QStringLiteral("2")}),
+              QStringLiteral("track 2 not read"));
 }
