@@ -83,8 +83,12 @@ QLineEdit* serialField(const TKV3& window)
 
 kv3::RecordSetup GuiTest::recordSetup(const QString& serialPattern) const
 {
-    return {{QStringLiteral("bench-1"), QStringLiteral("王工"), databasePath(), serialPattern},
-            kv3::RunMode::Demo};
+    kv3::RecordSettings settings;
+    settings.station = QStringLiteral("bench-1");
+    settings.operatorName = QStringLiteral("王工");
+    settings.databasePath = databasePath();
+    settings.serialPattern = serialPattern;
+    return {settings, kv3::RunMode::Demo};
 }
 
 QList<kv3::TestRun> GuiTest::recordedRuns(const TKV3& window, const QString& path) const

@@ -433,7 +433,11 @@ TEST(SimulatedTerminalDevicesTest, OtherDevicesKeepTheirPlaceAndNeverAnswer)
     other.productName = u"RAZAZURORAV-2"; // a second match never reads
     other.productNameReadable = true;
     const std::string a = sim.addDevice(other);
-    const std::string b = sim.addDevice({"my-key", 0x1234, 0x0001, u"Mouse", true, {}});
+    const std::string b = sim.addDevice({.key = "my-key",
+                                         .vendorId = 0x1234,
+                                         .productId = 0x0001,
+                                         .productName = u"Mouse",
+                                         .productNameReadable = true});
     sim.plugIn();
 
     const auto list = sim.enumerate();
