@@ -7,11 +7,13 @@
 //       the four ways take turns in rounds, so that a slow spell of the machine falls
 //       on all of them alike: median, p90 and the ratios
 //   kv3-guest-bench runs KV3_TEST NODE                   the cost of a run (RunCost.h)
+//   kv3-guest-bench timers                               how late a wait ends (TimerLateness.h)
 //
 // Figures as BenchSupport.h prints them.
 #include "BenchSupport.h"
 #include "RoundTrip.h"
 #include "RunCost.h"
+#include "TimerLateness.h"
 #include "hid/HidController.h"
 #include "hid/HidDevice.h"
 #include "link/Requests.h"
@@ -83,9 +85,14 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    if (mode == "timers" && argc == 2) {
+        timerlateness::measureTimers();
+        return 0;
+    }
     if (mode != "roundtrip" || argc < 3 || argc > 5) {
         std::fputs("usage: kv3-guest-bench roundtrip NODE [SAMPLES [IDLE_MS]]\n"
-                   "       kv3-guest-bench runs KV3_TEST NODE\n",
+                   "       kv3-guest-bench runs KV3_TEST NODE\n"
+                   "       kv3-guest-bench timers\n",
                    stderr);
         return 2;
     }
