@@ -53,6 +53,8 @@ bool ReadThread::running() const
 
 void ReadThread::stop()
 {
+    if (!m_thread.joinable())
+        return; // stopped already: nothing to wake
     {
         std::lock_guard lock(m_mutex);
         m_stopRequested = true;
