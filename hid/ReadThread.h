@@ -3,9 +3,9 @@
 // wait that the main thread can end (ReadWait), reads one report at a time and hands it to a callback on the
 // thread of a Qt context object (the main thread), waiting until the callback has
 // returned, so the buffer it lends is never overwritten under the callback.
-// The hand-over is one event posted to a receiver of this reader's own, which takes
-// no lock the reading thread holds: on one core the woken main thread often runs at
-// once, and would otherwise block on that lock and hand the core back first.
+// The hand-over is one event posted to a receiver of this reader's own while the
+// reading thread holds no lock: on one core the woken main thread often runs at once,
+// and would otherwise block on that lock and hand the core back first.
 #pragma once
 
 #include "Backend.h"
