@@ -80,7 +80,7 @@ void HidDevice::setOnData(DataHandler handler)
 {
     if (!handler)
         stopReading();
-    m_onData = std::move(handler);
+    m_onData = handler ? std::make_shared<const DataHandler>(std::move(handler)) : nullptr;
     startReadingIfReady();
 }
 
@@ -145,8 +145,8 @@ void HidDevice::handleReport(uint8_t reportId, const uint8_t* data, uint16_t siz
 {
     m_reportReadAt = readAt;
     // Looked up per report, so a replacement handler takes the next report.
-    if (DataHandler handler = m_onData)
-        handler(*this, reportId, data, size);
+    if (const std::shared_ptr<const DataHandler> handler = m_onData)
+        (*handler)(*this, reportId, data, size);
 }
 
 } // namespace hid

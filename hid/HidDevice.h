@@ -98,7 +98,9 @@ private:
     bool m_pluggedIn = true;
     bool m_checkedOut = false;
     int m_openError = 0;
-    DataHandler m_onData;
+    // Shared with the call under way, so that a handler replaced during its own call
+    // lives to its end, and a report's call copies no handler.
+    std::shared_ptr<const DataHandler> m_onData;
     std::chrono::steady_clock::time_point m_reportReadAt;
     std::unique_ptr<DeviceChannel> m_channel;
     std::unique_ptr<ReadThread> m_reader;

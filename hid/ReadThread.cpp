@@ -1,15 +1,39 @@
 #include "ReadThread.h"
 
-#include <QMetaObject>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QObject>
 #include <algorithm>
 
 namespace hid {
 
+namespace {
+
+const QEvent::Type kHandOver = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+} // namespace
+
+// Runs the reader's hand-over on its own thread.
+class ReadThread::Receiver : public QObject
+{
+public:
+    Receiver(ReadThread& reader, QObject* context) : QObject(context), m_reader(reader) {}
+
+    bool event(QEvent* e) override
+    {
+        if (e->type() != kHandOver)
+            return QObject::event(e);
+        m_reader.deliverPending();
+        return true;
+    }
+
+private:
+    ReadThread& m_reader;
+};
+
 ReadThread::ReadThread(DeviceChannel& channel, size_t reportLength, QObject* context, ReportCallback onReport)
-    : m_channel(channel), m_context(context), m_onReport(std::move(onReport)),
-      m_self(std::make_shared<ReadThread*>(this)), m_buffer(std::max<size_t>(reportLength, 1)),
-      m_wait(channel)
+    : m_channel(channel), m_onReport(std::move(onReport)), m_receiver(new Receiver(*this, context)),
+      m_receiverAlive(m_receiver), m_buffer(std::max<size_t>(reportLength, 1)), m_wait(channel)
 {
     m_thread = std::thread([this] { run(); });
 }
@@ -17,6 +41,8 @@ ReadThread::ReadThread(DeviceChannel& channel, size_t reportLength, QObject* con
 ReadThread::~ReadThread()
 {
     stop();
+    // A hand-over still posted goes with the receiver, undelivered: stop() delivered it.
+    delete m_receiverAlive.data();
 }
 
 bool ReadThread::running() const
@@ -27,6 +53,8 @@ bool ReadThread::running() const
 
 void ReadThread::stop()
 {
+    if (!m_thread.joinable())
+        return; // stopped already: nothing to wake
     {
         std::lock_guard lock(m_mutex);
         m_stopRequested = true;
@@ -70,6 +98,7 @@ void ReadThread::deliverPending()
     {
         std::lock_guard lock(m_mutex);
         m_holding = false;
+        m_posted = false;
         m_delivering = false;
         m_handlerFailed = failed;
     }
@@ -79,28 +108,26 @@ void ReadThread::deliverPending()
 bool ReadThread::waitForHeldReport(std::chrono::milliseconds timeout)
 {
     std::unique_lock lock(m_mutex);
-    m_changed.wait_for(lock, timeout, [this] { return m_holding || m_exited; });
+    // Only once the hand-over is queued, so that a waiter that sees the report held
+    // finds it delivered by the next turn of the event loop.
+    m_changed.wait_for(lock, timeout, [this] { return (m_holding && m_posted) || m_exited; });
     return m_holding;
 }
 
 void ReadThread::handOver(size_t bytesRead, std::chrono::steady_clock::time_point readAt)
 {
-    // Posted to the context object, so the call is dropped if the context is gone
-    // first; the weak handle drops it if this reader is gone (stopped and replaced).
-    std::weak_ptr<ReadThread*> self = m_self;
+    {
+        std::lock_guard lock(m_mutex);
+        m_heldBytes = bytesRead;
+        m_heldReadAt = readAt;
+        m_holding = true;
+        m_posted = false;
+    }
+    // Posted with no lock held (see ReadThread.h).
+    QCoreApplication::postEvent(m_receiver, new QEvent(kHandOver));
     std::unique_lock lock(m_mutex);
-    m_heldBytes = bytesRead;
-    m_heldReadAt = readAt;
-    m_holding = true;
-    // Posted before anyone can see the report held, so that a waiter woken here knows
-    // the hand-over is already queued for the main thread.
-    QMetaObject::invokeMethod(
-        m_context,
-        [self] {
-            if (const auto reader = self.lock())
-                (*reader)->deliverPending();
-        },
-        Qt::QueuedConnection);
+    if (m_holding)
+        m_posted = true;
     m_changed.notify_all();
     m_changed.wait(lock, [this] { return !m_holding; });
 }

@@ -3,11 +3,15 @@
 // wait that the main thread can end (ReadWait), reads one report at a time and hands it to a callback on the
 // thread of a Qt context object (the main thread), waiting until the callback has
 // returned, so the buffer it lends is never overwritten under the callback.
+// The hand-over is one event posted to a receiver of this reader's own while the
+// reading thread holds no lock: on one core the woken main thread often runs at once,
+// and would otherwise block on that lock and hand the core back first.
 #pragma once
 
 #include "Backend.h"
 #include "ReadWait.h"
 
+#include <QPointer>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -32,7 +36,8 @@ class ReadThread
 {
 public:
     // reportLength: the channel's input report length (at least 1). The callback
-    // runs on context's thread; a report posted after context is gone is dropped.
+    // runs on context's thread, which must outlive the reading (stop() first); a
+    // hand-over still posted when context goes is dropped with it.
     ReadThread(DeviceChannel& channel, size_t reportLength, QObject* context, ReportCallback onReport);
     ~ReadThread(); // stops first when still running
     ReadThread(const ReadThread&) = delete;
@@ -50,14 +55,19 @@ public:
     bool waitForHeldReport(std::chrono::milliseconds timeout);
 
 private:
+    class Receiver;
+
     void run();
     void handOver(size_t bytesRead, std::chrono::steady_clock::time_point readAt);
 
     DeviceChannel& m_channel;
-    QObject* m_context;
     ReportCallback m_onReport;
-    // Held by posted hand-overs, which do nothing once the reader is gone.
-    std::shared_ptr<ReadThread*> m_self;
+    // Lives on context's thread as its child, and goes with this reader or with the
+    // context, whichever goes first, taking any hand-over still posted to it along.
+    // The reading thread posts to it by the plain pointer: the context outlives the
+    // thread (its owner stops the reading first), and a QPointer is the main thread's.
+    Receiver* m_receiver;
+    QPointer<QObject> m_receiverAlive;
     std::vector<uint8_t> m_buffer;
     ReadWait m_wait; // after m_buffer: built from the channel in the constructor
 
@@ -65,6 +75,7 @@ private:
     std::condition_variable m_changed;
     bool m_stopRequested = false;
     bool m_holding = false;    // a report waits for the main thread
+    bool m_posted = false;     // and its hand-over is queued there
     bool m_delivering = false; // the main thread is running its handler
     bool m_handlerFailed = false;
     bool m_exited = false;

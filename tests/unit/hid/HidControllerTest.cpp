@@ -8,6 +8,7 @@
 #include <QThread>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <string>
 #include <sys/socket.h>
 
 using namespace std::chrono_literals;
@@ -144,11 +145,53 @@ TEST_F(HidControllerTest, CheckInHandsOverAHeldReportOnTheCallingThread)
     EXPECT_FALSE(endpoint->isReading());
     EXPECT_TRUE(endpoint->hasOnData()); // the handler stays with the device
 
-    // The next check-out starts reading again with the same handler.
+    // The next check-out starts reading again with the same handler; the hand-over
+    // that was queued for the report check-in delivered is not delivered again.
     ASSERT_TRUE(controller->CheckOutByIndex(d, 0));
     EXPECT_TRUE(d->isReading());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(got.size(), 1u);
     send(backend->entries[0].peerFd, {0x03, 0x43});
     ASSERT_TRUE(spinUntil([&] { return got.size() == 2; }));
+    controller->CheckIn(d);
+}
+
+TEST_F(HidControllerTest, ReportsSentBackToBackReachTheHandlerEachOnceInOrder)
+{
+    hid::HidDevice* d = checkOutFirst();
+    ASSERT_NE(d, nullptr);
+    std::vector<Delivery> got;
+    d->setOnData(recorder(got));
+    constexpr int kReports = 200;
+    for (int i = 0; i < kReports; ++i)
+        send(backend->entries[0].peerFd, {0x03, static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8)});
+    ASSERT_TRUE(spinUntil([&] { return got.size() >= kReports; }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(got.size(), static_cast<size_t>(kReports));
+    for (int i = 0; i < kReports; ++i) {
+        EXPECT_TRUE(got[i].onMainThread);
+        EXPECT_EQ(got[i].data[0] | got[i].data[1] << 8, i) << "report " << i;
+    }
+    controller->CheckIn(d);
+}
+
+TEST_F(HidControllerTest, AHandlerReplacedDuringItsOwnCallFinishesThatCall)
+{
+    hid::HidDevice* d = checkOutFirst();
+    ASSERT_NE(d, nullptr);
+    std::vector<std::string> calls;
+    const std::string first(64, 'a'); // on the heap: a freed capture would not read back
+    d->setOnData([&, first](hid::HidDevice& device, uint8_t, const uint8_t*, uint16_t) {
+        device.setOnData(
+            [&](hid::HidDevice&, uint8_t, const uint8_t*, uint16_t) { calls.push_back("second"); });
+        calls.push_back(first);
+    });
+    send(backend->entries[0].peerFd, {0x03, 0x01});
+    ASSERT_TRUE(spinUntil([&] { return calls.size() == 1; }));
+    EXPECT_EQ(calls[0], first);
+    send(backend->entries[0].peerFd, {0x03, 0x02});
+    ASSERT_TRUE(spinUntil([&] { return calls.size() == 2; }));
+    EXPECT_EQ(calls[1], "second");
     controller->CheckIn(d);
 }
 

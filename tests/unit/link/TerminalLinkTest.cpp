@@ -187,14 +187,17 @@ TEST(Session, AReplyReadBeforeTheFirstRequestIsNotTheTests)
         report[0] = 3;
         report[1] = first;
         ASSERT_EQ(::write(peer, report.data(), report.size()), ssize_t(report.size()));
-        ASSERT_TRUE(device->waitForHeldReport(std::chrono::seconds(5)));
     };
     reply(0xAA); // an earlier test's answer, read before the request
+    ASSERT_TRUE(device->waitForHeldReport(std::chrono::seconds(5)));
     kv3::ByteBuffer request(41, 0);
     request[0] = 2;
     session.write(request);
     reply(0xBB);
-    for (int turn = 0; turn < 1000 && handed.empty(); ++turn)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    // A held report's hand-over is already queued: this turn delivers 0xAA, and only
+    // then is 0xBB read.
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(device->waitForHeldReport(std::chrono::seconds(5)));
+    QCoreApplication::processEvents();
     EXPECT_EQ(handed, std::vector<uint8_t>{0xBB});
 }
