@@ -1,5 +1,6 @@
 #include "TestProfile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -263,7 +264,12 @@ ProfileRead profileInForce(const QSettings& settings, const std::optional<QStrin
     const QString file = settings.value(kProfileFileKey).toString();
     if (file.isEmpty())
         return ProfileProblem{kNoFile, {chosen}};
-    return readProfile(QFileInfo(settings.fileName()).dir().absoluteFilePath(file), chosen);
+    // Settings kept in a file: beside it. Settings that are no file (the registry), or
+    // that came from kv3-bench.ini beside the program: the program's folder.
+    const QFileInfo settingsFile(settings.fileName());
+    const QDir base =
+        settingsFile.isFile() ? settingsFile.dir() : QDir(QCoreApplication::applicationDirPath());
+    return readProfile(base.absoluteFilePath(file), chosen);
 }
 
 } // namespace kv3

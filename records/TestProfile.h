@@ -19,7 +19,9 @@
 namespace kv3 {
 
 // The settings that choose the profile in force: its name, and the file that holds it
-// (a relative path is taken from the settings file's folder).
+// (a relative path is taken from the settings file's folder; from the program's where
+// the settings are not a file of their own: the registry, kv3-bench.ini beside the
+// program).
 inline const QString kProfileKey = QStringLiteral("station/profile");
 inline const QString kProfileFileKey = QStringLiteral("station/profile_file");
 

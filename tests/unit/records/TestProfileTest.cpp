@@ -163,6 +163,7 @@ TEST(TestProfile, TheSettingsChooseTheProfileAndItsFile)
 
     // The file is found beside the settings; the name given overrides the setting's.
     settings.setValue(kProfileKey, QStringLiteral("a"));
+    settings.sync(); // on disk, as settings read from a file are
     for (const auto& [name, limit] :
          {std::pair{std::optional<QString>(), 300}, std::pair{std::optional(QStringLiteral("b")), 500}}) {
         const ProfileRead read = profileInForce(settings, name);
