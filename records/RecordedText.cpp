@@ -51,7 +51,9 @@ const QList<Parser>& parsers()
         static const QRegularExpression placeholder(QStringLiteral("%([1-9])"));
         for (const char* source : limitReasonTemplates()) {
             const QString text = QString::fromLatin1(source);
-            QString pattern; // anchored where the part begins (AnchorAtOffsetMatchOption)
+            // Anchored where the part begins (AnchorAtOffsetMatchOption), after the step's
+            // name where a run's reason names it ("rfid: ").
+            QString pattern = QStringLiteral("([a-z]+: )?");
             QList<int> order;
             qsizetype at = 0;
             for (auto it = placeholder.globalMatch(text); it.hasNext();) {
@@ -140,8 +142,8 @@ QString shownText(const QString& recorded)
                 continue;
             QStringList args(parser.order.size());
             for (qsizetype i = 0; i < parser.order.size(); ++i)
-                args[parser.order[i] - 1] = match.captured(int(i + 1));
-            shown += RecordedText{parser.source, args}.shown();
+                args[parser.order[i] - 1] = match.captured(int(i + 2));
+            shown += match.captured(1) + RecordedText{parser.source, args}.shown();
             at = match.capturedEnd();
             matched = true;
             break;

@@ -40,8 +40,8 @@ RecordedText ibuttonReply(const QString& ms, const QString& limitMs);
 const QList<const char*>& limitReasonTemplates();
 
 // A stored reason as the window shows it: each of its parts (joined by "; ") that one of
-// the limit reasons' templates made is translated with its values; any other part is
-// left as it is.
+// the limit reasons' templates made, after a step's name or not ("rfid: "), is
+// translated with its values; any other part is left as it is.
 QString shownText(const QString& recorded);
 
 } // namespace kv3

@@ -178,10 +178,10 @@ TEST(RecordedText, StoredReasonsAreShownTranslated)
     QCoreApplication::installTranslator(&translator);
     const QString stored = QStringLiteral("track 2: expected ';1234567890123456=25121010000000000000?', read "
                                           "';1234567890123456=2512101000000000000?'"
-                                          "; no card read; RFID reply after 742 ms, limit 300 ms");
+                                          "; no card read; rfid: RFID reply after 742 ms, limit 300 ms");
     const QString shown = shownText(stored);
     const QString expected = limitReason::track(2, kTrack2, kTrack2.chopped(2) + u'?').shown() +
-                             QStringLiteral("; no card read; ") +
+                             QStringLiteral("; no card read; rfid: ") +
                              limitReason::rfidReply(QStringLiteral("742"), QStringLiteral("300")).shown();
     QCoreApplication::removeTranslator(&translator);
 
