@@ -39,8 +39,9 @@ AutoTestPage::~AutoTestPage() = default;
 
 void AutoTestPage::btnAutoStartClick()
 {
-    // A serial no record can take is refused before anything runs.
+    // A serial no record can take, and a test profile refused, stop it before anything runs.
     m_records.checkedSerial();
+    m_records.checkProfile();
     // Before anything is logged: a second station in this folder would lose its runs.
     m_logOutput.hold();
     m_running = true;
@@ -76,7 +77,7 @@ kv3::AutoRunResult AutoTestPage::runJudged(const kv3::AutoSequence::Steps& steps
     try {
         const kv3::AutoRunResult result = runRecorded(steps);
         if (!result.stopped)
-            emit testEnded(kv3::verdictOf(result));
+            emit testEnded(kv3::verdictOf(result, m_records.profile()));
         return result;
     } catch (...) {
         emit testEnded(kv3::Verdict::failedAt(kv3::stepAfter(m_progress)));
@@ -140,13 +141,13 @@ void AutoTestPage::stepDone(const kv3::AutoRunResult& run)
         kv3::setLabelText(ui->lblAutoCard1, run.card->tracks[0]);
         kv3::setLabelText(ui->lblAutoCard2, run.card->tracks[1]);
         kv3::setLabelText(ui->lblAutoCard3, run.card->tracks[2]);
-        count(ui->lblCardOK, ui->lblCardFail, run.card->passed());
+        count(ui->lblCardOK, ui->lblCardFail, kv3::verdictOf(*run.card, m_records.profile()).passed);
     } else if (run.ibutton) {
         showAbove(ui->lblAutoIbutton, run.ibutton->label, ui->lblIbuttonOK);
-        count(ui->lblIbuttonOK, ui->lblIbuttonFail, run.ibutton->passed());
+        count(ui->lblIbuttonOK, ui->lblIbuttonFail, kv3::verdictOf(*run.ibutton, m_records.profile()).passed);
     } else if (run.rfid) {
         showAbove(ui->lblAutoRFID, run.rfid->label, ui->lblRFIDOK);
-        count(ui->lblRFIDOK, ui->lblRFIDFail, run.rfid->passed());
+        count(ui->lblRFIDOK, ui->lblRFIDFail, kv3::verdictOf(*run.rfid, m_records.profile()).passed);
     }
 }
 

@@ -12,7 +12,7 @@ CardPage::CardPage(kv3::Terminal& terminal, kv3::Prompt& prompt, kv3::RunRecordi
 {
     ui->setupUi(this);
     onTest(ui->btnCardRead, kv3::stepName::kCard,
-           [this] { return std::optional(kv3::verdictOf(btnCardReadClick())); });
+           [this] { return std::optional(kv3::verdictOf(btnCardReadClick(), m_records.profile())); });
 }
 
 CardPage::~CardPage() = default;

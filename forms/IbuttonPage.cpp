@@ -13,7 +13,7 @@ IbuttonPage::IbuttonPage(kv3::Terminal& terminal, kv3::Prompt& prompt, kv3::RunR
 {
     ui->setupUi(this);
     onTest(ui->btnIbuttonRead, kv3::stepName::kIbutton,
-           [this] { return std::optional(kv3::verdictOf(btnIbuttonReadClick())); });
+           [this] { return std::optional(kv3::verdictOf(btnIbuttonReadClick(), m_records.profile())); });
 }
 
 IbuttonPage::~IbuttonPage() = default;

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
+#include <QSettings>
 #include <QShortcut>
 #include <QStyle>
 #include <QTabBar>
@@ -45,6 +46,11 @@ TKV3::TKV3(std::unique_ptr<kv3::Terminal> terminal, double dpi,
     connect(m_records, &kv3::RunRecording::warningChanged, m_serialBar, &SerialBar::showWarning);
     m_serialBar->showWarning(m_records->warning());
     connect(m_records, &kv3::RunRecording::backlogChanged, m_serialBar, &SerialBar::showBacklog);
+    // Said before any test runs; each test is refused with it (RunRecording::checkProfile).
+    const kv3::ProfileRead profile = kv3::profileInForce(QSettings());
+    m_records->setProfile(profile);
+    const auto* refused = std::get_if<kv3::ProfileProblem>(&profile);
+    m_serialBar->showProfile(m_records->profile().name, refused ? refused->shown() : QString());
     // Demo mode's runs pass with no terminal: the window says so for as long as it is on.
     const bool demo = records && records->mode == kv3::RunMode::Demo;
     m_serialBar->showDemoMode(demo);

@@ -12,7 +12,7 @@ RfidPage::RfidPage(kv3::Terminal& terminal, kv3::Prompt& prompt, kv3::RunRecordi
 {
     ui->setupUi(this);
     onTest(ui->btnRFIDRead, kv3::stepName::kRfid,
-           [this] { return std::optional(kv3::verdictOf(btnRFIDReadClick())); });
+           [this] { return std::optional(kv3::verdictOf(btnRFIDReadClick(), m_records.profile())); });
 }
 
 RfidPage::~RfidPage() = default;

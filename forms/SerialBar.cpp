@@ -63,6 +63,13 @@ SerialBar::SerialBar(const kv3::DesignScale& scale, QWidget* parent)
     lblVerdict = bandLabel(QStringLiteral("lblVerdict"), kPassColour, scale.px(kVerdictFontHeight), this);
     lblVerdict->setMargin(scale.px(4));
 
+    lblProfile = new QLabel(this);
+    lblProfile->setObjectName(QStringLiteral("lblProfile"));
+    lblProfile->setTextFormat(Qt::PlainText);
+    lblProfile->setFont(small);
+    lblProfile->setAutoFillBackground(true);
+    lblProfile->hide();
+
     lblBacklog = new QLabel(this);
     lblBacklog->setObjectName(QStringLiteral("lblBacklog"));
     lblBacklog->setTextFormat(Qt::PlainText);
@@ -94,6 +101,7 @@ SerialBar::SerialBar(const kv3::DesignScale& scale, QWidget* parent)
     row->addWidget(lblDemo);
     row->addWidget(lblRecordWarning, 1);
     row->addStretch(); // the room of a hidden warning: the caption stays beside the field
+    row->addWidget(lblProfile);
     row->addWidget(lblBacklog);
     row->addWidget(lblTerminal);
     row->addWidget(lblVerdict);
@@ -120,7 +128,7 @@ void SerialBar::showVerdict(const kv3::Verdict& verdict)
 {
     const QString text = verdict.passed ? tr("通过") : tr("失败：%1").arg(verdict.failingStep);
     lblVerdict->setText(text);
-    lblVerdict->setToolTip(text);
+    lblVerdict->setToolTip(verdict.detail.isEmpty() ? text : text + u'\n' + verdict.detail);
     QPalette colours = lblVerdict->palette();
     colours.setColor(QPalette::Window, verdict.passed ? kPassColour : kFailColour);
     lblVerdict->setPalette(colours);
@@ -131,6 +139,19 @@ void SerialBar::clearVerdict()
 {
     lblVerdict->clear();
     lblVerdict->hide();
+}
+
+void SerialBar::showProfile(const QString& name, const QString& refusal)
+{
+    lblProfile->setText(refusal.isEmpty() ? tr("配置 %1").arg(name) : tr("测试配置不可用"));
+    lblProfile->setToolTip(refusal);
+    QPalette colours = palette();
+    if (!refusal.isEmpty()) {
+        colours.setColor(QPalette::Window, kFailColour);
+        colours.setColor(QPalette::WindowText, Qt::white);
+    }
+    lblProfile->setPalette(colours);
+    lblProfile->setVisible(!name.isEmpty() || !refusal.isEmpty());
 }
 
 void SerialBar::showDemoMode(bool demo)

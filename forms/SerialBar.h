@@ -27,11 +27,16 @@ public:
     QLabel* lblTerminal = nullptr;      // the terminal in use, where several could be; else hidden
     QLabel* lblVerdict = nullptr;       // the last test's verdict; hidden while a test runs
     QLabel* lblDemo = nullptr;          // "演示模式"; hidden outside demo mode
+    QLabel* lblProfile = nullptr;       // the test profile in force, or that it was refused; else hidden
 
-    // "通过" on green, or "失败" and the failing step on red, in large type.
+    // "通过" on green, or "失败" and the failing step on red, in large type; why a
+    // reading failed its limit is the tip.
     void showVerdict(const kv3::Verdict& verdict);
     void clearVerdict();
     void showDemoMode(bool demo);
+    // "配置 NAME" for the profile in force; a refused one on red, with why as its tip;
+    // no name and no refusal hides it.
+    void showProfile(const QString& name, const QString& refusal);
 
     // Shows the warning, elided to the bar's room with the whole text as its tip; an
     // empty one hides it.

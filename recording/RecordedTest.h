@@ -59,44 +59,44 @@ template <> inline const QString& testOf<TextShown>()
     return step::kDisplay;
 }
 
-// The step a result records.
-inline TestStep stepOf(const RfidResult& result)
+// The step a result records, its readings judged by the profile.
+inline TestStep stepOf(const RfidResult& result, const TestProfile& profile)
 {
-    return rfidStep(result);
+    return rfidStep(result, profile);
 }
-inline TestStep stepOf(const CardResult& result)
+inline TestStep stepOf(const CardResult& result, const TestProfile& profile)
 {
-    return cardStep(result);
+    return cardStep(result, profile);
 }
-inline TestStep stepOf(const IbuttonResult& result)
+inline TestStep stepOf(const IbuttonResult& result, const TestProfile& profile)
 {
-    return ibuttonStep(result);
+    return ibuttonStep(result, profile);
 }
-inline TestStep stepOf(const DrawerOpened& done)
+inline TestStep stepOf(const DrawerOpened& done, const TestProfile&)
 {
     return drawerStep(done.drawer);
 }
-inline TestStep stepOf(const PaperCut& done)
+inline TestStep stepOf(const PaperCut& done, const TestProfile&)
 {
     return cutStep(done.cut);
 }
-inline TestStep stepOf(const PicturePrinted& done)
+inline TestStep stepOf(const PicturePrinted& done, const TestProfile&)
 {
     return pictureStep(done.picture, done.cut);
 }
-inline TestStep stepOf(const TextShown& done)
+inline TestStep stepOf(const TextShown& done, const TestProfile&)
 {
     return displayStep(done.text);
 }
 
 // Runs test() inside run (begun as run of testOf<its result>): the result is the run's
-// one step and the run ends as that step says; a Kv3Error that ends test() ends the run
-// by its kind, with the step under way, and goes on to the caller. Returns the result.
+// one step, judged by the run's profile, and the run ends as that step says; a Kv3Error that ends test() ends
+// the run by its kind, with the step under way, and goes on to the caller. Returns the result.
 template <class Test> auto recordTest(RunRecorder& run, Test test)
 {
     try {
         auto result = test();
-        run.stepEnded(stepOf(result));
+        run.stepEnded(stepOf(result, run.profile()));
         run.finish();
         return result;
     } catch (const Kv3Error& error) {

@@ -1,5 +1,6 @@
 #include "ResultRecords.h"
 
+#include "records/LimitChecks.h"
 #include "records/RecordedText.h"
 
 namespace kv3 {
@@ -19,6 +20,49 @@ Measurement number(const QString& name, double value, const QString& unit = {})
 QString hex(const QByteArray& bytes)
 {
     return QString::fromLatin1(bytes.toHex().toUpper());
+}
+
+// The limits' failures of one step, as its measurements are checked.
+class LimitFailures
+{
+public:
+    // Gives the measurement its limit and verdict; a failure adds reason.
+    void judge(Measurement& measurement, const QString& limit, bool passed, const RecordedText& reason)
+    {
+        measurement.limit = limit;
+        measurement.verdict = passed ? LimitVerdict::Pass : LimitVerdict::Fail;
+        if (!passed)
+            m_reasons += reason.english();
+    }
+    void replyTime(Measurement& reply, const std::optional<qint64>& limit,
+                   RecordedText (*reason)(const QString&, const QString&))
+    {
+        if (limit)
+            judge(reply, QStringLiteral("<= %1 ms").arg(*limit), withinReplyTime(*reply.number, *limit),
+                  reason(reply.value, QString::number(*limit)));
+    }
+    // The step, failed when the result did not pass (for reason) or a limit failed.
+    TestStep step(const QString& name, bool passed, const QString& reason,
+                  QList<Measurement> measurements) const
+    {
+        QStringList reasons = m_reasons;
+        if (!passed)
+            reasons.prepend(reason);
+        TestStep step;
+        step.name = name;
+        step.outcome = reasons.isEmpty() ? Outcome::Pass : Outcome::Fail;
+        step.reason = reasons.join(QStringLiteral("; "));
+        step.measurements = std::move(measurements);
+        return step;
+    }
+
+private:
+    QStringList m_reasons;
+};
+
+QString expected(const TrackLimit& limit)
+{
+    return limit.pattern ? QStringLiteral("matches ") + limit.text : limit.text;
 }
 
 TestStep judged(const QString& name, bool passed, const QString& reason, QList<Measurement> measurements)
@@ -41,7 +85,7 @@ TestStep done(const QString& name, Measurement measurement)
 
 QString failureReason(const RfidResult& result)
 {
-    return result.label == kFailResult ? reason::kNoCardFound.recorded() : reason::kNoCardRead.recorded();
+    return result.label == kFailResult ? reason::noCardFound().english() : reason::noCardRead().english();
 }
 
 QString failureReason(const CardResult& result)
@@ -51,51 +95,98 @@ QString failureReason(const CardResult& result)
         if (!result.trackRead(i))
             missing += QString::number(i + 1);
     }
-    return reason::kTracksNotRead.recorded({missing.join(QStringLiteral(", "))});
+    return reason::tracksNotRead(missing.join(QStringLiteral(", "))).english();
 }
 
 QString failureReason(const IbuttonResult&)
 {
-    return reason::kNoReply.recorded();
+    return reason::noReply().english();
 }
 
-TestStep rfidStep(const RfidResult& result)
+TestStep rfidStep(const RfidResult& result, const TestProfile& profile)
 {
+    LimitFailures limits;
     QList<Measurement> measurements;
     if (result.number) {
-        measurements += text(QStringLiteral("card"),
-                             hex(QByteArray(reinterpret_cast<const char*>(result.bytes.data()), 4)));
-        measurements += number(QStringLiteral("number"), *result.number);
+        Measurement card = text(QStringLiteral("card"),
+                                hex(QByteArray(reinterpret_cast<const char*>(result.bytes.data()), 4)));
+        if (profile.rfidCard)
+            limits.judge(card, *profile.rfidCard, matchesExactly(card.value, *profile.rfidCard),
+                         limitReason::rfidCard(*profile.rfidCard, card.value));
+        Measurement decimal = number(QStringLiteral("number"), *result.number);
+        if (profile.rfidNumber) {
+            const QString wanted = QString::number(*profile.rfidNumber);
+            limits.judge(decimal, wanted, matchesExactly(decimal.value, wanted),
+                         limitReason::rfidNumber(wanted, decimal.value));
+        }
+        measurements << card << decimal;
     }
     measurements += number(QStringLiteral("requests"), result.requests);
     measurements += number(QStringLiteral("replies"), result.replies);
-    if (result.replyMs)
-        measurements += replyTime(*result.replyMs);
-    return judged(step::kRfid, result.passed(), failureReason(result), measurements);
+    if (result.replyMs) {
+        Measurement reply = replyTime(*result.replyMs);
+        limits.replyTime(reply, profile.rfidReplyMs, limitReason::rfidReply);
+        measurements += reply;
+    }
+    return limits.step(step::kRfid, result.passed(), failureReason(result), measurements);
 }
 
-TestStep cardStep(const CardResult& result)
+TestStep cardStep(const CardResult& result, const TestProfile& profile)
 {
+    LimitFailures limits;
     QList<Measurement> measurements;
     for (int i = 0; i < 3; ++i) {
-        if (result.trackRead(i))
-            measurements += text(QStringLiteral("track%1").arg(i + 1), result.tracks[i]);
+        if (!result.trackRead(i))
+            continue;
+        Measurement track = text(QStringLiteral("track%1").arg(i + 1), result.tracks[i]);
+        if (const std::optional<TrackLimit>& limit = profile.tracks[i]) {
+            if (limit->pattern)
+                limits.judge(track, expected(*limit),
+                             matchesWhole(track.value, QRegularExpression(limit->text)),
+                             limitReason::trackPattern(i + 1, limit->text, track.value));
+            else
+                limits.judge(track, expected(*limit), matchesExactly(track.value, limit->text),
+                             limitReason::track(i + 1, limit->text, track.value));
+        }
+        measurements += track;
     }
     measurements += number(QStringLiteral("replies"), result.replies);
-    if (result.replyMs)
-        measurements += replyTime(*result.replyMs);
-    return judged(step::kCard, result.passed(), failureReason(result), measurements);
+    if (result.replyMs) {
+        Measurement reply = replyTime(*result.replyMs);
+        limits.replyTime(reply, profile.stripeReplyMs, limitReason::stripeReply);
+        measurements += reply;
+    }
+    return limits.step(step::kCard, result.passed(), failureReason(result), measurements);
 }
 
-TestStep ibuttonStep(const IbuttonResult& result)
+TestStep ibuttonStep(const IbuttonResult& result, const TestProfile& profile)
 {
+    LimitFailures limits;
     QList<Measurement> measurements;
-    if (result.replies > 0)
-        measurements += text(QStringLiteral("key"), hex(result.key));
+    if (result.replies > 0) {
+        Measurement key = text(QStringLiteral("key"), hex(result.key));
+        if (profile.keyPrefix)
+            limits.judge(key, QStringLiteral("begins with ") + *profile.keyPrefix,
+                         beginsWithHex(key.value, *profile.keyPrefix),
+                         limitReason::keyPrefix(*profile.keyPrefix, key.value));
+        measurements += key;
+    }
     measurements += number(QStringLiteral("replies"), result.replies);
-    if (result.replyMs)
-        measurements += replyTime(*result.replyMs);
-    return judged(step::kIbutton, result.passed(), failureReason(result), measurements);
+    if (result.replyMs) {
+        Measurement reply = replyTime(*result.replyMs);
+        limits.replyTime(reply, profile.ibuttonReplyMs, limitReason::ibuttonReply);
+        measurements += reply;
+    }
+    return limits.step(step::kIbutton, result.passed(), failureReason(result), measurements);
+}
+
+const Measurement* firstFailedLimit(const TestStep& step)
+{
+    for (const Measurement& measurement : step.measurements) {
+        if (measurement.verdict == LimitVerdict::Fail)
+            return &measurement;
+    }
+    return nullptr;
 }
 
 TestStep drawerStep(int drawer)

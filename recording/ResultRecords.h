@@ -4,6 +4,7 @@
 
 #include "procedures/Results.h"
 #include "records/StepNames.h"
+#include "records/TestProfile.h"
 
 namespace kv3 {
 
@@ -13,17 +14,22 @@ QString failureReason(const CardResult& result);
 QString failureReason(const IbuttonResult& result);
 
 // A step with the result's outcome, reason and measurements; start and duration are
-// the caller's to fill in.
-TestStep rfidStep(const RfidResult& result);
-TestStep cardStep(const CardResult& result);
-TestStep ibuttonStep(const IbuttonResult& result);
+// the caller's to fill in. Each measurement the profile has a limit for carries that
+// limit and its verdict; the step passes only when the result passed and every
+// checked measurement passed, and its reason names each one that failed (in English,
+// see RecordedText.h).
+TestStep rfidStep(const RfidResult& result, const TestProfile& profile = {});
+TestStep cardStep(const CardResult& result, const TestProfile& profile = {});
+TestStep ibuttonStep(const IbuttonResult& result, const TestProfile& profile = {});
+// The first measurement of the step that failed its limit; none when none did.
+const Measurement* firstFailedLimit(const TestStep& step);
 TestStep drawerStep(int drawer);
 TestStep cutStep(const QString& cut); // "full" or "half"
 // The picture as the operator named it, and the cut made before it ("full" or "half").
 TestStep pictureStep(const QString& file, const QString& cut);
 TestStep displayStep(const QString& text);
 
-// "reply_ms": the answer time of the reply a reader test credited (the result's
+// "reply": the answer time of the reply a reader test credited (the result's
 // replyMs), from the write of the request it answers to its reading.
 Measurement replyTime(double ms);
 

@@ -9,7 +9,7 @@
 namespace kv3 {
 
 RunRecorder::RunRecorder(RecordSink& sink, const RunIdentity& who, const QString& test)
-    : m_sink(sink), m_terminal(who.terminal),
+    : m_sink(sink), m_terminal(who.terminal), m_profile(who.profile),
       m_sessionsSeen(who.terminal ? who.terminal->sessionsOpened() : 0)
 {
     m_run.id = QUuid::createUuid();
@@ -19,6 +19,7 @@ RunRecorder::RunRecorder(RecordSink& sink, const RunIdentity& who, const QString
     m_run.version = who.version;
     m_run.mode = who.mode;
     m_run.test = test;
+    m_run.profile = who.profile.name;
     m_run.start = nowWithOffset();
     m_clock.start();
     m_sink.beginRun(m_run);
@@ -27,7 +28,7 @@ RunRecorder::RunRecorder(RecordSink& sink, const RunIdentity& who, const QString
 RunRecorder::~RunRecorder()
 {
     if (!m_finished)
-        end(Outcome::Aborted, reason::kInterrupted.recorded());
+        end(Outcome::Aborted, reason::interrupted().english());
 }
 
 void RunRecorder::stepEnded(TestStep step)
@@ -53,11 +54,11 @@ void RunRecorder::autoProgress(const AutoRunResult& result)
                                     result.card.has_value()};
     for (qsizetype i = m_run.steps.size(); i < qsizetype(ended.size()) && ended[i]; ++i) {
         if (i == 0)
-            stepEnded(rfidStep(*result.rfid));
+            stepEnded(rfidStep(*result.rfid, m_profile));
         else if (i == 1)
-            stepEnded(ibuttonStep(*result.ibutton));
+            stepEnded(ibuttonStep(*result.ibutton, m_profile));
         else
-            stepEnded(cardStep(*result.card));
+            stepEnded(cardStep(*result.card, m_profile));
     }
 }
 
@@ -75,11 +76,14 @@ void RunRecorder::finish(const AutoRunResult& result, int drawer)
     if (result.drawerSent)
         stepEnded(drawerStep(drawer));
     if (result.stopped) {
-        end(Outcome::Aborted, reason::kStoppedByOperator.recorded());
+        end(Outcome::Aborted, reason::stoppedByOperator().english());
         return;
     }
-    // The sequence's own rule decides; the steps give the reasons.
-    if (result.passed()) {
+    // The sequence's own rule decides, and the limits of the steps' readings; the steps
+    // give the reasons.
+    const bool withinLimits = std::all_of(m_run.steps.cbegin(), m_run.steps.cend(),
+                                          [](const TestStep& step) { return step.outcome == Outcome::Pass; });
+    if (result.passed() && withinLimits) {
         end(Outcome::Pass, {});
         return;
     }

@@ -8,6 +8,7 @@
 #include "procedures/AutoSequence.h"
 #include "records/Record.h"
 #include "records/RecordSink.h"
+#include "records/TestProfile.h"
 
 #include <QElapsedTimer>
 
@@ -26,6 +27,9 @@ struct RunIdentity
     // The terminal the tests open: a step that opened it keeps its port path and serial
     // number as the measurements terminal_port and terminal_serial. None: not kept.
     const Terminal* terminal = nullptr;
+    // The test profile in force: its name goes with the run, and the reader tests'
+    // readings are judged by its limits. No name: none in force.
+    TestProfile profile;
 };
 
 class RunRecorder
@@ -39,6 +43,8 @@ public:
     RunRecorder& operator=(const RunRecorder&) = delete;
 
     const TestRun& run() const { return m_run; }
+    // The profile the run's readings are judged by.
+    const TestProfile& profile() const { return m_profile; }
 
     // A step has ended now; it began when the step before it ended (or the run began).
     void stepEnded(TestStep step);
@@ -49,7 +55,8 @@ public:
     // The run has ended with its steps: pass when each of them passed, else fail with
     // their reasons.
     void finish();
-    // The automatic test has ended (after its drawer, or stopped at a stop check).
+    // The automatic test has ended (after its drawer, or stopped at a stop check): pass
+    // by the sequence's own rule, with every step within the profile's limits.
     void finish(const AutoRunResult& result, int drawer);
     // The run ended otherwise: an error, a missing terminal or printer, or a stop. For an
     // error or a missing device, the step under way is recorded with it.
@@ -68,6 +75,7 @@ private:
     qint64 m_lastStepEndMs = 0;
     bool m_finished = false;
     const Terminal* m_terminal = nullptr;
+    TestProfile m_profile;
     int m_sessionsSeen = 0; // the terminal's sessions when the last step ended
 };
 

@@ -6,6 +6,7 @@ namespace kv3 {
 
 namespace {
 const char* const kNotKept = QT_TRANSLATE_NOOP("kv3::RunRecording", "记录未保存: ");
+const char* const kRefused = QT_TRANSLATE_NOOP("kv3::RunRecording", "测试配置不可用: ");
 } // namespace
 
 RunRecording::RunRecording(const std::optional<RecordSetup>& setup, std::function<QString()> serial,
@@ -15,7 +16,7 @@ RunRecording::RunRecording(const std::optional<RecordSetup>& setup, std::functio
     if (!m_setup)
         return;
     const RecordSettings& settings = m_setup->settings;
-    m_identity = {{}, settings.operatorName, settings.station, softwareVersion(), m_setup->mode};
+    m_identity = {{}, settings.operatorName, settings.station, softwareVersion(), m_setup->mode, nullptr, {}};
     // The operator comes from a setting: a name a record cannot take costs the records,
     // never the tests.
     for (const QString& problem :
@@ -65,8 +66,25 @@ QString RunRecording::checkedSerial() const
     return serial;
 }
 
+void RunRecording::setProfile(const ProfileRead& profile)
+{
+    m_profileProblem.reset();
+    m_identity.profile = {};
+    if (const auto* problem = std::get_if<ProfileProblem>(&profile))
+        m_profileProblem = *problem;
+    else
+        m_identity.profile = std::get<TestProfile>(profile);
+}
+
+void RunRecording::checkProfile() const
+{
+    if (m_profileProblem)
+        throw Kv3Error(tr(kRefused) + m_profileProblem->shown());
+}
+
 std::unique_ptr<RunRecorder> RunRecording::begin(const QString& test)
 {
+    checkProfile();
     RunIdentity who = m_identity;
     who.serial = checkedSerial();
     if (!m_writer)

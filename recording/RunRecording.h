@@ -11,6 +11,7 @@
 #include "line/RunSender.h"
 #include "records/RecordSettings.h"
 #include "records/RecordWriter.h"
+#include "records/TestProfile.h"
 
 #include <QObject>
 #include <functional>
@@ -43,7 +44,16 @@ public:
     // The terminal whose port path and serial number each terminal step keeps.
     void setTerminal(const Terminal* terminal) { m_identity.terminal = terminal; }
 
-    // Begins a run of test with the checked serial (see checkedSerial).
+    // The test profile the settings chose, or why it was refused: then every test is
+    // refused with that message (see checkProfile), before it sends anything.
+    void setProfile(const ProfileRead& profile);
+    // The profile in force (no name: none).
+    const TestProfile& profile() const { return m_identity.profile; }
+    // Throws Kv3Error, in the window's language, when the profile chosen was refused.
+    void checkProfile() const;
+
+    // Begins a run of test with the checked serial (see checkedSerial), once the profile
+    // is checked (see checkProfile).
     std::unique_ptr<RunRecorder> begin(const QString& test);
 
     // Runs test() as a recorded run of the test its result belongs to (RecordedTest.h):
@@ -74,6 +84,7 @@ private:
     std::optional<RecordSetup> m_setup;
     std::function<QString()> m_serial;
     RunIdentity m_identity;
+    std::optional<ProfileProblem> m_profileProblem;
     std::unique_ptr<RecordWriter> m_writer;
     std::unique_ptr<RunSender> m_sender; // with a server set: sends the finished runs
     qint64 m_backlog = -1;

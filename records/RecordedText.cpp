@@ -6,16 +6,26 @@
 
 namespace kv3 {
 
-namespace reason {
-const ReasonTemplate kNoCardFound{QT_TRANSLATE_NOOP("RecordedText", "the reader found no card")};
-const ReasonTemplate kNoCardRead{QT_TRANSLATE_NOOP("RecordedText", "no card read")};
-const ReasonTemplate kTracksNotRead{QT_TRANSLATE_NOOP("RecordedText", "track %1 not read")};
-const ReasonTemplate kNoReply{QT_TRANSLATE_NOOP("RecordedText", "no reply")};
-const ReasonTemplate kStoppedByOperator{QT_TRANSLATE_NOOP("RecordedText", "stopped by the operator")};
-const ReasonTemplate kInterrupted{QT_TRANSLATE_NOOP("RecordedText", "interrupted")};
-} // namespace reason
-
 namespace {
+
+constexpr const char* kContext = "RecordedText";
+
+// The one table of the reasons' templates.
+const char* const kNoCardFound = QT_TRANSLATE_NOOP("RecordedText", "the reader found no card");
+const char* const kNoCardRead = QT_TRANSLATE_NOOP("RecordedText", "no card read");
+const char* const kTracksNotRead = QT_TRANSLATE_NOOP("RecordedText", "track %1 not read");
+const char* const kNoReply = QT_TRANSLATE_NOOP("RecordedText", "no reply");
+const char* const kStoppedByOperator = QT_TRANSLATE_NOOP("RecordedText", "stopped by the operator");
+const char* const kInterrupted = QT_TRANSLATE_NOOP("RecordedText", "interrupted");
+const char* const kRfidCard = QT_TRANSLATE_NOOP("RecordedText", "RFID card: expected %1, read %2");
+const char* const kRfidNumber = QT_TRANSLATE_NOOP("RecordedText", "RFID card number: expected %1, read %2");
+const char* const kTrack = QT_TRANSLATE_NOOP("RecordedText", "track %1: expected '%2', read '%3'");
+const char* const kTrackPattern =
+    QT_TRANSLATE_NOOP("RecordedText", "track %1: read '%2', which does not match '%3'");
+const char* const kKeyPrefix = QT_TRANSLATE_NOOP("RecordedText", "iButton key: expected %1..., read %2");
+const char* const kRfidReply = QT_TRANSLATE_NOOP("RecordedText", "RFID reply after %1 ms, limit %2 ms");
+const char* const kStripeReply = QT_TRANSLATE_NOOP("RecordedText", "stripe reply after %1 ms, limit %2 ms");
+const char* const kIbuttonReply = QT_TRANSLATE_NOOP("RecordedText", "iButton reply after %1 ms, limit %2 ms");
 
 // %1 ... %9 replaced in one pass, so that a value holding "%2" stays as it is.
 QString filledIn(const QString& text, const QStringList& values)
@@ -32,77 +42,6 @@ QString filledIn(const QString& text, const QStringList& values)
     }
     return filled + text.mid(from);
 }
-
-// A template as a pattern that matches its recorded English and captures its values.
-QRegularExpression patternOf(const char* text)
-{
-    const QString source = QString::fromLatin1(text);
-    static const QRegularExpression placeholder(QStringLiteral("%[1-9]"));
-    QString pattern = QStringLiteral("^");
-    qsizetype from = 0;
-    for (auto match = placeholder.globalMatch(source); match.hasNext();) {
-        const QRegularExpressionMatch found = match.next();
-        pattern += QRegularExpression::escape(source.mid(from, found.capturedStart() - from));
-        pattern += QStringLiteral("(.*?)");
-        from = found.capturedEnd();
-    }
-    pattern += QRegularExpression::escape(source.mid(from)) + u'$';
-    return QRegularExpression(pattern, QRegularExpression::DotMatchesEverythingOption);
-}
-
-// The values of a recorded text in the template's order of %1, %2, ...
-QStringList valuesOf(const char* text, const QRegularExpressionMatch& match)
-{
-    static const QRegularExpression placeholder(QStringLiteral("%([1-9])"));
-    QStringList values(9);
-    int captured = 1;
-    for (auto found = placeholder.globalMatch(QString::fromLatin1(text)); found.hasNext(); ++captured)
-        values[found.next().captured(1).toInt() - 1] = match.captured(captured);
-    return values;
-}
-
-QString shownPart(const QString& part)
-{
-    struct Known
-    {
-        ReasonTemplate reason;
-        QRegularExpression pattern;
-    };
-    static const QList<Known> known = [] {
-        QList<Known> list;
-        for (const ReasonTemplate& reason : reasonTemplates())
-            list.append({reason, patternOf(reason.text)});
-        return list;
-    }();
-    for (const Known& k : known) {
-        if (const QRegularExpressionMatch match = k.pattern.match(part); match.hasMatch())
-            return k.reason.shown(valuesOf(k.reason.text, match));
-    }
-    return part;
-}
-
-} // namespace
-
-QString ReasonTemplate::recorded(const QStringList& values) const
-{
-    return filledIn(QString::fromLatin1(text), values);
-}
-
-QString ReasonTemplate::shown(const QStringList& values) const
-{
-    return filledIn(QCoreApplication::translate(kRecordedTextContext, text), values);
-}
-
-const QList<ReasonTemplate>& reasonTemplates()
-{
-    static const QList<ReasonTemplate> templates{
-        reason::kNoCardFound, reason::kNoCardRead,        reason::kTracksNotRead,
-        reason::kNoReply,     reason::kStoppedByOperator, reason::kInterrupted,
-    };
-    return templates;
-}
-
-namespace {
 
 // Tests and steps.
 const QHash<QString, const char*>& stepNames()
@@ -150,11 +89,137 @@ QString shownFrom(const QHash<QString, const char*>& names, const char* context,
     return found == names.cend() ? recorded : QCoreApplication::translate(context, *found);
 }
 
+// A template as a pattern that takes its values back out of an English text, with the
+// order of its placeholders.
+struct Parser
+{
+    const char* source;
+    QRegularExpression pattern;
+    QList<int> order; // the placeholder number of each capture
+};
+
+const QList<Parser>& parsers()
+{
+    static const QList<Parser> all = [] {
+        QList<Parser> list;
+        static const QRegularExpression placeholder(QStringLiteral("%([1-9])"));
+        for (const char* source : reasonTemplates()) {
+            const QString text = QString::fromLatin1(source);
+            // Anchored where the part begins (AnchorAtOffsetMatchOption), after the step's
+            // name where a run's reason names it ("rfid: "); a value may hold "; " itself,
+            // so a part ends where the rest still reads as parts.
+            QString pattern = QStringLiteral("(?:([a-z]+): )?");
+            QList<int> order;
+            qsizetype at = 0;
+            for (auto it = placeholder.globalMatch(text); it.hasNext();) {
+                const auto match = it.next();
+                pattern += QRegularExpression::escape(text.mid(at, match.capturedStart() - at));
+                pattern += QStringLiteral("(.*?)");
+                order += match.captured(1).toInt();
+                at = match.capturedEnd();
+            }
+            pattern += QRegularExpression::escape(text.mid(at)) + QStringLiteral("(?=; |\\z)");
+            list.append(
+                {source, QRegularExpression(pattern, QRegularExpression::DotMatchesEverythingOption), order});
+        }
+        return list;
+    }();
+    return all;
+}
+
+QString shownStep(const QString& step)
+{
+    return shownStepName(step) + QCoreApplication::translate("RecordedText", ": ");
+}
+
 } // namespace
+
+QString RecordedText::english() const
+{
+    return filledIn(QString::fromLatin1(source), args);
+}
+
+QString RecordedText::shown() const
+{
+    return filledIn(QCoreApplication::translate(kContext, source), args);
+}
+
+namespace reason {
+RecordedText noCardFound()
+{
+    return {kNoCardFound, {}};
+}
+RecordedText noCardRead()
+{
+    return {kNoCardRead, {}};
+}
+RecordedText tracksNotRead(const QString& tracks)
+{
+    return {kTracksNotRead, {tracks}};
+}
+RecordedText noReply()
+{
+    return {kNoReply, {}};
+}
+RecordedText stoppedByOperator()
+{
+    return {kStoppedByOperator, {}};
+}
+RecordedText interrupted()
+{
+    return {kInterrupted, {}};
+}
+} // namespace reason
+
+namespace limitReason {
+RecordedText rfidCard(const QString& expected, const QString& read)
+{
+    return {kRfidCard, {expected, read}};
+}
+RecordedText rfidNumber(const QString& expected, const QString& read)
+{
+    return {kRfidNumber, {expected, read}};
+}
+RecordedText track(int track, const QString& expected, const QString& read)
+{
+    return {kTrack, {QString::number(track), expected, read}};
+}
+RecordedText trackPattern(int track, const QString& pattern, const QString& read)
+{
+    return {kTrackPattern, {QString::number(track), read, pattern}};
+}
+RecordedText keyPrefix(const QString& prefix, const QString& read)
+{
+    return {kKeyPrefix, {prefix, read}};
+}
+RecordedText rfidReply(const QString& ms, const QString& limitMs)
+{
+    return {kRfidReply, {ms, limitMs}};
+}
+RecordedText stripeReply(const QString& ms, const QString& limitMs)
+{
+    return {kStripeReply, {ms, limitMs}};
+}
+RecordedText ibuttonReply(const QString& ms, const QString& limitMs)
+{
+    return {kIbuttonReply, {ms, limitMs}};
+}
+} // namespace limitReason
+
+const QList<const char*>& reasonTemplates()
+{
+    // The limits' reasons first: "track %1: expected ..." must be tried before the
+    // shorter "track %1 not read" could take part of it.
+    static const QList<const char*> all{kRfidCard,          kRfidNumber, kTrack,         kTrackPattern,
+                                        kKeyPrefix,         kRfidReply,  kStripeReply,   kIbuttonReply,
+                                        kNoCardFound,       kNoCardRead, kTracksNotRead, kNoReply,
+                                        kStoppedByOperator, kInterrupted};
+    return all;
+}
 
 QString shownStepName(const QString& recorded)
 {
-    return shownFrom(stepNames(), kRecordedTextContext, recorded);
+    return shownFrom(stepNames(), kContext, recorded);
 }
 
 QString shownMeasurementName(const QString& recorded)
@@ -164,18 +229,44 @@ QString shownMeasurementName(const QString& recorded)
 
 QString shownReason(const QString& recorded)
 {
-    QStringList parts = recorded.split(QStringLiteral("; "));
-    for (QString& part : parts) {
-        // "card: track 3 not read": a step's name, then its reason.
-        const qsizetype colon = part.indexOf(QStringLiteral(": "));
-        const QString step = colon > 0 ? part.left(colon) : QString();
-        if (stepNames().contains(step))
-            part = shownStepName(step) + QCoreApplication::translate("RecordedText", ": ") +
-                   shownPart(part.mid(colon + 2));
-        else
-            part = shownPart(part);
+    static const QString separator = QStringLiteral("; ");
+    QString shown;
+    qsizetype at = 0;
+    while (at < recorded.size()) {
+        if (at > 0)
+            shown += QCoreApplication::translate("RecordedText", "; ");
+        bool matched = false;
+        for (const Parser& parser : parsers()) {
+            const auto match = parser.pattern.match(recorded, at, QRegularExpression::NormalMatch,
+                                                    QRegularExpression::AnchorAtOffsetMatchOption);
+            // A name before the colon that is no step's is part of another text.
+            if (!match.hasMatch() || (match.hasCaptured(1) && !stepNames().contains(match.captured(1))))
+                continue;
+            QStringList args(parser.order.size());
+            for (qsizetype i = 0; i < parser.order.size(); ++i)
+                args[parser.order[i] - 1] = match.captured(int(i + 2));
+            if (match.hasCaptured(1))
+                shown += shownStep(match.captured(1));
+            shown += RecordedText{parser.source, args}.shown();
+            at = match.capturedEnd();
+            matched = true;
+            break;
+        }
+        if (!matched) {
+            const qsizetype end = recorded.indexOf(separator, at);
+            QString part = recorded.mid(at, end < 0 ? -1 : end - at);
+            // "rfid: the cable came loose": the step's name is shown even where its
+            // reason is an error's own text.
+            const qsizetype colon = part.indexOf(QStringLiteral(": "));
+            if (colon > 0 && stepNames().contains(part.left(colon)))
+                part = shownStep(part.left(colon)) + part.mid(colon + 2);
+            shown += part;
+            at = end < 0 ? recorded.size() : end;
+        }
+        if (at < recorded.size())
+            at += separator.size();
     }
-    return parts.join(QCoreApplication::translate("RecordedText", "; "));
+    return shown;
 }
 
 } // namespace kv3

@@ -1,49 +1,64 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The texts a record holds are English and the same whichever program wrote them (the
-// window or the runner): names of tests, steps and measurements, and the reasons built
-// from a fixed set of templates. The records window shows them translated; these turn
-// a recorded text into the shown one, and build the recorded English from a template.
+// window or the runner): names of tests, steps and measurements, and reasons built from
+// a fixed set of templates. A window shows them translated, now (RecordedText::shown)
+// or when it reads the record back (shownReason, shownStepName, shownMeasurementName).
+// Each template is written once, marked with QT_TRANSLATE_NOOP in the "RecordedText"
+// context.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 namespace kv3 {
 
-// The context the templates are translated in.
-inline constexpr char kRecordedTextContext[] = "RecordedText";
-
-// A reason's template, marked for translation where it is defined (QT_TRANSLATE_NOOP
-// in the "RecordedText" context), with %1, %2 ... where its values go.
-struct ReasonTemplate
+// One text: its template ("%1", "%2", ... for the values) and its values.
+struct RecordedText
 {
-    const char* text;
+    const char* source = nullptr;
+    QStringList args;
 
-    // The recorded English, with the values in place.
-    QString recorded(const QStringList& values = {}) const;
-    // The same in the language the program shows.
-    QString shown(const QStringList& values = {}) const;
+    // As a record keeps it, and as the command-line tools say it.
+    QString english() const;
+    // As the window shows it, in the installed translation.
+    QString shown() const;
 };
 
-// Every template a recorded reason is built from.
-const QList<ReasonTemplate>& reasonTemplates();
+// Why a reader's step failed, before any limit is looked at.
+namespace reason {
+RecordedText noCardFound();                        // the reader said it found no card
+RecordedText noCardRead();                         // no reply read a card
+RecordedText tracksNotRead(const QString& tracks); // "1, 3"
+RecordedText noReply();
+RecordedText stoppedByOperator();
+RecordedText interrupted();
+} // namespace reason
+
+// Why a measurement failed its limit.
+namespace limitReason {
+RecordedText rfidCard(const QString& expected, const QString& read);
+RecordedText rfidNumber(const QString& expected, const QString& read);
+RecordedText track(int track, const QString& expected, const QString& read); // track 1..3
+RecordedText trackPattern(int track, const QString& pattern, const QString& read);
+RecordedText keyPrefix(const QString& prefix, const QString& read);
+RecordedText rfidReply(const QString& ms, const QString& limitMs);
+RecordedText stripeReply(const QString& ms, const QString& limitMs);
+RecordedText ibuttonReply(const QString& ms, const QString& limitMs);
+} // namespace limitReason
+
+// Every template a recorded reason is built from (the two lists above).
+const QList<const char*>& reasonTemplates();
+
+// A stored reason as the window shows it: each of its parts (joined by "; ") that one of
+// the templates made, after a step's name or not ("rfid: "), is translated with its
+// values, and the step's name with it; any other part (an error's own message) is left
+// as it is.
+QString shownReason(const QString& recorded);
 
 // The shown form of a recorded test or step name, and of a measurement's; a name it
 // does not know stays as it is.
 QString shownStepName(const QString& recorded);
 QString shownMeasurementName(const QString& recorded);
-// The shown form of a recorded reason: each part of a reason joined with "; ", with or
-// without its step's name before it, is translated where it matches a template; other
-// text (an error's own message) stays as it is.
-QString shownReason(const QString& recorded);
-
-namespace reason {
-extern const ReasonTemplate kNoCardFound;   // the reader said it found no card
-extern const ReasonTemplate kNoCardRead;    // no reply read a card
-extern const ReasonTemplate kTracksNotRead; // %1: the track numbers
-extern const ReasonTemplate kNoReply;
-extern const ReasonTemplate kStoppedByOperator;
-extern const ReasonTemplate kInterrupted;
-} // namespace reason
 
 } // namespace kv3

@@ -88,6 +88,94 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
 <context>
     <name>RecordedText</name>
     <message>
+        <source>RFID card: expected %1, read %2</source>
+        <translation>RFID卡号：应为 %1，读到 %2</translation>
+    </message>
+    <message>
+        <source>RFID card number: expected %1, read %2</source>
+        <translation>RFID卡号（十进制）：应为 %1，读到 %2</translation>
+    </message>
+    <message>
+        <source>track %1: expected &apos;%2&apos;, read &apos;%3&apos;</source>
+        <translation>磁轨%1：应为“%2”，读到“%3”</translation>
+    </message>
+    <message>
+        <source>track %1: read &apos;%2&apos;, which does not match &apos;%3&apos;</source>
+        <translation>磁轨%1：读到“%2”，不符合“%3”</translation>
+    </message>
+    <message>
+        <source>iButton key: expected %1..., read %2</source>
+        <translation>IButton钥匙：应以 %1 开头，读到 %2</translation>
+    </message>
+    <message>
+        <source>RFID reply after %1 ms, limit %2 ms</source>
+        <translation>RFID应答用时 %1 ms，上限 %2 ms</translation>
+    </message>
+    <message>
+        <source>stripe reply after %1 ms, limit %2 ms</source>
+        <translation>磁卡应答用时 %1 ms，上限 %2 ms</translation>
+    </message>
+    <message>
+        <source>iButton reply after %1 ms, limit %2 ms</source>
+        <translation>IButton应答用时 %1 ms，上限 %2 ms</translation>
+    </message>
+    <message>
+        <source>the profile file %1 cannot be read: %2</source>
+        <translation>测试配置文件 %1 无法读取：%2</translation>
+    </message>
+    <message>
+        <source>the profile file %1 is not a JSON object of profiles: %2</source>
+        <translation>测试配置文件 %1 不是测试配置的 JSON 对象：%2</translation>
+    </message>
+    <message>
+        <source>the profile file %1 has no profile %2</source>
+        <translation>测试配置文件 %1 中没有测试配置 %2</translation>
+    </message>
+    <message>
+        <source>profile %1 is chosen, but no profile file is set (station/profile_file)</source>
+        <translation>已选择测试配置 %1，但未设置测试配置文件（station/profile_file）</translation>
+    </message>
+    <message>
+        <source>profile %1: %2 is not a JSON object</source>
+        <translation>测试配置 %1：%2 不是 JSON 对象</translation>
+    </message>
+    <message>
+        <source>profile %1: %2 is not a setting of a profile</source>
+        <translation>测试配置 %1：%2 不是测试配置的设置项</translation>
+    </message>
+    <message>
+        <source>profile %1: %2 is not a text</source>
+        <translation>测试配置 %1：%2 不是文本</translation>
+    </message>
+    <message>
+        <source>profile %1: %2 and %3 both name one reading</source>
+        <translation>测试配置 %1：%2 和 %3 指定的是同一读数，只能给出其一</translation>
+    </message>
+    <message>
+        <source>profile %1: the RFID card %2 is not four bytes in hex</source>
+        <translation>测试配置 %1：RFID卡号 %2 不是四个字节的十六进制数</translation>
+    </message>
+    <message>
+        <source>profile %1: the RFID card number %2 is not a whole number from -2147483648 to 2147483647</source>
+        <translation>测试配置 %1：RFID卡号 %2 不是 -2147483648 到 2147483647 之间的整数</translation>
+    </message>
+    <message>
+        <source>profile %1: the text of track %2 holds &apos;%3&apos;, which track %2 cannot hold</source>
+        <translation>测试配置 %1：磁轨%2 的文本含有“%3”，磁轨%2 无法容纳该字符</translation>
+    </message>
+    <message>
+        <source>profile %1: the pattern of track %2 is not a regular expression: %3</source>
+        <translation>测试配置 %1：磁轨%2 的模式不是有效的正则表达式：%3</translation>
+    </message>
+    <message>
+        <source>profile %1: the iButton key %2 is not whole bytes in hex</source>
+        <translation>测试配置 %1：IButton钥匙 %2 不是完整字节的十六进制数</translation>
+    </message>
+    <message>
+        <source>profile %1: %2 is not a whole number of milliseconds, 0 or more</source>
+        <translation>测试配置 %1：%2 不是 0 或以上的整数毫秒</translation>
+    </message>
+    <message>
         <source>the reader found no card</source>
         <translation>读卡器未发现卡</translation>
     </message>
@@ -281,6 +369,14 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
         <source>终端 %1</source>
         <translation>终端 %1</translation>
     </message>
+    <message>
+        <source>配置 %1</source>
+        <translation>配置 %1</translation>
+    </message>
+    <message>
+        <source>测试配置不可用</source>
+        <translation>测试配置不可用</translation>
+    </message>
 </context>
 <context>
     <name>TKV3</name>
@@ -312,6 +408,33 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
     <message>
         <source>记录未保存: </source>
         <translation>记录未保存: </translation>
+    </message>
+    <message>
+        <source>测试配置不可用: </source>
+        <translation>测试配置不可用: </translation>
+    </message>
+</context>
+<context>
+    <name>kv3::Verdict</name>
+    <message>
+        <source>RFID卡号</source>
+        <translation>RFID卡号</translation>
+    </message>
+    <message>
+        <source>RFID应答时间</source>
+        <translation>RFID应答时间</translation>
+    </message>
+    <message>
+        <source>IButton钥匙</source>
+        <translation>IButton钥匙</translation>
+    </message>
+    <message>
+        <source>IButton应答时间</source>
+        <translation>IButton应答时间</translation>
+    </message>
+    <message>
+        <source>磁卡应答时间</source>
+        <translation>磁卡应答时间</translation>
     </message>
 </context>
 <context>

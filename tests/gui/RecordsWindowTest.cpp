@@ -278,6 +278,5 @@ TEST_F(RecordsWindowTest, RecordedReasonsAreShownInTheWindowsLanguageAndOtherTex
         EXPECT_EQ(kv3::shownReason(QString::fromUtf8(c.recorded)), QString::fromUtf8(c.shown));
     }
     // What is recorded stays English whatever the window's language.
-    EXPECT_EQ(kv3::reason::kTracksNotRead.recorded({QStringLiteral("2")}),
-              QStringLiteral("track 2 not read"));
+    EXPECT_EQ(kv3::reason::tracksNotRead(QStringLiteral("2")).english(), QStringLiteral("track 2 not read"));
 }

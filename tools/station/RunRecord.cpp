@@ -19,6 +19,19 @@ RunRecord runRecordOf(const kv3::TestRun& run, QJsonObject result, const QString
         record.reason = record.reason.isEmpty() ? error : record.reason + QStringLiteral("; ") + error;
     record.result = std::move(result);
     record.error = error;
+    record.profile = run.profile;
+    for (const kv3::TestStep& step : run.steps) {
+        for (const kv3::Measurement& measurement : step.measurements) {
+            if (measurement.verdict == kv3::LimitVerdict::Unchecked)
+                continue;
+            record.limits.append(
+                QJsonObject{{QStringLiteral("step"), step.name},
+                            {QStringLiteral("measurement"), measurement.name},
+                            {QStringLiteral("value"), measurement.value},
+                            {QStringLiteral("limit"), measurement.limit},
+                            {QStringLiteral("verdict"), kv3::verdictName(measurement.verdict)}});
+        }
+    }
     return record;
 }
 
@@ -37,6 +50,10 @@ QByteArray jsonLine(const RunRecord& run)
         object.insert(QStringLiteral("error"), run.error);
     if (!run.terminal.isEmpty())
         object.insert(QStringLiteral("terminal"), run.terminal);
+    if (!run.profile.isEmpty()) {
+        object.insert(QStringLiteral("profile"), run.profile);
+        object.insert(QStringLiteral("limits"), run.limits);
+    }
     return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
 }
 

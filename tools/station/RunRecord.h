@@ -5,6 +5,7 @@
 #include "records/Record.h"
 
 #include <QDateTime>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
 
@@ -23,6 +24,9 @@ struct RunRecord
     QString error;
     // The terminal the run used, where more than one could have been: "1-2.3 SN A".
     QString terminal;
+    QString profile; // the test profile in force; empty when none was
+    // Each measurement the profile checked: {"step","measurement","value","limit","verdict"}.
+    QJsonArray limits;
 };
 
 // The report of a recorded run: its test, start, duration and outcome as recorded, its
@@ -31,7 +35,8 @@ struct RunRecord
 RunRecord runRecordOf(const kv3::TestRun& run, QJsonObject result, const QString& error);
 
 // {"test":..,"start":..,"duration_ms":..,"passed":..,"reason":..,"error":..,"result":{..}}
-// on one line; start in ISO 8601 with its UTC offset, as the exports write it.
+// on one line, with "profile" and "limits" where a profile was in force; start in ISO 8601 with its UTC
+// offset, as the exports write it.
 QByteArray jsonLine(const RunRecord& run);
 // {"summary":{"passed":N,"failed":M,"interrupted":false}}: the last line of a complete
 // JSON stream, so that a stream cut off on its way can be told from a whole one.

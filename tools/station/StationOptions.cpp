@@ -31,7 +31,7 @@ QString usageText()
     return QStringLiteral(
                "usage: kv3-test [--repeat N] [--json] [--demo[=silent]] [--drawer 0|1] [--print-log]\n"
                "                [--serial SN] [--operator NAME] [--db PATH] [--no-record]\n"
-               "                [--terminal PORT|SERIAL|NODE] [--printer QUEUE]\n"
+               "                [--terminal PORT|SERIAL|NODE] [--printer QUEUE] [--profile NAME]\n"
                "                rfid|card|ibutton|display [TEXT]|drawer 0|1|cut full|half|"
                "picture FILE|auto\n"
                "%1"
@@ -68,7 +68,10 @@ Options:
                   (ISO 8601 with its UTC offset), duration_ms, passed, reason (for a
                   failure), error (for a run the station could not finish) and the
                   result fields (card number and its decimal value, the three tracks,
-                  the key bytes, the requests written and the replies counted), then
+                  the key bytes, the requests written and the replies counted); with a
+                  profile in force also "profile" and "limits", each measurement the
+                  profile checked: step, measurement, value, limit and verdict ("pass"
+                  or "fail"); then
                   {"summary":{"passed":N,"failed":M,"interrupted":false}} as the last
                   line, also after a signal: a stream without it was cut off.
                   Without it: one readable line per run and "N passed, M failed".
@@ -97,6 +100,14 @@ Options:
                   named on standard error and as "terminal" in each JSON object
   --printer QUEUE the raw printer queue of drawer, cut and auto (default: the setting
                   station/printer, else "Norim Printer")
+  --profile NAME  judges the readings by the test profile NAME (default: the setting
+                  station/profile; none when neither names one) from the profile file
+                  the setting station/profile_file names (docs/profiles.md): the RFID
+                  card, the three tracks, the key's first bytes and each reader's
+                  reply time; a reading outside its limit fails the test, with the
+                  measurement named in the reason. A profile that cannot be read, or
+                  that names a value no reading can have, is refused before anything
+                  is sent (exit status 2)
   --help          shows this text
 
 Records: each run is kept as a test record (serial, operator, station, version,
@@ -131,15 +142,16 @@ started on the same folder stops at once, naming the process that holds it.
 
 Exit status:
   0    every run passed
-  1    a run failed
+  1    a run failed (a reading outside its profile's limit among the reasons)
   2    a usage error; or a station that is not ready: a missing terminal or printer
        (with the window's message), a log file that cannot be saved or printed, a
        log file held by another process, a picture that cannot be loaded; the run it
        ended is reported first, as failed, with what its steps found and the reason;
        or results that cannot be written (a full disk, a closed output), with the
-       system's reason on standard error; or a run whose record could not be kept
-       (the database cannot be opened or written): the results are printed as usual
-       and the reason goes to standard error
+       system's reason on standard error; or a test profile refused, before any
+       run; or a run whose record could not be kept (the database cannot be opened
+       or written): the results are printed as usual and the reason goes to
+       standard error
   128+N after signal N: 130 after Ctrl+C, 143 after SIGTERM, 129 after SIGHUP
 )");
 }
@@ -197,6 +209,11 @@ std::variant<Options, UsageError> parseOptions(const QStringList& arguments)
             if (!text || text->isEmpty())
                 return UsageError{QStringLiteral("%1 needs a name").arg(arg)};
             (arg == QLatin1String("--terminal") ? options.terminal : options.printer) = *text;
+        } else if (arg == QLatin1String("--profile")) {
+            const auto text = value();
+            if (!text || text->isEmpty())
+                return UsageError{QStringLiteral("--profile needs a name")};
+            options.profile = *text;
         } else if (arg == QLatin1String("--no-record")) {
             options.noRecord = true;
         } else if (arg == QLatin1String("--time-scale")) {

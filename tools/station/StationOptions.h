@@ -41,6 +41,8 @@ struct Options
     // the raw printer queue of this fixture. None: the settings' choice.
     std::optional<QString> terminal;
     std::optional<QString> printer;
+    // The test profile in force, by name. None: the setting station/profile.
+    std::optional<QString> profile;
     // The test records: each run is kept unless noRecord. Empty: the settings' choice.
     std::optional<QString> serial; // not given: the runs have no unit
     std::optional<QString> operatorName;

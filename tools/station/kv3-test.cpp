@@ -16,6 +16,7 @@
 #include "procedures/TimeScale.h"
 #include "records/RecordSettings.h"
 #include "records/RecordWriter.h"
+#include "records/TestProfile.h"
 #include "sim/DemoTerminal.h"
 #include "tools/commandline/CommandLine.h"
 
@@ -78,7 +79,8 @@ std::variant<kv3::RunIdentity, station::UsageError> runIdentity(const station::O
                          settings.station,
                          kv3::softwareVersion(),
                          options.demo ? kv3::RunMode::Demo : kv3::RunMode::Production,
-                         nullptr};
+                         nullptr,
+                         {}};
     if (options.noRecord)
         return who;
     // A serial given is checked whole (an empty one too); without one the runs have no
@@ -137,11 +139,19 @@ int main(int argc, char** argv)
     kv3::setTimeScale(options.timeScale);
 
     const kv3::RecordSettings recordSettings = kv3::recordSettings(QSettings());
-    const auto identity = runIdentity(options, recordSettings);
+    auto identity = runIdentity(options, recordSettings);
     if (const auto* error = std::get_if<station::UsageError>(&identity)) {
         print(stderr, QStringLiteral("kv3-test: %1\n").arg(error->message));
         return 2;
     }
+    // Refused before the terminal is opened: nothing is sent under a profile that
+    // cannot judge what it reads.
+    const kv3::ProfileRead profile = kv3::profileInForce(QSettings(), options.profile);
+    if (const auto* problem = std::get_if<kv3::ProfileProblem>(&profile)) {
+        print(stderr, QStringLiteral("kv3-test: the test profile is refused: %1\n").arg(problem->english()));
+        return 2;
+    }
+    std::get<kv3::RunIdentity>(identity).profile = std::get<kv3::TestProfile>(profile);
     // Opened at once, on a thread of its own; a fault shows when the first run is written.
     kv3::NoRecordSink noRecords;
     std::unique_ptr<kv3::RecordWriter> writer;

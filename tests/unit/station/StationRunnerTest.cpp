@@ -101,3 +101,43 @@ TEST(StationRunner, TestsTheChosenTerminalNamesItAndKeepsItInTheRecord)
 }
 
 } // namespace
+
+namespace {
+
+// The simulated terminal answering later than the profile's reply-time limit: the run
+// fails with the reply time named; within it, the run passes.
+TEST(StationRunner, AReplyLaterThanTheProfilesLimitFailsTheRun)
+{
+    kv3::setTimeScale(0.25); // prompts of 300 ms; the terminal's delay stays as set
+    for (const auto& [limit, passed] : {std::pair{qint64(100), false}, std::pair{qint64(2000), true}}) {
+        SCOPED_TRACE(limit);
+        auto owned = std::make_unique<hid::SimulatedTerminal>();
+        owned->setAnswer(
+            hid::Request::Rfid,
+            hid::Answer::cardRead({0x9A, 0x12, 0x34, 0x56}).after(std::chrono::milliseconds(150)));
+        kv3::Terminal terminal(std::move(owned));
+        terminal.controller().refresh();
+        kv3::LoopPrompt prompt;
+        const auto parsed = station::parseOptions({"kv3-test", "rfid"});
+        ASSERT_TRUE(std::holds_alternative<station::Options>(parsed));
+        const station::Options options = std::get<station::Options>(parsed);
+        kv3::RunIdentity who;
+        who.profile.name = QStringLiteral("slow reader");
+        who.profile.rfidReplyMs = limit;
+        StepSink sink;
+        station::StationRunner runner(options, terminal, prompt, sink, who);
+
+        const station::RunRecord record = runner.runOnce();
+        EXPECT_EQ(record.passed, passed) << record.reason.toStdString();
+        EXPECT_EQ(record.profile, QStringLiteral("slow reader"));
+        ASSERT_EQ(sink.steps.size(), 1u);
+        const double replyMs = measured(sink.steps[0], QStringLiteral("reply")).toDouble();
+        EXPECT_GE(replyMs, 150);
+        if (!passed)
+            EXPECT_EQ(record.reason, QStringLiteral("RFID reply after %1 ms, limit 100 ms")
+                                         .arg(measured(sink.steps[0], QStringLiteral("reply"))));
+    }
+    kv3::setTimeScale(1.0);
+}
+
+} // namespace

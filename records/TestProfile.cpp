@@ -1,0 +1,275 @@
+#include "TestProfile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace kv3 {
+
+namespace {
+
+// Why a profile is refused, written once each (shown translated by the window).
+const char* const kFileUnreadable =
+    QT_TRANSLATE_NOOP("RecordedText", "the profile file %1 cannot be read: %2");
+const char* const kFileNotProfiles =
+    QT_TRANSLATE_NOOP("RecordedText", "the profile file %1 is not a JSON object of profiles: %2");
+const char* const kNoSuchProfile = QT_TRANSLATE_NOOP("RecordedText", "the profile file %1 has no profile %2");
+const char* const kNoFile = QT_TRANSLATE_NOOP(
+    "RecordedText", "profile %1 is chosen, but no profile file is set (station/profile_file)");
+const char* const kNotObject = QT_TRANSLATE_NOOP("RecordedText", "profile %1: %2 is not a JSON object");
+const char* const kUnknown =
+    QT_TRANSLATE_NOOP("RecordedText", "profile %1: %2 is not a setting of a profile");
+const char* const kNotText = QT_TRANSLATE_NOOP("RecordedText", "profile %1: %2 is not a text");
+const char* const kBoth = QT_TRANSLATE_NOOP("RecordedText", "profile %1: %2 and %3 both name one reading");
+const char* const kCard =
+    QT_TRANSLATE_NOOP("RecordedText", "profile %1: the RFID card %2 is not four bytes in hex");
+const char* const kNumber = QT_TRANSLATE_NOOP(
+    "RecordedText",
+    "profile %1: the RFID card number %2 is not a whole number from -2147483648 to 2147483647");
+const char* const kTrackText = QT_TRANSLATE_NOOP(
+    "RecordedText", "profile %1: the text of track %2 holds '%3', which track %2 cannot hold");
+const char* const kPattern =
+    QT_TRANSLATE_NOOP("RecordedText", "profile %1: the pattern of track %2 is not a regular expression: %3");
+const char* const kKey =
+    QT_TRANSLATE_NOOP("RecordedText", "profile %1: the iButton key %2 is not whole bytes in hex");
+const char* const kReply =
+    QT_TRANSLATE_NOOP("RecordedText", "profile %1: %2 is not a whole number of milliseconds, 0 or more");
+
+bool isHex(const QString& text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F');
+    });
+}
+
+QString shownValue(const QJsonValue& value)
+{
+    if (value.isString())
+        return value.toString();
+    return QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact))
+        .mid(1)
+        .chopped(1);
+}
+
+// Reads one profile's object; the first problem found ends it.
+class ProfileReader
+{
+public:
+    explicit ProfileReader(const QString& name) { m_profile.name = name; }
+
+    ProfileRead read(const QJsonObject& object)
+    {
+        if (!known(object,
+                   {QStringLiteral("description"), QStringLiteral("rfid"), QStringLiteral("stripe"),
+                    QStringLiteral("ibutton")},
+                   {}))
+            return *m_problem;
+        if (object.contains(QStringLiteral("description")) &&
+            !object.value(QStringLiteral("description")).isString()) {
+            problem(kNotText, {QStringLiteral("description")});
+            return *m_problem;
+        }
+        if (!rfid(object.value(QStringLiteral("rfid"))) || !stripe(object.value(QStringLiteral("stripe"))) ||
+            !ibutton(object.value(QStringLiteral("ibutton"))))
+            return *m_problem;
+        return m_profile;
+    }
+
+private:
+    bool problem(const char* source, QStringList args)
+    {
+        args.prepend(m_profile.name);
+        m_problem = ProfileProblem{source, args};
+        return false;
+    }
+
+    bool known(const QJsonObject& object, const QStringList& keys, const QString& group)
+    {
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+            if (!keys.contains(it.key()))
+                return problem(kUnknown, {group.isEmpty() ? it.key() : group + u'.' + it.key()});
+        }
+        return true;
+    }
+
+    // A reader's group: absent (nothing to check) or an object of known keys.
+    std::optional<QJsonObject> group(const QJsonValue& value, const QString& name, const QStringList& keys)
+    {
+        if (value.isUndefined())
+            return QJsonObject{};
+        if (!value.isObject()) {
+            problem(kNotObject, {name});
+            return std::nullopt;
+        }
+        if (!known(value.toObject(), keys, name))
+            return std::nullopt;
+        return value.toObject();
+    }
+
+    bool replyLimit(const QJsonObject& group, const QString& name, std::optional<qint64>& limit)
+    {
+        const QJsonValue value = group.value(QStringLiteral("reply_ms"));
+        if (value.isUndefined())
+            return true;
+        const double ms = value.toDouble(-1);
+        if (!value.isDouble() || ms < 0 || ms != std::floor(ms) || ms > 1e12)
+            return problem(kReply, {name + QStringLiteral(".reply_ms ") + shownValue(value)});
+        limit = qint64(ms);
+        return true;
+    }
+
+    bool text(const QJsonValue& value, const QString& name, std::optional<QString>& text)
+    {
+        if (value.isUndefined())
+            return true;
+        if (!value.isString())
+            return problem(kNotText, {name});
+        text = value.toString();
+        return true;
+    }
+
+    bool rfid(const QJsonValue& value)
+    {
+        const auto rfid =
+            group(value, QStringLiteral("rfid"),
+                  {QStringLiteral("card"), QStringLiteral("number"), QStringLiteral("reply_ms")});
+        if (!rfid)
+            return false;
+        const QJsonValue card = rfid->value(QStringLiteral("card"));
+        const QJsonValue number = rfid->value(QStringLiteral("number"));
+        if (!card.isUndefined() && !number.isUndefined())
+            return problem(kBoth, {QStringLiteral("rfid.card"), QStringLiteral("rfid.number")});
+        if (!card.isUndefined()) {
+            const QString hex = card.toString();
+            if (!card.isString() || hex.size() != 8 || !isHex(hex))
+                return problem(kCard, {shownValue(card)});
+            m_profile.rfidCard = hex.toUpper();
+        }
+        if (!number.isUndefined()) {
+            const double n = number.toDouble(0.5);
+            if (!number.isDouble() || n != std::floor(n) || n < std::numeric_limits<qint32>::min() ||
+                n > std::numeric_limits<qint32>::max())
+                return problem(kNumber, {shownValue(number)});
+            m_profile.rfidNumber = qint32(n);
+        }
+        return replyLimit(*rfid, QStringLiteral("rfid"), m_profile.rfidReplyMs);
+    }
+
+    bool stripe(const QJsonValue& value)
+    {
+        QStringList keys{QStringLiteral("reply_ms")};
+        for (int i = 1; i <= 3; ++i)
+            keys << QStringLiteral("track%1").arg(i) << QStringLiteral("track%1_pattern").arg(i);
+        const auto stripe = group(value, QStringLiteral("stripe"), keys);
+        if (!stripe)
+            return false;
+        for (int i = 0; i < 3; ++i) {
+            const QString exactKey = QStringLiteral("track%1").arg(i + 1);
+            const QString patternKey = exactKey + QStringLiteral("_pattern");
+            std::optional<QString> exact, pattern;
+            if (!text(stripe->value(exactKey), QStringLiteral("stripe.") + exactKey, exact) ||
+                !text(stripe->value(patternKey), QStringLiteral("stripe.") + patternKey, pattern))
+                return false;
+            if (exact && pattern)
+                return problem(
+                    kBoth, {QStringLiteral("stripe.") + exactKey, QStringLiteral("stripe.") + patternKey});
+            if (exact) {
+                if (const auto bad = outsideTrackCharacters(i, *exact))
+                    return problem(kTrackText, {QString::number(i + 1), QString(*bad)});
+                m_profile.tracks[i] = TrackLimit{*exact, false};
+            }
+            if (pattern) {
+                const QRegularExpression regex(*pattern);
+                if (!regex.isValid())
+                    return problem(kPattern, {QString::number(i + 1), regex.errorString()});
+                m_profile.tracks[i] = TrackLimit{*pattern, true};
+            }
+        }
+        return replyLimit(*stripe, QStringLiteral("stripe"), m_profile.stripeReplyMs);
+    }
+
+    bool ibutton(const QJsonValue& value)
+    {
+        const auto ibutton =
+            group(value, QStringLiteral("ibutton"), {QStringLiteral("key"), QStringLiteral("reply_ms")});
+        if (!ibutton)
+            return false;
+        const QJsonValue key = ibutton->value(QStringLiteral("key"));
+        if (!key.isUndefined()) {
+            const QString hex = key.toString();
+            if (!key.isString() || hex.size() % 2 != 0 || !isHex(hex))
+                return problem(kKey, {shownValue(key)});
+            m_profile.keyPrefix = hex.toUpper();
+        }
+        return replyLimit(*ibutton, QStringLiteral("ibutton"), m_profile.ibuttonReplyMs);
+    }
+
+    TestProfile m_profile;
+    std::optional<ProfileProblem> m_problem;
+};
+
+} // namespace
+
+std::optional<QChar> outsideTrackCharacters(int track, const QString& text)
+{
+    const char16_t low = track == 0 ? 0x20 : 0x30;
+    const char16_t high = track == 0 ? 0x5F : 0x3F;
+    for (const QChar c : text) {
+        if (c.unicode() < low || c.unicode() > high)
+            return c;
+    }
+    return std::nullopt;
+}
+
+ProfileRead profileFromJson(const QByteArray& json, const QString& name, const QString& file)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError)
+        return ProfileProblem{
+            kFileNotProfiles,
+            {file, QStringLiteral("%1 at byte %2").arg(error.errorString()).arg(error.offset)}};
+    if (!document.isObject())
+        return ProfileProblem{kFileNotProfiles, {file, QStringLiteral("not an object")}};
+    const QJsonObject profiles = document.object();
+    if (!profiles.contains(name))
+        return ProfileProblem{kNoSuchProfile, {file, name}};
+    const QJsonValue profile = profiles.value(name);
+    if (!profile.isObject())
+        return ProfileProblem{kNotObject, {name, name}};
+    return ProfileReader(name).read(profile.toObject());
+}
+
+ProfileRead readProfile(const QString& path, const QString& name)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return ProfileProblem{kFileUnreadable, {QDir::toNativeSeparators(path), file.errorString()}};
+    return profileFromJson(file.readAll(), name, QDir::toNativeSeparators(path));
+}
+
+ProfileRead profileInForce(const QSettings& settings, const std::optional<QString>& name)
+{
+    const QString chosen = name.value_or(settings.value(kProfileKey).toString());
+    if (chosen.isEmpty())
+        return TestProfile{};
+    const QString file = settings.value(kProfileFileKey).toString();
+    if (file.isEmpty())
+        return ProfileProblem{kNoFile, {chosen}};
+    // Settings kept in a file: beside it. Settings that are no file (the registry), or
+    // that came from kv3-bench.ini beside the program: the program's folder.
+    const QFileInfo settingsFile(settings.fileName());
+    const QDir base =
+        settingsFile.isFile() ? settingsFile.dir() : QDir(QCoreApplication::applicationDirPath());
+    return readProfile(base.absoluteFilePath(file), chosen);
+}
+
+} // namespace kv3

@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A test profile: what the station's test card, key and stripe card hold, and the
+// longest each reader may take to answer. What a profile leaves out is not checked.
+// Profiles are kept in a JSON file of their own (docs/profiles.md), one object per
+// profile under its name; a station has one in force, chosen by name.
+// Errors: reading never throws; a profile that cannot be read or names a value no
+// reading can have comes back as a ProfileProblem, before anything is sent.
+#pragma once
+
+#include "RecordedText.h"
+
+#include <QRegularExpression>
+#include <QSettings>
+#include <QString>
+#include <array>
+#include <optional>
+#include <variant>
+
+namespace kv3 {
+
+// The settings that choose the profile in force: its name, and the file that holds it
+// (a relative path is taken from the settings file's folder; from the program's where
+// the settings are not a file of their own: the registry, kv3-bench.ini beside the
+// program).
+inline const QString kProfileKey = QStringLiteral("station/profile");
+inline const QString kProfileFileKey = QStringLiteral("station/profile_file");
+
+// A track's text, exactly or as a regular expression the whole text must match.
+struct TrackLimit
+{
+    QString text;
+    bool pattern = false;
+};
+
+struct TestProfile
+{
+    QString name; // empty: no profile in force, nothing is checked
+    // The RFID card: its four number bytes as eight hex digits (upper case), or the
+    // decimal value the label shows; at most one of them.
+    std::optional<QString> rfidCard;
+    std::optional<qint32> rfidNumber;
+    std::array<std::optional<TrackLimit>, 3> tracks;
+    // The first bytes of the key's reply (its counted bytes), as hex digits (upper case).
+    std::optional<QString> keyPrefix;
+    // The longest reply time of each reader, in ms.
+    std::optional<qint64> rfidReplyMs;
+    std::optional<qint64> stripeReplyMs;
+    std::optional<qint64> ibuttonReplyMs;
+
+    bool inForce() const { return !name.isEmpty(); }
+    bool operator==(const TestProfile&) const = default;
+};
+
+// Why a profile was refused.
+using ProfileProblem = RecordedText;
+using ProfileRead = std::variant<TestProfile, ProfileProblem>;
+
+// The profile called name in a profile file's text (file names the file in messages).
+ProfileRead profileFromJson(const QByteArray& json, const QString& name, const QString& file);
+// The profile called name in the file at path.
+ProfileRead readProfile(const QString& path, const QString& name);
+// The profile the settings put in force (station/profile, or name when given, from
+// station/profile_file): no name, no profile (an empty TestProfile).
+ProfileRead profileInForce(const QSettings& settings, const std::optional<QString>& name = std::nullopt);
+
+// What the reader's character set cannot hold of a track's text: the first such
+// character, or nothing. Track 1 (index 0) holds blank to '_' (0x20..0x5F); tracks 2
+// and 3 hold '0' to '?' (0x30..0x3F).
+std::optional<QChar> outsideTrackCharacters(int track, const QString& text);
+
+} // namespace kv3

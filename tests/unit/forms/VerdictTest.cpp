@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The verdict beside the serial under a test profile: a reader test that answered but
+// read outside a limit fails at the measurement that did, with the step's reasons.
+#include "forms/Verdict.h"
+
+#include <gtest/gtest.h>
+
+using namespace kv3;
+
+namespace {
+
+TEST(Verdict, AReadingOutsideItsLimitFailsAtThatMeasurement)
+{
+    RfidResult rfid;
+    rfid.number = -1710082986;
+    rfid.bytes = {0x9A, 0x12, 0x34, 0x56};
+    rfid.replyMs = 742;
+    CardResult card;
+    card.tracks = {QStringLiteral("%B1^X?"), QStringLiteral(";12=25?"), QStringLiteral(";01?")};
+    card.replyMs = 900;
+    IbuttonResult key;
+    key.key = QByteArray::fromHex("0123");
+    key.replies = 1;
+    key.replyMs = 10;
+
+    TestProfile none;
+    TestProfile slow;
+    slow.name = QStringLiteral("p");
+    slow.rfidReplyMs = 300;
+    slow.stripeReplyMs = 899;
+    TestProfile other = slow;
+    other.rfidReplyMs.reset();
+    other.stripeReplyMs.reset();
+    other.rfidNumber = 1;
+    other.tracks[1] = TrackLimit{QStringLiteral(";12=26?"), false};
+    other.keyPrefix = QStringLiteral("02");
+    other.ibuttonReplyMs = 9;
+
+    struct Case
+    {
+        const char* name;
+        Verdict verdict;
+        Verdict expected;
+    };
+    for (const Case& c : {
+             Case{"no profile", verdictOf(rfid, none), Verdict::pass()},
+             Case{"RFID late", verdictOf(rfid, slow),
+                  Verdict::failedAt(QStringLiteral("RFID应答时间"),
+                                    QStringLiteral("RFID reply after 742 ms, limit 300 ms"))},
+             Case{"RFID number", verdictOf(rfid, other),
+                  Verdict::failedAt(QStringLiteral("RFID卡号"),
+                                    QStringLiteral("RFID card number: expected 1, read -1710082986"))},
+             Case{"stripe late", verdictOf(card, slow),
+                  Verdict::failedAt(QStringLiteral("磁卡应答时间"),
+                                    QStringLiteral("stripe reply after 900 ms, limit 899 ms"))},
+             Case{"track 2", verdictOf(card, other),
+                  Verdict::failedAt(QStringLiteral("磁轨2"),
+                                    QStringLiteral("track 2: expected ';12=26?', read ';12=25?'"))},
+             // The key first, then its late reply: the first failing measurement names it.
+             Case{"key", verdictOf(key, other),
+                  Verdict::failedAt(QStringLiteral("IButton钥匙"),
+                                    QStringLiteral("iButton key: expected 02..., read 0123; "
+                                                   "iButton reply after 10 ms, limit 9 ms"))},
+             Case{"a track not read fails as before", verdictOf(CardResult{}, other),
+                  Verdict::failedAt(QStringLiteral("磁轨1"))},
+         }) {
+        EXPECT_EQ(c.verdict.failingStep.toStdString(), c.expected.failingStep.toStdString()) << c.name;
+        EXPECT_EQ(c.verdict.detail.toStdString(), c.expected.detail.toStdString()) << c.name;
+        EXPECT_EQ(c.verdict.passed, c.expected.passed) << c.name;
+    }
+}
+
+} // namespace

@@ -1,0 +1,187 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The test profile: the limit checks one value off either side, a profile file read
+// whole, each value that cannot be right refused with its reason, and the settings
+// that choose the profile in force.
+#include "records/TestProfile.h"
+
+#include "records/LimitChecks.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace kv3;
+
+namespace {
+
+const QString kTrack2 = QStringLiteral(";1234567890123456=25121010000000000000?");
+
+TEST(LimitChecks, EachPassesItsValueAndFailsOneOff)
+{
+    struct Case
+    {
+        const char* name;
+        bool passed;
+        bool expected;
+    };
+    const QRegularExpression track2(QStringLiteral(";\\d{16}=\\d{20}\\?"));
+    for (const Case& c : {
+             Case{"exact, the same text", matchesExactly(kTrack2, kTrack2), true},
+             Case{"exact, one character short", matchesExactly(kTrack2, kTrack2.chopped(2) + u'?'), false},
+             Case{"exact, one character other", matchesExactly(kTrack2, QString(kTrack2).replace(1, 1, u'2')),
+                  false},
+             Case{"pattern, the whole text", matchesWhole(kTrack2, track2), true},
+             Case{"pattern, one digit short", matchesWhole(kTrack2.chopped(2) + u'?', track2), false},
+             Case{"pattern, only part of the text",
+                  matchesWhole(kTrack2, QRegularExpression(QStringLiteral("\\d{16}"))), false},
+             Case{"pattern, alternatives all anchored",
+                  matchesWhole(QStringLiteral("ab"), QRegularExpression(QStringLiteral("a|ab"))), true},
+             Case{"prefix, first bytes",
+                  beginsWithHex(QStringLiteral("0123456789ABCDEF"), QStringLiteral("01234567")), true},
+             Case{"prefix, either case",
+                  beginsWithHex(QStringLiteral("0123456789ABCDEF"), QStringLiteral("0123456789abcd")), true},
+             Case{"prefix, one byte other",
+                  beginsWithHex(QStringLiteral("0123456789ABCDEF"), QStringLiteral("01234568")), false},
+             Case{"prefix, longer than the key",
+                  beginsWithHex(QStringLiteral("0123"), QStringLiteral("012345")), false},
+             Case{"reply, at the limit", withinReplyTime(300, 300), true},
+             Case{"reply, a millisecond early", withinReplyTime(299, 300), true},
+             Case{"reply, a millisecond late", withinReplyTime(301, 300), false},
+             Case{"reply, a hundredth late", withinReplyTime(300.01, 300), false},
+         }) {
+        EXPECT_EQ(c.passed, c.expected) << c.name;
+    }
+}
+
+QByteArray profileJson(const char* body)
+{
+    return QByteArray("{\"line-a\": ") + body + "}";
+}
+
+TEST(TestProfile, ReadsEveryLimitItNames)
+{
+    const ProfileRead read = profileFromJson(profileJson(R"({
+        "description": "the test card of line A",
+        "rfid": {"card": "9a123456", "reply_ms": 300},
+        "stripe": {"track1": "%B1234567890123456^DEMO/CARD HOLDER^2512101000000000000?",
+                   "track2_pattern": ";\\d{16}=\\d{20}\\?", "reply_ms": 1500},
+        "ibutton": {"key": "0123", "reply_ms": 0}})"),
+                                             QStringLiteral("line-a"), QStringLiteral("p.json"));
+    ASSERT_TRUE(std::holds_alternative<TestProfile>(read))
+        << std::get<ProfileProblem>(read).english().toStdString();
+    const TestProfile& p = std::get<TestProfile>(read);
+    EXPECT_EQ(p.name, QStringLiteral("line-a"));
+    EXPECT_EQ(p.rfidCard, QStringLiteral("9A123456"));
+    EXPECT_FALSE(p.rfidNumber);
+    EXPECT_EQ(p.rfidReplyMs, 300);
+    ASSERT_TRUE(p.tracks[0] && p.tracks[1]);
+    EXPECT_FALSE(p.tracks[0]->pattern);
+    EXPECT_TRUE(p.tracks[1]->pattern);
+    EXPECT_EQ(p.tracks[1]->text, QStringLiteral(";\\d{16}=\\d{20}\\?"));
+    EXPECT_FALSE(p.tracks[2]);
+    EXPECT_EQ(p.stripeReplyMs, 1500);
+    EXPECT_EQ(p.keyPrefix, QStringLiteral("0123"));
+    EXPECT_EQ(p.ibuttonReplyMs, 0);
+
+    // Left out, not checked: an empty profile is one in force that checks nothing.
+    const ProfileRead empty = profileFromJson(profileJson(R"({"rfid": {"number": -1710082986}})"),
+                                              QStringLiteral("line-a"), QStringLiteral("p.json"));
+    ASSERT_TRUE(std::holds_alternative<TestProfile>(empty));
+    EXPECT_EQ(std::get<TestProfile>(empty).rfidNumber, -1710082986);
+    EXPECT_FALSE(std::get<TestProfile>(empty).rfidReplyMs);
+}
+
+TEST(TestProfile, RefusesWhatCannotBeRight)
+{
+    struct Case
+    {
+        const char* json;
+        const char* reason;
+    };
+    for (const Case& c : {
+             Case{R"({"rfid": {"card": "9A12345"}})",
+                  "profile line-a: the RFID card 9A12345 is not four bytes in hex"},
+             Case{R"({"rfid": {"card": "9A12345G"}})", "the RFID card 9A12345G is not four bytes in hex"},
+             Case{R"({"rfid": {"card": 12}})", "the RFID card 12 is not four bytes in hex"},
+             Case{R"({"rfid": {"number": 2147483648}})",
+                  "the RFID card number 2147483648 is not a whole number"},
+             Case{R"({"rfid": {"number": 1.5}})", "the RFID card number 1.5 is not a whole number"},
+             Case{R"({"rfid": {"card": "9A123456", "number": 1}})",
+                  "rfid.card and rfid.number both name one reading"},
+             Case{R"({"stripe": {"track2": ";12345=ABC?"}})",
+                  "the text of track 2 holds 'A', which track 2 cannot hold"},
+             Case{R"({"stripe": {"track1": "%Bcard?"}})",
+                  "the text of track 1 holds 'c', which track 1 cannot hold"},
+             Case{R"({"stripe": {"track3": 5}})", "stripe.track3 is not a text"},
+             Case{R"({"stripe": {"track1_pattern": "(%B"}})",
+                  "the pattern of track 1 is not a regular expression"},
+             Case{R"({"stripe": {"track2": ";1?", "track2_pattern": ";1?"}})",
+                  "stripe.track2 and stripe.track2_pattern both name one reading"},
+             Case{R"({"ibutton": {"key": "012"}})", "the iButton key 012 is not whole bytes in hex"},
+             Case{R"({"ibutton": {"key": "01XY"}})", "the iButton key 01XY is not whole bytes in hex"},
+             Case{R"({"ibutton": {"reply_ms": -1}})",
+                  "ibutton.reply_ms -1 is not a whole number of milliseconds"},
+             Case{R"({"rfid": {"reply_ms": "300"}})",
+                  "rfid.reply_ms 300 is not a whole number of milliseconds"},
+             Case{R"({"stripe": {"reply-ms": 300}})",
+                  "profile line-a: stripe.reply-ms is not a setting of a profile"},
+             Case{R"({"barcode": {}})", "barcode is not a setting of a profile"},
+             Case{R"({"rfid": "9A123456"})", "profile line-a: rfid is not a JSON object"},
+         }) {
+        const ProfileRead read =
+            profileFromJson(profileJson(c.json), QStringLiteral("line-a"), QStringLiteral("p.json"));
+        ASSERT_TRUE(std::holds_alternative<ProfileProblem>(read)) << c.json;
+        EXPECT_TRUE(std::get<ProfileProblem>(read).english().contains(QString::fromUtf8(c.reason)))
+            << c.json << ": " << std::get<ProfileProblem>(read).english().toStdString();
+    }
+    const ProfileRead missing = profileFromJson("{}", QStringLiteral("line-b"), QStringLiteral("p.json"));
+    ASSERT_TRUE(std::holds_alternative<ProfileProblem>(missing));
+    EXPECT_EQ(std::get<ProfileProblem>(missing).english(),
+              QStringLiteral("the profile file p.json has no profile line-b"));
+    const ProfileRead broken =
+        profileFromJson("{\"line-a\": {", QStringLiteral("line-a"), QStringLiteral("p.json"));
+    ASSERT_TRUE(std::holds_alternative<ProfileProblem>(broken));
+    EXPECT_TRUE(std::get<ProfileProblem>(broken).english().startsWith(
+        QStringLiteral("the profile file p.json is not a JSON object of profiles: ")));
+}
+
+TEST(TestProfile, TheSettingsChooseTheProfileAndItsFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile file(dir.filePath(QStringLiteral("profiles.json")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"a": {"rfid": {"reply_ms": 300}}, "b": {"rfid": {"reply_ms": 500}}})");
+    file.close();
+    QSettings settings(dir.filePath(QStringLiteral("kv3-bench.ini")), QSettings::IniFormat);
+
+    // No name: no profile in force, whatever the file.
+    settings.setValue(kProfileFileKey, QStringLiteral("profiles.json"));
+    const ProfileRead none = profileInForce(settings);
+    ASSERT_TRUE(std::holds_alternative<TestProfile>(none));
+    EXPECT_FALSE(std::get<TestProfile>(none).inForce());
+
+    // The file is found beside the settings; the name given overrides the setting's.
+    settings.setValue(kProfileKey, QStringLiteral("a"));
+    settings.sync(); // on disk, as settings read from a file are
+    for (const auto& [name, limit] :
+         {std::pair{std::optional<QString>(), 300}, std::pair{std::optional(QStringLiteral("b")), 500}}) {
+        const ProfileRead read = profileInForce(settings, name);
+        ASSERT_TRUE(std::holds_alternative<TestProfile>(read));
+        EXPECT_EQ(std::get<TestProfile>(read).rfidReplyMs, limit);
+    }
+
+    settings.setValue(kProfileFileKey, QStringLiteral("elsewhere.json"));
+    const ProfileRead unread = profileInForce(settings);
+    ASSERT_TRUE(std::holds_alternative<ProfileProblem>(unread));
+    EXPECT_TRUE(
+        std::get<ProfileProblem>(unread).english().contains(QStringLiteral("elsewhere.json cannot be read")));
+
+    settings.remove(kProfileFileKey);
+    const ProfileRead noFile = profileInForce(settings);
+    ASSERT_TRUE(std::holds_alternative<ProfileProblem>(noFile));
+    EXPECT_EQ(std::get<ProfileProblem>(noFile).english(),
+              QStringLiteral("profile a is chosen, but no profile file is set (station/profile_file)"));
+}
+
+} // namespace
