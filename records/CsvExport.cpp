@@ -5,6 +5,9 @@
 // byte-order mark (Excel reads the file as UTF-8 by it; LibreOffice asks). A field a
 // spreadsheet would evaluate as a formula gets a leading apostrophe, so that a hostile
 // serial stays text: the other exports and the database keep the text as typed.
+// Each known measurement has its limit and verdict in the two columns after it
+// ("reply_ms", "reply_ms_limit", "reply_ms_verdict"); the run's test profile has a
+// column of its own, empty when no profile was in force.
 #include "RunExporter.h"
 #include "StepNames.h"
 
@@ -37,11 +40,21 @@ QString field(const QString& typed)
 }
 
 const QStringList kRunColumns{
-    QStringLiteral("run_id"),  QStringLiteral("serial"),  QStringLiteral("operator"),
-    QStringLiteral("station"), QStringLiteral("version"), QStringLiteral("mode"),
-    QStringLiteral("test"),    QStringLiteral("start"),   QStringLiteral("duration_ms"),
-    QStringLiteral("outcome"), QStringLiteral("reason"),
+    QStringLiteral("run_id"),      QStringLiteral("serial"),  QStringLiteral("operator"),
+    QStringLiteral("station"),     QStringLiteral("version"), QStringLiteral("mode"),
+    QStringLiteral("test"),        QStringLiteral("profile"), QStringLiteral("start"),
+    QStringLiteral("duration_ms"), QStringLiteral("outcome"), QStringLiteral("reason"),
 };
+// A known measurement's columns: its value, its limit and its verdict.
+constexpr qsizetype kPerMeasurement = 3;
+
+QStringList measurementColumns()
+{
+    QStringList columns;
+    for (const QString& key : knownMeasurementKeys())
+        columns += {key, key + QStringLiteral("_limit"), key + QStringLiteral("_verdict")};
+    return columns;
+}
 const QStringList kStepColumns{
     QStringLiteral("step"),         QStringLiteral("step_start"),  QStringLiteral("step_duration_ms"),
     QStringLiteral("step_outcome"), QStringLiteral("step_reason"),
@@ -57,7 +70,7 @@ public:
     void begin() override
     {
         put(QByteArray("\xEF\xBB\xBF"));
-        row(kRunColumns + kStepColumns + knownMeasurementKeys() + QStringList{kOtherColumn});
+        row(kRunColumns + kStepColumns + measurementColumns() + QStringList{kOtherColumn});
     }
 
     void write(const TestRun& run) override
@@ -70,6 +83,7 @@ public:
             run.version,
             modeName(run.mode),
             run.test,
+            run.profile,
             isoWithOffset(run.start),
             QString::number(run.durationMs),
             outcomeName(run.outcome),
@@ -77,7 +91,8 @@ public:
         };
         if (run.steps.isEmpty()) {
             QStringList empty;
-            for (qsizetype i = 0; i < kStepColumns.size() + knownMeasurementKeys().size() + 1; ++i)
+            for (qsizetype i = 0;
+                 i < kStepColumns.size() + knownMeasurementKeys().size() * kPerMeasurement + 1; ++i)
                 empty += QString();
             row(runFields + empty);
             return;
@@ -95,15 +110,21 @@ private:
         QStringList fields{step.name, isoWithOffset(step.start), QString::number(step.durationMs),
                            outcomeName(step.outcome), step.reason};
         const QStringList& known = knownMeasurementKeys();
-        QStringList values(known.size());
+        QStringList values(known.size() * kPerMeasurement);
         QStringList other;
         for (const Measurement& m : step.measurements) {
             const QString key = measurementKey(m);
             const qsizetype column = known.indexOf(key);
-            if (column >= 0)
-                values[column] = m.value;
-            else
+            if (column >= 0) {
+                values[column * kPerMeasurement] = m.value;
+                values[column * kPerMeasurement + 1] = m.limit;
+                values[column * kPerMeasurement + 2] = verdictName(m.verdict);
+            } else if (m.verdict != LimitVerdict::Unchecked) {
+                other +=
+                    QStringLiteral("%1=%2 (limit %3: %4)").arg(key, m.value, m.limit, verdictName(m.verdict));
+            } else {
                 other += key + u'=' + m.value;
+            }
         }
         return fields + values + QStringList{other.join(QStringLiteral("; "))};
     }
