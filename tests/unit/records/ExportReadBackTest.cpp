@@ -169,7 +169,9 @@ TEST_F(RecordExport, CsvReadsBackThroughPythonsCsvModule)
             for (const Measurement& m : step.measurements) {
                 const QByteArray key = measurementKey(m).toUtf8();
                 EXPECT_EQ(fields[column(key.constData())].toString(), m.value) << key.constData();
-                // The limit and the verdict beside the reading.
+                // The limit and the verdict beside each reading a profile may check.
+                if (!checkableMeasurementKeys().contains(measurementKey(m)))
+                    continue;
                 EXPECT_EQ(fields[column(key + "_limit")].toString(), m.limit) << key.constData();
                 EXPECT_EQ(fields[column(key + "_verdict")].toString(), verdictName(m.verdict))
                     << key.constData();
