@@ -52,7 +52,10 @@ QTreeWidgetItem* stepItem(const kv3::TestStep& step)
     for (const kv3::Measurement& m : step.measurements) {
         auto* reading =
             new QTreeWidgetItem(item, {m.name, m.value, m.unit, m.limit, verdictLabel(m.verdict), {}});
-        // A reading that failed its limit stands out: red, and its verdict in bold.
+        // A reading that failed its limit stands out: red, and its verdict in bold; one
+        // that no limit checked stays in the background.
+        if (m.verdict == kv3::LimitVerdict::Unchecked)
+            reading->setForeground(kVerdict, QBrush(Qt::gray));
         if (m.verdict == kv3::LimitVerdict::Fail) {
             for (int column = kName; column <= kVerdict; ++column)
                 reading->setForeground(column, QBrush(Qt::red));

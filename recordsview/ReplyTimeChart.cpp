@@ -11,6 +11,8 @@ namespace {
 
 const QColor kReaderColours[] = {QColor(70, 130, 180), QColor(205, 92, 92), QColor(60, 150, 110),
                                  QColor(150, 100, 180)};
+// The y range over the highest value: the legend's rows fit above the lines.
+constexpr double kHeadroom = 1.6;
 
 } // namespace
 
@@ -18,7 +20,11 @@ ReplyTimeChart::ReplyTimeChart(QCustomPlot& plot) : m_plot(plot)
 {
     m_plot.xAxis->setLabel(QCoreApplication::translate("records", "日期"));
     m_plot.yAxis->setLabel(QCoreApplication::translate("records", "应答时间 (ms)"));
+    // A reader a row (its median, its 95th percentile), top left, above the lines: the
+    // range leaves room for it (kHeadroom), where a slowing reader would rise at the right.
     m_plot.legend->setVisible(true);
+    m_plot.legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+    m_plot.legend->setWrap(2);
     m_plot.axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignLeft);
 }
 
@@ -67,7 +73,7 @@ void ReplyTimeChart::show(const QList<kv3::ReplyTimes>& times)
         first = last.addDays(-6);
     }
     setDayTicks(*m_plot.xAxis, first, last);
-    m_plot.yAxis->setRange(0, std::max(10.0, highest * 1.15));
+    m_plot.yAxis->setRange(0, std::max(10.0, highest * kHeadroom));
     m_plot.replot();
 }
 
