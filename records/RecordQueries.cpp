@@ -321,15 +321,15 @@ StoreResult<QList<StepFailures>> failingSteps(RecordStore& store, const RunFilte
 
 QString failingMeasurementsSql(const QString& where)
 {
-    return QStringLiteral("SELECT s.name, COALESCE(CASE WHEN m.unit = '' THEN m.name ELSE m.name || '_' || "
-                          "m.unit END, '')"
-                          " AS measurement, count(*) AS failures"
+    // measurementKey() in SQL.
+    const QString key = QStringLiteral("CASE WHEN m.unit = '' THEN m.name ELSE m.name || '_' || m.unit END");
+    return QStringLiteral("SELECT s.name, COALESCE(%1, '') AS measurement, count(*) AS failures"
                           " FROM steps s JOIN runs r ON r.id = s.run_id"
-                          " LEFT JOIN measurements m ON m.run_id = s.run_id AND m.step = s.position AND "
-                          "m.verdict = 'fail'"
-                          " WHERE s.outcome IN ('fail', 'error') AND %1"
+                          " LEFT JOIN measurements m"
+                          "  ON m.run_id = s.run_id AND m.step = s.position AND m.verdict = 'fail'"
+                          " WHERE s.outcome IN ('fail', 'error') AND %2"
                           " GROUP BY s.name, measurement ORDER BY failures DESC, s.name, measurement")
-        .arg(where);
+        .arg(key, where);
 }
 
 double percentileOf(const QList<double>& ascending, double fraction)
