@@ -67,11 +67,6 @@ QTreeWidgetItem* stepItem(const kv3::TestStep& step)
     return item;
 }
 
-YieldBar bar(const QString& name, int units, int passedFirstTime)
-{
-    return {name, units, passedFirstTime};
-}
-
 } // namespace
 
 RecordsWindow::RecordsWindow(const QString& databasePath, QWidget* parent)
@@ -225,9 +220,9 @@ void RecordsWindow::refresh()
     m_yield->show(yield.value());
     QList<YieldBar> stations, profiles;
     for (const kv3::StationYield& station : perStation.value())
-        stations += bar(station.station, station.units, station.passedFirstTime);
+        stations += YieldBar{station.station, station.units, station.passedFirstTime};
     for (const kv3::ProfileYield& profile : perProfile.value())
-        profiles += bar(profileLabel(profile.profile), profile.units, profile.passedFirstTime);
+        profiles += YieldBar{profileLabel(profile.profile), profile.units, profile.passedFirstTime};
     m_stationYield->show(stations);
     m_profileYield->show(profiles);
     m_pareto->show(failing.value());
