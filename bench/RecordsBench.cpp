@@ -6,6 +6,9 @@
 //                    thread and how late the caller's event loop runs meanwhile
 //   records-history  one unit's history among 1,000,000 runs
 //   records-yield    first-pass yield per day over 1,000,000 runs
+//   records-limits   what the records window asks of limits over 1,000,000 runs: the
+//                    failing steps by failing measurement, the yield per profile and
+//                    the readers' reply times per day (median and 95th percentile)
 //   records-export   JUnit export of 100,000 runs
 //   records-size     bytes of database per automatic test run
 // The databases live in records-bench/ beside the program (on the disk, where a
@@ -28,6 +31,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 using namespace kv3;
 
@@ -267,6 +271,49 @@ int runYield()
     return 0;
 }
 
+// Each of the records window's questions about limits, over every run (the window's
+// date filter off), five times.
+int runLimits()
+{
+    auto store = openStore(bigDatabase());
+    struct Question
+    {
+        const char* figure;
+        std::function<StoreStatus()> ask;
+    };
+    int replyDays = 0;
+    const Question questions[]{
+        {"records: failing steps by failing measurement over 1,000,000 runs",
+         [&] {
+             const auto found = failingMeasurements(*store, {});
+             return found ? StoreStatus() : StoreStatus(found.error());
+         }},
+        {"records: first-pass yield per profile over 1,000,000 runs",
+         [&] {
+             const auto found = yieldPerProfile(*store, {});
+             return found ? StoreStatus() : StoreStatus(found.error());
+         }},
+        {"records: reply times per reader and day over 1,000,000 runs",
+         [&] {
+             const auto found = replyTimes(*store, {});
+             replyDays = found ? int(found->size()) : 0;
+             return found ? StoreStatus() : StoreStatus(found.error());
+         }},
+    };
+    for (const Question& question : questions) {
+        std::vector<double> times;
+        for (int i = 0; i < 5; ++i) {
+            const auto t0 = bench::Clock::now();
+            if (!check(question.ask()))
+                return 1;
+            times.push_back(bench::ms(bench::Clock::now() - t0));
+        }
+        bench::printSummary(question.figure, bench::summarize(times), "ms");
+    }
+    bench::printRow("records: reader-days in the reply times", replyDays, "days", 1);
+    return 0;
+}
+
 int runExport()
 {
     auto store = openStore(bigDatabase());
@@ -335,12 +382,14 @@ int main(int argc, char** argv)
         return runHistory();
     if (std::strcmp(name, "records-yield") == 0)
         return runYield();
+    if (std::strcmp(name, "records-limits") == 0)
+        return runLimits();
     if (std::strcmp(name, "records-export") == 0)
         return runExport();
     if (std::strcmp(name, "records-size") == 0)
         return runSize();
     std::fprintf(stderr,
-                 "usage: kv3-records-bench records-commit|records-history|records-yield|records-export|"
-                 "records-size\n");
+                 "usage: kv3-records-bench records-commit|records-history|records-yield|records-limits|"
+                 "records-export|records-size\n");
     return 2;
 }

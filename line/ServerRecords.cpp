@@ -74,7 +74,7 @@ TestRun runFromRow(const QSqlQuery& row)
 // unit part matches.
 QString firstRuns(const Where& where)
 {
-    return QStringLiteral("SELECT DISTINCT ON (r.serial) r.station, r.outcome,"
+    return QStringLiteral("SELECT DISTINCT ON (r.serial) r.station, r.outcome, r.profile,"
                           " local_day(r.start_time, r.utc_offset_s) AS day"
                           " FROM runs r WHERE r.serial <> '' AND %1 ORDER BY r.serial, r.start_time, r.id")
         .arg(where.sql);
@@ -296,6 +296,51 @@ StoreResult<QList<StepFailures>> ServerRecords::failingSteps(const RunFilter& fi
     while (query.next())
         steps.append({query.value(0).toString(), query.value(1).toInt()});
     return steps;
+}
+
+StoreResult<QList<MeasurementFailures>> ServerRecords::failingMeasurements(const RunFilter& filter)
+{
+    const Where where = whereOf(countedRuns(filter), false, true);
+    QSqlQuery query = m_connection->query();
+    if (auto error = exec(query, failingMeasurementsSql(where.sql), where.values))
+        return *error;
+    QList<MeasurementFailures> failures;
+    while (query.next())
+        failures.append({query.value(0).toString(), query.value(1).toString(), query.value(2).toInt()});
+    return failures;
+}
+
+StoreResult<QList<ProfileYield>> ServerRecords::yieldPerProfile(const RunFilter& filter)
+{
+    QSqlQuery query = m_connection->query();
+    if (auto error = firstRunsBy(filter, QStringLiteral("profile"), query))
+        return *error;
+    QList<ProfileYield> profiles;
+    while (query.next())
+        profiles.append({query.value(0).toString(), query.value(1).toInt(), query.value(2).toInt()});
+    return profiles;
+}
+
+StoreResult<QList<ReplyTimes>> ServerRecords::replyTimes(const RunFilter& filter)
+{
+    const Where where = whereOf(countedRuns(filter), false, true);
+    QSqlQuery query = m_connection->query();
+    if (auto error = exec(
+            query,
+            QStringLiteral("SELECT s.name, local_day(r.start_time, r.utc_offset_s) AS day, count(*),"
+                           " percentile_cont(0.5) WITHIN GROUP (ORDER BY m.number),"
+                           " percentile_cont(0.95) WITHIN GROUP (ORDER BY m.number)"
+                           " FROM measurements m JOIN steps s ON s.run_id = m.run_id AND s.position = m.step"
+                           " JOIN runs r ON r.id = m.run_id WHERE %1 AND %2"
+                           " GROUP BY s.name, day ORDER BY s.name, day")
+                .arg(kReplyTimeCondition, where.sql),
+            where.values))
+        return *error;
+    QList<ReplyTimes> times;
+    while (query.next())
+        times.append({query.value(0).toString(), query.value(1).toDate(), query.value(2).toInt(),
+                      query.value(3).toDouble(), query.value(4).toDouble()});
+    return times;
 }
 
 StoreResult<QStringList> ServerRecords::stations()

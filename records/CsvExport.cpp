@@ -5,11 +5,16 @@
 // byte-order mark (Excel reads the file as UTF-8 by it; LibreOffice asks). A field a
 // spreadsheet would evaluate as a formula gets a leading apostrophe, so that a hostile
 // serial stays text: the other exports and the database keep the text as typed.
+// Each measurement a profile may check has its limit and verdict in the two columns
+// after it ("reply_ms", "reply_ms_limit", "reply_ms_verdict"); the run's test profile
+// has a column of its own, empty when no profile was in force.
 #include "RunExporter.h"
 #include "StepNames.h"
 
+#include <QHash>
 #include <QIODevice>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace kv3 {
 
@@ -37,11 +42,37 @@ QString field(const QString& typed)
 }
 
 const QStringList kRunColumns{
-    QStringLiteral("run_id"),  QStringLiteral("serial"),  QStringLiteral("operator"),
-    QStringLiteral("station"), QStringLiteral("version"), QStringLiteral("mode"),
-    QStringLiteral("test"),    QStringLiteral("start"),   QStringLiteral("duration_ms"),
-    QStringLiteral("outcome"), QStringLiteral("reason"),
+    QStringLiteral("run_id"),      QStringLiteral("serial"),  QStringLiteral("operator"),
+    QStringLiteral("station"),     QStringLiteral("version"), QStringLiteral("mode"),
+    QStringLiteral("test"),        QStringLiteral("profile"), QStringLiteral("start"),
+    QStringLiteral("duration_ms"), QStringLiteral("outcome"), QStringLiteral("reason"),
 };
+// The measurement columns: a column per known key, and beside each key a profile may
+// check its limit and verdict ("reply_ms", "reply_ms_limit", "reply_ms_verdict").
+struct MeasurementColumns
+{
+    QStringList names;
+    QHash<QString, qsizetype> valueColumn; // by key; the limit and verdict follow it
+    QSet<QString> checkable;
+};
+
+const MeasurementColumns& measurementColumns()
+{
+    static const MeasurementColumns columns = [] {
+        MeasurementColumns made;
+        for (const QString& key : knownMeasurementKeys()) {
+            made.valueColumn.insert(key, made.names.size());
+            made.names += key;
+            if (checkableMeasurementKeys().contains(key)) {
+                made.checkable.insert(key);
+                made.names += {key + QStringLiteral("_limit"), key + QStringLiteral("_verdict")};
+            }
+        }
+        return made;
+    }();
+    return columns;
+}
+
 const QStringList kStepColumns{
     QStringLiteral("step"),         QStringLiteral("step_start"),  QStringLiteral("step_duration_ms"),
     QStringLiteral("step_outcome"), QStringLiteral("step_reason"),
@@ -57,7 +88,7 @@ public:
     void begin() override
     {
         put(QByteArray("\xEF\xBB\xBF"));
-        row(kRunColumns + kStepColumns + knownMeasurementKeys() + QStringList{kOtherColumn});
+        row(kRunColumns + kStepColumns + measurementColumns().names + QStringList{kOtherColumn});
     }
 
     void write(const TestRun& run) override
@@ -70,6 +101,7 @@ public:
             run.version,
             modeName(run.mode),
             run.test,
+            run.profile,
             isoWithOffset(run.start),
             QString::number(run.durationMs),
             outcomeName(run.outcome),
@@ -77,7 +109,7 @@ public:
         };
         if (run.steps.isEmpty()) {
             QStringList empty;
-            for (qsizetype i = 0; i < kStepColumns.size() + knownMeasurementKeys().size() + 1; ++i)
+            for (qsizetype i = 0; i < kStepColumns.size() + measurementColumns().names.size() + 1; ++i)
                 empty += QString();
             row(runFields + empty);
             return;
@@ -94,16 +126,24 @@ private:
     {
         QStringList fields{step.name, isoWithOffset(step.start), QString::number(step.durationMs),
                            outcomeName(step.outcome), step.reason};
-        const QStringList& known = knownMeasurementKeys();
-        QStringList values(known.size());
+        const MeasurementColumns& columns = measurementColumns();
+        QStringList values(columns.names.size());
         QStringList other;
         for (const Measurement& m : step.measurements) {
             const QString key = measurementKey(m);
-            const qsizetype column = known.indexOf(key);
+            const qsizetype column = columns.valueColumn.value(key, -1);
             if (column >= 0)
                 values[column] = m.value;
-            else
+            if (column >= 0 && columns.checkable.contains(key)) {
+                values[column + 1] = m.limit;
+                values[column + 2] = verdictName(m.verdict);
+            } else if (m.verdict != LimitVerdict::Unchecked) {
+                // A checked reading without columns for its limit keeps it here.
+                other +=
+                    QStringLiteral("%1=%2 (limit %3: %4)").arg(key, m.value, m.limit, verdictName(m.verdict));
+            } else if (column < 0) {
                 other += key + u'=' + m.value;
+            }
         }
         return fields + values + QStringList{other.join(QStringLiteral("; "))};
     }

@@ -16,14 +16,21 @@ namespace {
 QJsonObject stepObject(const TestStep& step)
 {
     QJsonObject measurements;
-    for (const Measurement& m : step.measurements)
-        measurements.insert(measurementKey(m), m.number ? QJsonValue(*m.number) : QJsonValue(m.value));
+    QJsonObject limits;
+    for (const Measurement& m : step.measurements) {
+        const QString key = measurementKey(m);
+        measurements.insert(key, m.number ? QJsonValue(*m.number) : QJsonValue(m.value));
+        if (m.verdict != LimitVerdict::Unchecked)
+            limits.insert(key, QJsonObject{{QStringLiteral("limit"), m.limit},
+                                           {QStringLiteral("verdict"), verdictName(m.verdict)}});
+    }
     QJsonObject object{
         {QStringLiteral("name"), step.name},
         {QStringLiteral("start"), isoWithOffset(step.start)},
         {QStringLiteral("duration_ms"), step.durationMs},
         {QStringLiteral("outcome"), outcomeName(step.outcome)},
         {QStringLiteral("measurements"), measurements},
+        {QStringLiteral("limits"), limits},
     };
     if (step.outcome != Outcome::Pass)
         object.insert(QStringLiteral("reason"), step.reason);
@@ -65,6 +72,7 @@ QByteArray runJsonLine(const TestRun& run)
         {QStringLiteral("station"), run.station},
         {QStringLiteral("version"), run.version},
         {QStringLiteral("mode"), modeName(run.mode)},
+        {QStringLiteral("profile"), run.profile.isEmpty() ? QJsonValue() : QJsonValue(run.profile)},
         {QStringLiteral("start"), isoWithOffset(run.start)},
         {QStringLiteral("duration_ms"), run.durationMs},
         {QStringLiteral("passed"), passed},

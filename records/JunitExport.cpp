@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // JUnit XML: a testsuite per run (its test's name, start, station as the host name, and
-// the run's serial, operator, version and mode as properties), a testcase per step with
-// its time, its measurements as properties and, when it did not pass, a failure, an
-// error or a skip with the reason. A run that did not pass is never green to a JUnit
-// reader: the steps it never reached are skipped test cases, and when no step holds a
-// failure or an error, a test case named "outcome" carries the run's own (an aborted,
-// unfinished or not-ready run is an error, since a skip alone counts as passed).
+// the run's serial, operator, version, mode and test profile as properties), a testcase
+// per step with its time, its measurements as properties (a checked one's limit and
+// verdict beside it, as "<key>.limit" and "<key>.verdict") and, when it did not pass, a
+// failure, an error or a skip with the reason and each measurement that failed its limit. A run that did not
+// pass is never green to a JUnit reader: the steps it never reached are skipped test cases, and when no step
+// holds a failure or an error, a test case named "outcome" carries the run's own (an aborted, unfinished or
+// not-ready run is an error, since a skip alone counts as passed).
 #include "RunExporter.h"
 #include "StepNames.h"
 
@@ -45,6 +46,25 @@ QString xmlText(const QString& text)
         }
     }
     return out;
+}
+
+// What a run's profile property says when no profile was in force.
+const QString kNoProfile = QStringLiteral("no profile");
+
+// The step's reason, and after it each measurement that failed its limit: a report
+// viewer shows the message alone, and a reason written before a limit was checked (or
+// by a recorder that words it otherwise) must not hide which reading failed.
+QString resultMessage(const TestStep& step)
+{
+    QStringList failed;
+    for (const Measurement& m : step.measurements) {
+        if (m.verdict == LimitVerdict::Fail)
+            failed += QStringLiteral("%1 = %2, limit %3").arg(measurementKey(m), m.value, m.limit);
+    }
+    if (failed.isEmpty())
+        return step.reason;
+    const QString list = QStringLiteral("failed: ") + failed.join(QStringLiteral("; "));
+    return step.reason.isEmpty() ? list : QStringLiteral("%1 (%2)").arg(step.reason, list);
 }
 
 QString seconds(qint64 ms)
@@ -102,6 +122,7 @@ public:
         property(QStringLiteral("operator"), run.operatorName);
         property(QStringLiteral("version"), run.version);
         property(QStringLiteral("mode"), modeName(run.mode));
+        property(QStringLiteral("profile"), run.profile.isEmpty() ? kNoProfile : run.profile);
         property(QStringLiteral("outcome"), outcomeName(run.outcome));
         if (!run.reason.isEmpty())
             property(QStringLiteral("reason"), run.reason);
@@ -167,8 +188,14 @@ private:
         attribute("time", seconds(step.durationMs));
         if (!step.measurements.isEmpty()) {
             m_xml.writeStartElement(QStringLiteral("properties"));
-            for (const Measurement& m : step.measurements)
-                property(measurementKey(m), m.value);
+            for (const Measurement& m : step.measurements) {
+                const QString key = measurementKey(m);
+                property(key, m.value);
+                if (m.verdict != LimitVerdict::Unchecked) {
+                    property(key + QStringLiteral(".limit"), m.limit);
+                    property(key + QStringLiteral(".verdict"), verdictName(m.verdict));
+                }
+            }
             m_xml.writeEndElement();
         }
         const char* element = nullptr;
@@ -187,7 +214,7 @@ private:
             break;
         }
         if (element)
-            result(element, step.reason, outcomeName(step.outcome));
+            result(element, resultMessage(step), outcomeName(step.outcome));
         m_xml.writeEndElement();
     }
 

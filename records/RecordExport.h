@@ -27,10 +27,11 @@ QString exportSuffix(ExportFormat format);
 // One run as one line of JSON with its steps: the station runner's keys "test",
 // "start" (ISO 8601 with the UTC offset), "duration_ms", "passed" and "reason" (when
 // it did not pass), and "id", "serial", "operator", "station", "version", "mode",
-// "outcome" ("unfinished" while it has none) and "steps", each step with "name",
-// "start", "duration_ms", "outcome", "reason" (when it did not pass) and
-// "measurements": each measurement's key (measurementKey()) with its number, where it
-// has one, else its text.
+// "outcome" ("unfinished" while it has none), "profile" (the test profile's name, null
+// when none was in force) and "steps", each step with "name", "start", "duration_ms",
+// "outcome", "reason" (when it did not pass), "measurements": each measurement's key
+// (measurementKey()) with its number, where it has one, else its text, and "limits":
+// each checked measurement's key with its "limit" and "verdict" ("pass", "fail").
 QByteArray runJsonLine(const TestRun& run);
 
 // Writes the runs the filter matches, oldest first, to out (open for writing).

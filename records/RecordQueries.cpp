@@ -262,7 +262,7 @@ StoreStatus firstRunsBy(RecordStore& store, const RunFilter& filter, const QStri
         QStringLiteral(
             "SELECT %1 AS grouped, count(*), sum(outcome = 'pass') FROM ("
             " SELECT min(r.start_ms) AS first_ms, r.utc_offset_s AS offset_s, r.outcome AS outcome,"
-            " r.station AS station"
+            " r.station AS station, r.profile AS profile"
             " FROM runs r WHERE r.serial <> '' AND r.outcome IS NOT NULL AND %2 GROUP BY r.serial)"
             " WHERE %3 GROUP BY grouped ORDER BY grouped")
             .arg(group, inner.sql, outer.sql);
@@ -317,6 +317,94 @@ StoreResult<QList<StepFailures>> failingSteps(RecordStore& store, const RunFilte
     while (query.next())
         steps.append({query.value(0).toString(), query.value(1).toInt()});
     return steps;
+}
+
+QString failingMeasurementsSql(const QString& where)
+{
+    // measurementKey() in SQL.
+    const QString key = QStringLiteral("CASE WHEN m.unit = '' THEN m.name ELSE m.name || '_' || m.unit END");
+    return QStringLiteral("SELECT s.name, COALESCE(%1, '') AS measurement, count(*) AS failures"
+                          " FROM steps s JOIN runs r ON r.id = s.run_id"
+                          " LEFT JOIN measurements m"
+                          "  ON m.run_id = s.run_id AND m.step = s.position AND m.verdict = 'fail'"
+                          " WHERE s.outcome IN ('fail', 'error') AND %2"
+                          " GROUP BY s.name, measurement ORDER BY failures DESC, s.name, measurement")
+        .arg(key, where);
+}
+
+double percentileOf(const QList<double>& ascending, double fraction)
+{
+    if (ascending.isEmpty())
+        return 0;
+    const double place = fraction * double(ascending.size() - 1);
+    const auto below = qsizetype(place);
+    if (below + 1 >= ascending.size())
+        return ascending.last();
+    return ascending[below] + (place - double(below)) * (ascending[below + 1] - ascending[below]);
+}
+
+StoreResult<QList<MeasurementFailures>> failingMeasurements(RecordStore& store, const RunFilter& filter)
+{
+    const Where where = whereOf(countedRuns(filter), kUnit | kDates);
+    QSqlQuery query = store.connection().query();
+    if (auto error = run(store, query, failingMeasurementsSql(where.sql), where.values))
+        return *error;
+    QList<MeasurementFailures> failures;
+    while (query.next())
+        failures.append({query.value(0).toString(), query.value(1).toString(), query.value(2).toInt()});
+    return failures;
+}
+
+StoreResult<QList<ProfileYield>> yieldPerProfile(RecordStore& store, const RunFilter& filter)
+{
+    QSqlQuery query = store.connection().query();
+    if (auto error = firstRunsBy(store, filter, QStringLiteral("profile"), query))
+        return *error;
+    QList<ProfileYield> profiles;
+    while (query.next())
+        profiles.append({query.value(0).toString(), query.value(1).toInt(), query.value(2).toInt()});
+    return profiles;
+}
+
+StoreResult<QList<ReplyTimes>> replyTimes(RecordStore& store, const RunFilter& filter)
+{
+    // SQLite has no percentile: the values come in order, and each reader's day is
+    // summed up here as it ends.
+    const Where where = whereOf(countedRuns(filter), kUnit | kDates);
+    const QString sql =
+        QStringLiteral("SELECT s.name, (r.start_ms + r.utc_offset_s * 1000) / %1 AS day, m.number"
+                       " FROM measurements m JOIN steps s ON s.run_id = m.run_id AND s.position = m.step"
+                       " JOIN runs r ON r.id = m.run_id WHERE %2 AND %3"
+                       " ORDER BY s.name, day, m.number")
+            .arg(kDayMs)
+            .arg(kReplyTimeCondition, where.sql);
+    QSqlQuery query = store.connection().query();
+    if (auto error = run(store, query, sql, where.values))
+        return *error;
+    QList<ReplyTimes> times;
+    QList<double> values;
+    auto close = [&] {
+        if (values.isEmpty())
+            return;
+        ReplyTimes& last = times.last();
+        last.replies = int(values.size());
+        last.medianMs = percentileOf(values, 0.5);
+        last.p95Ms = percentileOf(values, 0.95);
+        values.clear();
+    };
+    while (query.next()) {
+        const QString reader = query.value(0).toString();
+        const QDate day = QDate(1970, 1, 1).addDays(query.value(1).toLongLong());
+        if (times.isEmpty() || times.last().reader != reader || times.last().day != day) {
+            close();
+            times.append({reader, day});
+        }
+        values.append(query.value(2).toDouble());
+    }
+    if (query.lastError().isValid())
+        return store.connection().fault(query.lastError(), kRead);
+    close();
+    return times;
 }
 
 StoreResult<QStringList> stations(RecordStore& store)

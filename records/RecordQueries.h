@@ -99,6 +99,60 @@ struct StepFailures
 };
 StoreResult<QList<StepFailures>> failingSteps(RecordStore& store, const RunFilter& filter);
 
+// The steps that failed or ended in an error split by the measurement that failed its
+// limit (the Pareto's stacks): a step counts once for each of its readings that failed,
+// and once with an empty measurement when none did (no reply, an error). The most
+// frequent first (ties by step, then measurement). The filter's outcome is ignored.
+struct MeasurementFailures
+{
+    QString step;
+    QString measurement; // its key (measurementKey()); empty: no limit failed
+    int failures = 0;
+
+    bool operator==(const MeasurementFailures&) const = default;
+};
+StoreResult<QList<MeasurementFailures>> failingMeasurements(RecordStore& store, const RunFilter& filter);
+
+// The first-pass yield per test profile: each unit counts under the profile of its
+// first finished run (an empty name: no profile was in force). In order of the name.
+struct ProfileYield
+{
+    QString profile;
+    int units = 0;
+    int passedFirstTime = 0;
+
+    double yield() const { return units > 0 ? double(passedFirstTime) / units : 0.0; }
+    bool operator==(const ProfileYield&) const = default;
+};
+StoreResult<QList<ProfileYield>> yieldPerProfile(RecordStore& store, const RunFilter& filter);
+
+// The reply times of each reader (the step that measured them: rfid, ibutton, card)
+// per day of the runs, as the station's calendar had it: how many, the median and the
+// 95th percentile, interpolated between the two nearest values as PostgreSQL's
+// percentile_cont does. By reader, then day. The filter's outcome is ignored (a
+// failed run's reply was still a reply), its mode as countedRuns says.
+struct ReplyTimes
+{
+    QString reader;
+    QDate day;
+    int replies = 0;
+    double medianMs = 0;
+    double p95Ms = 0;
+
+    bool operator==(const ReplyTimes&) const = default;
+};
+StoreResult<QList<ReplyTimes>> replyTimes(RecordStore& store, const RunFilter& filter);
+
+// What the station's file and the line's server ask alike of steps s, their runs r and
+// measurements m: the failing measurements' query (its conditions on r in where, with
+// "?" for the values), and which measurements are reply times.
+QString failingMeasurementsSql(const QString& where);
+inline const QString kReplyTimeCondition =
+    QStringLiteral("m.name = 'reply' AND m.unit = 'ms' AND m.number IS NOT NULL");
+// The fraction's percentile of values in ascending order, as percentile_cont has it;
+// 0 for none.
+double percentileOf(const QList<double>& ascending, double fraction);
+
 // The stations that have records, in order.
 StoreResult<QStringList> stations(RecordStore& store);
 

@@ -39,6 +39,18 @@ public:
     {
         return kv3::failingSteps(*m_store, filter);
     }
+    StoreResult<QList<MeasurementFailures>> failingMeasurements(const RunFilter& filter) override
+    {
+        return kv3::failingMeasurements(*m_store, filter);
+    }
+    StoreResult<QList<ProfileYield>> yieldPerProfile(const RunFilter& filter) override
+    {
+        return kv3::yieldPerProfile(*m_store, filter);
+    }
+    StoreResult<QList<ReplyTimes>> replyTimes(const RunFilter& filter) override
+    {
+        return kv3::replyTimes(*m_store, filter);
+    }
     StoreResult<QStringList> stations() override { return kv3::stations(*m_store); }
 
 private:

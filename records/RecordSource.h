@@ -24,6 +24,9 @@ public:
     virtual StoreResult<QList<DayYield>> firstPassYield(const RunFilter& filter) = 0;
     virtual StoreResult<QList<StationYield>> yieldPerStation(const RunFilter& filter) = 0;
     virtual StoreResult<QList<StepFailures>> failingSteps(const RunFilter& filter) = 0;
+    virtual StoreResult<QList<MeasurementFailures>> failingMeasurements(const RunFilter& filter) = 0;
+    virtual StoreResult<QList<ProfileYield>> yieldPerProfile(const RunFilter& filter) = 0;
+    virtual StoreResult<QList<ReplyTimes>> replyTimes(const RunFilter& filter) = 0;
     virtual StoreResult<QStringList> stations() = 0;
 };
 

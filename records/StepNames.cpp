@@ -24,4 +24,14 @@ const QStringList& knownMeasurementKeys()
     return keys;
 }
 
+const QStringList& checkableMeasurementKeys()
+{
+    static const QStringList keys{
+        QStringLiteral("card"),     QStringLiteral("number"), QStringLiteral("track1"),
+        QStringLiteral("track2"),   QStringLiteral("track3"), QStringLiteral("key"),
+        QStringLiteral("reply_ms"),
+    };
+    return keys;
+}
+
 } // namespace kv3

@@ -29,5 +29,8 @@ QStringList stepsOf(const QString& test);
 QString measurementKey(const Measurement& measurement);
 // Every key a recorded step gives, in a fixed order (the CSV export's columns).
 const QStringList& knownMeasurementKeys();
+// The keys of the readings a test profile may check: the card's number, the tracks,
+// the key and the reply time.
+const QStringList& checkableMeasurementKeys();
 
 } // namespace kv3

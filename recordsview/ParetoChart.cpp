@@ -9,7 +9,7 @@ namespace records {
 
 ParetoChart::ParetoChart(QCustomPlot& plot) : m_plot(plot)
 {
-    m_plot.xAxis->setLabel(QCoreApplication::translate("records", "步骤"));
+    m_plot.xAxis->setLabel(QCoreApplication::translate("records", "步骤 / 超限的测量值"));
     m_plot.yAxis->setLabel(QCoreApplication::translate("records", "失败次数"));
     // Counts are whole numbers: ticks at 1, 2, 5, 10, ... and never between.
     auto counts = QSharedPointer<QCPAxisTickerFixed>::create();
@@ -31,26 +31,40 @@ ParetoChart::ParetoChart(QCustomPlot& plot) : m_plot(plot)
     cumulative->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, 6));
 }
 
-void ParetoChart::show(const QList<kv3::StepFailures>& steps)
+QString ParetoChart::barLabel(const kv3::MeasurementFailures& cause)
+{
+    const QString step = kv3::shownStepName(cause.step);
+    if (cause.measurement.isEmpty())
+        return QCoreApplication::translate("records", "%1\n其他原因").arg(step);
+    // The measurement's key: its name, with its unit after an underscore ("reply_ms").
+    const QString key = cause.measurement;
+    const qsizetype unit = key.lastIndexOf(u'_');
+    const QString shown = kv3::shownMeasurementName(key) != key || unit < 0
+                              ? kv3::shownMeasurementName(key)
+                              : kv3::shownMeasurementName(key.left(unit));
+    return QStringLiteral("%1\n%2").arg(step, shown);
+}
+
+void ParetoChart::show(const QList<kv3::MeasurementFailures>& causes)
 {
     auto* bars = static_cast<QCPBars*>(m_plot.plottable(0));
     auto ticker = QSharedPointer<QCPAxisTickerText>::create();
     QVector<double> keys, counts, shares;
     double total = 0;
-    for (const kv3::StepFailures& step : steps)
-        total += step.failures;
+    for (const kv3::MeasurementFailures& cause : causes)
+        total += cause.failures;
     double sum = 0;
-    for (qsizetype i = 0; i < steps.size(); ++i) {
+    for (qsizetype i = 0; i < causes.size(); ++i) {
         keys.append(double(i + 1));
-        counts.append(steps[i].failures);
-        sum += steps[i].failures;
+        counts.append(causes[i].failures);
+        sum += causes[i].failures;
         shares.append(100.0 * sum / total);
-        ticker->addTick(double(i + 1), kv3::shownStepName(steps[i].step));
+        ticker->addTick(double(i + 1), barLabel(causes[i]));
     }
     m_plot.xAxis->setTicker(ticker);
     bars->setData(keys, counts, true);
     m_plot.graph(0)->setData(keys, shares, true);
-    m_plot.xAxis->setRange(0, double(std::max<qsizetype>(steps.size(), 1)) + 1);
+    m_plot.xAxis->setRange(0, double(std::max<qsizetype>(causes.size(), 1)) + 1);
     m_plot.yAxis->setRange(0, std::max(1.0, counts.isEmpty() ? 1.0 : counts.first() * 1.1));
     m_plot.replot();
 }

@@ -28,15 +28,43 @@ QString fileFilter(kv3::ExportFormat format)
     return {};
 }
 
+// The steps tree's columns: a step's name, outcome, duration and reason; a
+// measurement's name, value, unit, limit and verdict.
+enum StepColumn
+{
+    kName,
+    kValue,
+    kUnit,
+    kLimit,
+    kVerdict,
+    kReason,
+};
+
 QTreeWidgetItem* stepItem(const kv3::TestStep& step)
 {
-    auto* item = new QTreeWidgetItem({kv3::shownStepName(step.name), outcomeLabel(step.outcome),
+    auto* item = new QTreeWidgetItem({kv3::shownStepName(step.name),
+                                      outcomeLabel(step.outcome),
                                       QString::number(step.durationMs / 1000.0, 'f', 3),
+                                      {},
+                                      {},
                                       kv3::shownReason(step.reason)});
     if (step.outcome != kv3::Outcome::Pass)
-        item->setForeground(1, QBrush(Qt::darkRed));
-    for (const kv3::Measurement& m : step.measurements)
-        new QTreeWidgetItem(item, {kv3::shownMeasurementName(m.name), m.value, m.unit, {}});
+        item->setForeground(kValue, QBrush(Qt::darkRed));
+    for (const kv3::Measurement& m : step.measurements) {
+        auto* reading = new QTreeWidgetItem(
+            item, {kv3::shownMeasurementName(m.name), m.value, m.unit, m.limit, verdictLabel(m.verdict), {}});
+        // A reading that failed its limit stands out: red, and its verdict in bold; one
+        // that no limit checked stays in the background.
+        if (m.verdict == kv3::LimitVerdict::Unchecked)
+            reading->setForeground(kVerdict, QBrush(Qt::gray));
+        if (m.verdict == kv3::LimitVerdict::Fail) {
+            for (int column = kName; column <= kVerdict; ++column)
+                reading->setForeground(column, QBrush(Qt::red));
+            QFont bold = reading->font(kVerdict);
+            bold.setBold(true);
+            reading->setFont(kVerdict, bold);
+        }
+    }
     return item;
 }
 
@@ -47,8 +75,12 @@ RecordsWindow::RecordsWindow(const QString& databasePath, QWidget* parent)
 {
     m_ui->setupUi(this);
     m_yield = std::make_unique<YieldChart>(*m_ui->yieldPlot);
-    m_stationYield = std::make_unique<StationYieldChart>(*m_ui->stationPlot);
+    m_stationYield =
+        std::make_unique<YieldBarChart>(*m_ui->stationPlot, QCoreApplication::translate("records", "工位"));
+    m_profileYield = std::make_unique<YieldBarChart>(*m_ui->profilePlot,
+                                                     QCoreApplication::translate("records", "测试配置"));
     m_pareto = std::make_unique<ParetoChart>(*m_ui->paretoPlot);
+    m_replies = std::make_unique<ReplyTimeChart>(*m_ui->replyPlot);
     m_ui->runsView->setModel(&m_runs);
     m_ui->historyView->setModel(&m_history);
     for (QTableView* view : {m_ui->runsView, m_ui->historyView}) {
@@ -172,10 +204,13 @@ void RecordsWindow::refresh()
     const auto runs = m_store->findRuns(listed, kv3::RunOrder::NewestFirst);
     const auto yield = m_store->firstPassYield(filter());
     const auto perStation = m_store->yieldPerStation(filter());
-    const auto failing = m_store->failingSteps(filter());
+    const auto perProfile = m_store->yieldPerProfile(filter());
+    const auto failing = m_store->failingMeasurements(filter());
+    const auto replies = m_store->replyTimes(filter());
     for (const kv3::StoreError* error :
          {runs ? nullptr : &runs.error(), yield ? nullptr : &yield.error(),
-          perStation ? nullptr : &perStation.error(), failing ? nullptr : &failing.error()}) {
+          perStation ? nullptr : &perStation.error(), perProfile ? nullptr : &perProfile.error(),
+          failing ? nullptr : &failing.error(), replies ? nullptr : &replies.error()}) {
         if (error) {
             showProblem(error->message);
             return;
@@ -184,8 +219,15 @@ void RecordsWindow::refresh()
     showProblem({});
     m_runs.setRuns(runs.value());
     m_yield->show(yield.value());
-    m_stationYield->show(perStation.value());
+    QList<YieldBar> stations, profiles;
+    for (const kv3::StationYield& station : perStation.value())
+        stations += YieldBar{station.station, station.units, station.passedFirstTime};
+    for (const kv3::ProfileYield& profile : perProfile.value())
+        profiles += YieldBar{profileLabel(profile.profile), profile.units, profile.passedFirstTime};
+    m_stationYield->show(stations);
+    m_profileYield->show(profiles);
     m_pareto->show(failing.value());
+    m_replies->show(replies.value());
     statusBar()->showMessage(runs->size() == kListedRuns
                                  ? QCoreApplication::translate("records", "最新的 %1 次运行").arg(kListedRuns)
                                  : QCoreApplication::translate("records", "%1 次运行").arg(runs->size()));

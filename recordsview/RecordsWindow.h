@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The records window (kv3-records): the runs with filters (serial, date range, station,
-// outcome), a run's steps and measurements, the unit's history, first-pass yield per
-// day and per station and a Pareto chart of failing steps, and exports of the filtered
-// runs. Read-only: it opens a station's database for reading, or the line's server
-// (a postgresql:// URI) through a login that may read, and never writes either.
+// outcome), a run's steps and measurements with their limits and verdicts, the unit's
+// history, first-pass yield per day, per station and per test profile, a Pareto chart
+// of failing steps split by the measurement that failed, the readers' reply times per
+// day, and exports of the filtered runs. Read-only: it opens a station's database for reading, or the line's
+// server (a postgresql:// URI) through a login that may read, and never writes either.
 #pragma once
 
 #include "ParetoChart.h"
+#include "ReplyTimeChart.h"
 #include "RunTableModel.h"
-#include "StationYieldChart.h"
+#include "YieldBarChart.h"
 #include "YieldChart.h"
 #include "line/RecordSources.h"
 #include "records/RecordExport.h"
@@ -58,8 +60,10 @@ private:
     RunTableModel m_runs;
     RunTableModel m_history;
     std::unique_ptr<YieldChart> m_yield;
-    std::unique_ptr<StationYieldChart> m_stationYield;
+    std::unique_ptr<YieldBarChart> m_stationYield;
+    std::unique_ptr<YieldBarChart> m_profileYield;
     std::unique_ptr<ParetoChart> m_pareto;
+    std::unique_ptr<ReplyTimeChart> m_replies;
     SaveFileChooser m_chooseFile;
 };
 

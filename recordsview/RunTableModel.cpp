@@ -32,6 +32,24 @@ QString modeLabel(kv3::RunMode mode)
                                       : QCoreApplication::translate("records", "生产");
 }
 
+QString profileLabel(const QString& profile)
+{
+    return profile.isEmpty() ? QCoreApplication::translate("records", "无测试配置") : profile;
+}
+
+QString verdictLabel(kv3::LimitVerdict verdict)
+{
+    switch (verdict) {
+    case kv3::LimitVerdict::Pass:
+        return QCoreApplication::translate("records", "合格");
+    case kv3::LimitVerdict::Fail:
+        return QCoreApplication::translate("records", "不合格");
+    case kv3::LimitVerdict::Unchecked:
+        break;
+    }
+    return QCoreApplication::translate("records", "未检查");
+}
+
 void RunTableModel::setRuns(QList<kv3::TestRun> runs)
 {
     beginResetModel();
@@ -81,6 +99,8 @@ QVariant RunTableModel::data(const QModelIndex& index, int role) const
         return run.station;
     case Operator:
         return run.operatorName;
+    case Profile:
+        return profileLabel(run.profile);
     case Reason:
         return kv3::shownReason(run.reason);
     }
@@ -99,6 +119,7 @@ QVariant RunTableModel::headerData(int section, Qt::Orientation orientation, int
                                      QCoreApplication::translate("records", "时长 (s)"),
                                      QCoreApplication::translate("records", "工位"),
                                      QCoreApplication::translate("records", "操作员"),
+                                     QCoreApplication::translate("records", "测试配置"),
                                      QCoreApplication::translate("records", "原因")};
     return headers.value(section);
 }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A list of runs for a table view: start, serial, test, mode, outcome, duration,
-// station, operator, reason. The window's run list and a unit's history both use it.
+// station, operator, test profile, reason. The window's run list and a unit's history both use it.
 #pragma once
 
 #include "records/Record.h"
@@ -13,6 +13,11 @@ namespace records {
 QString outcomeLabel(const std::optional<kv3::Outcome>& outcome);
 // A mode as the window shows it ("生产", "演示").
 QString modeLabel(kv3::RunMode mode);
+// A test profile's name, or that none was in force.
+QString profileLabel(const QString& profile);
+// What a limit made of a reading ("合格", "不合格", "未检查"): the verdict in words, so
+// that a failure is never told by its colour alone.
+QString verdictLabel(kv3::LimitVerdict verdict);
 
 class RunTableModel : public QAbstractTableModel
 {
@@ -29,6 +34,7 @@ public:
         Duration,
         Station,
         Operator,
+        Profile,
         Reason,
         ColumnCount
     };

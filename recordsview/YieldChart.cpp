@@ -1,5 +1,7 @@
 #include "YieldChart.h"
 
+#include "DayAxis.h"
+
 #include <QCoreApplication>
 #include <qcustomplot.h>
 
@@ -7,16 +9,6 @@ namespace records {
 
 namespace {
 
-// A day's bar and its tick sit on its noon (UTC, as the dates are the stations' own
-// calendar days), so that the bar stands centred over its date.
-double dayKey(const QDate& day)
-{
-    return double(QDateTime(day, QTime(12, 0), Qt::UTC).toSecsSinceEpoch());
-}
-
-constexpr double kDaySeconds = 24 * 3600;
-// More days than these get a tick a week: a label a day would overlap.
-constexpr qint64 kDailyTicks = 31;
 // Room above a full bar for its label.
 constexpr double kTop = 118;
 
@@ -46,15 +38,9 @@ void YieldChart::show(const QList<kv3::DayYield>& days)
     }
     bars->setData(keys, values, true);
 
-    // A tick for every day of the range, days without units too (they show no bar).
-    auto ticker = QSharedPointer<QCPAxisTickerText>::create();
-    const QDate first = days.isEmpty() ? QDate::currentDate().addDays(-6) : days.first().day;
-    const QDate last = days.isEmpty() ? QDate::currentDate() : days.last().day;
-    const qint64 step = first.daysTo(last) + 1 > kDailyTicks ? 7 : 1;
-    for (QDate day = first; day <= last; day = day.addDays(step))
-        ticker->addTick(dayKey(day), day.toString(QStringLiteral("MM-dd")));
-    m_plot.xAxis->setTicker(ticker);
-    m_plot.xAxis->setRange(dayKey(first) - kDaySeconds, dayKey(last) + kDaySeconds);
+    // Days without units have a tick too (they show no bar).
+    setDayTicks(*m_plot.xAxis, days.isEmpty() ? QDate::currentDate().addDays(-6) : days.first().day,
+                days.isEmpty() ? QDate::currentDate() : days.last().day);
     m_plot.replot();
 }
 

@@ -338,6 +338,22 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
         <source>直通率和失败统计只计一种模式的运行：未选模式时只计生产运行</source>
         <translation>直通率和失败统计只计一种模式的运行：未选模式时只计生产运行</translation>
     </message>
+    <message>
+        <source>限值</source>
+        <translation>限值</translation>
+    </message>
+    <message>
+        <source>判定</source>
+        <translation>判定</translation>
+    </message>
+    <message>
+        <source>各测试配置直通率</source>
+        <translation>各测试配置直通率</translation>
+    </message>
+    <message>
+        <source>应答时间</source>
+        <translation>应答时间</translation>
+    </message>
 </context>
 <context>
     <name>SerialBar</name>
@@ -482,10 +498,6 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
     <message>
         <source>Cannot open &quot;%1&quot; with a write-ahead log (journal mode %2)</source>
         <translation>无法以预写日志方式打开 &quot;%1&quot;（日志模式 %2）</translation>
-    </message>
-    <message>
-        <source>步骤</source>
-        <translation>步骤</translation>
     </message>
     <message>
         <source>失败次数</source>
@@ -690,6 +702,48 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
     <message>
         <source>&quot;%1&quot; was made by a newer version of this software (database version %2, this one knows %3)</source>
         <translation>“%1”由本软件的较新版本创建（数据库版本 %2，本版本只识别到 %3）</translation>
+    </message>
+    <message>
+        <source>步骤 / 超限的测量值</source>
+        <translation>步骤 / 超限的测量值</translation>
+    </message>
+    <message>
+        <source>%1
+其他原因</source>
+        <translation>%1
+其他原因</translation>
+    </message>
+    <message>
+        <source>测试配置</source>
+        <translation>测试配置</translation>
+    </message>
+    <message>
+        <source>应答时间 (ms)</source>
+        <translation>应答时间 (ms)</translation>
+    </message>
+    <message>
+        <source>%1 中位数</source>
+        <translation>%1 中位数</translation>
+    </message>
+    <message>
+        <source>%1 第 95 百分位</source>
+        <translation>%1 第 95 百分位</translation>
+    </message>
+    <message>
+        <source>无测试配置</source>
+        <translation>无测试配置</translation>
+    </message>
+    <message>
+        <source>合格</source>
+        <translation>合格</translation>
+    </message>
+    <message>
+        <source>不合格</source>
+        <translation>不合格</translation>
+    </message>
+    <message>
+        <source>未检查</source>
+        <translation>未检查</translation>
     </message>
 </context>
 </TS>

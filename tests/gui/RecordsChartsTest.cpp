@@ -92,7 +92,8 @@ TEST(ParetoChart, CountTicksAreWholeNumbers)
         QCustomPlot plot;
         plot.resize(600, 400);
         records::ParetoChart chart(plot);
-        chart.show({{QStringLiteral("card"), most}, {QStringLiteral("rfid"), 1}});
+        chart.show(
+            {{QStringLiteral("card"), {}, most}, {QStringLiteral("rfid"), QStringLiteral("reply_ms"), 1}});
         plot.replot();
         const QVector<double> ticks = plot.yAxis->tickVector();
         ASSERT_FALSE(ticks.isEmpty());

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -105,7 +106,7 @@ TEST_F(RecordsWindowTest, ScannedSerialShowsTheUnitsRunsStepsAndHistory)
     EXPECT_EQ(steps->topLevelItem(0)->child(0)->text(1), QStringLiteral("9A123456"));
     EXPECT_EQ(steps->topLevelItem(2)->text(1), QStringLiteral("失败"));
     EXPECT_EQ(steps->topLevelItem(2)->text(0), QStringLiteral("磁条卡"));
-    EXPECT_EQ(steps->topLevelItem(2)->text(3), QStringLiteral("磁轨 3 未读出"));
+    EXPECT_EQ(steps->topLevelItem(2)->text(5), QStringLiteral("磁轨 3 未读出"));
     EXPECT_EQ(column("runsView", records::RunTableModel::Test), QStringList({"自动测试", "自动测试"}));
     EXPECT_EQ(column("runsView", records::RunTableModel::Reason).value(0),
               QStringLiteral("磁条卡：磁轨 3 未读出"));
@@ -162,7 +163,7 @@ TEST_F(RecordsWindowTest, ChartsShowYieldPerDayAndTheFailingSteps)
     EXPECT_EQ(bars->data()->at(0)->value, 3);
     auto ticker = pareto->xAxis->ticker().dynamicCast<QCPAxisTickerText>();
     ASSERT_TRUE(ticker);
-    EXPECT_EQ(ticker->ticks().value(1), QStringLiteral("磁条卡"));
+    EXPECT_EQ(ticker->ticks().value(1), QStringLiteral("磁条卡\n其他原因")); // no limit failed
     EXPECT_DOUBLE_EQ(pareto->graph(0)->data()->at(0)->value, 100.0);
     EXPECT_FALSE(child<QCustomPlot>("paretoPlot")->toPixmap(400, 300).isNull());
 }
@@ -279,4 +280,66 @@ TEST_F(RecordsWindowTest, RecordedReasonsAreShownInTheWindowsLanguageAndOtherTex
     }
     // What is recorded stays English whatever the window's language.
     EXPECT_EQ(kv3::reason::tracksNotRead(QStringLiteral("2")).english(), QStringLiteral("track 2 not read"));
+}
+
+// A reading that failed its limit is shown in red and in words, with its limit; the
+// Pareto splits the failing steps by the reading that failed; the yield per profile
+// and the readers' reply times per day are charted (demo runs left out).
+TEST_F(RecordsWindowTest, ReadingsWithTheirLimitsAndTheChartsOfLimits)
+{
+    samples::Folder limits;
+    {
+        auto store = samples::open(limits.database());
+        ASSERT_TRUE(store);
+        ASSERT_TRUE(samples::noFault(store->writeRuns(samples::limitRuns())));
+    }
+    open(limits.database());
+    search(QStringLiteral("U2"));
+    EXPECT_EQ(column("runsView", records::RunTableModel::Profile), QStringList({"bench card A"}));
+    QTreeWidget* steps = child<QTreeWidget>("stepsTree");
+    ASSERT_EQ(steps->topLevelItemCount(), 4);
+    QTreeWidgetItem* rfid = steps->topLevelItem(0);
+    EXPECT_EQ(rfid->text(1), QStringLiteral("失败"));
+    EXPECT_EQ(rfid->text(5), QStringLiteral("RFID应答用时 742 ms，上限 300 ms"));
+    QTreeWidgetItem* reply = rfid->child(rfid->childCount() - 1);
+    EXPECT_EQ(QStringList({reply->text(0), reply->text(1), reply->text(2), reply->text(3), reply->text(4)}),
+              QStringList({"应答时间", "742", "ms", "<= 300", "不合格"}));
+    EXPECT_EQ(reply->foreground(4).color(), QColor(Qt::red));
+    EXPECT_TRUE(reply->font(4).bold());
+    // The key passed its limit; the card number was not checked.
+    QTreeWidgetItem* key = steps->topLevelItem(1)->child(0);
+    EXPECT_EQ(key->text(4), QStringLiteral("合格"));
+    EXPECT_NE(key->foreground(4).color(), QColor(Qt::red));
+    EXPECT_EQ(rfid->child(0)->text(4), QStringLiteral("未检查"));
+
+    search(QString());
+    QCustomPlot* pareto = child<QCustomPlot>("paretoPlot");
+    auto* causes = static_cast<QCPBars*>(pareto->plottable(0));
+    ASSERT_EQ(causes->data()->size(), 3);
+    auto ticks = pareto->xAxis->ticker().dynamicCast<QCPAxisTickerText>()->ticks();
+    EXPECT_EQ(ticks.values(), QStringList({"RFID\n应答时间", "磁条卡\n其他原因", "磁条卡\n磁轨2"}));
+    EXPECT_EQ(causes->data()->at(0)->value, 2);
+
+    QCustomPlot* profiles = child<QCustomPlot>("profilePlot");
+    auto* yield = static_cast<QCPBars*>(profiles->plottable(0));
+    ASSERT_EQ(yield->data()->size(), 3);
+    EXPECT_DOUBLE_EQ(yield->data()->at(1)->value, 25.0);
+    EXPECT_EQ(profiles->xAxis->ticker().dynamicCast<QCPAxisTickerText>()->ticks().values(),
+              QStringList({"无测试配置\n1/1", "bench card A\n1/4", "bench card B\n0/1"}));
+
+    // Per reader a median and a 95th percentile line: 14 Dec's RFID replies 12.5, 12.5,
+    // 100 and 742 ms (the demo run's 900 left out), 15 Dec's 200 and 400.
+    QCustomPlot* replies = child<QCustomPlot>("replyPlot");
+    QMap<QString, QList<double>> lines;
+    for (int i = 0; i < replies->graphCount(); ++i) {
+        QCPGraph* graph = replies->graph(i);
+        for (auto it = graph->data()->constBegin(); it != graph->data()->constEnd(); ++it)
+            lines[graph->name()] += it->value;
+    }
+    EXPECT_EQ(lines.keys(),
+              QStringList({"RFID 中位数", "RFID 第 95 百分位", "磁条卡 中位数", "磁条卡 第 95 百分位"}));
+    EXPECT_EQ(lines.value("RFID 中位数"), QList<double>({56.25, 300}));
+    EXPECT_DOUBLE_EQ(lines.value("RFID 第 95 百分位").value(0), 645.7);
+    EXPECT_EQ(lines.value("磁条卡 中位数"), QList<double>({80}));
+    EXPECT_GE(replies->yAxis->range().upper, 645.7);
 }

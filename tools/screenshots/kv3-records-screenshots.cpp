@@ -12,6 +12,7 @@
 #include "recording/ResultRecords.h"
 #include "records/RecordSettings.h"
 #include "records/RecordStore.h"
+#include "records/StepNames.h"
 #include "recordsview/RecordsWindow.h"
 #include "translations/Translation.h"
 
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QSet>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -37,9 +39,27 @@ void settle()
     loop.exec();
 }
 
+// The test profile in force from the eighth day on (before it, none was).
+const QString kProfile = QStringLiteral("line1-cards-A");
+constexpr int kProfileFrom = 7;
+
+// Marks the step's measurement with its limit and verdict.
+void judge(TestStep& step, const QString& key, const QString& limit, bool passed)
+{
+    for (Measurement& m : step.measurements) {
+        if (measurementKey(m) == key) {
+            m.limit = limit;
+            m.verdict = passed ? LimitVerdict::Pass : LimitVerdict::Fail;
+        }
+    }
+}
+
 // Twenty units a day for three weeks on two stations: most pass at once, some fail a
 // reader and pass on a retest. One day has no units, and on one every unit fails its
 // first run (a 0 % day); a few demo runs on the simulated terminal end the last day.
+// From the eighth day a profile checks the readings: now and then an RFID reply comes
+// too late or a track is read short, and station 2's RFID reader slows down in the
+// last week.
 QList<TestRun> madeUpRuns()
 {
     QList<TestRun> runs;
@@ -52,7 +72,9 @@ QList<TestRun> madeUpRuns()
         for (int i = 0; i < units; ++i, ++unit) {
             // A made-up spread of faults: card readers most, then RFID, then iButton.
             const int fault = day == kNonePassed ? i : (unit * 7 + day * 3) % 23;
-            for (int attempt = 0; attempt < (fault < 4 ? 2 : 1); ++attempt) {
+            const bool checked = day >= kProfileFrom;
+            const bool retested = fault < 4 || (checked && fault < 6);
+            for (int attempt = 0; attempt < (retested ? 2 : 1); ++attempt) {
                 const QDateTime start = first.addDays(day).addSecs(i * 1500 + attempt * 600);
                 RfidResult rfid;
                 rfid.number = 0x12345678 + unit;
@@ -67,13 +89,21 @@ QList<TestRun> madeUpRuns()
                                QStringLiteral(";6225880%1=2612?").arg(unit),
                                QStringLiteral("+99%1?").arg(unit)};
                 card.replies = 1;
-                const bool failing = attempt == 0 && fault < 4;
+                const bool failing = attempt == 0 && retested;
                 if (failing && fault < 2)
                     card.tracks[2] = kNoResult;
                 else if (failing && fault == 2)
                     rfid.number.reset();
-                else if (failing)
+                else if (failing && fault == 3)
                     key.replies = 0;
+                const QString track2 = card.tracks[1];
+                if (failing && fault == 5)
+                    card.tracks[1].remove(card.tracks[1].size() - 3, 1);
+                double rfidMs = 38 + unit % 20;
+                if (day >= 14 && i % 2 == 1)
+                    rfidMs += (day - 13) * 25 + unit % 40;
+                if (failing && fault == 4)
+                    rfidMs = 342;
 
                 TestRun run;
                 run.id = QUuid::createUuid();
@@ -84,7 +114,25 @@ QList<TestRun> madeUpRuns()
                 run.test = kAutoTest;
                 run.start = start;
                 run.steps = {rfidStep(rfid), ibuttonStep(key), cardStep(card), drawerStep(0)};
-                run.steps[0].measurements += replyTime(38 + unit % 20);
+                run.steps[0].measurements += replyTime(rfidMs);
+                run.steps[1].measurements += replyTime(20 + unit % 7);
+                run.steps[2].measurements += replyTime(95 + unit % 30);
+                if (checked) {
+                    run.profile = kProfile;
+                    judge(run.steps[0], QStringLiteral("reply_ms"), QStringLiteral("<= 300"), rfidMs <= 300);
+                    if (card.trackRead(1))
+                        judge(run.steps[2], QStringLiteral("track2"), track2, card.tracks[1] == track2);
+                    if (rfidMs > 300) {
+                        run.steps[0].outcome = Outcome::Fail;
+                        run.steps[0].reason =
+                            QStringLiteral("RFID reply after %1 ms, limit 300 ms").arg(rfidMs);
+                    }
+                    if (card.trackRead(1) && card.tracks[1] != track2) {
+                        run.steps[2].outcome = Outcome::Fail;
+                        run.steps[2].reason =
+                            QStringLiteral("track 2: expected '%1', read '%2'").arg(track2, card.tracks[1]);
+                    }
+                }
                 qint64 at = 0;
                 QStringList reasons;
                 for (TestStep& step : run.steps) {
@@ -191,9 +239,16 @@ int main(int argc, char** argv)
         return 1;
     }
     const QString database = work.filePath(QStringLiteral("records.sqlite"));
+    const QList<TestRun> runs = madeUpRuns();
+    QString slowUnit;
+    for (const TestRun& run : runs) {
+        if (slowUnit.isEmpty() && run.steps[0].outcome == Outcome::Fail &&
+            run.steps[0].reason.startsWith(u'R'))
+            slowUnit = run.serial;
+    }
     {
         auto store = RecordStore::open(database);
-        const StoreStatus fault = store ? store.value()->writeRuns(madeUpRuns()) : StoreStatus(store.error());
+        const StoreStatus fault = store ? store.value()->writeRuns(runs) : StoreStatus(store.error());
         if (fault) {
             std::fprintf(stderr, "kv3-records-screenshots: %s\n", qPrintable(fault->message));
             return 1;
@@ -223,6 +278,26 @@ int main(int argc, char** argv)
     tabs->setCurrentWidget(window.findChild<QWidget*>(QStringLiteral("paretoTab")));
     settle();
     ok &= save(window, dir, QStringLiteral("records-pareto.png"));
+    tabs->setCurrentWidget(window.findChild<QWidget*>(QStringLiteral("profileTab")));
+    settle();
+    ok &= save(window, dir, QStringLiteral("records-profiles.png"));
+    // Station 2's readers alone: its RFID reader slowing down in the last week.
+    auto* station = window.findChild<QComboBox*>(QStringLiteral("stationCombo"));
+    station->setCurrentIndex(station->findData(QStringLiteral("线体1-工位2")));
+    window.refresh();
+    tabs->setCurrentWidget(window.findChild<QWidget*>(QStringLiteral("replyTab")));
+    settle();
+    ok &= save(window, dir, QStringLiteral("records-reply-times.png"));
+    station->setCurrentIndex(0);
+    // A unit whose RFID reply came too late: the reading in red, its verdict in words.
+    serial->setText(slowUnit);
+    window.refresh();
+    tabs->setCurrentWidget(window.findChild<QWidget*>(QStringLiteral("stepsTab")));
+    if (auto* runs = window.findChild<QTableView*>(QStringLiteral("runsView")))
+        runs->selectRow(1); // the first run, the one that failed
+    settle();
+    ok &= save(window, dir, QStringLiteral("records-limit-fail.png"));
+    serial->clear();
     // The demo runs apart: their mode in the list, and the charts of demo runs only.
     auto* mode = window.findChild<QComboBox*>(QStringLiteral("modeCombo"));
     mode->setCurrentIndex(mode->findData(modeName(RunMode::Demo)));

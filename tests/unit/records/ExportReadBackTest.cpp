@@ -66,6 +66,8 @@ TEST_F(RecordExport, JunitReadsBackThroughJunitparser)
         EXPECT_EQ(properties["version"].toString(), run.version);
         EXPECT_EQ(properties["mode"].toString(), modeName(run.mode));
         EXPECT_EQ(properties["outcome"].toString(), outcomeName(run.outcome));
+        EXPECT_EQ(properties["profile"].toString(),
+                  run.profile.isEmpty() ? QStringLiteral("no profile") : run.profile);
 
         const QJsonArray cases = suite["cases"].toArray();
         // Steps never run and the outcome of a run no step explains come after the steps.
@@ -85,19 +87,42 @@ TEST_F(RecordExport, JunitReadsBackThroughJunitparser)
                 ++failures;
                 ASSERT_EQ(results.size(), 1);
                 EXPECT_EQ(results[0]["type"].toString(), QStringLiteral("Failure"));
-                EXPECT_EQ(results[0]["message"].toString(), step.reason);
-                EXPECT_EQ(results[0]["text"].toString(), step.reason);
+                // The reason first, then each reading that failed its limit.
+                const QString message = results[0]["message"].toString();
+                EXPECT_EQ(results[0]["text"].toString(), message);
+                EXPECT_TRUE(message.startsWith(step.reason)) << message.toStdString();
+                int failedLimits = 0;
+                for (const Measurement& m : step.measurements) {
+                    if (m.verdict != LimitVerdict::Fail)
+                        continue;
+                    ++failedLimits;
+                    EXPECT_TRUE(message.contains(
+                        QStringLiteral("%1 = %2, limit %3").arg(measurementKey(m), m.value, m.limit)))
+                        << message.toStdString();
+                }
+                if (failedLimits == 0) {
+                    EXPECT_EQ(message, step.reason);
+                }
             }
             const QJsonObject measured = testcase["properties"].toObject();
-            EXPECT_EQ(measured.size(), step.measurements.size());
+            qsizetype expectedProperties = 0;
             for (const Measurement& m : step.measurements) {
+                const QString key = measurementKey(m);
                 // XML cannot carry control characters: they alone are replaced.
                 QString expected = m.value;
                 if (m.value == kControl)
                     expected = QStringLiteral("a\uFFFDb\uFFFDc\x7f");
-                EXPECT_EQ(measured[measurementKey(m)].toString(), expected)
-                    << measurementKey(m).toStdString();
+                EXPECT_EQ(measured[key].toString(), expected) << key.toStdString();
+                ++expectedProperties;
+                if (m.verdict == LimitVerdict::Unchecked) {
+                    EXPECT_FALSE(measured.contains(key + QStringLiteral(".verdict")));
+                    continue;
+                }
+                expectedProperties += 2;
+                EXPECT_EQ(measured[key + QStringLiteral(".limit")].toString(), m.limit);
+                EXPECT_EQ(measured[key + QStringLiteral(".verdict")].toString(), verdictName(m.verdict));
             }
+            EXPECT_EQ(measured.size(), expectedProperties);
         }
         EXPECT_EQ(suite["failures"].toInt(), failures);
     }
@@ -109,12 +134,12 @@ TEST_F(RecordExport, CsvReadsBackThroughPythonsCsvModule)
     EXPECT_TRUE(csv["bom"].toBool());
     const QJsonArray rows = csv["rows"].toArray();
     const QJsonArray header = rows.first().toArray();
-    auto column = [&](const char* name) {
+    auto column = [&](const QByteArray& name) {
         for (int i = 0; i < header.size(); ++i) {
-            if (header[i].toString() == QLatin1StringView(name))
+            if (header[i].toString() == QString::fromUtf8(name))
                 return i;
         }
-        ADD_FAILURE() << "no column " << name;
+        ADD_FAILURE() << "no column " << name.constData();
         return 0;
     };
     int row = 1;
@@ -132,6 +157,7 @@ TEST_F(RecordExport, CsvReadsBackThroughPythonsCsvModule)
             EXPECT_EQ(fields[column("start")].toString(), isoWithOffset(run.start));
             EXPECT_EQ(fields[column("outcome")].toString(), outcomeName(run.outcome));
             EXPECT_EQ(fields[column("reason")].toString(), run.reason);
+            EXPECT_EQ(fields[column("profile")].toString(), run.profile);
             if (run.steps.isEmpty()) {
                 EXPECT_EQ(fields[column("step")].toString(), QString());
                 continue;
@@ -143,6 +169,12 @@ TEST_F(RecordExport, CsvReadsBackThroughPythonsCsvModule)
             for (const Measurement& m : step.measurements) {
                 const QByteArray key = measurementKey(m).toUtf8();
                 EXPECT_EQ(fields[column(key.constData())].toString(), m.value) << key.constData();
+                // The limit and the verdict beside each reading a profile may check.
+                if (!checkableMeasurementKeys().contains(measurementKey(m)))
+                    continue;
+                EXPECT_EQ(fields[column(key + "_limit")].toString(), m.limit) << key.constData();
+                EXPECT_EQ(fields[column(key + "_verdict")].toString(), verdictName(m.verdict))
+                    << key.constData();
             }
         }
     }

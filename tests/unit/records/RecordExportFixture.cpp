@@ -39,6 +39,18 @@ void RecordExport::SetUp()
     deviceTexts.steps[2].measurements[1].value = kControl;
     deviceTexts.steps[2].measurements[2].value = kLong;
     runs.append(deviceTexts);
+    // Readings that failed the profile's limits: a slow reply, and a track read short
+    // (with a quote and a comma in the limit, as a pattern may have).
+    // (Track 3 as it starts on a card: "+99?" would reach the CSV as text, "'+99?".)
+    TestRun slow = samples::rfidReplyAfter(QStringLiteral("SN-slow"), start.addSecs(20), 742);
+    slow.steps[2].measurements[2].value = QStringLiteral(";99?");
+    runs.append(slow);
+    TestRun shortTrack = samples::autoRun(QStringLiteral("SN-track"), start.addSecs(40));
+    shortTrack.steps[2].measurements[1].value = QStringLiteral(";1234=567?");
+    shortTrack.steps[2].measurements[2].value = QStringLiteral(";99?");
+    runs.append(samples::failingLimit(shortTrack, QStringLiteral("card"), QStringLiteral("track2"),
+                                      QStringLiteral(";1234=5678?"),
+                                      QStringLiteral("track 2: expected ';1234=5678?', read ';1234=567?'")));
     TestRun notReady = samples::singleRun(QStringLiteral("SN-none"), QStringLiteral("drawer"),
                                           start.addSecs(60), Outcome::NotReady);
     notReady.steps.clear();

@@ -37,17 +37,29 @@ TEST_F(RecordExport, JsonLinesHoldOneRunEachWithTheStationRunnersKeys)
         EXPECT_EQ(line["operator"].toString(), run.operatorName);
         EXPECT_EQ(line["station"].toString(), run.station);
         EXPECT_EQ(line["outcome"].toString(), outcomeName(run.outcome));
+        // No profile is null, not a profile named "".
+        EXPECT_EQ(line["profile"],
+                  run.profile.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(run.profile));
         const QJsonArray steps = line["steps"].toArray();
         ASSERT_EQ(steps.size(), run.steps.size());
         for (int s = 0; s < run.steps.size(); ++s) {
             const QJsonObject measured = steps[s]["measurements"].toObject();
+            const QJsonObject limits = steps[s]["limits"].toObject();
+            qsizetype checked = 0;
             for (const Measurement& m : run.steps[s].measurements) {
                 const QJsonValue value = measured[measurementKey(m)];
                 if (m.number)
                     EXPECT_EQ(value.toDouble(), *m.number);
                 else
                     EXPECT_EQ(value.toString(), m.value);
+                if (m.verdict == LimitVerdict::Unchecked)
+                    continue;
+                ++checked;
+                const QJsonObject limit = limits[measurementKey(m)].toObject();
+                EXPECT_EQ(limit["limit"].toString(), m.limit);
+                EXPECT_EQ(limit["verdict"].toString(), verdictName(m.verdict));
             }
+            EXPECT_EQ(limits.size(), checked) << "only checked measurements have a limit";
         }
     }
 }

@@ -203,3 +203,65 @@ TEST(RecordQueriesByMode, DemoRunsAreListedButCountedOnlyWhenAskedFor)
     EXPECT_EQ(firstPassYield(*store, demos).value(), QList<DayYield>({{day, 2, 0}}));
     EXPECT_EQ(failingSteps(*store, demos).value(), QList<StepFailures>({{"card", 1}, {"rfid", 1}}));
 }
+
+// What the records make of limits: the failing steps split by the reading that failed,
+// the yield per profile, and the reply times per reader and day (demo runs left out).
+TEST(LimitQueries, FailuresByMeasurementYieldPerProfileAndReplyTimes)
+{
+    samples::Folder folder;
+    auto store = samples::open(folder.database());
+    ASSERT_TRUE(store);
+    ASSERT_TRUE(samples::noFault(store->writeRuns(samples::limitRuns())));
+
+    EXPECT_EQ(failingMeasurements(*store, {}).value(),
+              QList<MeasurementFailures>({{"rfid", "reply_ms", 2}, {"card", "", 1}, {"card", "track2", 1}}));
+    EXPECT_EQ(yieldPerProfile(*store, {}).value(),
+              QList<ProfileYield>({{"", 1, 1}, {"bench card A", 4, 1}, {"bench card B", 1, 0}}));
+
+    const auto times = replyTimes(*store, {});
+    ASSERT_TRUE(times.ok()) << times.error().message.toStdString();
+    // 14 Dec's RFID: 12.5, 12.5, 100, 742; 15 Dec's: 200, 400.
+    const QList<ReplyTimes> expected{
+        {"card", QDate(2026, 12, 14), 1, 80, 80},
+        {"rfid", QDate(2026, 12, 14), 4, 56.25, 100 + 0.85 * 642},
+        {"rfid", QDate(2026, 12, 15), 2, 300, 390},
+    };
+    ASSERT_EQ(times->size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(times.value()[i].reader, expected[i].reader);
+        EXPECT_EQ(times.value()[i].day, expected[i].day);
+        EXPECT_EQ(times.value()[i].replies, expected[i].replies);
+        EXPECT_DOUBLE_EQ(times.value()[i].medianMs, expected[i].medianMs);
+        EXPECT_DOUBLE_EQ(times.value()[i].p95Ms, expected[i].p95Ms);
+    }
+
+    // The filter's dates and mode hold for all three: the demo run alone.
+    RunFilter demo;
+    demo.mode = modeName(RunMode::Demo);
+    EXPECT_EQ(failingMeasurements(*store, demo).value(),
+              QList<MeasurementFailures>({{"rfid", "reply_ms", 1}}));
+    EXPECT_EQ(yieldPerProfile(*store, demo).value(), QList<ProfileYield>({{"bench card A", 1, 0}}));
+    RunFilter day;
+    day.since = day.until = QDate(2026, 12, 15);
+    EXPECT_EQ(replyTimes(*store, day)->size(), 1);
+    EXPECT_EQ(failingMeasurements(*store, day).value(),
+              QList<MeasurementFailures>({{"rfid", "reply_ms", 1}}));
+}
+
+TEST(LimitQueries, PercentilesInterpolateAsPercentileCont)
+{
+    const struct
+    {
+        QList<double> values;
+        double fraction;
+        double expected;
+    } cases[]{
+        {{}, 0.5, 0},        {{7}, 0.95, 7},         {{1, 2}, 0.5, 1.5},
+        {{1, 2, 3}, 0.5, 2}, {{10, 20}, 0.95, 19.5}, {{0, 100, 200, 300, 400}, 0.95, 380},
+        {{5, 6, 9}, 1.0, 9}, {{5, 6, 9}, 0.0, 5},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(percentileOf(c.values, c.fraction), c.expected)
+            << c.values.size() << " " << c.fraction;
+}

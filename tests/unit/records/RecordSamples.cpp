@@ -1,6 +1,7 @@
 #include "RecordSamples.h"
 
 #include "recording/ResultRecords.h"
+#include "records/StepNames.h"
 
 #include <gtest/gtest.h>
 
@@ -88,6 +89,70 @@ kv3::TestRun singleRun(const QString& serial, const QString& test, const QDateTi
         step.reason = run.reason = QStringLiteral("no reply");
     run.steps = {step};
     return run;
+}
+
+kv3::TestRun failingLimit(kv3::TestRun run, const QString& step, const QString& key, const QString& limit,
+                          const QString& reason)
+{
+    for (kv3::TestStep& s : run.steps) {
+        if (s.name != step)
+            continue;
+        for (kv3::Measurement& m : s.measurements) {
+            if (kv3::measurementKey(m) == key) {
+                m.limit = limit;
+                m.verdict = kv3::LimitVerdict::Fail;
+            }
+        }
+        s.outcome = kv3::Outcome::Fail;
+        s.reason = reason;
+    }
+    run.outcome = kv3::Outcome::Fail;
+    run.reason = step + QStringLiteral(": ") + reason;
+    return run;
+}
+
+kv3::TestRun rfidReplyAfter(const QString& serial, const QDateTime& start, double replyMs)
+{
+    kv3::TestRun run = autoRun(serial, start);
+    kv3::Measurement& reply = run.steps[0].measurements.back();
+    reply = kv3::replyTime(replyMs);
+    reply.limit = QStringLiteral("<= 300");
+    reply.verdict = kv3::LimitVerdict::Pass;
+    if (replyMs <= 300)
+        return run;
+    return failingLimit(run, kv3::step::kRfid, QStringLiteral("reply_ms"), reply.limit,
+                        QStringLiteral("RFID reply after %1 ms, limit 300 ms").arg(replyMs));
+}
+
+QList<kv3::TestRun> limitRuns()
+{
+    QList<kv3::TestRun> runs;
+    runs += rfidReplyAfter(QStringLiteral("U1"), at(QStringLiteral("2026-12-14T09:00:00")), 100);
+    runs += rfidReplyAfter(QStringLiteral("U2"), at(QStringLiteral("2026-12-14T09:10:00")), 742);
+    kv3::TestRun wrongTrack = autoRun(QStringLiteral("U3"), at(QStringLiteral("2026-12-14T09:20:00")));
+    wrongTrack.steps[2].measurements[1].value = QStringLiteral(";1234=567?");
+    wrongTrack.steps[2].measurements += kv3::replyTime(80);
+    runs +=
+        failingLimit(wrongTrack, kv3::step::kCard, QStringLiteral("track2"), QStringLiteral(";1234=5678?"),
+                     QStringLiteral("track 2: expected ';1234=5678?', read ';1234=567?'"));
+    runs += autoRun(QStringLiteral("U4"), at(QStringLiteral("2026-12-14T09:30:00")), kv3::Outcome::Fail);
+    kv3::TestRun unchecked =
+        rfidReplyAfter(QStringLiteral("U5"), at(QStringLiteral("2026-12-15T09:00:00")), 200);
+    unchecked.profile.clear();
+    for (kv3::TestStep& step : unchecked.steps) {
+        for (kv3::Measurement& m : step.measurements) {
+            m.limit.clear();
+            m.verdict = kv3::LimitVerdict::Unchecked;
+        }
+    }
+    runs += unchecked;
+    kv3::TestRun other = rfidReplyAfter(QStringLiteral("U6"), at(QStringLiteral("2026-12-15T09:10:00")), 400);
+    other.profile = QStringLiteral("bench card B");
+    runs += other;
+    kv3::TestRun demo = rfidReplyAfter(QStringLiteral("U7"), at(QStringLiteral("2026-12-14T09:40:00")), 900);
+    demo.mode = kv3::RunMode::Demo;
+    runs += demo;
+    return runs;
 }
 
 ::testing::AssertionResult noFault(const kv3::StoreStatus& status)

@@ -28,6 +28,23 @@ kv3::TestRun autoRun(const QString& serial, const QDateTime& start,
 kv3::TestRun singleRun(const QString& serial, const QString& test, const QDateTime& start,
                        kv3::Outcome outcome);
 
+// The run with the step's measurement (by its key, measurementKey()) failing the
+// limit: the step and the run fail with the reason given.
+kv3::TestRun failingLimit(kv3::TestRun run, const QString& step, const QString& key, const QString& limit,
+                          const QString& reason);
+// A passing automatic run whose RFID reply took replyMs against a limit of 300 ms: a
+// failing run when it took longer.
+kv3::TestRun rfidReplyAfter(const QString& serial, const QDateTime& start, double replyMs);
+
+// Production runs judged by profiles, on two days (+08:00), one unit each:
+// 14 Dec: U1 RFID in 100 ms; U2 RFID in 742 ms (fails its 300 ms limit); U3 track 2
+//         read wrong (and its card reader replied in 80 ms); U4 track 3 not read (no
+//         limit failed) -- all four under "bench card A", each RFID else in 12.5 ms.
+// 15 Dec: U5 RFID in 200 ms with no profile in force; U6 RFID in 400 ms under
+//         "bench card B".
+// And a demo run on the 14th, RFID in 900 ms (failing), that counts nowhere.
+QList<kv3::TestRun> limitRuns();
+
 // A folder of the test's own with a database path in it.
 struct Folder
 {

@@ -1,13 +1,13 @@
-#include "StationYieldChart.h"
+#include "YieldBarChart.h"
 
 #include <QCoreApplication>
 #include <qcustomplot.h>
 
 namespace records {
 
-StationYieldChart::StationYieldChart(QCustomPlot& plot) : m_plot(plot)
+YieldBarChart::YieldBarChart(QCustomPlot& plot, const QString& groupLabel) : m_plot(plot)
 {
-    m_plot.xAxis->setLabel(QCoreApplication::translate("records", "工位"));
+    m_plot.xAxis->setLabel(groupLabel);
     m_plot.yAxis->setLabel(QCoreApplication::translate("records", "直通率 (%)"));
     m_plot.yAxis->setRange(0, 105);
     auto* bars = new QCPBars(m_plot.xAxis, m_plot.yAxis);
@@ -17,22 +17,22 @@ StationYieldChart::StationYieldChart(QCustomPlot& plot) : m_plot(plot)
     bars->setPen(Qt::NoPen);
 }
 
-void StationYieldChart::show(const QList<kv3::StationYield>& stations)
+void YieldBarChart::show(const QList<YieldBar>& groups)
 {
     auto* bars = static_cast<QCPBars*>(m_plot.plottable(0));
     auto ticker = QSharedPointer<QCPAxisTickerText>::create();
     QVector<double> keys, values;
-    for (qsizetype i = 0; i < stations.size(); ++i) {
-        const kv3::StationYield& station = stations[i];
+    for (qsizetype i = 0; i < groups.size(); ++i) {
+        const YieldBar& group = groups[i];
         keys.append(double(i + 1));
-        values.append(station.yield() * 100.0);
+        values.append(group.units > 0 ? 100.0 * group.passedFirstTime / group.units : 0.0);
         ticker->addTick(
             double(i + 1),
-            QStringLiteral("%1\n%2/%3").arg(station.station).arg(station.passedFirstTime).arg(station.units));
+            QStringLiteral("%1\n%2/%3").arg(group.name).arg(group.passedFirstTime).arg(group.units));
     }
     m_plot.xAxis->setTicker(ticker);
     bars->setData(keys, values, true);
-    m_plot.xAxis->setRange(0, double(std::max<qsizetype>(stations.size(), 1)) + 1);
+    m_plot.xAxis->setRange(0, double(std::max<qsizetype>(groups.size(), 1)) + 1);
     m_plot.replot();
 }
 
