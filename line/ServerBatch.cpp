@@ -2,8 +2,6 @@
 
 #include "LineConnection.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 #include <cmath>
 
 namespace kv3 {
@@ -95,7 +93,7 @@ const QString kInsertRuns = QStringLiteral(
     " SELECT id, serial, operator, station, version, mode, test,"
     "  timestamptz 'epoch' + start_ms * interval '1 millisecond', utc_offset_s, duration_ms, outcome, reason,"
     "  profile"
-    " FROM json_to_recordset(CAST(? AS json)) AS r(id uuid, serial text, operator text, station text,"
+    " FROM json_to_recordset(CAST(%1 AS json)) AS r(id uuid, serial text, operator text, station text,"
     "  version text, mode text, test text, start_ms bigint, utc_offset_s integer, duration_ms bigint,"
     "  outcome text, reason text, profile text)"
     " ON CONFLICT DO NOTHING");
@@ -103,13 +101,13 @@ const QString kInsertSteps = QStringLiteral(
     "INSERT INTO steps (run_id, position, name, start_time, duration_ms, outcome, reason)"
     " SELECT run_id, position, name, timestamptz 'epoch' + start_ms * interval '1 millisecond',"
     "  duration_ms, outcome, reason"
-    " FROM json_to_recordset(CAST(? AS json)) AS s(run_id uuid, position integer, name text,"
+    " FROM json_to_recordset(CAST(%1 AS json)) AS s(run_id uuid, position integer, name text,"
     "  start_ms bigint, duration_ms bigint, outcome text, reason text)"
     " ON CONFLICT DO NOTHING");
 const QString kInsertMeasurements = QStringLiteral(
     "INSERT INTO measurements (run_id, step, position, name, value, number, unit, limit_value, verdict)"
     " SELECT run_id, step, position, name, value, number, unit, limit_value, verdict"
-    " FROM json_to_recordset(CAST(? AS json)) AS m(run_id uuid, step integer, position integer,"
+    " FROM json_to_recordset(CAST(%1 AS json)) AS m(run_id uuid, step integer, position integer,"
     "  name text, value text, number double precision, unit text, limit_value text, verdict text)"
     " ON CONFLICT DO NOTHING");
 
@@ -175,17 +173,13 @@ StoreStatus sendBatch(LineConnection& server, const ServerBatch& batch)
         {&kInsertRuns, &batch.runs},
         {&kInsertSteps, &batch.steps},
         {&kInsertMeasurements, &batch.measurements}};
+    // Each statement with its rows as a literal, not prepared: one round trip each, and
+    // nothing left on the server to free when the connection is cut in the middle (Qt
+    // warned on the console then, "Unable to free statement").
     for (const auto& [sql, rows] : statements) {
         if (rows->isEmpty())
             continue;
-        QSqlQuery insert = server.query();
-        if (StoreStatus error = server.prepare(insert, *sql, doing)) {
-            server.exec(QStringLiteral("ROLLBACK"), doing);
-            return error;
-        }
-        insert.addBindValue(*rows);
-        if (!insert.exec()) {
-            StoreError error = server.fault(insert.lastError(), doing);
+        if (StoreStatus error = server.exec(sql->arg(server.literal(*rows)), doing)) {
             server.exec(QStringLiteral("ROLLBACK"), doing);
             return error;
         }

@@ -473,4 +473,28 @@ TEST(LineServer, AConnectionTheServerEndedIsSaidOnceInTheToolsWords)
         << again.error().message.toStdString();
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
     EXPECT_EQ(backlogSize(*local.store).value(), 2);
+
+    // Ended in the middle of a batch, by a trigger of the server's on the last table.
+    ASSERT_FALSE(db.admin().exec(
+        QStringLiteral("CREATE FUNCTION cut() RETURNS trigger LANGUAGE plpgsql AS"
+                       " $$ BEGIN PERFORM pg_terminate_backend(pg_backend_pid()); RETURN NEW; END $$"),
+        QStringLiteral("cut")));
+    ASSERT_FALSE(db.admin().exec(
+        QStringLiteral(
+            "CREATE TRIGGER cut BEFORE INSERT ON measurements FOR EACH STATEMENT EXECUTE FUNCTION cut()"),
+        QStringLiteral("cut")));
+    auto cut = connectOrFail(db.stationUri(QStringLiteral("st-1")));
+    ASSERT_TRUE(cut);
+    g_qtMessages = &messages;
+    qInstallMessageHandler(keepQtMessage);
+    const auto midway = forwardBatch(*local.store, *cut, 10);
+    cut.reset();
+    qInstallMessageHandler(previous);
+    g_qtMessages = nullptr;
+    ASSERT_FALSE(midway.ok());
+    EXPECT_TRUE(midway.error().message.contains(QStringLiteral("the connection was lost")))
+        << midway.error().message.toStdString();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM runs")).toInt(), 0);
+    EXPECT_EQ(backlogSize(*local.store).value(), 2);
 }
