@@ -83,8 +83,10 @@ QLineEdit* serialField(const TKV3& window)
 
 kv3::RecordSetup GuiTest::recordSetup(const QString& serialPattern) const
 {
-    return {{QStringLiteral("bench-1"), QStringLiteral("王工"), databasePath(), serialPattern},
-            kv3::RunMode::Demo};
+    kv3::RecordSetup setup{{QStringLiteral("bench-1"), QStringLiteral("王工"), databasePath(), serialPattern},
+                           kv3::RunMode::Demo};
+    setup.settings.serialRequired = !serialPattern.isEmpty(); // as recordSettings() makes it
+    return setup;
 }
 
 QList<kv3::TestRun> GuiTest::recordedRuns(const TKV3& window, const QString& path) const
