@@ -8,160 +8,193 @@ namespace kv3 {
 
 namespace {
 
-// The rows of one table as a JSON array, written straight into the text the driver
-// sends: building a QJsonObject per row and then the document took a third of a
-// batch's time.
-class JsonRows
+struct Column
+{
+    const char* name;
+    const char* type;
+};
+
+// A table's rows as one array literal per column, for unnest(): the server reads a
+// typed array faster than JSON (no key per value), and the batch is half as long as
+// JSON with its keys. Written straight into the text the driver sends: building a
+// QJsonObject per row and then the document took a third of a batch's time.
+class ArrayColumns
 {
 public:
-    void beginRow()
-    {
-        m_text += m_text.isEmpty() ? QLatin1String("[{") : QLatin1String(",{");
-        m_first = true;
-    }
-    void endRow() { m_text += u'}'; }
+    explicit ArrayColumns(int columns) : m_columns(columns, QStringLiteral("{")) {}
 
-    void text(QLatin1StringView key, const QString& value)
+    void text(int column, const QString& value)
     {
-        name(key);
-        m_text += u'"';
+        QString& out = next(column);
+        out += u'"';
         for (const QChar c : value) {
-            switch (c.unicode()) {
-            case u'"':
-                m_text += QLatin1String("\\\"");
-                break;
-            case u'\\':
-                m_text += QLatin1String("\\\\");
-                break;
+            if (c == u'"' || c == u'\\')
+                out += u'\\';
             // The server's text cannot hold U+0000 (a device's reply may): it goes as
             // U+FFFD, as in the XML export.
-            case 0:
-                m_text += QChar(0xFFFD);
-                break;
-            default:
-                if (c.unicode() < 0x20)
-                    m_text += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QChar(u'0'));
-                else
-                    m_text += c;
-            }
+            out += c.unicode() == 0 ? QChar(0xFFFD) : c;
         }
-        m_text += u'"';
+        out += u'"';
     }
-    void number(QLatin1StringView key, qint64 value)
+    void number(int column, qint64 value) { next(column) += QString::number(value); }
+    // A reading that is no finite number keeps its text and no number.
+    void number(int column, const std::optional<double>& value)
     {
-        name(key);
-        m_text += QString::number(value);
-    }
-    // JSON has no NaN or infinity: such a reading keeps its text and no number.
-    void number(QLatin1StringView key, const std::optional<double>& value)
-    {
-        name(key);
         if (value && std::isfinite(*value))
-            m_text += QString::number(*value, 'g', QLocale::FloatingPointShortest);
+            next(column) += QString::number(*value, 'g', QLocale::FloatingPointShortest);
         else
-            m_text += QLatin1String("null");
+            next(column) += QLatin1String("NULL");
     }
 
-    QString take()
+    bool isEmpty() const { return m_columns.front().size() == 1; }
+    QStringList take()
     {
-        if (!m_text.isEmpty())
-            m_text += u']';
-        return std::move(m_text);
+        for (QString& column : m_columns)
+            column += u'}';
+        return std::move(m_columns);
     }
 
 private:
-    void name(QLatin1StringView key)
+    QString& next(int column)
     {
-        if (!m_first)
-            m_text += u',';
-        m_first = false;
-        m_text += u'"';
-        m_text += key;
-        m_text += QLatin1String("\":");
+        QString& out = m_columns[column];
+        if (out.size() > 1)
+            out += u',';
+        return out;
     }
 
-    QString m_text;
-    bool m_first = true;
+    QStringList m_columns;
 };
 
-using L = QLatin1StringView;
+// INSERT … SELECT select FROM unnest(CAST('{…}' AS type[]), …) AS alias(names); ON
+// CONFLICT DO NOTHING needs only the right to insert, and keeps what the server has.
+struct Table
+{
+    const char* insert; // "INSERT INTO table (columns) SELECT expressions"
+    const char* alias;
+    std::initializer_list<Column> columns;
+};
 
-// ON CONFLICT DO NOTHING needs only the right to insert, and keeps what the server has.
-const QString kInsertRuns = QStringLiteral(
+const Table kRuns{
     "INSERT INTO runs (id, serial, operator, station, version, mode, test, start_time, utc_offset_s,"
     " duration_ms, outcome, reason, profile)"
     " SELECT id, serial, operator, station, version, mode, test,"
     "  timestamptz 'epoch' + start_ms * interval '1 millisecond', utc_offset_s, duration_ms, outcome, reason,"
-    "  profile"
-    " FROM json_to_recordset(CAST(%1 AS json)) AS r(id uuid, serial text, operator text, station text,"
-    "  version text, mode text, test text, start_ms bigint, utc_offset_s integer, duration_ms bigint,"
-    "  outcome text, reason text, profile text)"
-    " ON CONFLICT DO NOTHING");
-const QString kInsertSteps = QStringLiteral(
+    "  profile",
+    "r",
+    {{"id", "uuid"},
+     {"serial", "text"},
+     {"operator", "text"},
+     {"station", "text"},
+     {"version", "text"},
+     {"mode", "text"},
+     {"test", "text"},
+     {"start_ms", "bigint"},
+     {"utc_offset_s", "integer"},
+     {"duration_ms", "bigint"},
+     {"outcome", "text"},
+     {"reason", "text"},
+     {"profile", "text"}}};
+const Table kSteps{
     "INSERT INTO steps (run_id, position, name, start_time, duration_ms, outcome, reason)"
     " SELECT run_id, position, name, timestamptz 'epoch' + start_ms * interval '1 millisecond',"
-    "  duration_ms, outcome, reason"
-    " FROM json_to_recordset(CAST(%1 AS json)) AS s(run_id uuid, position integer, name text,"
-    "  start_ms bigint, duration_ms bigint, outcome text, reason text)"
-    " ON CONFLICT DO NOTHING");
-const QString kInsertMeasurements = QStringLiteral(
+    "  duration_ms, outcome, reason",
+    "s",
+    {{"run_id", "uuid"},
+     {"position", "integer"},
+     {"name", "text"},
+     {"start_ms", "bigint"},
+     {"duration_ms", "bigint"},
+     {"outcome", "text"},
+     {"reason", "text"}}};
+const Table kMeasurements{
     "INSERT INTO measurements (run_id, step, position, name, value, number, unit, limit_value, verdict)"
-    " SELECT run_id, step, position, name, value, number, unit, limit_value, verdict"
-    " FROM json_to_recordset(CAST(%1 AS json)) AS m(run_id uuid, step integer, position integer,"
-    "  name text, value text, number double precision, unit text, limit_value text, verdict text)"
-    " ON CONFLICT DO NOTHING");
+    " SELECT run_id, step, position, name, value, number, unit, limit_value, verdict",
+    "m",
+    {{"run_id", "uuid"},
+     {"step", "integer"},
+     {"position", "integer"},
+     {"name", "text"},
+     {"value", "text"},
+     {"number", "double precision"},
+     {"unit", "text"},
+     {"limit_value", "text"},
+     {"verdict", "text"}}};
+
+// The statement with the rows as literals, not prepared: one round trip, and nothing
+// left on the server to free when the connection is cut in the middle (Qt warned on
+// the console then, "Unable to free statement").
+QString statement(const LineConnection& server, const Table& table, const QStringList& arrays)
+{
+    QString sql = QLatin1String(table.insert) + QLatin1String(" FROM unnest(");
+    QString names;
+    qsizetype i = 0;
+    for (const Column& column : table.columns) {
+        if (i > 0) {
+            sql += u',';
+            names += u',';
+        }
+        sql += QLatin1String("CAST(") + server.literal(arrays[i++]) + QLatin1String(" AS ") +
+               QLatin1String(column.type) + QLatin1String("[])");
+        names += QLatin1String(column.name);
+    }
+    return sql + QLatin1String(") AS ") + QLatin1String(table.alias) + u'(' + names +
+           QLatin1String(") ON CONFLICT DO NOTHING");
+}
 
 } // namespace
 
 ServerBatch serverBatch(const QList<TestRun>& runs)
 {
-    JsonRows runRows, stepRows, measurementRows;
+    ArrayColumns runRows(int(kRuns.columns.size()));
+    ArrayColumns stepRows(int(kSteps.columns.size()));
+    ArrayColumns measurementRows(int(kMeasurements.columns.size()));
     for (const TestRun& run : runs) {
         const QString id = run.id.toString(QUuid::WithoutBraces);
-        runRows.beginRow();
-        runRows.text(L("id"), id);
-        runRows.text(L("serial"), run.serial);
-        runRows.text(L("operator"), run.operatorName);
-        runRows.text(L("station"), run.station);
-        runRows.text(L("version"), run.version);
-        runRows.text(L("mode"), modeName(run.mode));
-        runRows.text(L("test"), run.test);
-        runRows.number(L("start_ms"), run.start.toMSecsSinceEpoch());
-        runRows.number(L("utc_offset_s"), run.start.offsetFromUtc());
-        runRows.number(L("duration_ms"), run.durationMs);
-        runRows.text(L("outcome"), outcomeName(run.outcome));
-        runRows.text(L("reason"), run.reason);
-        runRows.text(L("profile"), run.profile);
-        runRows.endRow();
+        runRows.text(0, id);
+        runRows.text(1, run.serial);
+        runRows.text(2, run.operatorName);
+        runRows.text(3, run.station);
+        runRows.text(4, run.version);
+        runRows.text(5, modeName(run.mode));
+        runRows.text(6, run.test);
+        runRows.number(7, run.start.toMSecsSinceEpoch());
+        runRows.number(8, run.start.offsetFromUtc());
+        runRows.number(9, run.durationMs);
+        runRows.text(10, outcomeName(run.outcome));
+        runRows.text(11, run.reason);
+        runRows.text(12, run.profile);
         for (int s = 0; s < run.steps.size(); ++s) {
             const TestStep& step = run.steps[s];
-            stepRows.beginRow();
-            stepRows.text(L("run_id"), id);
-            stepRows.number(L("position"), s);
-            stepRows.text(L("name"), step.name);
-            stepRows.number(L("start_ms"),
-                            (step.start.isValid() ? step.start : run.start).toMSecsSinceEpoch());
-            stepRows.number(L("duration_ms"), step.durationMs);
-            stepRows.text(L("outcome"), outcomeName(step.outcome));
-            stepRows.text(L("reason"), step.reason);
-            stepRows.endRow();
+            stepRows.text(0, id);
+            stepRows.number(1, s);
+            stepRows.text(2, step.name);
+            stepRows.number(3, (step.start.isValid() ? step.start : run.start).toMSecsSinceEpoch());
+            stepRows.number(4, step.durationMs);
+            stepRows.text(5, outcomeName(step.outcome));
+            stepRows.text(6, step.reason);
             for (int m = 0; m < step.measurements.size(); ++m) {
                 const Measurement& measurement = step.measurements[m];
-                measurementRows.beginRow();
-                measurementRows.text(L("run_id"), id);
-                measurementRows.number(L("step"), s);
-                measurementRows.number(L("position"), m);
-                measurementRows.text(L("name"), measurement.name);
-                measurementRows.text(L("value"), measurement.value);
-                measurementRows.number(L("number"), measurement.number);
-                measurementRows.text(L("unit"), measurement.unit);
-                measurementRows.text(L("limit_value"), measurement.limit);
-                measurementRows.text(L("verdict"), verdictName(measurement.verdict));
-                measurementRows.endRow();
+                measurementRows.text(0, id);
+                measurementRows.number(1, s);
+                measurementRows.number(2, m);
+                measurementRows.text(3, measurement.name);
+                measurementRows.text(4, measurement.value);
+                measurementRows.number(5, measurement.number);
+                measurementRows.text(6, measurement.unit);
+                measurementRows.text(7, measurement.limit);
+                measurementRows.text(8, verdictName(measurement.verdict));
             }
         }
     }
-    return {runRows.take(), stepRows.take(), measurementRows.take()};
+    ServerBatch batch;
+    if (!runRows.isEmpty())
+        batch.runs = runRows.take();
+    if (!stepRows.isEmpty())
+        batch.steps = stepRows.take();
+    if (!measurementRows.isEmpty())
+        batch.measurements = measurementRows.take();
+    return batch;
 }
 
 StoreStatus sendBatch(LineConnection& server, const ServerBatch& batch)
@@ -169,17 +202,12 @@ StoreStatus sendBatch(LineConnection& server, const ServerBatch& batch)
     const QString doing = QStringLiteral("send the runs to");
     if (auto error = server.exec(QStringLiteral("BEGIN"), doing))
         return error;
-    const std::pair<const QString*, const QString*> statements[] = {
-        {&kInsertRuns, &batch.runs},
-        {&kInsertSteps, &batch.steps},
-        {&kInsertMeasurements, &batch.measurements}};
-    // Each statement with its rows as a literal, not prepared: one round trip each, and
-    // nothing left on the server to free when the connection is cut in the middle (Qt
-    // warned on the console then, "Unable to free statement").
-    for (const auto& [sql, rows] : statements) {
-        if (rows->isEmpty())
+    const std::pair<const Table*, const QStringList*> statements[] = {
+        {&kRuns, &batch.runs}, {&kSteps, &batch.steps}, {&kMeasurements, &batch.measurements}};
+    for (const auto& [table, arrays] : statements) {
+        if (arrays->isEmpty())
             continue;
-        if (StoreStatus error = server.exec(sql->arg(server.literal(*rows)), doing)) {
+        if (StoreStatus error = server.exec(statement(server, *table, *arrays), doing)) {
             server.exec(QStringLiteral("ROLLBACK"), doing);
             return error;
         }

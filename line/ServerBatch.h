@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A batch of finished runs as the line's server takes it: one transaction of three
-// inserts (runs, steps, measurements), each with its table's rows as one JSON array
-// parameter, so that any number of runs costs three statements. A run, step or
+// inserts (runs, steps, measurements), each with its table's rows as one typed array
+// per column, so that any number of runs costs three statements. A run, step or
 // measurement the server already has is left as it is there (a batch sent again after
 // a lost acknowledgement is accepted).
 #pragma once
@@ -10,15 +10,17 @@
 #include "records/StoreError.h"
 
 #include <QList>
+#include <QStringList>
 
 namespace kv3 {
 
 class LineConnection;
 
-// The three statements' parameters.
+// The three statements' arrays (array literals, one per column; none for a table
+// without rows).
 struct ServerBatch
 {
-    QString runs, steps, measurements;
+    QStringList runs, steps, measurements;
 };
 
 ServerBatch serverBatch(const QList<TestRun>& runs);

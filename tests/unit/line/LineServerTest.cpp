@@ -125,9 +125,12 @@ TEST(LineServer, TheServerHoldsEachRunAsTheStationsFileDoes)
     LineDatabase db;
     LocalStation local;
     QList<TestRun> runs = stationRuns(QStringLiteral("st-1"), 2);
-    const QString hostile[] = {
-        QStringLiteral("\"\\\"\\u0041 {\"a\":[1]} ]},"), QStringLiteral("\001\t\n\r\037\177 end"),
-        QStringLiteral("王工 🙂\u2028\U0001F600"), QString(), QStringLiteral("\\")};
+    const QString hostile[] = {QStringLiteral("\"\\\"\\u0041 {\"a\":[1]} ]},"),
+                               QStringLiteral("\001\t\n\r\037\177 end"),
+                               QStringLiteral("王工 🙂\u2028\U0001F600"),
+                               QString(),
+                               QStringLiteral("\\"),
+                               QStringLiteral("NULL")};
     TestRun& run = runs[0];
     run.operatorName = hostile[2];
     run.reason = hostile[1];
