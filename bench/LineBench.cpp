@@ -9,6 +9,7 @@
 #include "BenchSupport.h"
 #include "line/LineConnection.h"
 #include "line/Outbox.h"
+#include "line/ServerBatch.h"
 #include "line/ServerSchema.h"
 #include "recording/ResultRecords.h"
 #include "records/RecordStore.h"
@@ -167,14 +168,56 @@ double drain(RecordStore& store, const QString& uri, int expected)
     return seconds;
 }
 
+// The same sending, each batch's time taken apart: reading the batch from the station's
+// file, making the statements' parameters, the server's transaction (the three inserts
+// and the commit), and marking the batch sent in the file (a full sync).
 void send()
 {
     Line line;
     constexpr int kRuns = 10'000;
+    constexpr int kBatch = 500;
     auto store = backlog(line.dir.filePath(QStringLiteral("station.sqlite")), kRuns);
-    const double seconds = drain(*store, line.stationUri, kRuns);
+    auto station = connect(line.stationUri);
+    std::vector<double> reading, making, sending, marking;
+    int sent = 0;
+    const auto begun = bench::Clock::now();
+    for (;;) {
+        auto t0 = bench::Clock::now();
+        const StoreResult<QList<TestRun>> runs = unsentRuns(*store, kBatch);
+        if (!runs)
+            fail(runs.error().message);
+        if (runs->isEmpty())
+            break;
+        auto t1 = bench::Clock::now();
+        const ServerBatch batch = serverBatch(runs.value());
+        auto t2 = bench::Clock::now();
+        if (auto fault = sendBatch(*station, batch))
+            fail(fault->message);
+        auto t3 = bench::Clock::now();
+        QList<QUuid> ids;
+        for (const TestRun& run : runs.value())
+            ids.append(run.id);
+        if (auto fault = markSent(*store, ids))
+            fail(fault->message);
+        auto t4 = bench::Clock::now();
+        reading.push_back(bench::ms(t1 - t0));
+        making.push_back(bench::ms(t2 - t1));
+        sending.push_back(bench::ms(t3 - t2));
+        marking.push_back(bench::ms(t4 - t3));
+        sent += int(runs->size());
+    }
+    const double seconds = bench::ms(bench::Clock::now() - begun) / 1000.0;
+    if (sent != kRuns)
+        fail(QStringLiteral("sent %1 runs of %2").arg(sent).arg(kRuns));
     bench::printRow("line: runs sent a second (auto runs, batches of 500, loopback)", kRuns / seconds, "1/s",
                     kRuns);
+    const std::pair<const char*, std::vector<double>*> phases[] = {
+        {"line: a batch read from the station's file, median", &reading},
+        {"line: a batch's parameters made, median", &making},
+        {"line: a batch's transaction on the server, median", &sending},
+        {"line: a batch marked sent in the file, median", &marking}};
+    for (const auto& [figure, samples] : phases)
+        bench::printRow(figure, bench::summarize(*samples).median, "ms", samples->size());
 }
 
 void drainBacklog()

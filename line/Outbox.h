@@ -22,7 +22,7 @@ StoreResult<QList<TestRun>> unsentRuns(RecordStore& store, int limit);
 StoreStatus markSent(RecordStore& store, const QList<QUuid>& runs);
 
 // Inserts the runs with their steps and measurements in one transaction; a run the
-// server already has is left as it is there.
+// server already has is left as it is there (ServerBatch.h, where it is in two halves).
 StoreStatus sendRuns(LineConnection& server, const QList<TestRun>& runs);
 
 // Sends the oldest batch of the backlog and marks it sent: how many runs went (0 when

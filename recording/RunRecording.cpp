@@ -56,12 +56,8 @@ RunRecording::~RunRecording() = default;
 QString RunRecording::checkedSerial() const
 {
     const QString serial = m_serial ? m_serial() : QString();
-    const QString pattern = m_setup ? m_setup->settings.serialPattern : QString();
-    // An empty field with no pattern set: a run without a unit (a single test at the
-    // bench); anything typed is checked whole.
-    if (serial.isEmpty() && pattern.isEmpty())
-        return serial;
-    if (const QString problem = serialProblem(serial, pattern); !problem.isEmpty())
+    if (const QString problem = runSerialProblem(serial, m_setup ? m_setup->settings : RecordSettings{});
+        !problem.isEmpty())
         throw Kv3Error(problem);
     return serial;
 }

@@ -1,5 +1,6 @@
 #include "RecordExport.h"
 
+#include "CheckedOutput.h"
 #include "RecordStore.h"
 #include "RunExporter.h"
 
@@ -57,16 +58,17 @@ StoreStatus exportRuns(RecordStore& store, const RunFilter& filter, ExportFormat
 
 StoreStatus exportRuns(const RunWalk& walk, ExportFormat format, QIODevice& out)
 {
+    CheckedOutput checked(out);
     std::unique_ptr<RunExporter> exporter;
     switch (format) {
     case ExportFormat::Junit:
-        exporter = makeJunitExporter(out);
+        exporter = makeJunitExporter(checked);
         break;
     case ExportFormat::Csv:
-        exporter = makeCsvExporter(out);
+        exporter = makeCsvExporter(checked);
         break;
     case ExportFormat::JsonLines:
-        exporter = makeJsonLinesExporter(out);
+        exporter = makeJsonLinesExporter(checked);
         break;
     }
     exporter->begin();
@@ -77,12 +79,12 @@ StoreStatus exportRuns(const RunWalk& walk, ExportFormat format, QIODevice& out)
     if (error)
         return error;
     exporter->end();
-    auto* file = qobject_cast<QFileDevice*>(&out);
-    if (exporter->failed() || (file && !file->flush())) {
+    if (!checked.finish()) {
+        auto* file = qobject_cast<QFileDevice*>(&out);
         const QString where =
             file ? QStringLiteral(" \"%1\"").arg(QDir::toNativeSeparators(file->fileName())) : QString();
         return StoreError{StoreError::Kind::Other,
-                          QStringLiteral("Cannot write the export%1: %2").arg(where, out.errorString())};
+                          QStringLiteral("Cannot write the export%1: %2").arg(where, checked.reason())};
     }
     return std::nullopt;
 }

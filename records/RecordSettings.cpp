@@ -62,10 +62,13 @@ QString textProblem(const QString& what, const QString& text)
 
 RecordSettings recordSettings(const QSettings& settings)
 {
+    const QString pattern = settings.value(kSerialPatternKey).toString();
     return {settingOr(settings, kStationKey, QSysInfo::machineHostName()),
             settingOr(settings, kOperatorKey, loginName()),
             settingOr(settings, kDatabaseKey, defaultDatabasePath()),
-            settings.value(kSerialPatternKey).toString(), settings.value(kServerKey).toString()};
+            pattern,
+            settings.value(kServerKey).toString(),
+            settings.value(kSerialRequiredKey, !pattern.isEmpty()).toBool()};
 }
 
 QString defaultDatabasePath()
@@ -90,6 +93,13 @@ QString serialProblem(const QString& serial, const QString& pattern)
         return QCoreApplication::translate("records", "The serial \"%1\" does not match the pattern \"%2\"")
             .arg(serial, pattern);
     return {};
+}
+
+QString runSerialProblem(const QString& serial, const RecordSettings& settings)
+{
+    if (serial.isEmpty() && !settings.serialRequired)
+        return {};
+    return serialProblem(serial, settings.serialPattern);
 }
 
 QString operatorProblem(const QString& name)

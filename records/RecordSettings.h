@@ -16,16 +16,20 @@ inline const QString kStationKey = QStringLiteral("records/station");
 inline const QString kOperatorKey = QStringLiteral("records/operator");
 inline const QString kDatabaseKey = QStringLiteral("records/database");
 inline const QString kSerialPatternKey = QStringLiteral("records/serialPattern");
+// Whether every run needs a serial (true or false); without the setting, it does when a
+// serial pattern is set.
+inline const QString kSerialRequiredKey = QStringLiteral("records/serialRequired");
 // The line's server: a PostgreSQL URI without a password (LineAddress.h).
 inline const QString kServerKey = QStringLiteral("records/server");
 
 struct RecordSettings
 {
-    QString station;       // the setting, else the host name
-    QString operatorName;  // the setting, else the login name
-    QString databasePath;  // the setting, else defaultDatabasePath()
-    QString serialPattern; // a regular expression a whole serial must match; empty: any
-    QString server;        // the line's server's URI; empty: runs stay on the station
+    QString station;             // the setting, else the host name
+    QString operatorName;        // the setting, else the login name
+    QString databasePath;        // the setting, else defaultDatabasePath()
+    QString serialPattern;       // a regular expression a whole serial must match; empty: any
+    QString server;              // the line's server's URI; empty: runs stay on the station
+    bool serialRequired = false; // a run without a serial is refused
 };
 
 RecordSettings recordSettings(const QSettings& settings);
@@ -39,6 +43,10 @@ inline constexpr int kMaxNameLength = 256;
 // characters, or not matching the pattern (checked when not empty). The one check the
 // window, the runner and the history share.
 QString serialProblem(const QString& serial, const QString& pattern);
+// The rule for a run's serial, the window's and the runner's: an empty serial is a run
+// without a unit (a single test at the bench) unless the settings require one; any
+// other is checked whole (serialProblem).
+QString runSerialProblem(const QString& serial, const RecordSettings& settings);
 // The same for an operator's and a station's name, which have no pattern.
 QString operatorProblem(const QString& name);
 QString stationProblem(const QString& name);

@@ -112,6 +112,27 @@ TEST_F(AutoTestRun, ASerialThePatternRefusesIsToldAndNothingRuns)
     EXPECT_EQ(runs[0].serial, "KV3-000123");
 }
 
+// A station that requires a serial, with no pattern: an empty field starts nothing.
+TEST_F(AutoTestRun, AnEmptySerialWhereOneIsRequiredIsToldAndNothingRuns)
+{
+    kv3::RecordSetup setup = recordSetup();
+    setup.settings.serialRequired = true;
+    ASSERT_NO_FATAL_FAILURE(build(setup));
+    answerEveryRequest();
+    ui().btnRFIDRead->click();
+    const std::vector<QString> told = errorTexts();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].startsWith(QStringLiteral("序列号为空"))) << told[0].toStdString();
+    EXPECT_TRUE(sim->received().empty());
+    EXPECT_TRUE(recordedRuns(*kv3).isEmpty());
+
+    QTest::keyClicks(serialField(*kv3), QStringLiteral("any-unit-1"));
+    ui().btnRFIDRead->click();
+    const QList<kv3::TestRun> runs = recordedRuns(*kv3);
+    ASSERT_EQ(runs.size(), 1);
+    EXPECT_EQ(runs[0].serial, "any-unit-1");
+}
+
 // The warning with its reason shows in the window; the run goes on as without records.
 TEST_F(AutoTestRun, ADatabaseThatCannotBeWrittenShowsItsReasonAndTestingGoesOn)
 {

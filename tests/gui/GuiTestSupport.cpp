@@ -88,6 +88,7 @@ kv3::RecordSetup GuiTest::recordSetup(const QString& serialPattern) const
     settings.operatorName = QStringLiteral("王工");
     settings.databasePath = databasePath();
     settings.serialPattern = serialPattern;
+    settings.serialRequired = !serialPattern.isEmpty(); // as recordSettings() makes it
     return {settings, kv3::RunMode::Demo};
 }
 

@@ -37,10 +37,12 @@ TEST_F(ReaderAbsentTest, EachTestShowsTheErrorAndChangesNothing)
         SCOPED_TRACE(c.name);
         auto simulated = std::make_unique<hid::SimulatedTerminal>(false);
         // Another device with the terminal's vendor: looked at, rejected, handed back.
-        simulated->addDevice({.vendorId = hid::kKv3VendorId,
-                              .productId = 0x1234,
-                              .productName = u"Other",
-                              .productNameReadable = true});
+        hid::DeviceIdentity other;
+        other.vendorId = hid::kKv3VendorId;
+        other.productId = 0x1234;
+        other.productName = u"Other";
+        other.productNameReadable = true;
+        simulated->addDevice(other);
         start(0.1, std::move(simulated));
         ASSERT_TRUE(kv3test::waitUntil([this] { return kv3->terminal().controller().deviceCount() == 1; }));
         const std::vector<QLabel*> labels = {ui().lblRFID, ui().lblCard1, ui().lblCard2, ui().lblCard3,

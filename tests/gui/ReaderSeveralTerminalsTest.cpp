@@ -47,8 +47,9 @@ TEST_F(ReaderSeveralTerminalsTest, TheTabRowNamesTheTerminalInUse)
             EXPECT_EQ(terminals[size_t(i)]->receivedCount(), i == c.tested ? 1u : 0u) << i;
         const QLabel* shown = kv3->serialBar().lblTerminal;
         EXPECT_EQ(shown->isVisibleTo(kv3.get()), *c.shown != '\0');
-        if (*c.shown)
+        if (*c.shown) {
             EXPECT_EQ(shown->text().toStdString(), c.shown);
+        }
     }
 }
 

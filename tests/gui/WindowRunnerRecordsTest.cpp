@@ -109,12 +109,12 @@ TEST_F(WindowAndRunner, RecordTheSameTestWithTheSameStepsAndKeys)
             const auto parsed = station::parseOptions(QStringList{"kv3-test", "--demo"} + words);
             ASSERT_TRUE(std::holds_alternative<station::Options>(parsed));
             const station::Options options = std::get<station::Options>(parsed);
-            station::StationRunner runner(options, terminal, prompt, writer,
-                                          {QStringLiteral("KV3-000001"),
-                                           QStringLiteral("王工"),
-                                           QStringLiteral("bench-1"),
-                                           {},
-                                           kv3::RunMode::Demo});
+            kv3::RunIdentity who;
+            who.serial = QStringLiteral("KV3-000001");
+            who.operatorName = QStringLiteral("王工");
+            who.station = QStringLiteral("bench-1");
+            who.mode = kv3::RunMode::Demo;
+            station::StationRunner runner(options, terminal, prompt, writer, who);
             const station::RunRecord record = runner.runOnce();
             EXPECT_TRUE(record.passed) << record.reason.toStdString();
         }

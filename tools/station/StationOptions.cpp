@@ -86,7 +86,9 @@ Options:
   --time-scale F  multiplies every time-out and the demo terminal's delays by F
                   (for testing the runner itself)
   --serial SN     the unit's serial, kept with each run's record; checked against
-                  the setting records/serialPattern when there is one
+                  the setting records/serialPattern when there is one; without it
+                  the runs have no unit, refused when records/serialRequired is
+                  true (as it is by default when there is a pattern)
   --operator NAME who tests (default: the setting records/operator, else the login
                   name)
   --db PATH       the records' database (default: the setting records/database,
@@ -113,7 +115,7 @@ Options:
 Records: each run is kept as a test record (serial, operator, station, version,
 production or demo, each step with its outcome and readings), each step committed
 as it ends. The settings are in ~/.config/kv3-bench/kv3-bench.conf, under [records]:
-station, operator, database, serialPattern.
+station, operator, database, serialPattern, serialRequired.
   history SN      the unit's runs, newest first, one line each (--json: one JSON
                   object each, with its steps); exit status 1 when it has none
   export          the runs as JUnit XML, CSV (UTF-8 with a byte-order mark) or JSON

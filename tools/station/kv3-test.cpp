@@ -84,10 +84,13 @@ std::variant<kv3::RunIdentity, station::UsageError> runIdentity(const station::O
     if (options.noRecord)
         return who;
     // A serial given is checked whole (an empty one too); without one the runs have no
-    // unit, unless the pattern asks for one.
-    if (options.serial || !settings.serialPattern.isEmpty()) {
+    // unit, unless the settings require one.
+    if (options.serial) {
         if (QString problem = kv3::serialProblem(who.serial, settings.serialPattern); !problem.isEmpty())
             return station::UsageError{problem};
+    } else if (QString problem = kv3::runSerialProblem(who.serial, settings); !problem.isEmpty()) {
+        return station::UsageError{
+            QStringLiteral("%1: this station requires a serial for each run (--serial SN)").arg(problem)};
     }
     if (QString problem = kv3::operatorProblem(who.operatorName); !problem.isEmpty())
         return station::UsageError{problem};

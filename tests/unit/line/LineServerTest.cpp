@@ -4,6 +4,7 @@
 #include "LineFixture.h"
 #include "line/Outbox.h"
 #include "line/RunSender.h"
+#include "line/ServerRecords.h"
 #include "line/ServerSchema.h"
 #include "records/RecordQueries.h"
 #include "records/RecordWriter.h"
@@ -113,6 +114,68 @@ TEST(LineServer, RunsGoFromTheOutboxOnceWithAllTheyHold)
     EXPECT_EQ(forwardBatch(*local.store, *station, 10).value(), 3);
     EXPECT_EQ(counts(),
               (QStringList{QStringLiteral("3"), QStringLiteral("12"), QString::number(measurements)}));
+}
+
+// What the server holds of a run is what the station's file holds, field by field:
+// texts a device or a hand could put in a record (quotes, backslashes, control
+// characters, characters outside the BMP, text that looks like JSON) and readings of
+// every size, with the test profile, the limits and the verdicts.
+TEST(LineServer, TheServerHoldsEachRunAsTheStationsFileDoes)
+{
+    LineDatabase db;
+    LocalStation local;
+    QList<TestRun> runs = stationRuns(QStringLiteral("st-1"), 2);
+    const QString hostile[] = {QStringLiteral("\"\\\"\\u0041 {\"a\":[1]} ]},"),
+                               QStringLiteral("\001\t\n\r\037\177 end"),
+                               QStringLiteral("王工 🙂\u2028\U0001F600"),
+                               QString(),
+                               QStringLiteral("\\"),
+                               QStringLiteral("NULL")};
+    TestRun& run = runs[0];
+    run.operatorName = hostile[2];
+    run.reason = hostile[1];
+    run.profile = hostile[0];
+    run.version = hostile[4];
+    TestStep& step = run.steps[0];
+    step.reason = hostile[0];
+    const std::optional<double> numbers[] = {-0.5, 1e-300, 1.7976931348623157e308, 0.1, -1710082986, {}};
+    step.measurements.clear();
+    for (int i = 0; i < int(std::size(numbers)); ++i) {
+        Measurement measurement;
+        measurement.name = QStringLiteral("reading_%1").arg(i);
+        measurement.value = hostile[i % std::size(hostile)];
+        measurement.number = numbers[i];
+        measurement.unit = hostile[(i + 1) % std::size(hostile)];
+        measurement.limit = hostile[(i + 2) % std::size(hostile)];
+        measurement.verdict = i % 2 ? LimitVerdict::Fail : LimitVerdict::Pass;
+        step.measurements.append(measurement);
+    }
+    runs[1].steps.clear();
+    ASSERT_TRUE(samples::noFault(local.store->writeRuns(runs)));
+    const auto kept = unsentRuns(*local.store, 10);
+    ASSERT_TRUE(kept.ok()) << kept.error().message.toStdString();
+
+    auto station = connectOrFail(db.stationUri(QStringLiteral("st-1")));
+    ASSERT_TRUE(station);
+    const auto sent = forwardBatch(*local.store, *station, 10);
+    ASSERT_TRUE(sent.ok()) << sent.error().message.toStdString();
+    ASSERT_EQ(sent.value(), 2);
+
+    auto server = ServerRecords::open(db.addViewer(QStringLiteral("kv3-test-viewer")));
+    ASSERT_TRUE(server.ok()) << server.error().message.toStdString();
+    for (const TestRun& expected : kept.value()) {
+        const auto held = server.value()->loadRun(expected.id);
+        ASSERT_TRUE(held.ok()) << held.error().message.toStdString();
+        ASSERT_TRUE(held.value().has_value());
+        const TestRun& got = *held.value();
+        EXPECT_EQ(got.steps.size(), expected.steps.size());
+        for (int s = 0; s < std::min(got.steps.size(), expected.steps.size()); ++s) {
+            SCOPED_TRACE(s);
+            EXPECT_EQ(got.steps[s].measurements, expected.steps[s].measurements);
+            EXPECT_EQ(got.steps[s], expected.steps[s]);
+        }
+        EXPECT_EQ(got, expected);
+    }
 }
 
 // A batch is one transaction: the server refusing its last table's rows leaves none of
@@ -412,5 +475,29 @@ TEST(LineServer, AConnectionTheServerEndedIsSaidOnceInTheToolsWords)
     EXPECT_FALSE(again.error().message.contains(QStringLiteral("unknown fault")))
         << again.error().message.toStdString();
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    EXPECT_EQ(backlogSize(*local.store).value(), 2);
+
+    // Ended in the middle of a batch, by a trigger of the server's on the last table.
+    ASSERT_FALSE(db.admin().exec(
+        QStringLiteral("CREATE FUNCTION cut() RETURNS trigger LANGUAGE plpgsql AS"
+                       " $$ BEGIN PERFORM pg_terminate_backend(pg_backend_pid()); RETURN NEW; END $$"),
+        QStringLiteral("cut")));
+    ASSERT_FALSE(db.admin().exec(
+        QStringLiteral(
+            "CREATE TRIGGER cut BEFORE INSERT ON measurements FOR EACH STATEMENT EXECUTE FUNCTION cut()"),
+        QStringLiteral("cut")));
+    auto cut = connectOrFail(db.stationUri(QStringLiteral("st-1")));
+    ASSERT_TRUE(cut);
+    g_qtMessages = &messages;
+    qInstallMessageHandler(keepQtMessage);
+    const auto midway = forwardBatch(*local.store, *cut, 10);
+    cut.reset();
+    qInstallMessageHandler(previous);
+    g_qtMessages = nullptr;
+    ASSERT_FALSE(midway.ok());
+    EXPECT_TRUE(midway.error().message.contains(QStringLiteral("the connection was lost")))
+        << midway.error().message.toStdString();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM runs")).toInt(), 0);
     EXPECT_EQ(backlogSize(*local.store).value(), 2);
 }

@@ -44,8 +44,8 @@ int main(int argc, char** argv)
         step.durationMs = 800;
         step.outcome = *run.outcome;
         step.measurements = {
-            {QStringLiteral("card"), QStringLiteral("9A123456"), std::nullopt, {}},
-            {QStringLiteral("reply_ms"), QStringLiteral("12.5"), 12.5, QStringLiteral("ms")}};
+            {QStringLiteral("card"), QStringLiteral("9A123456"), std::nullopt, {}, {}, {}},
+            {QStringLiteral("reply_ms"), QStringLiteral("12.5"), 12.5, QStringLiteral("ms"), {}, {}}};
         run.steps = {step};
         runs.append(run);
         if (runs.size() == 100 || i == count - 1) {

@@ -11,6 +11,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace kv3;
@@ -78,4 +80,25 @@ TEST_F(RecordExport, ExportsOnlyTheFilteredRunsAndReportsAFailedWrite)
     ASSERT_TRUE(error);
     EXPECT_TRUE(error->message.startsWith(QStringLiteral("Cannot write the export")))
         << error->message.toStdString();
+
+    // A full disk in the middle of a long export says so, in the system's words (the
+    // file device forgets them at its next write).
+    if (!QFile::exists(QStringLiteral("/dev/full")))
+        return;
+    const RunWalk manyRuns = [&](const RunVisitor& visit) {
+        for (int i = 0; i < 2000; ++i) {
+            if (!visit(runs[i % runs.size()]))
+                break;
+        }
+        return StoreStatus{};
+    };
+    for (const ExportFormat format : {ExportFormat::Junit, ExportFormat::Csv, ExportFormat::JsonLines}) {
+        SCOPED_TRACE(exportSuffix(format).toStdString());
+        QFile full(QStringLiteral("/dev/full"));
+        ASSERT_TRUE(full.open(QIODevice::WriteOnly));
+        const StoreStatus fault = exportRuns(manyRuns, format, full);
+        ASSERT_TRUE(fault);
+        EXPECT_EQ(fault->message, QStringLiteral("Cannot write the export \"/dev/full\": %1")
+                                      .arg(QString::fromLocal8Bit(std::strerror(ENOSPC))));
+    }
 }

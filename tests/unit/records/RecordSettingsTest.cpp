@@ -87,3 +87,38 @@ TEST(RecordInput, SerialsAndOperatorsNoScannerTypesAreRefusedWithAMessage)
     EXPECT_TRUE(
         serialProblem(QStringLiteral("KV3"), QStringLiteral("KV3-(")).contains("no regular expression"));
 }
+
+// Whether a run may go without a serial, as the settings say: the bench (no pattern, no
+// setting) tests without one; a pattern asks for one unless the setting says otherwise.
+TEST(RecordInput, ARunsSerialIsRequiredWhereTheSettingsSay)
+{
+    struct Case
+    {
+        const char* pattern;
+        const char* required; // the setting's text; null: not set
+        const char* serial;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"", nullptr, "", false},
+        {"", nullptr, "any-unit", false},
+        {"", "true", "", true},
+        {"", "true", "any-unit", false},
+        {"KV3-\\d{6}", nullptr, "", true},
+        {"KV3-\\d{6}", nullptr, "KV3-000001", false},
+        {"KV3-\\d{6}", "false", "", false},
+        {"KV3-\\d{6}", "false", "KV3-1", true},
+        {"", "false", " padded", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pattern) + " / " + (c.required ? c.required : "unset") + " / " + c.serial);
+        QTemporaryDir dir;
+        QSettings file(dir.filePath(QStringLiteral("kv3-bench.conf")), QSettings::IniFormat);
+        file.setValue(kSerialPatternKey, QString::fromUtf8(c.pattern));
+        if (c.required)
+            file.setValue(kSerialRequiredKey, QString::fromUtf8(c.required));
+        const QString problem = runSerialProblem(QString::fromUtf8(c.serial), recordSettings(file));
+        EXPECT_EQ(!problem.isEmpty(), c.refused) << problem.toStdString();
+    }
+    EXPECT_EQ(runSerialProblem({}, RecordSettings{}), QString()) << "no settings at all: the bench's case";
+}

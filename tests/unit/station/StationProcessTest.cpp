@@ -374,6 +374,38 @@ TEST_F(StationProcess, ResultsThatCannotBeWrittenEndWithTheSystemsReason)
     }
 }
 
+// An export to a file system that fills up: exit 2 with the system's reason, and no
+// half a file left. The file system is a small tmpfs of a mount namespace of the
+// tool's own (unshare), so that nothing is mounted on the machine.
+TEST_F(StationProcess, AnExportOnAFullFileSystemSaysWhyAndLeavesNoFile)
+{
+    QProcess probe;
+    probe.start(QStringLiteral("unshare"), {"-rm", "mount", "-t", "tmpfs", "none", workDir.path()});
+    if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+        GTEST_SKIP() << "no mount namespace of our own (unshare -rm): "
+                     << probe.readAllStandardError().toStdString();
+
+    const Finished made =
+        run({"--time-scale", "0.05", "--demo", "--serial", "KV3-1", "--repeat", "30", "ibutton"});
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+    const QString full = workDir.filePath(QStringLiteral("full"));
+    ASSERT_TRUE(QDir().mkpath(full));
+    // The export (about 30 KB) fills the file system in its middle; what is left on it
+    // is listed before it goes with the namespace.
+    QProcess tool;
+    tool.start(
+        QStringLiteral("unshare"),
+        {"-rm", "sh", "-c",
+         R"(mount -t tmpfs -o size=4k none "$1" || exit 99; d=$1; shift; "$@"; s=$?; ls -A "$d"; exit $s)",
+         "sh", full, QStringLiteral(KV3_TEST_TOOL), "export", "--format", "junit", "--db", defaultDatabase(),
+         "-o", full + QStringLiteral("/runs.xml")});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    const QString err = QString::fromUtf8(tool.readAllStandardError());
+    EXPECT_EQ(tool.exitCode(), 2) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("runs.xml\": No space left on device"))) << err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(tool.readAllStandardOutput()), QString());
+}
+
 // The log of every run reaches the printer before the process ends.
 TEST_F(StationProcess, PrintLogHandsEachRunsLogToThePrinterBeforeItEnds)
 {

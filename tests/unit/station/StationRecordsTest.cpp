@@ -163,6 +163,20 @@ TEST_F(StationRecords, TheSettingsChooseTheDatabaseTheOperatorAndTheSerialPatter
     EXPECT_EQ(runs[0].station, "line-1");
     EXPECT_EQ(runs[0].operatorName, "李工");
 
+    // A pattern set: a run without a serial is refused before the terminal is asked
+    // anything, unless the setting allows it.
+    const Finished noSerial = run({"--demo", "ibutton"});
+    EXPECT_EQ(noSerial.exitCode, 2);
+    EXPECT_TRUE(noSerial.err.contains("The serial is empty: this station requires a serial for each run"))
+        << noSerial.err.toStdString();
+    EXPECT_TRUE(noSerial.out.isEmpty()) << "no test ran";
+    EXPECT_EQ(runsIn(database()).size(), 1);
+    ASSERT_TRUE(settings.open(QIODevice::Append));
+    settings.write("serialRequired=false\n");
+    settings.close();
+    EXPECT_EQ(run({"--demo", "ibutton"}).exitCode, 0);
+    EXPECT_EQ(runsIn(database()).size(), 2);
+
     // --no-record: no database at all.
     EXPECT_EQ(run({"--demo", "--no-record", "--db", workDir.filePath("none.sqlite"), "ibutton"}).exitCode, 0);
     EXPECT_FALSE(QFile::exists(workDir.filePath("none.sqlite")));
