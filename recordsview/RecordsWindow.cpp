@@ -110,6 +110,7 @@ RecordsWindow::RecordsWindow(const QString& databasePath, QWidget* parent)
     connect(m_ui->searchButton, &QPushButton::clicked, this, &RecordsWindow::refresh);
     connect(m_ui->runsView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { showRun(current); });
+    connect(m_ui->detailTabs, &QTabWidget::currentChanged, this, &RecordsWindow::drawShownChart);
     connect(m_ui->openButton, &QPushButton::clicked, this, &RecordsWindow::chooseDatabase);
     connect(m_ui->exportJunitButton, &QPushButton::clicked, this,
             [this] { exportAs(kv3::ExportFormat::Junit); });
@@ -202,37 +203,57 @@ void RecordsWindow::refresh()
     kv3::RunFilter listed = filter();
     listed.limit = kListedRuns;
     const auto runs = m_store->findRuns(listed, kv3::RunOrder::NewestFirst);
-    const auto yield = m_store->firstPassYield(filter());
-    const auto perStation = m_store->yieldPerStation(filter());
-    const auto perProfile = m_store->yieldPerProfile(filter());
-    const auto failing = m_store->failingMeasurements(filter());
-    const auto replies = m_store->replyTimes(filter());
-    for (const kv3::StoreError* error :
-         {runs ? nullptr : &runs.error(), yield ? nullptr : &yield.error(),
-          perStation ? nullptr : &perStation.error(), perProfile ? nullptr : &perProfile.error(),
-          failing ? nullptr : &failing.error(), replies ? nullptr : &replies.error()}) {
-        if (error) {
-            showProblem(error->message);
-            return;
-        }
+    if (!runs) {
+        showProblem(runs.error().message);
+        return;
     }
     showProblem({});
     m_runs.setRuns(runs.value());
-    m_yield->show(yield.value());
-    QList<YieldBar> stations, profiles;
-    for (const kv3::StationYield& station : perStation.value())
-        stations += YieldBar{station.station, station.units, station.passedFirstTime};
-    for (const kv3::ProfileYield& profile : perProfile.value())
-        profiles += YieldBar{profileLabel(profile.profile), profile.units, profile.passedFirstTime};
-    m_stationYield->show(stations);
-    m_profileYield->show(profiles);
-    m_pareto->show(failing.value());
-    m_replies->show(replies.value());
+    m_chartFilter = filter();
+    m_staleCharts = {m_ui->yieldTab, m_ui->stationTab, m_ui->paretoTab, m_ui->profileTab, m_ui->replyTab};
+    drawShownChart();
     statusBar()->showMessage(runs->size() == kListedRuns
                                  ? QCoreApplication::translate("records", "最新的 %1 次运行").arg(kListedRuns)
                                  : QCoreApplication::translate("records", "%1 次运行").arg(runs->size()));
     if (!runs->isEmpty())
         m_ui->runsView->selectRow(0);
+}
+
+void RecordsWindow::drawShownChart()
+{
+    QWidget* shown = m_ui->detailTabs->currentWidget();
+    if (!m_store || !m_staleCharts.removeOne(shown))
+        return;
+    // The error of a chart's query is shown as any other; the runs stay listed.
+    auto drawn = [this](const auto& result, auto draw) {
+        if (!result) {
+            showProblem(result.error().message);
+            return;
+        }
+        draw(result.value());
+    };
+    const kv3::RunFilter& f = m_chartFilter;
+    if (shown == m_ui->yieldTab) {
+        drawn(m_store->firstPassYield(f), [this](const auto& days) { m_yield->show(days); });
+    } else if (shown == m_ui->stationTab) {
+        drawn(m_store->yieldPerStation(f), [this](const QList<kv3::StationYield>& perStation) {
+            QList<YieldBar> bars;
+            for (const kv3::StationYield& station : perStation)
+                bars += YieldBar{station.station, station.units, station.passedFirstTime};
+            m_stationYield->show(bars);
+        });
+    } else if (shown == m_ui->profileTab) {
+        drawn(m_store->yieldPerProfile(f), [this](const QList<kv3::ProfileYield>& perProfile) {
+            QList<YieldBar> bars;
+            for (const kv3::ProfileYield& profile : perProfile)
+                bars += YieldBar{profileLabel(profile.profile), profile.units, profile.passedFirstTime};
+            m_profileYield->show(bars);
+        });
+    } else if (shown == m_ui->paretoTab) {
+        drawn(m_store->failingMeasurements(f), [this](const auto& causes) { m_pareto->show(causes); });
+    } else if (shown == m_ui->replyTab) {
+        drawn(m_store->replyTimes(f), [this](const auto& times) { m_replies->show(times); });
+    }
 }
 
 void RecordsWindow::showRun(const QModelIndex& index)

@@ -53,6 +53,9 @@ private:
     void exportAs(kv3::ExportFormat format);
     void chooseDatabase();
     void showProblem(const QString& message);
+    // Reads and draws the chart of the tab on show, once per search: over a large file
+    // each chart's query takes a second or more, and most searches look at runs only.
+    void drawShownChart();
 
     std::unique_ptr<Ui::RecordsWindow> m_ui;
     QString m_path;
@@ -65,6 +68,8 @@ private:
     std::unique_ptr<ParetoChart> m_pareto;
     std::unique_ptr<ReplyTimeChart> m_replies;
     SaveFileChooser m_chooseFile;
+    kv3::RunFilter m_chartFilter;  // the search the charts are drawn for
+    QList<QWidget*> m_staleCharts; // chart tabs not yet drawn for it
 };
 
 } // namespace records

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
@@ -62,6 +63,14 @@ protected:
         T* found = window->findChild<T*>(QString::fromLatin1(name));
         EXPECT_NE(found, nullptr) << name;
         return found;
+    }
+
+    // A chart as the user sees it: its tab chosen (a chart is read when its tab shows).
+    QCustomPlot* chart(const char* name) const
+    {
+        QCustomPlot* plot = child<QCustomPlot>(name);
+        child<QTabWidget>("detailTabs")->setCurrentWidget(plot->parentWidget());
+        return plot;
     }
 
     QStringList column(const char* view, int column) const
@@ -149,7 +158,7 @@ TEST_F(RecordsWindowTest, ChartsShowYieldPerDayAndTheFailingSteps)
     open(folder.database());
     // E's rfid run is a demo run: the charts leave it out. 14 Dec: A failed first, B
     // passed: 50 %. 15 Dec: C passed, D failed: 50 %.
-    auto* yield = static_cast<QCPBars*>(child<QCustomPlot>("yieldPlot")->plottable(0));
+    auto* yield = static_cast<QCPBars*>(chart("yieldPlot")->plottable(0));
     ASSERT_EQ(yield->data()->size(), 2);
     EXPECT_DOUBLE_EQ(yield->data()->at(0)->value, 50.0);
     EXPECT_DOUBLE_EQ(yield->data()->at(1)->value, 50.0);
@@ -157,7 +166,7 @@ TEST_F(RecordsWindowTest, ChartsShowYieldPerDayAndTheFailingSteps)
               QDate(2026, 12, 15));
 
     // Card failed in A's first run and twice for D.
-    QCustomPlot* pareto = child<QCustomPlot>("paretoPlot");
+    QCustomPlot* pareto = chart("paretoPlot");
     auto* bars = static_cast<QCPBars*>(pareto->plottable(0));
     ASSERT_EQ(bars->data()->size(), 1);
     EXPECT_EQ(bars->data()->at(0)->value, 3);
@@ -165,7 +174,7 @@ TEST_F(RecordsWindowTest, ChartsShowYieldPerDayAndTheFailingSteps)
     ASSERT_TRUE(ticker);
     EXPECT_EQ(ticker->ticks().value(1), QStringLiteral("磁条卡\n其他原因")); // no limit failed
     EXPECT_DOUBLE_EQ(pareto->graph(0)->data()->at(0)->value, 100.0);
-    EXPECT_FALSE(child<QCustomPlot>("paretoPlot")->toPixmap(400, 300).isNull());
+    EXPECT_FALSE(chart("paretoPlot")->toPixmap(400, 300).isNull());
 }
 
 TEST_F(RecordsWindowTest, DemoRunsShowTheirModeAndAreChartedOnlyWhenChosen)
@@ -183,10 +192,10 @@ TEST_F(RecordsWindowTest, DemoRunsShowTheirModeAndAreChartedOnlyWhenChosen)
     mode->setCurrentIndex(mode->findData(modeName(RunMode::Demo)));
     QTest::mouseClick(child<QPushButton>("searchButton"), Qt::LeftButton);
     EXPECT_EQ(column("runsView", records::RunTableModel::Serial), QStringList({"E"}));
-    auto* yield = static_cast<QCPBars*>(child<QCustomPlot>("yieldPlot")->plottable(0));
+    auto* yield = static_cast<QCPBars*>(chart("yieldPlot")->plottable(0));
     ASSERT_EQ(yield->data()->size(), 1);
     EXPECT_DOUBLE_EQ(yield->data()->at(0)->value, 0.0);
-    auto* pareto = static_cast<QCPBars*>(child<QCustomPlot>("paretoPlot")->plottable(0));
+    auto* pareto = static_cast<QCPBars*>(chart("paretoPlot")->plottable(0));
     ASSERT_EQ(pareto->data()->size(), 1);
     EXPECT_EQ(pareto->data()->at(0)->value, 1);
 }
@@ -313,14 +322,14 @@ TEST_F(RecordsWindowTest, ReadingsWithTheirLimitsAndTheChartsOfLimits)
     EXPECT_EQ(rfid->child(0)->text(4), QStringLiteral("未检查"));
 
     search(QString());
-    QCustomPlot* pareto = child<QCustomPlot>("paretoPlot");
+    QCustomPlot* pareto = chart("paretoPlot");
     auto* causes = static_cast<QCPBars*>(pareto->plottable(0));
     ASSERT_EQ(causes->data()->size(), 3);
     auto ticks = pareto->xAxis->ticker().dynamicCast<QCPAxisTickerText>()->ticks();
     EXPECT_EQ(ticks.values(), QStringList({"RFID\n应答时间", "磁条卡\n其他原因", "磁条卡\n磁轨2"}));
     EXPECT_EQ(causes->data()->at(0)->value, 2);
 
-    QCustomPlot* profiles = child<QCustomPlot>("profilePlot");
+    QCustomPlot* profiles = chart("profilePlot");
     auto* yield = static_cast<QCPBars*>(profiles->plottable(0));
     ASSERT_EQ(yield->data()->size(), 3);
     EXPECT_DOUBLE_EQ(yield->data()->at(1)->value, 25.0);
@@ -329,7 +338,7 @@ TEST_F(RecordsWindowTest, ReadingsWithTheirLimitsAndTheChartsOfLimits)
 
     // Per reader a median and a 95th percentile line: 14 Dec's RFID replies 12.5, 12.5,
     // 100 and 742 ms (the demo run's 900 left out), 15 Dec's 200 and 400.
-    QCustomPlot* replies = child<QCustomPlot>("replyPlot");
+    QCustomPlot* replies = chart("replyPlot");
     QMap<QString, QList<double>> lines;
     for (int i = 0; i < replies->graphCount(); ++i) {
         QCPGraph* graph = replies->graph(i);

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
 #include <qcustomplot.h>
@@ -60,6 +61,8 @@ TEST(LineWindow, TheLinesRunsAndYieldPerStationFromTheServer)
     EXPECT_EQ(stationCombo->count(), 1 + 3);
 
     auto* plot = window.findChild<QCustomPlot*>(QStringLiteral("stationPlot"));
+    // A chart is read when its tab shows.
+    window.findChild<QTabWidget*>(QStringLiteral("detailTabs"))->setCurrentWidget(plot->parentWidget());
     auto* bars = static_cast<QCPBars*>(plot->plottable(0));
     ASSERT_EQ(bars->data()->size(), 2); // st-b has no first runs
     EXPECT_DOUBLE_EQ(bars->data()->at(0)->value, 100.0 * 4 / 6);
