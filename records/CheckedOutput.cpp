@@ -1,6 +1,7 @@
 #include "CheckedOutput.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFileDevice>
 #include <cerrno>
 #include <cstring>
@@ -52,8 +53,9 @@ void CheckedOutput::fail()
     }
     auto* file = qobject_cast<QFileDevice*>(&m_target);
     const QFileDevice::FileError kind = file ? file->error() : QFileDevice::WriteError;
-    m_reason = kind == QFileDevice::ResourceError ? QStringLiteral("the disk is full")
-                                                  : QStringLiteral("the device refused the data");
+    m_reason = kind == QFileDevice::ResourceError
+                   ? QCoreApplication::translate("records", "the disk is full")
+                   : QCoreApplication::translate("records", "the device refused the data");
 }
 
 } // namespace kv3

@@ -4,6 +4,7 @@
 #include "RecordStore.h"
 #include "RunExporter.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDevice>
 
@@ -84,7 +85,8 @@ StoreStatus exportRuns(const RunWalk& walk, ExportFormat format, QIODevice& out)
         const QString where =
             file ? QStringLiteral(" \"%1\"").arg(QDir::toNativeSeparators(file->fileName())) : QString();
         return StoreError{StoreError::Kind::Other,
-                          QStringLiteral("Cannot write the export%1: %2").arg(where, checked.reason())};
+                          QCoreApplication::translate("records", "Cannot write the export%1: %2")
+                              .arg(where, checked.reason())};
     }
     return std::nullopt;
 }

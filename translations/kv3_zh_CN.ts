@@ -745,5 +745,13 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
         <source>未检查</source>
         <translation>未检查</translation>
     </message>
+    <message>
+        <source>the device refused the data</source>
+        <translation>设备拒绝写入数据</translation>
+    </message>
+    <message>
+        <source>Cannot write the export%1: %2</source>
+        <translation>无法写入导出文件%1：%2</translation>
+    </message>
 </context>
 </TS>
