@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // kv3-screenshots: pictures of the seven pages, the prompt window (with its time left,
-// and with its stop during an automatic run), each kind of verdict, demo mode and the
+// and with its stop during an automatic run), each kind of verdict (a reading outside
+// its test profile's limit among them), demo mode and the
 // records-not-saved band, for the documentation. Runs the windows on the simulated
 // terminal; touches no device.
 //
@@ -144,6 +145,18 @@ int main(int argc, char** argv)
     kv3->rfidPage().controls().btnRFIDRead->click();
     settle();
     ok &= save(*kv3, dir, QStringLiteral("verdict-pass.png"));
+
+    // The same test under a profile whose card is another: the failing reading named.
+    kv3::TestProfile otherCard;
+    otherCard.name = QStringLiteral("line-a");
+    otherCard.rfidCard = QStringLiteral("9A123457");
+    kv3->records().setProfile(otherCard);
+    kv3->serialBar().showProfile(otherCard.name, {});
+    kv3->rfidPage().controls().btnRFIDRead->click();
+    settle();
+    ok &= save(*kv3, dir, QStringLiteral("verdict-limit.png"));
+    kv3->records().setProfile(kv3::TestProfile{});
+    kv3->serialBar().showProfile({}, {});
     ui.btnShowAuto->click();
 
     // The automatic test page after one run of a scanned unit, quickened, as the operator
