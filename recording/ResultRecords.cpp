@@ -9,12 +9,20 @@ namespace {
 
 Measurement text(const QString& name, const QString& value)
 {
-    return {name, value, std::nullopt, {}};
+    Measurement measurement;
+    measurement.name = name;
+    measurement.value = value;
+    return measurement;
 }
 
 Measurement number(const QString& name, double value, const QString& unit = {})
 {
-    return {name, QString::number(value, 'g', 15), value, unit};
+    Measurement measurement;
+    measurement.name = name;
+    measurement.value = QString::number(value, 'g', 15);
+    measurement.number = value;
+    measurement.unit = unit;
+    return measurement;
 }
 
 QString hex(const QByteArray& bytes)
@@ -34,12 +42,18 @@ public:
         if (!passed)
             m_reasons += reason.english();
     }
-    void replyTime(Measurement& reply, const std::optional<qint64>& limit,
-                   RecordedText (*reason)(const QString&, const QString&))
+    // The reply time, where the result has one, judged against the reader's limit.
+    void addReplyTime(QList<Measurement>& measurements, const std::optional<double>& replyMs,
+                      const std::optional<qint64>& limit,
+                      RecordedText (*reason)(const QString&, const QString&))
     {
+        if (!replyMs)
+            return;
+        Measurement reply = replyTime(*replyMs);
         if (limit)
             judge(reply, QStringLiteral("<= %1 ms").arg(*limit), withinReplyTime(*reply.number, *limit),
                   reason(reply.value, QString::number(*limit)));
+        measurements += reply;
     }
     // The step, failed when the result did not pass (for reason) or a limit failed.
     TestStep step(const QString& name, bool passed, const QString& reason,
@@ -123,11 +137,7 @@ TestStep rfidStep(const RfidResult& result, const TestProfile& profile)
     }
     measurements += number(QStringLiteral("requests"), result.requests);
     measurements += number(QStringLiteral("replies"), result.replies);
-    if (result.replyMs) {
-        Measurement reply = replyTime(*result.replyMs);
-        limits.replyTime(reply, profile.rfidReplyMs, limitReason::rfidReply);
-        measurements += reply;
-    }
+    limits.addReplyTime(measurements, result.replyMs, profile.rfidReplyMs, limitReason::rfidReply);
     return limits.step(step::kRfid, result.passed(), failureReason(result), measurements);
 }
 
@@ -151,11 +161,7 @@ TestStep cardStep(const CardResult& result, const TestProfile& profile)
         measurements += track;
     }
     measurements += number(QStringLiteral("replies"), result.replies);
-    if (result.replyMs) {
-        Measurement reply = replyTime(*result.replyMs);
-        limits.replyTime(reply, profile.stripeReplyMs, limitReason::stripeReply);
-        measurements += reply;
-    }
+    limits.addReplyTime(measurements, result.replyMs, profile.stripeReplyMs, limitReason::stripeReply);
     return limits.step(step::kCard, result.passed(), failureReason(result), measurements);
 }
 
@@ -172,11 +178,7 @@ TestStep ibuttonStep(const IbuttonResult& result, const TestProfile& profile)
         measurements += key;
     }
     measurements += number(QStringLiteral("replies"), result.replies);
-    if (result.replyMs) {
-        Measurement reply = replyTime(*result.replyMs);
-        limits.replyTime(reply, profile.ibuttonReplyMs, limitReason::ibuttonReply);
-        measurements += reply;
-    }
+    limits.addReplyTime(measurements, result.replyMs, profile.ibuttonReplyMs, limitReason::ibuttonReply);
     return limits.step(step::kIbutton, result.passed(), failureReason(result), measurements);
 }
 

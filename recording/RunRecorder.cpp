@@ -40,8 +40,13 @@ void RunRecorder::stepEnded(TestStep step)
     if (m_terminal && m_terminal->sessionsOpened() != m_sessionsSeen) {
         m_sessionsSeen = m_terminal->sessionsOpened();
         const TerminalPlace& place = m_terminal->lastUsed();
-        step.measurements.append({QStringLiteral("terminal_port"), place.portPath, std::nullopt, {}});
-        step.measurements.append({QStringLiteral("terminal_serial"), place.serialNumber, std::nullopt, {}});
+        for (const auto& [name, value] : {std::pair{QStringLiteral("terminal_port"), place.portPath},
+                                          std::pair{QStringLiteral("terminal_serial"), place.serialNumber}}) {
+            Measurement measurement;
+            measurement.name = name;
+            measurement.value = value;
+            step.measurements.append(measurement);
+        }
     }
     m_sink.addStep(m_run.id, int(m_run.steps.size()), step);
     m_run.steps.append(std::move(step));

@@ -9,6 +9,7 @@
 #include "recordsview/ReplyTimeChart.h"
 
 #include <QLabel>
+#include <QTabWidget>
 #include <qcustomplot.h>
 
 using namespace line;
@@ -71,6 +72,8 @@ TEST(LineLimits, TheServerAnswersAsTheStationsFileDoes)
     auto* problem = window.findChild<QLabel*>(QStringLiteral("problemLabel"));
     EXPECT_FALSE(problem->isVisibleTo(&window)) << problem->text().toStdString();
     auto* replies = window.findChild<QCustomPlot*>(QStringLiteral("replyPlot"));
+    // A chart is read when its tab shows.
+    window.findChild<QTabWidget*>(QStringLiteral("detailTabs"))->setCurrentWidget(replies->parentWidget());
     ASSERT_EQ(replies->graphCount(), 4); // card and rfid, a median and a p95 each
     QCPGraph* rfidP95 = replies->graph(3);
     EXPECT_EQ(rfidP95->name(), records::ReplyTimeChart::p95Name(QStringLiteral("rfid")));

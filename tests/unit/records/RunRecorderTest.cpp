@@ -56,8 +56,15 @@ RfidResult cardRead()
     return r;
 }
 
-const RunIdentity kWho{QStringLiteral("SN1"), QStringLiteral("王工"), QStringLiteral("bench"),
-                       QStringLiteral("0.1"), RunMode::Demo};
+const RunIdentity kWho = [] {
+    RunIdentity who;
+    who.serial = QStringLiteral("SN1");
+    who.operatorName = QStringLiteral("王工");
+    who.station = QStringLiteral("bench");
+    who.version = QStringLiteral("0.1");
+    who.mode = RunMode::Demo;
+    return who;
+}();
 
 } // namespace
 

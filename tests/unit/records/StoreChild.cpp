@@ -38,8 +38,15 @@ AutoRunResult autoResult(int n)
     return result;
 }
 
-const RunIdentity kWho{QStringLiteral("SN-%1"), QStringLiteral("op"), QStringLiteral("bench"),
-                       QStringLiteral("0.1"), RunMode::Demo};
+const RunIdentity kWho = [] {
+    RunIdentity who;
+    who.serial = QStringLiteral("SN-%1");
+    who.operatorName = QStringLiteral("op");
+    who.station = QStringLiteral("bench");
+    who.version = QStringLiteral("0.1");
+    who.mode = RunMode::Demo;
+    return who;
+}();
 
 int series(const QString& path)
 {

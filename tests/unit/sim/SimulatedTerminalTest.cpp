@@ -433,11 +433,13 @@ TEST(SimulatedTerminalDevicesTest, OtherDevicesKeepTheirPlaceAndNeverAnswer)
     other.productName = u"RAZAZURORAV-2"; // a second match never reads
     other.productNameReadable = true;
     const std::string a = sim.addDevice(other);
-    const std::string b = sim.addDevice({.key = "my-key",
-                                         .vendorId = 0x1234,
-                                         .productId = 0x0001,
-                                         .productName = u"Mouse",
-                                         .productNameReadable = true});
+    hid::DeviceIdentity mouse;
+    mouse.key = "my-key";
+    mouse.vendorId = 0x1234;
+    mouse.productId = 0x0001;
+    mouse.productName = u"Mouse";
+    mouse.productNameReadable = true;
+    const std::string b = sim.addDevice(mouse);
     sim.plugIn();
 
     const auto list = sim.enumerate();

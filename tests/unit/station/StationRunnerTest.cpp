@@ -133,9 +133,10 @@ TEST(StationRunner, AReplyLaterThanTheProfilesLimitFailsTheRun)
         ASSERT_EQ(sink.steps.size(), 1u);
         const double replyMs = measured(sink.steps[0], QStringLiteral("reply")).toDouble();
         EXPECT_GE(replyMs, 150);
-        if (!passed)
+        if (!passed) {
             EXPECT_EQ(record.reason, QStringLiteral("RFID reply after %1 ms, limit 100 ms")
                                          .arg(measured(sink.steps[0], QStringLiteral("reply"))));
+        }
     }
     kv3::setTimeScale(1.0);
 }
