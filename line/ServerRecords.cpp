@@ -280,24 +280,6 @@ StoreResult<QList<StationYield>> ServerRecords::yieldPerStation(const RunFilter&
     return stations;
 }
 
-StoreResult<QList<StepFailures>> ServerRecords::failingSteps(const RunFilter& filter)
-{
-    const Where where = whereOf(countedRuns(filter), false, true);
-    QSqlQuery query = m_connection->query();
-    if (auto error = exec(
-            query,
-            QStringLiteral("SELECT s.name, count(*) AS failures FROM steps s JOIN runs r ON r.id = s.run_id"
-                           " WHERE s.outcome IN ('fail', 'error') AND %1"
-                           " GROUP BY s.name ORDER BY failures DESC, s.name")
-                .arg(where.sql),
-            where.values))
-        return *error;
-    QList<StepFailures> steps;
-    while (query.next())
-        steps.append({query.value(0).toString(), query.value(1).toInt()});
-    return steps;
-}
-
 StoreResult<QList<MeasurementFailures>> ServerRecords::failingMeasurements(const RunFilter& filter)
 {
     const Where where = whereOf(countedRuns(filter), false, true);

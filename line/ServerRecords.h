@@ -21,7 +21,6 @@ public:
                            const std::function<bool(const TestRun&)>& visit) override;
     StoreResult<QList<DayYield>> firstPassYield(const RunFilter& filter) override;
     StoreResult<QList<StationYield>> yieldPerStation(const RunFilter& filter) override;
-    StoreResult<QList<StepFailures>> failingSteps(const RunFilter& filter) override;
     StoreResult<QList<MeasurementFailures>> failingMeasurements(const RunFilter& filter) override;
     StoreResult<QList<ProfileYield>> yieldPerProfile(const RunFilter& filter) override;
     StoreResult<QList<ReplyTimes>> replyTimes(const RunFilter& filter) override;

@@ -35,10 +35,6 @@ public:
     {
         return kv3::yieldPerStation(*m_store, filter);
     }
-    StoreResult<QList<StepFailures>> failingSteps(const RunFilter& filter) override
-    {
-        return kv3::failingSteps(*m_store, filter);
-    }
     StoreResult<QList<MeasurementFailures>> failingMeasurements(const RunFilter& filter) override
     {
         return kv3::failingMeasurements(*m_store, filter);

@@ -23,7 +23,6 @@ public:
                                    const std::function<bool(const TestRun&)>& visit) = 0;
     virtual StoreResult<QList<DayYield>> firstPassYield(const RunFilter& filter) = 0;
     virtual StoreResult<QList<StationYield>> yieldPerStation(const RunFilter& filter) = 0;
-    virtual StoreResult<QList<StepFailures>> failingSteps(const RunFilter& filter) = 0;
     virtual StoreResult<QList<MeasurementFailures>> failingMeasurements(const RunFilter& filter) = 0;
     virtual StoreResult<QList<ProfileYield>> yieldPerProfile(const RunFilter& filter) = 0;
     virtual StoreResult<QList<ReplyTimes>> replyTimes(const RunFilter& filter) = 0;
