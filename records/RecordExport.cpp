@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDevice>
+#include <QFileInfo>
+#include <QSaveFile>
 
 namespace kv3 {
 
@@ -88,6 +90,29 @@ StoreStatus exportRuns(const RunWalk& walk, ExportFormat format, QIODevice& out)
                           QCoreApplication::translate("records", "Cannot write the export%1: %2")
                               .arg(where, checked.reason())};
     }
+    return std::nullopt;
+}
+
+StoreStatus exportRunsToFile(const RunWalk& walk, ExportFormat format, const QString& path)
+{
+    auto cannotWrite = [&](const QString& why) {
+        return StoreError{StoreError::Kind::Other,
+                          QCoreApplication::translate("records", "Cannot write \"%1\": %2")
+                              .arg(QDir::toNativeSeparators(path), why)};
+    };
+    if (const QFileInfo there(path); there.exists() && !there.isFile()) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return cannotWrite(file.errorString());
+        return exportRuns(walk, format, file);
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return cannotWrite(file.errorString());
+    if (StoreStatus fault = exportRuns(walk, format, file))
+        return fault;
+    if (!file.commit())
+        return cannotWrite(file.errorString());
     return std::nullopt;
 }
 

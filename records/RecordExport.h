@@ -41,5 +41,10 @@ StoreStatus exportRuns(RecordStore& store, const RunFilter& filter, ExportFormat
 using RunVisitor = std::function<bool(const TestRun&)>;
 using RunWalk = std::function<StoreStatus(const RunVisitor&)>;
 StoreStatus exportRuns(const RunWalk& walk, ExportFormat format, QIODevice& out);
+// The same into the file at path. A regular file, or a new one, is written beside
+// itself and put in its place at the end, so that a fault leaves no half a file and an
+// earlier export as it was; anything else already there (a device, a pipe) is written
+// to as it is, since putting a file in its place would replace the device itself.
+StoreStatus exportRunsToFile(const RunWalk& walk, ExportFormat format, const QString& path);
 
 } // namespace kv3

@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace records {
@@ -292,22 +291,11 @@ void RecordsWindow::exportAs(kv3::ExportFormat format)
     const QString path = m_chooseFile(format);
     if (path.isEmpty())
         return;
-    QSaveFile file(path);
-    kv3::StoreStatus fault;
-    if (!file.open(QIODevice::WriteOnly))
-        fault = kv3::StoreError{kv3::StoreError::Kind::Other,
-                                QCoreApplication::translate("records", "Cannot write \"%1\": %2")
-                                    .arg(QDir::toNativeSeparators(path), file.errorString())};
-    if (!fault)
-        fault = kv3::exportRuns(
-            [&, filter = filter()](const kv3::RunVisitor& visit) {
-                return m_store->forEachRun(filter, kv3::RunOrder::OldestFirst, visit);
-            },
-            format, file);
-    if (!fault && !file.commit())
-        fault = kv3::StoreError{kv3::StoreError::Kind::Other,
-                                QCoreApplication::translate("records", "Cannot write \"%1\": %2")
-                                    .arg(QDir::toNativeSeparators(path), file.errorString())};
+    const kv3::StoreStatus fault = kv3::exportRunsToFile(
+        [&, filter = filter()](const kv3::RunVisitor& visit) {
+            return m_store->forEachRun(filter, kv3::RunOrder::OldestFirst, visit);
+        },
+        format, path);
     if (fault) {
         showProblem(fault->message);
         return;

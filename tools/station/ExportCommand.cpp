@@ -3,7 +3,6 @@
 #include "records/RecordStore.h"
 
 #include <QDir>
-#include <QSaveFile>
 
 namespace station {
 
@@ -90,21 +89,11 @@ int runExport(const ExportArguments& arguments, QIODevice& out, QIODevice& err)
         }
         return 0;
     }
-    // Written beside the file and put in its place at the end, so that a fault leaves
-    // no half a file (and an earlier export as it was).
-    QSaveFile file(arguments.output);
-    if (!file.open(QIODevice::WriteOnly)) {
-        fail(err, QStringLiteral("Cannot write \"%1\": %2")
-                      .arg(QDir::toNativeSeparators(arguments.output), file.errorString()));
-        return 2;
-    }
-    if (const kv3::StoreStatus fault = kv3::exportRuns(*store.value(), filter, arguments.format, file)) {
+    const auto walk = [&](const kv3::RunVisitor& visit) {
+        return kv3::forEachRun(*store.value(), filter, kv3::RunOrder::OldestFirst, visit);
+    };
+    if (const kv3::StoreStatus fault = kv3::exportRunsToFile(walk, arguments.format, arguments.output)) {
         fail(err, fault->message);
-        return 2;
-    }
-    if (!file.commit()) {
-        fail(err, QStringLiteral("Cannot write \"%1\": %2")
-                      .arg(QDir::toNativeSeparators(arguments.output), file.errorString()));
         return 2;
     }
     return 0;

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -404,6 +405,35 @@ TEST_F(StationProcess, AnExportOnAFullFileSystemSaysWhyAndLeavesNoFile)
     EXPECT_EQ(tool.exitCode(), 2) << err.toStdString();
     EXPECT_TRUE(err.contains(QStringLiteral("runs.xml\": No space left on device"))) << err.toStdString();
     EXPECT_EQ(QString::fromUtf8(tool.readAllStandardOutput()), QString());
+}
+
+// An export to a pipe or a device that is already there is written into it: a file put
+// in its place (as a regular file's export is) would replace the pipe or the device.
+TEST_F(StationProcess, AnExportToAPipeWritesIntoThePipeAndLeavesItThere)
+{
+    const QString pipe = workDir.filePath(QStringLiteral("runs.pipe"));
+    QProcess mkfifo;
+    mkfifo.start(QStringLiteral("mkfifo"), {pipe});
+    if (!mkfifo.waitForFinished(10000) || mkfifo.exitStatus() != QProcess::NormalExit ||
+        mkfifo.exitCode() != 0)
+        GTEST_SKIP() << "no mkfifo here";
+    const Finished made =
+        run({"--time-scale", "0.05", "--demo", "--serial", "KV3-1", "--repeat", "3", "rfid"});
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+
+    QProcess reader;
+    reader.start(QStringLiteral("cat"), {pipe});
+    ASSERT_TRUE(reader.waitForStarted());
+    QProcess tool;
+    tool.setWorkingDirectory(workDir.path());
+    tool.start(QStringLiteral(KV3_TEST_TOOL),
+               {"export", "--format", "jsonl", "--db", defaultDatabase(), "-o", pipe});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    ASSERT_TRUE(reader.waitForFinished(60000));
+    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    EXPECT_EQ(reader.readAllStandardOutput().count('\n'), 3);
+    const QFileInfo after(pipe);
+    EXPECT_TRUE(after.exists() && !after.isFile()) << "the pipe was replaced by a file";
 }
 
 // The log of every run reaches the printer before the process ends.
