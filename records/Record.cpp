@@ -1,5 +1,7 @@
 #include "Record.h"
 
+#include "LocalOffset.h"
+
 #include <array>
 #include <cstdio>
 
@@ -76,8 +78,12 @@ std::optional<LimitVerdict> verdictFromName(QStringView name)
 
 QDateTime nowWithOffset()
 {
-    const QDateTime local = QDateTime::currentDateTime();
-    return local.toOffsetFromUtc(local.offsetFromUtc());
+    thread_local LocalOffsetCache offsets;
+    const QDateTime utc = QDateTime::currentDateTimeUtc();
+    const int offset = offsets.offsetAt(utc.toMSecsSinceEpoch(), [](qint64 utcMs) {
+        return QDateTime::fromMSecsSinceEpoch(utcMs, Qt::LocalTime).offsetFromUtc();
+    });
+    return utc.toOffsetFromUtc(offset);
 }
 
 QString isoWithOffset(const QDateTime& time)
