@@ -4,6 +4,18 @@
 
 namespace kv3 {
 
+namespace {
+
+// The first quarter hour of UTC after utcMs; before 1970 the quarters count down.
+qint64 nextQuarterHour(qint64 utcMs)
+{
+    constexpr qint64 length = LocalOffsetCache::kQuarterHourMs;
+    const qint64 quarter = utcMs >= 0 ? utcMs / length : (utcMs - length + 1) / length;
+    return (quarter + 1) * length;
+}
+
+} // namespace
+
 int LocalOffsetCache::offsetAt(qint64 utcMs, const std::function<int(qint64)>& lookup)
 {
     // A clock set back is looked up again too.
@@ -11,10 +23,7 @@ int LocalOffsetCache::offsetAt(qint64 utcMs, const std::function<int(qint64)>& l
         return m_offset;
     m_offset = lookup(utcMs);
     m_from = utcMs;
-    const qint64 quarterEnds =
-        (utcMs >= 0 ? utcMs / kQuarterHourMs : (utcMs - kQuarterHourMs + 1) / kQuarterHourMs) * kQuarterHourMs +
-        kQuarterHourMs;
-    m_until = std::min(utcMs + kReuseMs, quarterEnds);
+    m_until = std::min(utcMs + kReuseMs, nextQuarterHour(utcMs));
     return m_offset;
 }
 

@@ -2,6 +2,7 @@
 // The run's start keeps the station's UTC offset: looked up again often enough that
 // no record carries an offset its zone no longer had, and the same as local time's.
 #include "records/LocalOffset.h"
+
 #include "records/Record.h"
 
 #include <QScopeGuard>
@@ -21,15 +22,15 @@ TEST(LocalOffset, IsLookedUpAgainAfterAMinuteAtAQuarterHourAndWhenTheClockGoesBa
         bool lookedUp;
     };
     const Case cases[] = {
-        {base + 1'000, true},          // the first
-        {base + 60'999, false},        // within the minute
-        {base + 61'000, true},         // the minute is over
+        {base + 1'000, true},   // the first
+        {base + 60'999, false}, // within the minute
+        {base + 61'000, true},  // the minute is over
         {quarter + base - 30'000, true},
-        {quarter + base - 1, false},   // last moment of the quarter
-        {quarter + base, true},        // a zone may change its offset here
+        {quarter + base - 1, false}, // last moment of the quarter
+        {quarter + base, true},      // a zone may change its offset here
         {quarter + base + 30'000, false},
         {quarter + base - 5'000, true}, // the clock was set back
-        {-quarter - 1, true},          // before 1970: quarters count down too
+        {-quarter - 1, true},           // before 1970: quarters count down too
         {-quarter, true},
     };
     LocalOffsetCache cache;
