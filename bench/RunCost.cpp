@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <algorithm>
 #include <stdexcept>
 
 namespace runcost {
@@ -18,7 +19,11 @@ constexpr double kScale = 0.01;
 // closes the second one 100 ms after it came.
 constexpr double kWaitsMs = (1200 + 100) * kScale;
 constexpr int kRuns = 41;
-constexpr int kProcesses = 3;
+// Processes of the same runner in one guest differ by several ms (the host's own load
+// reaches the one emulated CPU), so there are enough of them for a median, and the
+// lowest of the runs' own durations is shown beside it: noise only adds. The wall
+// figure also carries the spread of two processes' start-up, divided by 40.
+constexpr int kProcesses = 7;
 
 struct Process
 {
@@ -75,6 +80,8 @@ void measureRuns(const QString& kv3Test, const QString& node)
                     kProcesses * (kRuns - 1));
     bench::printRow(figure + ": per run beyond the waits (duration_ms, median of runs 2-41)",
                     median(perRunOwn), "ms", kProcesses * (kRuns - 1));
+    bench::printRow(figure + ": per run beyond the waits (duration_ms, lowest process)",
+                    *std::min_element(perRunOwn.begin(), perRunOwn.end()), "ms", kProcesses * (kRuns - 1));
     bench::printRow(figure + ": first run beyond a later one (duration_ms)", median(firstExtra), "ms",
                     kProcesses);
     bench::printRow(figure + ": process start and end around one run (wall)", median(processOnly), "ms",
