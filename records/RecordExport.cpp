@@ -52,11 +52,16 @@ QString exportSuffix(ExportFormat format)
     return QString::fromLatin1(entry(format).suffix);
 }
 
+RunWalk storedRuns(RecordStore& store, const RunFilter& filter)
+{
+    return [&store, filter](const RunVisitor& visit) {
+        return forEachRun(store, filter, RunOrder::OldestFirst, visit);
+    };
+}
+
 StoreStatus exportRuns(RecordStore& store, const RunFilter& filter, ExportFormat format, QIODevice& out)
 {
-    return exportRuns(
-        [&](const RunVisitor& visit) { return forEachRun(store, filter, RunOrder::OldestFirst, visit); },
-        format, out);
+    return exportRuns(storedRuns(store, filter), format, out);
 }
 
 StoreStatus exportRuns(const RunWalk& walk, ExportFormat format, QIODevice& out)

@@ -34,12 +34,16 @@ QString exportSuffix(ExportFormat format);
 // each checked measurement's key with its "limit" and "verdict" ("pass", "fail").
 QByteArray runJsonLine(const TestRun& run);
 
-// Writes the runs the filter matches, oldest first, to out (open for writing).
-StoreStatus exportRuns(RecordStore& store, const RunFilter& filter, ExportFormat format, QIODevice& out);
-// The same for runs from elsewhere (the line's server): walk hands each run to the
-// visitor, oldest first, until it returns false.
+// What an export reads: walk hands each run to the visitor, oldest first, until it
+// returns false. The runs of a station's store, or of elsewhere (the line's server).
 using RunVisitor = std::function<bool(const TestRun&)>;
 using RunWalk = std::function<StoreStatus(const RunVisitor&)>;
+// The runs the filter matches in store, oldest first; store must outlive the walk.
+RunWalk storedRuns(RecordStore& store, const RunFilter& filter);
+
+// Writes the runs the filter matches, oldest first, to out (open for writing).
+StoreStatus exportRuns(RecordStore& store, const RunFilter& filter, ExportFormat format, QIODevice& out);
+// The same for the runs walk hands over.
 StoreStatus exportRuns(const RunWalk& walk, ExportFormat format, QIODevice& out);
 // The same into the file at path. A regular file, or a new one, is written beside
 // itself and put in its place at the end, so that a fault leaves no half a file and an

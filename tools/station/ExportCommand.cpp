@@ -82,17 +82,11 @@ int runExport(const ExportArguments& arguments, QIODevice& out, QIODevice& err)
     filter.since = arguments.since;
     filter.until = arguments.until;
 
-    if (arguments.output.isEmpty()) {
-        if (const kv3::StoreStatus fault = kv3::exportRuns(*store.value(), filter, arguments.format, out)) {
-            fail(err, fault->message);
-            return 2;
-        }
-        return 0;
-    }
-    const auto walk = [&](const kv3::RunVisitor& visit) {
-        return kv3::forEachRun(*store.value(), filter, kv3::RunOrder::OldestFirst, visit);
-    };
-    if (const kv3::StoreStatus fault = kv3::exportRunsToFile(walk, arguments.format, arguments.output)) {
+    const kv3::RunWalk runs = kv3::storedRuns(*store.value(), filter);
+    const kv3::StoreStatus fault = arguments.output.isEmpty()
+                                       ? kv3::exportRuns(runs, arguments.format, out)
+                                       : kv3::exportRunsToFile(runs, arguments.format, arguments.output);
+    if (fault) {
         fail(err, fault->message);
         return 2;
     }
