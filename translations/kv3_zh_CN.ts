@@ -409,6 +409,17 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
     </message>
 </context>
 <context>
+    <name>kv3::AutoLogFile</name>
+    <message>
+        <source>It is in use by %1 (process %2).</source>
+        <translation>它正被 %1 使用（进程 %2）</translation>
+    </message>
+    <message>
+        <source>Its lock file &quot;%1.lock&quot; cannot be made.</source>
+        <translation>无法创建它的锁文件 &quot;%1.lock&quot;</translation>
+    </message>
+</context>
+<context>
     <name>kv3::PictureFile</name>
     <message>
         <source>Bitmap image is truncated</source>
@@ -428,6 +439,13 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
     <message>
         <source>测试配置不可用: </source>
         <translation>测试配置不可用: </translation>
+    </message>
+</context>
+<context>
+    <name>kv3::UserFolder</name>
+    <message>
+        <source>Cannot create folder &quot;%1&quot;</source>
+        <translation>无法创建文件夹 &quot;%1&quot;</translation>
     </message>
 </context>
 <context>
