@@ -2,7 +2,7 @@
 // JSON lines: one run per line (see runJsonLine()).
 #include "RecordExport.h"
 #include "RunExporter.h"
-#include "StepNames.h"
+#include "TestCatalog.h"
 
 #include <QIODevice>
 #include <QJsonArray>

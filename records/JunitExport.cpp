@@ -8,7 +8,7 @@
 // holds a failure or an error, a test case named "outcome" carries the run's own (an aborted, unfinished or
 // not-ready run is an error, since a skip alone counts as passed).
 #include "RunExporter.h"
-#include "StepNames.h"
+#include "TestCatalog.h"
 
 #include <QBuffer>
 #include <QIODevice>

@@ -452,6 +452,42 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
         <source>磁卡应答时间</source>
         <translation>磁卡应答时间</translation>
     </message>
+    <message>
+        <source>RFID</source>
+        <translation>RFID</translation>
+    </message>
+    <message>
+        <source>磁卡</source>
+        <translation>磁卡</translation>
+    </message>
+    <message>
+        <source>磁轨1</source>
+        <translation>磁轨1</translation>
+    </message>
+    <message>
+        <source>磁轨2</source>
+        <translation>磁轨2</translation>
+    </message>
+    <message>
+        <source>磁轨3</source>
+        <translation>磁轨3</translation>
+    </message>
+    <message>
+        <source>Ibutton</source>
+        <translation>Ibutton</translation>
+    </message>
+    <message>
+        <source>客显</source>
+        <translation>客显</translation>
+    </message>
+    <message>
+        <source>钱箱</source>
+        <translation>钱箱</translation>
+    </message>
+    <message>
+        <source>打印</source>
+        <translation>打印</translation>
+    </message>
 </context>
 <context>
     <name>records</name>
