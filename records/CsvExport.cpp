@@ -8,6 +8,7 @@
 // Each measurement a profile may check has its limit and verdict in the two columns
 // after it ("reply_ms", "reply_ms_limit", "reply_ms_verdict"); the run's test profile
 // has a column of its own, empty when no profile was in force.
+#include "HiddenCharacters.h"
 #include "RunExporter.h"
 #include "TestCatalog.h"
 
@@ -109,13 +110,15 @@ public:
     {
         const QStringList runFields{
             run.id.toString(QUuid::WithoutBraces),
-            run.serial,
-            run.operatorName,
-            run.station,
+            // A character that shows as nothing is written as its code point: the text
+            // in a spreadsheet's cell shows what the record holds.
+            withHiddenShown(run.serial),
+            withHiddenShown(run.operatorName),
+            withHiddenShown(run.station),
             run.version,
             modeName(run.mode),
             run.test,
-            run.profile,
+            withHiddenShown(run.profile),
             isoWithOffset(run.start),
             QString::number(run.durationMs),
             outcomeName(run.outcome),

@@ -28,10 +28,16 @@ const QList<Reading>& readings()
         {reading::kCut, {}, QT_TRANSLATE_NOOP("RecordedMeasurement", "cut")},
         {reading::kPicture, {}, QT_TRANSLATE_NOOP("RecordedMeasurement", "picture")},
         {reading::kText, {}, QT_TRANSLATE_NOOP("RecordedMeasurement", "text")},
-        {reading::kTerminalPort, {}, QT_TRANSLATE_NOOP("RecordedMeasurement", "terminal_port"),
-         LimitKind::None, true},
-        {reading::kTerminalSerial, {}, QT_TRANSLATE_NOOP("RecordedMeasurement", "terminal_serial"),
-         LimitKind::None, true},
+        {reading::kTerminalPort,
+         {},
+         QT_TRANSLATE_NOOP("RecordedMeasurement", "terminal_port"),
+         LimitKind::None,
+         true},
+        {reading::kTerminalSerial,
+         {},
+         QT_TRANSLATE_NOOP("RecordedMeasurement", "terminal_serial"),
+         LimitKind::None,
+         true},
     };
     return all;
 }

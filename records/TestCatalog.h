@@ -63,8 +63,8 @@ enum class LimitKind
 struct Reading
 {
     QString name;
-    QString unit;           // "ms", or empty
-    const char* shown;      // its shown name, in the "RecordedMeasurement" context
+    QString unit;      // "ms", or empty
+    const char* shown; // its shown name, in the "RecordedMeasurement" context
     LimitKind limit = LimitKind::None;
     // How a step of a terminal reading notes which terminal it opened (the runner's
     // and the window's records alike), rather than what the test read.
@@ -86,9 +86,9 @@ struct StepReading
 struct TestEntry
 {
     QString name;
-    const char* shown;   // its shown name, in the "RecordedText" context
-    const char* caption; // how a failing verdict names its step ("kv3::Verdict")
-    QStringList steps;   // the steps it is made of, in order
+    const char* shown;           // its shown name, in the "RecordedText" context
+    const char* caption;         // how a failing verdict names its step ("kv3::Verdict")
+    QStringList steps;           // the steps it is made of, in order
     QList<StepReading> readings; // what its step reads, in the step's order
 };
 
