@@ -453,6 +453,10 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
         <source>Bitmap image is too large (%1 × %2 pixels)</source>
         <translation>位图太大（%1 × %2 像素）</translation>
     </message>
+    <message>
+        <source>Cannot open file &quot;%1&quot;. %2</source>
+        <translation>无法打开文件 &quot;%1&quot;。%2</translation>
+    </message>
 </context>
 <context>
     <name>kv3::RunRecording</name>
