@@ -40,13 +40,18 @@ void RunRecorder::stepEnded(TestStep step)
     if (m_terminal && m_terminal->sessionsOpened() != m_sessionsSeen) {
         m_sessionsSeen = m_terminal->sessionsOpened();
         const TerminalPlace& place = m_terminal->lastUsed();
-        for (const auto& [name, value] : {std::pair{QStringLiteral("terminal_port"), place.portPath},
-                                          std::pair{QStringLiteral("terminal_serial"), place.serialNumber}}) {
+        const auto add = [&step](const QString& name, const QString& value) {
             Measurement measurement;
             measurement.name = name;
             measurement.value = value;
             step.measurements.append(measurement);
-        }
+        };
+        add(QStringLiteral("terminal_port"), place.portPath);
+        add(QStringLiteral("terminal_serial"), place.serialNumber);
+        // A terminal that tells neither where it is nor which it is (a uhid device
+        // without phys or uniq) is told apart by its node alone.
+        if (place.portPath.isEmpty() && place.serialNumber.isEmpty())
+            add(QStringLiteral("terminal_node"), place.node);
     }
     m_sink.addStep(m_run.id, int(m_run.steps.size()), step);
     m_run.steps.append(std::move(step));

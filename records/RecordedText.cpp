@@ -79,6 +79,7 @@ const QHash<QString, const char*>& measurementNames()
         {QStringLiteral("text"), QT_TRANSLATE_NOOP("RecordedMeasurement", "text")},
         {QStringLiteral("terminal_port"), QT_TRANSLATE_NOOP("RecordedMeasurement", "terminal_port")},
         {QStringLiteral("terminal_serial"), QT_TRANSLATE_NOOP("RecordedMeasurement", "terminal_serial")},
+        {QStringLiteral("terminal_node"), QT_TRANSLATE_NOOP("RecordedMeasurement", "terminal_node")},
     };
     return names;
 }
