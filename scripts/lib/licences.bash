@@ -32,8 +32,8 @@ ship_licences() {
     edits+=("${#common} $common $(basename "$source").txt")
   done
   local -a sed_args=()
-  local length shipped
-  while read -r length common shipped; do
+  local shipped
+  while read -r _ common shipped; do
     sed_args+=(-e "s|/usr/share/common-licenses/${common//./\\.}\\b|$shipped|g")
   done < <(printf '%s\n' "${edits[@]}" | sort -rn)
   for text in "$folder"/*; do
