@@ -166,7 +166,8 @@ TEST(RecordStore, AFileOfTheVersionBeforeProfilesKeepsItsRunsAsUnchecked)
         ASSERT_TRUE(samples::noFault(store->writeRuns({old})));
         QSqlQuery downgrade = store->connection().query();
         for (const char* sql :
-             {"ALTER TABLE runs DROP COLUMN profile", "ALTER TABLE measurements DROP COLUMN verdict",
+             {"DROP TABLE station_changes", "ALTER TABLE runs DROP COLUMN profile",
+              "ALTER TABLE measurements DROP COLUMN verdict",
               "ALTER TABLE measurements DROP COLUMN limit_value", "UPDATE schema_version SET version = 2"})
             ASSERT_TRUE(downgrade.exec(QString::fromLatin1(sql))) << sql;
     }
