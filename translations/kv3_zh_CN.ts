@@ -781,5 +781,13 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
         <source>The %1 holds U+FFFD, which stands for bytes that are not UTF-8 text</source>
         <translation>%1含有 U+FFFD，它代表不是 UTF-8 文本的字节</translation>
     </message>
+    <message>
+        <source>Cannot %1 &quot;%2&quot;: its write-ahead log (%3) is beside it without its index (%4), which a read-only folder cannot hold; read it where it can be written</source>
+        <translation>无法%1 &quot;%2&quot;：它旁边有预写日志（%3），却没有其索引（%4），而只读文件夹中无法创建索引；请在可写的位置读取它</translation>
+    </message>
+    <message>
+        <source>read</source>
+        <translation>读取</translation>
+    </message>
 </context>
 </TS>
