@@ -4,6 +4,7 @@
 #include "base/Kv3Error.h"
 #include "link/CodePages.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -94,10 +95,13 @@ void holdAutoLog(const QString& dir)
         qint64 pid = 0;
         QString host, program;
         if (lock->error() == QLockFile::LockFailedError && lock->getLockInfo(&pid, &host, &program))
-            cannotCreate(path, QStringLiteral("It is in use by %1 (process %2).").arg(program).arg(pid));
+            cannotCreate(path,
+                         QCoreApplication::translate("kv3::AutoLogFile", "It is in use by %1 (process %2).")
+                             .arg(program)
+                             .arg(pid));
         cannotCreate(
-            path,
-            QStringLiteral("Its lock file \"%1.lock\" cannot be made.").arg(QDir::toNativeSeparators(path)));
+            path, QCoreApplication::translate("kv3::AutoLogFile", "Its lock file \"%1.lock\" cannot be made.")
+                      .arg(QDir::toNativeSeparators(path)));
     }
     held.emplace(path, std::move(lock));
 }

@@ -3,7 +3,7 @@
 #include "HiddenCharacters.h"
 #include "RecordExport.h"
 #include "RunExporter.h"
-#include "StepNames.h"
+#include "TestCatalog.h"
 
 #include <QIODevice>
 #include <QJsonArray>

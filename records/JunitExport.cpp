@@ -9,7 +9,7 @@
 // not-ready run is an error, since a skip alone counts as passed).
 #include "HiddenCharacters.h"
 #include "RunExporter.h"
-#include "StepNames.h"
+#include "TestCatalog.h"
 
 #include <QBuffer>
 #include <QIODevice>

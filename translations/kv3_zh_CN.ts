@@ -433,6 +433,17 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
     </message>
 </context>
 <context>
+    <name>kv3::AutoLogFile</name>
+    <message>
+        <source>It is in use by %1 (process %2).</source>
+        <translation>它正被 %1 使用（进程 %2）</translation>
+    </message>
+    <message>
+        <source>Its lock file &quot;%1.lock&quot; cannot be made.</source>
+        <translation>无法创建它的锁文件 &quot;%1.lock&quot;</translation>
+    </message>
+</context>
+<context>
     <name>kv3::PictureFile</name>
     <message>
         <source>Bitmap image is truncated</source>
@@ -452,6 +463,13 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
     <message>
         <source>测试配置不可用: </source>
         <translation>测试配置不可用: </translation>
+    </message>
+</context>
+<context>
+    <name>kv3::UserFolder</name>
+    <message>
+        <source>Cannot create folder &quot;%1&quot;</source>
+        <translation>无法创建文件夹 &quot;%1&quot;</translation>
     </message>
 </context>
 <context>
@@ -475,6 +493,42 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
     <message>
         <source>磁卡应答时间</source>
         <translation>磁卡应答时间</translation>
+    </message>
+    <message>
+        <source>RFID</source>
+        <translation>RFID</translation>
+    </message>
+    <message>
+        <source>磁卡</source>
+        <translation>磁卡</translation>
+    </message>
+    <message>
+        <source>磁轨1</source>
+        <translation>磁轨1</translation>
+    </message>
+    <message>
+        <source>磁轨2</source>
+        <translation>磁轨2</translation>
+    </message>
+    <message>
+        <source>磁轨3</source>
+        <translation>磁轨3</translation>
+    </message>
+    <message>
+        <source>Ibutton</source>
+        <translation>Ibutton</translation>
+    </message>
+    <message>
+        <source>客显</source>
+        <translation>客显</translation>
+    </message>
+    <message>
+        <source>钱箱</source>
+        <translation>钱箱</translation>
+    </message>
+    <message>
+        <source>打印</source>
+        <translation>打印</translation>
     </message>
 </context>
 <context>

@@ -3,7 +3,7 @@
 // module (Debian's Python, on the Linux build: Wine cannot start it).
 #include "RecordExportFixture.h"
 #include "records/RecordStore.h"
-#include "records/StepNames.h"
+#include "records/TestCatalog.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -232,9 +232,9 @@ TEST(JunitExport, ARunThatDidNotPassIsNeverGreen)
                 skippedNames += testcase["name"].toString();
         }
         EXPECT_GE(counted, 1) << "no failure or error element";
-        QStringList notRun = kAutoSteps.mid(c.stepsRun);
+        QStringList notRun = autoSteps().mid(c.stepsRun);
         if (c.lastStep == Outcome::Aborted)
-            notRun.prepend(kAutoSteps[c.stepsRun - 1]);
+            notRun.prepend(autoSteps()[c.stepsRun - 1]);
         EXPECT_EQ(skippedNames, notRun);
         EXPECT_EQ(suite["skipped"].toInt(), notRun.size());
         EXPECT_EQ(suite["tests"].toInt(), suite["cases"].toArray().size());

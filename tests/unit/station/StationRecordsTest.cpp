@@ -6,7 +6,7 @@
 #include "base/Version.h"
 #include "records/RecordQueries.h"
 #include "records/RecordStore.h"
-#include "records/StepNames.h"
+#include "records/TestCatalog.h"
 
 #include <QDir>
 #include <QEventLoop>
