@@ -4,6 +4,7 @@
 #include "base/Kv3Error.h"
 #include "link/CodePages.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -97,11 +98,15 @@ void holdAutoLog(const QString& dir)
         // The station is not ready: the unit was never tested, and its record must not
         // count against it.
         if (lock->error() == QLockFile::LockFailedError && lock->getLockInfo(&pid, &host, &program))
-            cannotCreate(path, QStringLiteral("It is in use by %1 (process %2).").arg(program).arg(pid),
+            cannotCreate(path,
+                         QCoreApplication::translate("kv3::AutoLogFile", "It is in use by %1 (process %2).")
+                             .arg(program)
+                             .arg(pid),
                          ErrorKind::NotReady);
         cannotCreate(
             path,
-            QStringLiteral("Its lock file \"%1.lock\" cannot be made.").arg(QDir::toNativeSeparators(path)),
+            QCoreApplication::translate("kv3::AutoLogFile", "Its lock file \"%1.lock\" cannot be made.")
+                .arg(QDir::toNativeSeparators(path)),
             ErrorKind::NotReady);
     }
     held.emplace(path, std::move(lock));
