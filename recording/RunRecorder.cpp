@@ -3,6 +3,7 @@
 #include "ResultRecords.h"
 #include "link/Terminal.h"
 #include "records/RecordedText.h"
+#include "records/TestCatalog.h"
 
 #include <algorithm>
 
@@ -46,12 +47,12 @@ void RunRecorder::stepEnded(TestStep step)
             measurement.value = value;
             step.measurements.append(measurement);
         };
-        add(QStringLiteral("terminal_port"), place.portPath);
-        add(QStringLiteral("terminal_serial"), place.serialNumber);
+        add(reading::kTerminalPort, place.portPath);
+        add(reading::kTerminalSerial, place.serialNumber);
         // A terminal that tells neither where it is nor which it is (a uhid device
         // without phys or uniq) is told apart by its node alone.
         if (place.portPath.isEmpty() && place.serialNumber.isEmpty())
-            add(QStringLiteral("terminal_node"), place.node);
+            add(reading::kTerminalNode, place.node);
     }
     m_sink.addStep(m_run.id, int(m_run.steps.size()), step);
     m_run.steps.append(std::move(step));
