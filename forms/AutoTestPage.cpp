@@ -78,6 +78,7 @@ kv3::AutoRunResult AutoTestPage::runJudged(const kv3::AutoSequence::Steps& steps
 {
     emit testStarted();
     m_progress = {};
+    m_cutShort = false;
     try {
         const kv3::AutoRunResult result = runRecorded(steps);
         if (!result.stopped)
@@ -111,6 +112,12 @@ void AutoTestPage::btnAutoStopClick()
     ui->btnAutoStop->setEnabled(false);
 }
 
+void AutoTestPage::stopFromPrompt()
+{
+    m_cutShort = true;
+    btnAutoStopClick();
+}
+
 void AutoTestPage::btnAutoRFIDClick()
 {
     if (!kv3::firstLineIsAccessCode(ui->mmoAutoLog->toPlainText(), kv3::accessCode()))
@@ -141,17 +148,23 @@ void AutoTestPage::appendLogLines(const QStringList& lines)
 void AutoTestPage::stepDone(const kv3::AutoRunResult& run)
 {
     m_progress = run;
+    // A step the operator cut short shows what it got, and counts neither way.
+    const bool counted = !run.cutShort;
     if (run.card) {
         kv3::setLabelText(ui->lblAutoCard1, run.card->tracks[0]);
         kv3::setLabelText(ui->lblAutoCard2, run.card->tracks[1]);
         kv3::setLabelText(ui->lblAutoCard3, run.card->tracks[2]);
-        count(ui->lblCardOK, ui->lblCardFail, kv3::verdictOf(*run.card, m_records.profile()).passed);
+        if (counted)
+            count(ui->lblCardOK, ui->lblCardFail, kv3::verdictOf(*run.card, m_records.profile()).passed);
     } else if (run.ibutton) {
         showAbove(ui->lblAutoIbutton, run.ibutton->label, ui->lblIbuttonOK);
-        count(ui->lblIbuttonOK, ui->lblIbuttonFail, kv3::verdictOf(*run.ibutton, m_records.profile()).passed);
+        if (counted)
+            count(ui->lblIbuttonOK, ui->lblIbuttonFail,
+                  kv3::verdictOf(*run.ibutton, m_records.profile()).passed);
     } else if (run.rfid) {
         showAbove(ui->lblAutoRFID, run.rfid->label, ui->lblRFIDOK);
-        count(ui->lblRFIDOK, ui->lblRFIDFail, kv3::verdictOf(*run.rfid, m_records.profile()).passed);
+        if (counted)
+            count(ui->lblRFIDOK, ui->lblRFIDFail, kv3::verdictOf(*run.rfid, m_records.profile()).passed);
     }
 }
 

@@ -125,7 +125,7 @@ void TKV3::addPages()
     connect(m_auto, &AutoTestPage::reportLogRequested, this, &TKV3::showReportLog);
     // During a run of the automatic test the prompt offers a stop, which is Stop's.
     connect(m_auto, &AutoTestPage::runningChanged, this, [this](bool running) {
-        frmMessage->offerStop(running ? std::function<void()>([this] { m_auto->btnAutoStopClick(); })
+        frmMessage->offerStop(running ? std::function<void()>([this] { m_auto->stopFromPrompt(); })
                                       : std::function<void()>());
     });
     // The last test's verdict stands beside the serial field until the next one starts.

@@ -29,6 +29,7 @@ private:
     void appendLogLines(const QStringList& lines) override { m_host.appendLogLines(lines); }
     void stepDone(const AutoRunResult& run) override;
     bool stopRequested() override { return m_host.stopRequested(); }
+    bool stepCutShort() override { return m_host.stepCutShort(); }
     bool finish() override { return m_host.finish(); }
 
     RunRecorder& m_run;

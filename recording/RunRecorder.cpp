@@ -64,7 +64,15 @@ void RunRecorder::autoProgress(const AutoRunResult& result)
     const std::array<bool, 3> ended{result.rfid.has_value(), result.ibutton.has_value(),
                                     result.card.has_value()};
     for (qsizetype i = m_run.steps.size(); i < qsizetype(ended.size()) && ended[i]; ++i) {
-        if (i == 0)
+        const bool last = i + 1 == qsizetype(ended.size()) || !ended[i + 1];
+        if (last && result.cutShort) {
+            // Cut short by the operator: what the reader read or missed says nothing of it.
+            TestStep aborted;
+            aborted.name = stepsOf(kAutoTest)[i];
+            aborted.outcome = Outcome::Aborted;
+            aborted.reason = reason::stoppedByOperator().english();
+            stepEnded(std::move(aborted));
+        } else if (i == 0)
             stepEnded(rfidStep(*result.rfid, m_profile));
         else if (i == 1)
             stepEnded(ibuttonStep(*result.ibutton, m_profile));

@@ -264,7 +264,8 @@ StoreStatus firstRunsBy(RecordStore& store, const RunFilter& filter, const QStri
             "SELECT %1 AS grouped, count(*), sum(outcome = 'pass') FROM ("
             " SELECT min(r.start_ms) AS first_ms, r.utc_offset_s AS offset_s, r.outcome AS outcome,"
             " r.station AS station, r.profile AS profile"
-            " FROM runs r WHERE r.serial <> '' AND r.outcome IS NOT NULL AND r.outcome <> 'not-ready' AND %2"
+            " FROM runs r WHERE r.serial <> '' AND r.outcome IS NOT NULL AND r.outcome NOT IN ('not-ready', "
+            "'aborted') AND %2"
             " GROUP BY r.serial)"
             " WHERE %3 GROUP BY grouped ORDER BY grouped")
             .arg(group, inner.sql, outer.sql);
@@ -309,7 +310,7 @@ StoreResult<QList<StepFailures>> failingSteps(RecordStore& store, const RunFilte
     const Where where = whereOf(countedRuns(filter), kUnit | kDates);
     const QString sql =
         QStringLiteral("SELECT s.name, count(*) AS failures FROM steps s JOIN runs r ON r.id = s.run_id"
-                       " WHERE s.outcome IN ('fail', 'error') AND %1"
+                       " WHERE s.outcome IN ('fail', 'error') AND r.outcome <> 'aborted' AND %1"
                        " GROUP BY s.name ORDER BY failures DESC, s.name")
             .arg(where.sql);
     QSqlQuery query = store.connection().query();
@@ -329,7 +330,7 @@ QString failingMeasurementsSql(const QString& where)
                           " FROM steps s JOIN runs r ON r.id = s.run_id"
                           " LEFT JOIN measurements m"
                           "  ON m.run_id = s.run_id AND m.step = s.position AND m.verdict = 'fail'"
-                          " WHERE s.outcome IN ('fail', 'error') AND %2"
+                          " WHERE s.outcome IN ('fail', 'error') AND r.outcome <> 'aborted' AND %2"
                           " GROUP BY s.name, measurement ORDER BY failures DESC, s.name, measurement")
         .arg(key, where);
 }

@@ -63,7 +63,9 @@ StoreStatus forEachRun(RecordStore& store, const RunFilter& filter, RunOrder ord
                        const std::function<bool(const TestRun&)>& visit);
 
 // First-pass yield: of the units whose first finished run fell on a day, how many
-// passed it. Runs without a serial are left out (no unit to count); the filter's
+// passed it. Runs without a serial are left out (no unit to count), and so are runs the
+// operator stopped and runs of a station that was not ready (neither tested the unit);
+// the filter's
 // outcome is ignored, its dates pick the days, its mode as countedRuns says.
 struct DayYield
 {
@@ -89,7 +91,8 @@ struct StationYield
 StoreResult<QList<StationYield>> yieldPerStation(RecordStore& store, const RunFilter& filter);
 
 // Steps that failed or ended in an error, counted by step name, the most frequent
-// first (ties by name). The filter's outcome is ignored.
+// first (ties by name); runs the operator stopped are left out. The filter's outcome is
+// ignored.
 struct StepFailures
 {
     QString step;
@@ -102,7 +105,8 @@ StoreResult<QList<StepFailures>> failingSteps(RecordStore& store, const RunFilte
 // The steps that failed or ended in an error split by the measurement that failed its
 // limit (the Pareto's stacks): a step counts once for each of its readings that failed,
 // and once with an empty measurement when none did (no reply, an error). The most
-// frequent first (ties by step, then measurement). The filter's outcome is ignored.
+// frequent first (ties by step, then measurement). Runs the operator stopped are left
+// out. The filter's outcome is ignored.
 struct MeasurementFailures
 {
     QString step;
