@@ -93,8 +93,13 @@ kv3::AutoRunResult AutoTestPage::runJudged(const kv3::AutoSequence::Steps& steps
 kv3::AutoRunResult AutoTestPage::runRecorded(const kv3::AutoSequence::Steps& steps)
 {
     const std::unique_ptr<kv3::RunRecorder> recorder = m_records.begin(kv3::kAutoTest);
-    return kv3::RecordedAutoRun(*recorder, steps, *this, [this] { return m_steps.drawer.chosenDrawer(); })
-        .run();
+    kv3::RecordedAutoRun run(*recorder, steps, *this, [this] { return m_steps.drawer.chosenDrawer(); });
+    try {
+        return run.run();
+    } catch (...) {
+        m_progress = run.progress(); // where it ended, the log's part after the drawer
+        throw;
+    }
 }
 
 void AutoTestPage::serialEntered()
@@ -148,6 +153,8 @@ void AutoTestPage::appendLogLines(const QStringList& lines)
 void AutoTestPage::stepDone(const kv3::AutoRunResult& run)
 {
     m_progress = run;
+    if (run.drawerSent)
+        return; // the drawer shows nothing
     // A step the operator cut short shows what it got, and counts neither way.
     const bool counted = !run.cutShort;
     if (run.card) {
@@ -186,6 +193,12 @@ bool AutoTestPage::stopRequested()
     // Input that waits (a press of Stop among it) is handled here, between the steps.
     QCoreApplication::processEvents();
     return !ui->btnAutoStop->isEnabled();
+}
+
+void AutoTestPage::requirePrinter()
+{
+    if (m_lastRun)
+        m_logOutput.requirePrinter();
 }
 
 bool AutoTestPage::finish()

@@ -67,6 +67,7 @@ private:
     void stepDone(const kv3::AutoRunResult& run) override;
     bool stopRequested() override;
     bool stepCutShort() override { return m_cutShort; }
+    void requirePrinter() override;
     bool finish() override;
 
     // One run of the sequence, recorded.

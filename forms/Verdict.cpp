@@ -2,6 +2,8 @@
 
 #include "recording/ResultRecords.h"
 
+#include <QCoreApplication>
+
 namespace kv3 {
 
 namespace {
@@ -69,6 +71,9 @@ QString stepAfter(const AutoRunResult& progress)
         return stepCaption(step::kCard);
     if (!progress.drawerSent)
         return stepCaption(step::kDrawer);
+    // The drawer's job was accepted: what failed is the log's printer (打印) or its save.
+    if (progress.logPart == AutoRunResult::LogPart::Save)
+        return QCoreApplication::translate("kv3::Verdict", "保存");
     return stepCaption(step::kPicture);
 }
 

@@ -35,7 +35,7 @@ Verdict verdictOf(const CardResult& result, const TestProfile& profile = {});
 // at the drawer. (A stopped run has no verdict: see AutoTestPage.)
 Verdict verdictOf(const AutoRunResult& run, const TestProfile& profile = {});
 // The step an error ended a run in, given the steps that ran before it: after the
-// drawer only the log's print is left.
+// drawer, the log's printer ("打印") or its save ("保存").
 QString stepAfter(const AutoRunResult& progress);
 
 } // namespace kv3

@@ -53,6 +53,10 @@ AutoRunResult AutoSequence::run()
 
     m_steps.drawer();
     run.drawerSent = true;
+    m_host.stepDone(run);
+    run.logPart = AutoRunResult::LogPart::Printer;
+    m_host.requirePrinter();
+    run.logPart = AutoRunResult::LogPart::Save;
     run.saved = m_host.finish();
     return run;
 }

@@ -25,6 +25,14 @@ struct AutoRunResult
     // step's result is no reading of the reader, and the step counts as not run.
     bool cutShort = false;
     bool saved = false; // the log was saved and handed to the printer
+    // After the drawer, the part of the log's end under way (where an error ended it):
+    // the printer it goes to, then its save and print.
+    enum class LogPart
+    {
+        None,
+        Printer,
+        Save,
+    } logPart = LogPart::None;
 
     // Every step that ran passed, and the run reached the drawer.
     bool passed() const;
@@ -54,8 +62,11 @@ public:
         virtual bool stopRequested() = 0;
         // Whether the operator stopped the run during the step that has just ended.
         virtual bool stepCutShort() { return false; }
-        // After the drawer: saves the log and hands it to the printer when it may
-        // (the window does so only while its page is still shown); true when it did.
+        // After the drawer: the printer the log will go to, where the host prints it;
+        // throws when there is none.
+        virtual void requirePrinter() {}
+        // Then: saves the log and hands it to the printer when it may (the window does
+        // so only while its page is still shown); true when it did.
         virtual bool finish() = 0;
     };
 

@@ -30,6 +30,7 @@ private:
     void stepDone(const AutoRunResult& run) override;
     bool stopRequested() override { return m_host.stopRequested(); }
     bool stepCutShort() override { return m_host.stepCutShort(); }
+    void requirePrinter() override { m_host.requirePrinter(); }
     bool finish() override { return m_host.finish(); }
 
     RunRecorder& m_run;

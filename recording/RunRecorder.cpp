@@ -58,7 +58,7 @@ void RunRecorder::stepEnded(TestStep step)
     m_run.steps.append(std::move(step));
 }
 
-void RunRecorder::autoProgress(const AutoRunResult& result)
+void RunRecorder::autoProgress(const AutoRunResult& result, int drawer)
 {
     // The sequence fills in its results in order: rfid, ibutton, card.
     const std::array<bool, 3> ended{result.rfid.has_value(), result.ibutton.has_value(),
@@ -79,6 +79,8 @@ void RunRecorder::autoProgress(const AutoRunResult& result)
         else
             stepEnded(cardStep(*result.card, m_profile));
     }
+    if (result.drawerSent && m_run.steps.size() == qsizetype(ended.size()))
+        stepEnded(drawerStep(drawer));
 }
 
 void RunRecorder::finish()
@@ -91,9 +93,7 @@ void RunRecorder::finish()
 
 void RunRecorder::finish(const AutoRunResult& result, int drawer)
 {
-    autoProgress(result);
-    if (result.drawerSent)
-        stepEnded(drawerStep(drawer));
+    autoProgress(result, drawer);
     if (result.stopped) {
         end(Outcome::Aborted, reason::stoppedByOperator().english());
         return;

@@ -51,7 +51,8 @@ public:
     void stepEnded(TestStep step);
     // The automatic test's steps that have ended since the last call: call it from
     // AutoSequence::Host::stepDone.
-    void autoProgress(const AutoRunResult& result);
+    // The drawer's step is recorded once its job was accepted, with the drawer opened.
+    void autoProgress(const AutoRunResult& result, int drawer = 0);
 
     // The run has ended with its steps: pass when each of them passed, else fail with
     // their reasons.

@@ -576,6 +576,10 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
         <source>打印</source>
         <translation>打印</translation>
     </message>
+    <message>
+        <source>保存</source>
+        <translation>保存</translation>
+    </message>
 </context>
 <context>
     <name>records</name>

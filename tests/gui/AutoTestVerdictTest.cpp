@@ -154,4 +154,49 @@ TEST_F(AutoTestRun, EachRunsVerdictStandsBesideTheSerialUntilTheNextRunStarts)
     EXPECT_EQ(errorTexts().size(), 1u);
 }
 
+// The drawer's job accepted, then the log's printer or its save fails: the drawer step
+// passed, and the verdict and the record name the part that failed.
+TEST_F(AutoTestRun, AFailureAfterTheDrawerNamesThePrintOrTheSaveNotTheDrawer)
+{
+    const struct
+    {
+        const char* part;
+        QString verdict;
+        kv3::Outcome outcome;
+        QString reason; // its start
+    } cases[] = {
+        {"print", QStringLiteral("失败：打印"), kv3::Outcome::NotReady,
+         QStringLiteral("print: There is no default printer currently selected")},
+        {"save", QStringLiteral("失败：保存"), kv3::Outcome::Error,
+         QStringLiteral("save: Cannot create file \"")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.part);
+        ASSERT_NO_FATAL_FAILURE(build(recordSetup()));
+        answerEveryRequest();
+        errorBoxes.clear();
+        if (QString(c.part) == "print")
+            testServer::remove(kDefaultQueue);
+        else
+            ASSERT_TRUE(QDir::current().mkpath(kv3::kAutoLogFileName + QStringLiteral("/keep")));
+        const int drawerJobs = int(newJobs(kRawQueue).size());
+        run();
+        EXPECT_EQ(int(newJobs(kRawQueue).size()), drawerJobs + 1); // the drawer opened
+        EXPECT_EQ(errorTexts().size(), 1u);
+        EXPECT_EQ(kv3->serialBar().lblVerdict->text(), c.verdict);
+
+        const QList<kv3::TestRun> runs = recordedRuns(*kv3);
+        ASSERT_FALSE(runs.isEmpty());
+        const kv3::TestRun& last = runs.last();
+        QStringList steps;
+        for (const kv3::TestStep& step : last.steps)
+            steps += step.name + u' ' + kv3::outcomeName(step.outcome);
+        EXPECT_EQ(steps, (QStringList{"rfid pass", "ibutton pass", "card pass", "drawer pass"}));
+        EXPECT_EQ(last.outcome, c.outcome);
+        EXPECT_TRUE(last.reason.startsWith(c.reason)) << last.reason.toStdString();
+        ASSERT_TRUE(testServer::addRawQueue(kDefaultQueue, logCapture.deviceUri()));
+        ASSERT_TRUE(testServer::setDefault(kDefaultQueue));
+    }
+}
+
 } // namespace
