@@ -394,14 +394,6 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
         <translation>序列号</translation>
     </message>
     <message>
-        <source>通过</source>
-        <translation>通过</translation>
-    </message>
-    <message>
-        <source>失败：%1</source>
-        <translation>失败：%1</translation>
-    </message>
-    <message>
         <source>未上传 %1</source>
         <translation>未上传 %1</translation>
     </message>
@@ -434,6 +426,17 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
     <message>
         <source>剩余 %1 秒</source>
         <translation>剩余 %1 秒</translation>
+    </message>
+</context>
+<context>
+    <name>VerdictBand</name>
+    <message>
+        <source>通过</source>
+        <translation>通过</translation>
+    </message>
+    <message>
+        <source>失败：%1</source>
+        <translation>失败：%1</translation>
     </message>
 </context>
 <context>
