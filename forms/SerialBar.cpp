@@ -104,7 +104,7 @@ SerialBar::SerialBar(const kv3::DesignScale& scale, QWidget* parent)
 QSize SerialBar::sizeHint() const
 {
     // As high as the tab row (the page control gives a corner widget no more than that),
-    // so that the verdict's large type has the whole row.
+    // so that the records' warning band has the whole row.
     return {m_width, std::max(QWidget::sizeHint().height(), m_rowHeight)};
 }
 
