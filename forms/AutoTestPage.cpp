@@ -39,6 +39,10 @@ AutoTestPage::~AutoTestPage() = default;
 
 void AutoTestPage::btnAutoStartClick()
 {
+    // The stop checks handle waiting input: a press of Start among it (Return held on
+    // the button) would run a series inside the run under way.
+    if (m_running)
+        return;
     // A serial no record can take, and a test profile refused, stop it before anything runs.
     m_records.checkedSerial();
     m_records.checkProfile();

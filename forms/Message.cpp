@@ -5,10 +5,12 @@
 #include "procedures/TimeScale.h"
 #include "ui_Message.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QTimer>
 #include <cmath>
@@ -95,11 +97,17 @@ void TfrmMessage::offerStop(std::function<void()> onStop)
 
 void TfrmMessage::btnStopClick()
 {
+    if (stop())
+        closeWait();
+}
+
+bool TfrmMessage::stop()
+{
     if (!m_onStop || m_stopping)
-        return;
+        return false;
     m_stopping = true;
     m_onStop();
-    close();
+    return true;
 }
 
 void TfrmMessage::showTimeLeft()
@@ -146,6 +154,12 @@ void TfrmMessage::setVisible(bool visible)
 
 void TfrmMessage::TimerTimer(QObject* /*Sender*/)
 {
+    closeWait();
+}
+
+void TfrmMessage::closeWait()
+{
+    const QScopedValueRollback own(m_closingWait, true);
     close();
 }
 
@@ -158,6 +172,17 @@ void TfrmMessage::keyPressEvent(QKeyEvent* event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void TfrmMessage::closeEvent(QCloseEvent* event)
+{
+    // A close that is not the wait's own comes from the window manager (Alt+F4): a wait
+    // ended so would look like a reader that did not answer.
+    if (!m_closingWait && !stop()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 void TfrmMessage::placeOverMainWindow()

@@ -12,6 +12,9 @@
 // ends the wait under way as a wait without an answer, and every later wait returns at
 // once, so the test under way ends as a test without an answer, until the offer is
 // withdrawn. Outside a run the window has no control for ending the wait.
+//
+// The window manager's close (Alt+F4, a task bar's menu) is the operator's too: during a
+// run it stops as 停止 does; outside a run it is refused, and the wait goes on.
 #pragma once
 
 #include "DesignScale.h"
@@ -76,8 +79,13 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The operator's stop, once per offer: true when it stopped now.
+    bool stop();
+    // Closes the window as the wait's own end (its timer, the stop).
+    void closeWait();
     void placeOverMainWindow();
     void showTimeLeft();
     void showText(const QString& text);
@@ -95,4 +103,5 @@ private:
     QFont m_messageFont; // lblMessage's as designed
     std::function<void()> m_onStop;
     bool m_stopping = false;
+    bool m_closingWait = false; // inside closeWait(): any other close is not the wait's
 };

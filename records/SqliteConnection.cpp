@@ -1,5 +1,7 @@
 #include "SqliteConnection.h"
 
+#include "SqlDrivers.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -79,7 +81,7 @@ StoreResult<std::unique_ptr<SqliteConnection>>
 SqliteConnection::open(const QString& path, Access access, const Options& options, const Check& beforeChanges)
 {
     const QString shown = QDir::toNativeSeparators(path);
-    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
+    if (!sqlDriverAvailable(QStringLiteral("QSQLITE")))
         return StoreError{
             StoreError::Kind::CannotOpen,
             QCoreApplication::translate("records", "Cannot open \"%1\": Qt's SQLite driver is not installed")
@@ -113,6 +115,20 @@ SqliteConnection::open(const QString& path, Access access, const Options& option
         const bool cannotMakeIndex = error && (error->kind == StoreError::Kind::ReadOnly ||
                                                error->kind == StoreError::Kind::CannotOpen);
         if (cannotMakeIndex && !QFileInfo(file.absolutePath()).isWritable()) {
+            // Read as it stands, the file would lose whatever its write-ahead log holds
+            // that is not in it yet (runs of the last minutes, or all but the first): a
+            // log beside it is refused, never read as fewer runs.
+            const QString log = path + QStringLiteral("-wal");
+            if (QFileInfo(log).size() > 0)
+                return StoreError{
+                    StoreError::Kind::ReadOnly,
+                    QCoreApplication::translate(
+                        "records", "Cannot %1 \"%2\": its write-ahead log (%3) is beside it without its "
+                                   "index (%4), which a read-only folder cannot hold; read it where it can "
+                                   "be written")
+                        .arg(QCoreApplication::translate("records", "read"), shown,
+                             QDir::toNativeSeparators(log),
+                             QDir::toNativeSeparators(path + QStringLiteral("-shm")))};
             connection = connect(path, access, options, true);
             if (!connection)
                 return connection;

@@ -433,6 +433,17 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
     </message>
 </context>
 <context>
+    <name>kv3::AutoLogFile</name>
+    <message>
+        <source>It is in use by %1 (process %2).</source>
+        <translation>它正被 %1 使用（进程 %2）</translation>
+    </message>
+    <message>
+        <source>Its lock file &quot;%1.lock&quot; cannot be made.</source>
+        <translation>无法创建它的锁文件 &quot;%1.lock&quot;</translation>
+    </message>
+</context>
+<context>
     <name>kv3::PictureFile</name>
     <message>
         <source>Bitmap image is truncated</source>
@@ -452,6 +463,13 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
     <message>
         <source>测试配置不可用: </source>
         <translation>测试配置不可用: </translation>
+    </message>
+</context>
+<context>
+    <name>kv3::UserFolder</name>
+    <message>
+        <source>Cannot create folder &quot;%1&quot;</source>
+        <translation>无法创建文件夹 &quot;%1&quot;</translation>
     </message>
 </context>
 <context>
@@ -816,6 +834,14 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
     <message>
         <source>The %1 holds U+FFFD, which stands for bytes that are not UTF-8 text</source>
         <translation>%1含有 U+FFFD，它代表不是 UTF-8 文本的字节</translation>
+    </message>
+    <message>
+        <source>Cannot %1 &quot;%2&quot;: its write-ahead log (%3) is beside it without its index (%4), which a read-only folder cannot hold; read it where it can be written</source>
+        <translation>无法%1 &quot;%2&quot;：它旁边有预写日志（%3），却没有其索引（%4），而只读文件夹中无法创建索引；请在可写的位置读取它</translation>
+    </message>
+    <message>
+        <source>read</source>
+        <translation>读取</translation>
     </message>
 </context>
 </TS>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The station runner inside the process: an interruption in the middle of a wait
 // leaves the terminal checked in, with nothing written after it.
-#include "tools/station/StationRunner.h"
+#include "station/StationRunner.h"
 
 #include "SimulatedTerminalControl.h"
 #include "link/Terminal.h"
