@@ -31,28 +31,36 @@ QString hex(const QByteArray& bytes)
 }
 
 // The step of a reader's result, its readings judged by the profile's limits: failed
-// when the result did not pass (for reason, first) or a reading failed its limit (for
-// the limit's reason, in the readings' order).
-TestStep judgedByLimits(const QString& name, bool passed, const QString& reason,
-                        QList<Measurement> measurements, const TestProfile& profile)
+// when the result did not pass (for reason, first, at failedPart) or a reading failed
+// its limit (for the limit's reason, in the readings' order).
+JudgedStep judgedByLimits(const QString& name, bool passed, const QString& reason, const QString& failedPart,
+                          QList<Measurement> measurements, const TestProfile& profile)
 {
+    JudgedStep judged;
     QStringList reasons;
-    if (!passed)
+    if (!passed) {
         reasons += reason;
-    for (Measurement& measurement : measurements) {
-        const std::optional<Limit> limit = limitOf(profile, name, measurementKey(measurement));
-        if (limit && !limit->judge(measurement))
-            reasons += limit->reason(measurement).english();
+        judged.failedAt = failedPart;
     }
-    TestStep step;
-    step.name = name;
-    step.outcome = reasons.isEmpty() ? Outcome::Pass : Outcome::Fail;
-    step.reason = reasons.join(QStringLiteral("; "));
-    step.measurements = std::move(measurements);
-    return step;
+    for (Measurement& measurement : measurements) {
+        const QString key = measurementKey(measurement);
+        const std::optional<Limit> limit = limitOf(profile, name, key);
+        if (limit && !limit->judge(measurement)) {
+            reasons += limit->reason(measurement).english();
+            if (!judged.failedAt) {
+                judged.failedAt = key;
+                judged.byLimit = true;
+            }
+        }
+    }
+    judged.step.name = name;
+    judged.step.outcome = reasons.isEmpty() ? Outcome::Pass : Outcome::Fail;
+    judged.step.reason = reasons.join(QStringLiteral("; "));
+    judged.step.measurements = std::move(measurements);
+    return judged;
 }
 
-TestStep judged(const QString& name, bool passed, const QString& reason, QList<Measurement> measurements)
+TestStep plainStep(const QString& name, bool passed, const QString& reason, QList<Measurement> measurements)
 {
     TestStep step;
     step.name = name;
@@ -65,7 +73,7 @@ TestStep judged(const QString& name, bool passed, const QString& reason, QList<M
 
 TestStep done(const QString& name, Measurement measurement)
 {
-    return judged(name, true, {}, {std::move(measurement)});
+    return plainStep(name, true, {}, {std::move(measurement)});
 }
 
 } // namespace
@@ -90,7 +98,7 @@ QString failureReason(const IbuttonResult&)
     return reason::noReply().english();
 }
 
-TestStep rfidStep(const RfidResult& result, const TestProfile& profile)
+JudgedStep judgedStep(const RfidResult& result, const TestProfile& profile)
 {
     QList<Measurement> measurements;
     if (result.number) {
@@ -102,23 +110,27 @@ TestStep rfidStep(const RfidResult& result, const TestProfile& profile)
     measurements += number(reading::kReplies, result.replies);
     if (result.replyMs)
         measurements += replyTime(*result.replyMs);
-    return judgedByLimits(step::kRfid, result.passed(), failureReason(result), measurements, profile);
+    return judgedByLimits(step::kRfid, result.passed(), failureReason(result), {}, measurements, profile);
 }
 
-TestStep cardStep(const CardResult& result, const TestProfile& profile)
+JudgedStep judgedStep(const CardResult& result, const TestProfile& profile)
 {
     QList<Measurement> measurements;
+    QString firstNotRead;
     for (int i = 0; i < 3; ++i) {
         if (result.trackRead(i))
             measurements += text(reading::track(i), result.tracks[i]);
+        else if (firstNotRead.isEmpty())
+            firstNotRead = reading::track(i);
     }
     measurements += number(reading::kReplies, result.replies);
     if (result.replyMs)
         measurements += replyTime(*result.replyMs);
-    return judgedByLimits(step::kCard, result.passed(), failureReason(result), measurements, profile);
+    return judgedByLimits(step::kCard, result.passed(), failureReason(result), firstNotRead, measurements,
+                          profile);
 }
 
-TestStep ibuttonStep(const IbuttonResult& result, const TestProfile& profile)
+JudgedStep judgedStep(const IbuttonResult& result, const TestProfile& profile)
 {
     QList<Measurement> measurements;
     if (result.replies > 0)
@@ -126,7 +138,30 @@ TestStep ibuttonStep(const IbuttonResult& result, const TestProfile& profile)
     measurements += number(reading::kReplies, result.replies);
     if (result.replyMs)
         measurements += replyTime(*result.replyMs);
-    return judgedByLimits(step::kIbutton, result.passed(), failureReason(result), measurements, profile);
+    return judgedByLimits(step::kIbutton, result.passed(), failureReason(result), {}, measurements, profile);
+}
+
+JudgedStep judgedStep(TestStep step)
+{
+    JudgedStep judged{std::move(step), std::nullopt, false};
+    if (judged.step.outcome != Outcome::Pass)
+        judged.failedAt = QString();
+    return judged;
+}
+
+TestStep rfidStep(const RfidResult& result, const TestProfile& profile)
+{
+    return judgedStep(result, profile).step;
+}
+
+TestStep cardStep(const CardResult& result, const TestProfile& profile)
+{
+    return judgedStep(result, profile).step;
+}
+
+TestStep ibuttonStep(const IbuttonResult& result, const TestProfile& profile)
+{
+    return judgedStep(result, profile).step;
 }
 
 const Measurement* firstFailedLimit(const TestStep& step)
