@@ -27,12 +27,12 @@ constexpr qsizetype kLongestText = 32767;
 constexpr lxw_row_t kLastRow = 1048575;
 
 const char* const kRunColumns[] = {
-    "run_id",   "serial",     "operator",    "station", "version", "mode",   "test",
-    "profile",  "start",      "utc_offset",  "duration_ms",        "outcome", "reason",
+    "run_id",  "serial", "operator",   "station",     "version", "mode",   "test",
+    "profile", "start",  "utc_offset", "duration_ms", "outcome", "reason",
 };
 const char* const kReadingColumns[] = {
-    "run_id", "serial", "step", "step_start", "step_outcome", "step_reason",
-    "reading", "value", "unit", "limit", "verdict",
+    "run_id",  "serial", "step", "step_start", "step_outcome", "step_reason",
+    "reading", "value",  "unit", "limit",      "verdict",
 };
 
 QString utcOffset(const QDateTime& time)
@@ -166,8 +166,7 @@ private:
             m_fault = why;
     }
 
-    template <std::size_t N>
-    void header(lxw_worksheet* sheet, const char* const (&names)[N])
+    template <std::size_t N> void header(lxw_worksheet* sheet, const char* const (&names)[N])
     {
         for (std::size_t i = 0; i < N; ++i)
             check(worksheet_write_string(sheet, 0, lxw_col_t(i), names[i], m_header));
@@ -177,9 +176,10 @@ private:
     bool nextRow(lxw_row_t& row)
     {
         if (row >= kLastRow) {
-            fail(QCoreApplication::translate(
-                     "records", "more than %1 rows for one sheet of the workbook: export fewer runs at a time")
-                     .arg(kLastRow));
+            fail(
+                QCoreApplication::translate(
+                    "records", "more than %1 rows for one sheet of the workbook: export fewer runs at a time")
+                    .arg(kLastRow));
             return false;
         }
         ++row;
@@ -215,9 +215,9 @@ private:
             return;
         // The station's own clock, as the other exports show it with its offset.
         const QDateTime local = value.toOffsetFromUtc(value.offsetFromUtc());
-        lxw_datetime cell{local.date().year(),   local.date().month(),  local.date().day(),
-                          local.time().hour(),   local.time().minute(),
-                          local.time().second() + local.time().msec() / 1000.0};
+        lxw_datetime cell{local.date().year(),   local.date().month(),
+                          local.date().day(),    local.time().hour(),
+                          local.time().minute(), local.time().second() + local.time().msec() / 1000.0};
         check(worksheet_write_datetime(sheet, row, column, &cell, m_time));
     }
 

@@ -31,9 +31,9 @@ protected:
         add(samples::autoRun("D", at("2026-12-16T00:30:00"), Outcome::Fail));
         add(samples::autoRun("A", at("2026-12-16T08:00:00")));
         add(samples::singleRun("", "rfid", at("2026-12-16T09:00:00"), Outcome::Fail));
-        TestRun unfinished = samples::singleRun("E", "card", at("2026-12-16T10:00:00"), Outcome::Pass);
+        // Its card step failed before the station went down: the run never ended.
+        TestRun unfinished = samples::singleRun("E", "card", at("2026-12-16T10:00:00"), Outcome::Fail);
         unfinished.outcome.reset();
-        unfinished.steps.clear();
         add(unfinished);
         ASSERT_TRUE(samples::noFault(store->writeRuns(runs)));
     }
@@ -157,10 +157,19 @@ TEST_F(RecordQueries, FirstPassYieldCountsEachUnitsFirstRunOnItsDay)
 
 TEST_F(RecordQueries, FailingStepsMostFrequentFirst)
 {
-    // Two failed card steps (A's first run and D's), one ibutton and one rfid step.
+    // Two failed card steps (A's first run and D's), one ibutton and one rfid step; not
+    // E's, whose run is unfinished and so never reaches the line's server, whose
+    // Pareto must count the same.
     const auto steps = failingSteps(*store, {});
     ASSERT_TRUE(steps.ok());
     EXPECT_EQ(steps.value(), QList<StepFailures>({{"card", 2}, {"ibutton", 1}, {"rfid", 1}}));
+    // The Pareto by failing reading counts the same steps.
+    int byReading = 0;
+    const auto measurements = failingMeasurements(*store, {});
+    ASSERT_TRUE(measurements.ok());
+    for (const MeasurementFailures& failures : measurements.value())
+        byReading += failures.failures;
+    EXPECT_EQ(byReading, 4);
 
     EXPECT_EQ(stations(*store).value(), QStringList({"bench-1", "bench-2"}));
 }
