@@ -104,9 +104,10 @@ StoreStatus exportRuns(const RunWalk& walk, ExportFormat format, QIODevice& out)
         auto* file = qobject_cast<QFileDevice*>(&out);
         const QString where =
             file ? QStringLiteral(" \"%1\"").arg(QDir::toNativeSeparators(file->fileName())) : QString();
-        return StoreError{StoreError::Kind::Other,
-                          QCoreApplication::translate("records", "Cannot write the export%1: %2")
-                              .arg(where, exporter->fault().isEmpty() ? checked.reason() : exporter->fault())};
+        return StoreError{
+            StoreError::Kind::Other,
+            QCoreApplication::translate("records", "Cannot write the export%1: %2")
+                .arg(where, exporter->fault().isEmpty() ? checked.reason() : exporter->fault())};
     }
     return std::nullopt;
 }

@@ -378,12 +378,26 @@ TEST(XlsxExport, IdentitiesStayTextNumbersNumbersAndTimesDateTimes)
     for (const QString& serial : serials) {
         TestRun run = samples::singleRun(serial, QStringLiteral("rfid"), start, Outcome::Pass);
         run.steps[0].measurements = {
-            {QStringLiteral("card"), QStringLiteral("0E123456"), std::nullopt, {}, QStringLiteral("0E123456"),
+            {QStringLiteral("card"),
+             QStringLiteral("0E123456"),
+             std::nullopt,
+             {},
+             QStringLiteral("0E123456"),
              LimitVerdict::Pass},
-            {QStringLiteral("number"), QStringLiteral("-1710082986"), -1710082986.0, {}, {}, LimitVerdict::Unchecked},
-            {QStringLiteral("key"), QStringLiteral("0000000000000000"), std::nullopt, {}, {}, LimitVerdict::Unchecked},
-            {QStringLiteral("reply"), QStringLiteral("12.5"), 12.5, QStringLiteral("ms"), QStringLiteral("300"),
-             LimitVerdict::Pass},
+            {QStringLiteral("number"),
+             QStringLiteral("-1710082986"),
+             -1710082986.0,
+             {},
+             {},
+             LimitVerdict::Unchecked},
+            {QStringLiteral("key"),
+             QStringLiteral("0000000000000000"),
+             std::nullopt,
+             {},
+             {},
+             LimitVerdict::Unchecked},
+            {QStringLiteral("reply"), QStringLiteral("12.5"), 12.5, QStringLiteral("ms"),
+             QStringLiteral("300"), LimitVerdict::Pass},
         };
         runs.append(run);
         start = start.addSecs(60);
@@ -418,36 +432,45 @@ TEST(XlsxExport, IdentitiesStayTextNumbersNumbersAndTimesDateTimes)
         };
         // A cell as its JSON text: ["s","000123"], ["n",12.5].
         const auto cellOf = [](const QJsonArray& rows, qsizetype row, qsizetype col) {
-            return QJsonDocument(rows[row].toArray()[col].toArray()).toJson(QJsonDocument::Compact).toStdString();
+            return QJsonDocument(rows[row].toArray()[col].toArray())
+                .toJson(QJsonDocument::Compact)
+                .toStdString();
         };
         const auto cellText = [](const QJsonArray& cell) {
             return QJsonDocument(cell).toJson(QJsonDocument::Compact).toStdString();
         };
-        const auto text = [&](const QString& value) { return cellText(QJsonArray{QStringLiteral("s"), value}); };
+        const auto text = [&](const QString& value) {
+            return cellText(QJsonArray{QStringLiteral("s"), value});
+        };
         for (qsizetype r = 1; r < runRows.size(); ++r) {
             const TestRun& run = runs[r - 1];
             SCOPED_TRACE(run.serial.toStdString());
             const QString shownSerial = r == 5 ? QStringLiteral("KV3<U+034F>1") : run.serial;
             EXPECT_EQ(cellOf(runRows, r, column(runRows, "serial")), text(shownSerial));
-            EXPECT_EQ(cellOf(runRows, r, column(runRows, "run_id")), text(run.id.toString(QUuid::WithoutBraces)));
+            EXPECT_EQ(cellOf(runRows, r, column(runRows, "run_id")),
+                      text(run.id.toString(QUuid::WithoutBraces)));
             EXPECT_EQ(cellOf(runRows, r, column(runRows, "duration_ms")),
                       cellText(QJsonArray{QStringLiteral("n"), double(run.durationMs)}));
             // The station's clock, to the millisecond, with its offset beside it.
             const QJsonArray started = runRows[r].toArray()[column(runRows, "start")].toArray();
             EXPECT_EQ(started[0].toString(), QStringLiteral("d"));
-            EXPECT_EQ(QDateTime::fromString(started[1].toString(), Qt::ISODateWithMs).toString(Qt::ISODateWithMs),
-                      run.start.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
+            EXPECT_EQ(
+                QDateTime::fromString(started[1].toString(), Qt::ISODateWithMs).toString(Qt::ISODateWithMs),
+                run.start.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
             EXPECT_EQ(cellOf(runRows, r, column(runRows, "utc_offset")), text(QStringLiteral("+08:00")));
         }
         for (qsizetype r = 1; r < readingRows.size(); r += 4) {
             const qsizetype value = column(readingRows, "value");
             EXPECT_EQ(cellOf(readingRows, r, value), text(QStringLiteral("0E123456")));
-            EXPECT_EQ(cellOf(readingRows, r + 1, value), cellText(QJsonArray{QStringLiteral("n"), -1710082986}));
+            EXPECT_EQ(cellOf(readingRows, r + 1, value),
+                      cellText(QJsonArray{QStringLiteral("n"), -1710082986}));
             EXPECT_EQ(cellOf(readingRows, r + 2, value), text(QStringLiteral("0000000000000000")));
             EXPECT_EQ(cellOf(readingRows, r + 3, value), cellText(QJsonArray{QStringLiteral("n"), 12.5}));
-            EXPECT_EQ(cellOf(readingRows, r + 3, column(readingRows, "reading")), text(QStringLiteral("reply_ms")));
+            EXPECT_EQ(cellOf(readingRows, r + 3, column(readingRows, "reading")),
+                      text(QStringLiteral("reply_ms")));
             EXPECT_EQ(cellOf(readingRows, r + 3, column(readingRows, "limit")), text(QStringLiteral("300")));
-            EXPECT_EQ(cellOf(readingRows, r + 3, column(readingRows, "verdict")), text(QStringLiteral("pass")));
+            EXPECT_EQ(cellOf(readingRows, r + 3, column(readingRows, "verdict")),
+                      text(QStringLiteral("pass")));
         }
         for (const QJsonArray& rows : {runRows, readingRows}) {
             for (const QJsonValue& row : rows) {
