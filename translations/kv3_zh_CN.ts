@@ -863,5 +863,9 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
         <source>Excel workbook (*.xlsx)</source>
         <translation>Excel 工作簿 (*.xlsx)</translation>
     </message>
+    <message>
+        <source>its folder cannot be written (a read-only mount or share)</source>
+        <translation>其所在文件夹无法写入（只读挂载或共享）</translation>
+    </message>
 </context>
 </TS>
