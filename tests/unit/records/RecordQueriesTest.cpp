@@ -74,6 +74,32 @@ TEST_F(RecordQueries, HistoryOfOneUnitIsNewestFirst)
     unit = {};
     unit.serial = QStringLiteral("a");
     EXPECT_TRUE(serialsOf(unit).isEmpty());
+
+    // Runs that started in the same millisecond (a retest at once, two stations' clocks
+    // alike): the one recorded last is the newer, for a unit and over all runs.
+    const QDateTime same = at(QStringLiteral("2026-12-17T08:00:00.123"));
+    TestRun first = samples::singleRun(QStringLiteral("T"), QStringLiteral("rfid"), same, Outcome::Fail);
+    first.operatorName = QStringLiteral("first");
+    TestRun second = samples::singleRun(QStringLiteral("T"), QStringLiteral("rfid"), same, Outcome::Pass);
+    second.operatorName = QStringLiteral("second");
+    ASSERT_TRUE(samples::noFault(store->writeRuns({first, second})));
+    RunFilter retested;
+    retested.serial = QStringLiteral("T");
+    for (const RunFilter& filter : {retested, RunFilter{}}) {
+        for (const auto& [order, expected] :
+             {std::pair{RunOrder::NewestFirst, QStringList{"second", "first"}},
+              std::pair{RunOrder::OldestFirst, QStringList{"first", "second"}}}) {
+            const auto found = findRuns(*store, filter, order);
+            ASSERT_TRUE(found.ok());
+            QStringList operators;
+            for (const TestRun& run : found.value()) {
+                if (run.serial == QStringLiteral("T"))
+                    operators += run.operatorName;
+            }
+            EXPECT_EQ(operators, expected)
+                << (order == RunOrder::NewestFirst ? "newest first" : "oldest first");
+        }
+    }
 }
 
 TEST_F(RecordQueries, FiltersMatchEveryFieldAndTheStationsOwnCalendar)
