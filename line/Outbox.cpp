@@ -1,5 +1,6 @@
 #include "Outbox.h"
 
+#include "LineConnection.h"
 #include "ServerBatch.h"
 #include "records/RecordQueries.h"
 #include "records/RecordStore.h"
@@ -17,10 +18,11 @@ StoreResult<qint64> backlogSize(RecordStore& store)
     return query.value(0).toLongLong();
 }
 
-StoreResult<QList<TestRun>> unsentRuns(RecordStore& store, int limit)
+StoreResult<QList<TestRun>> unsentRuns(RecordStore& store, int limit, const QString& station)
 {
     RunFilter filter;
     filter.unsentOnly = true;
+    filter.station = station;
     filter.limit = limit;
     QList<TestRun> runs;
     if (auto error = forEachRun(store, filter, RunOrder::OldestFirst, [&](const TestRun& run) {
@@ -62,7 +64,7 @@ StoreStatus sendRuns(LineConnection& server, const QList<TestRun>& runs)
 
 StoreResult<int> forwardBatch(RecordStore& store, LineConnection& server, int batchSize)
 {
-    const StoreResult<QList<TestRun>> runs = unsentRuns(store, batchSize);
+    const StoreResult<QList<TestRun>> runs = unsentRuns(store, batchSize, server.address().userName());
     if (!runs)
         return runs.error();
     if (runs->isEmpty())

@@ -17,16 +17,19 @@ class LineConnection;
 
 // How many finished runs are not on the server yet.
 StoreResult<qint64> backlogSize(RecordStore& store);
-// The oldest runs of the backlog, with their steps and measurements.
-StoreResult<QList<TestRun>> unsentRuns(RecordStore& store, int limit);
+// The oldest runs of the backlog recorded as from station, with their steps and
+// measurements. The backlog's other runs are held back (HeldRuns.h): the server takes
+// from a station only the runs of its own name.
+StoreResult<QList<TestRun>> unsentRuns(RecordStore& store, int limit, const QString& station);
 StoreStatus markSent(RecordStore& store, const QList<QUuid>& runs);
 
 // Inserts the runs with their steps and measurements in one transaction; a run the
 // server already has is left as it is there (ServerBatch.h, where it is in two halves).
 StoreStatus sendRuns(LineConnection& server, const QList<TestRun>& runs);
 
-// Sends the oldest batch of the backlog and marks it sent: how many runs went (0 when
-// the backlog is empty), or the fault (nothing is marked then).
+// Sends the oldest batch of the backlog that the server takes from this station (runs
+// of the name it logs in as) and marks it sent: how many runs went (0 when none is
+// left to send, held runs apart), or the fault (nothing is marked then).
 StoreResult<int> forwardBatch(RecordStore& store, LineConnection& server, int batchSize);
 
 } // namespace kv3

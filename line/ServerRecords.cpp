@@ -71,12 +71,13 @@ TestRun runFromRow(const QSqlQuery& row)
 }
 
 // The first-run subquery: each unit's first run on the line among those the filter's
-// unit part matches.
+// unit part matches. A run of a station that was not ready never tested its unit.
 QString firstRuns(const Where& where)
 {
     return QStringLiteral("SELECT DISTINCT ON (r.serial) r.station, r.outcome, r.profile,"
                           " local_day(r.start_time, r.utc_offset_s) AS day"
-                          " FROM runs r WHERE r.serial <> '' AND %1 ORDER BY r.serial, r.start_time, r.id")
+                          " FROM runs r WHERE r.serial <> '' AND r.outcome <> 'not-ready' AND %1 ORDER BY "
+                          "r.serial, r.start_time, r.id")
         .arg(where.sql);
 }
 

@@ -251,7 +251,8 @@ StoreStatus forEachRun(RecordStore& store, const RunFilter& filter, RunOrder ord
 
 namespace {
 
-// Each unit's first finished run, counted per group (a day or a station): SQLite takes
+// Each unit's first finished run (none of a station that was not ready: it never tested
+// the unit), counted per group (a day or a station): SQLite takes
 // the bare columns of an aggregate query from the row that gave min().
 StoreStatus firstRunsBy(RecordStore& store, const RunFilter& filter, const QString& group, QSqlQuery& query)
 {
@@ -263,7 +264,8 @@ StoreStatus firstRunsBy(RecordStore& store, const RunFilter& filter, const QStri
             "SELECT %1 AS grouped, count(*), sum(outcome = 'pass') FROM ("
             " SELECT min(r.start_ms) AS first_ms, r.utc_offset_s AS offset_s, r.outcome AS outcome,"
             " r.station AS station, r.profile AS profile"
-            " FROM runs r WHERE r.serial <> '' AND r.outcome IS NOT NULL AND %2 GROUP BY r.serial)"
+            " FROM runs r WHERE r.serial <> '' AND r.outcome IS NOT NULL AND r.outcome <> 'not-ready' AND %2"
+            " GROUP BY r.serial)"
             " WHERE %3 GROUP BY grouped ORDER BY grouped")
             .arg(group, inner.sql, outer.sql);
     return run(store, query, sql, inner.values + outer.values);

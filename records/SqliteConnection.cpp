@@ -1,5 +1,7 @@
 #include "SqliteConnection.h"
 
+#include "SqlDrivers.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -86,7 +88,7 @@ StoreResult<std::unique_ptr<SqliteConnection>>
 SqliteConnection::open(const QString& path, Access access, const Options& options, const Check& beforeChanges)
 {
     const QString shown = QDir::toNativeSeparators(path);
-    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
+    if (!sqlDriverAvailable(QStringLiteral("QSQLITE")))
         return StoreError{
             StoreError::Kind::CannotOpen,
             QCoreApplication::translate("records", "Cannot open \"%1\": Qt's SQLite driver is not installed")

@@ -73,6 +73,18 @@ const std::array<QStringList, kLatestSchemaVersion> kMigrations{
         QStringLiteral("ALTER TABLE measurements ADD COLUMN verdict TEXT NOT NULL DEFAULT 'unchecked'"
                        " CHECK (verdict IN ('unchecked', 'pass', 'fail'))"),
     },
+    // 3 → 4: what the line engineer did with runs the server would not take for their
+    // station (HeldRuns.h): re-assigned to the station, or set aside (sent = 2: kept
+    // here, never sent). One row per run and change.
+    QStringList{
+        QStringLiteral("CREATE TABLE station_changes ("
+                       " run_id INTEGER NOT NULL REFERENCES runs (id) ON DELETE CASCADE,"
+                       " changed_ms INTEGER NOT NULL,"
+                       " change TEXT NOT NULL CHECK (change IN ('reassigned', 'set-aside')),"
+                       " station_before TEXT NOT NULL,"
+                       " station_after TEXT NOT NULL,"
+                       " by TEXT NOT NULL)"),
+    },
 };
 
 // The file's version: 0 for an empty file, -1 for an SQLite file of another program.

@@ -9,7 +9,7 @@ namespace kv3 {
 
 class SqliteConnection;
 
-inline constexpr int kLatestSchemaVersion = 3;
+inline constexpr int kLatestSchemaVersion = 4;
 
 // Brings the file up to the latest version in one transaction (an empty file gets the
 // tables): nothing changes when a step fails. Refuses a file of a newer version, and an

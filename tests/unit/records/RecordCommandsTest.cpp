@@ -2,8 +2,8 @@
 // The history and export commands as a station script meets them: their arguments,
 // their output and their exit status, against a real database file.
 #include "RecordSamples.h"
-#include "tools/station/ExportCommand.h"
-#include "tools/station/HistoryCommand.h"
+#include "station/ExportCommand.h"
+#include "station/HistoryCommand.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -170,7 +170,11 @@ TEST_F(RecordQueries, FirstPassYieldCountsEachUnitsFirstRunOnItsDay)
 {
     // 15th: A failed first (its retest does not count), B passed, C failed; 16th: D
     // failed. A's run on the 16th is no first run; the run without a serial and the
-    // unfinished one are no unit's first finished run.
+    // unfinished one are no unit's first finished run. B found the station not ready
+    // first (another runner held the folder): that run never tested it.
+    TestRun notReady = samples::singleRun("B", "rfid", at("2026-12-15T11:30:00"), Outcome::NotReady);
+    notReady.mode = RunMode::Production;
+    ASSERT_TRUE(samples::noFault(store->writeRuns({notReady})));
     const auto days = firstPassYield(*store, {});
     ASSERT_TRUE(days.ok());
     EXPECT_EQ(days.value(), QList<DayYield>({{QDate(2026, 12, 15), 3, 1}, {QDate(2026, 12, 16), 1, 0}}));

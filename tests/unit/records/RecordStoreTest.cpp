@@ -166,12 +166,14 @@ TEST(RecordStore, AFileOfAnEarlierVersionIsReadUnchangedAndUpgradedOnlyWhenWritt
         QStringList downgrade;
     } cases[] = {
         {2,
-         {"ALTER TABLE runs DROP COLUMN profile", "ALTER TABLE measurements DROP COLUMN verdict",
-          "ALTER TABLE measurements DROP COLUMN limit_value", "UPDATE schema_version SET version = 2"}},
+         {"DROP TABLE station_changes", "ALTER TABLE runs DROP COLUMN profile",
+          "ALTER TABLE measurements DROP COLUMN verdict", "ALTER TABLE measurements DROP COLUMN limit_value",
+          "UPDATE schema_version SET version = 2"}},
         {1,
-         {"ALTER TABLE runs DROP COLUMN profile", "ALTER TABLE measurements DROP COLUMN verdict",
-          "ALTER TABLE measurements DROP COLUMN limit_value", "DROP INDEX runs_unsent",
-          "ALTER TABLE runs DROP COLUMN sent", "UPDATE schema_version SET version = 1"}},
+         {"DROP TABLE station_changes", "ALTER TABLE runs DROP COLUMN profile",
+          "ALTER TABLE measurements DROP COLUMN verdict", "ALTER TABLE measurements DROP COLUMN limit_value",
+          "DROP INDEX runs_unsent", "ALTER TABLE runs DROP COLUMN sent",
+          "UPDATE schema_version SET version = 1"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
