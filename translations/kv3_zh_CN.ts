@@ -84,6 +84,10 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
         <source>terminal_serial</source>
         <translation>终端序列号</translation>
     </message>
+    <message>
+        <source>terminal_node</source>
+        <translation>终端设备节点</translation>
+    </message>
 </context>
 <context>
     <name>RecordedText</name>
@@ -444,6 +448,37 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
     </message>
 </context>
 <context>
+    <name>kv3::ChosenTerminal</name>
+    <message>
+        <source>The terminal chosen, &quot;%1&quot;, names %2 terminals: %3; choose one by its port or its node</source>
+        <translation>所选终端“%1”对应 %2 个终端：%3；请按端口或设备节点选择其中一个</translation>
+    </message>
+    <message>
+        <source>vendor ID</source>
+        <translation>厂商 ID</translation>
+    </message>
+    <message>
+        <source>product ID</source>
+        <translation>产品 ID</translation>
+    </message>
+    <message>
+        <source>product string</source>
+        <translation>产品名称</translation>
+    </message>
+    <message>
+        <source>(product string unreadable)</source>
+        <translation>（产品名称无法读取）</translation>
+    </message>
+    <message>
+        <source>%1 is not the terminal: %2 %3 differs from %4 &quot;%5&quot; in its %6</source>
+        <translation>%1 不是终端：%2 %3 与 %4 “%5” 的%6不同</translation>
+    </message>
+    <message>
+        <source>%1 is not a HID device: no hidraw device of this system has it as its node</source>
+        <translation>%1 不是 HID 设备：本系统没有以它为节点的 hidraw 设备</translation>
+    </message>
+</context>
+<context>
     <name>kv3::PictureFile</name>
     <message>
         <source>Bitmap image is truncated</source>
@@ -452,6 +487,17 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
     <message>
         <source>Bitmap image is too large (%1 × %2 pixels)</source>
         <translation>位图太大（%1 × %2 像素）</translation>
+    </message>
+    <message>
+        <source>Cannot open file &quot;%1&quot;. %2</source>
+        <translation>无法打开文件 &quot;%1&quot;。%2</translation>
+    </message>
+</context>
+<context>
+    <name>kv3::PrintRawData</name>
+    <message>
+        <source>Printer queue &quot;%1&quot; not found</source>
+        <translation>没有发现打印机队列 %1 !</translation>
     </message>
 </context>
 <context>
