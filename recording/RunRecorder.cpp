@@ -41,13 +41,18 @@ JudgedStep RunRecorder::stepEnded(JudgedStep judged)
     if (m_terminal && m_terminal->sessionsOpened() != m_sessionsSeen) {
         m_sessionsSeen = m_terminal->sessionsOpened();
         const TerminalPlace& place = m_terminal->lastUsed();
-        for (const auto& [name, value] : {std::pair{reading::kTerminalPort, place.portPath},
-                                          std::pair{reading::kTerminalSerial, place.serialNumber}}) {
+        const auto add = [&step](const QString& name, const QString& value) {
             Measurement measurement;
             measurement.name = name;
             measurement.value = value;
             step.measurements.append(measurement);
-        }
+        };
+        add(reading::kTerminalPort, place.portPath);
+        add(reading::kTerminalSerial, place.serialNumber);
+        // A terminal that tells neither where it is nor which it is (a uhid device
+        // without phys or uniq) is told apart by its node alone.
+        if (place.portPath.isEmpty() && place.serialNumber.isEmpty())
+            add(reading::kTerminalNode, place.node);
     }
     m_sink.addStep(m_run.id, int(m_run.steps.size()), step);
     m_run.steps.append(step);

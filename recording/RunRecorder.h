@@ -26,7 +26,8 @@ struct RunIdentity
     QString version;
     RunMode mode = RunMode::Production;
     // The terminal the tests open: a step that opened it keeps its port path and serial
-    // number as the measurements terminal_port and terminal_serial. None: not kept.
+    // number as the measurements terminal_port and terminal_serial, and where it has
+    // neither, its node as terminal_node. None: not kept.
     const Terminal* terminal = nullptr;
     // The test profile in force: its name goes with the run, and the reader tests'
     // readings are judged by its limits. No name: none in force.
