@@ -125,7 +125,12 @@ station, operator, database, serialPattern, serialRequired.
   sync            sends the finished runs not yet on the line's server (the setting
                   records/server, a postgresql:// URI without a password; the password
                   comes from ~/.pgpass or PGPASSFILE) and says how many went;
-                  --status only says how many wait (the backlog)
+                  --status only says how many wait (the backlog). Runs recorded
+                  under another station's name (before records/station was set)
+                  are held back and named, exit status 1: --reassign gives them
+                  this station's name and sends them, --set-aside keeps them off
+                  the server for good, --from STATION only those of one name; each
+                  change is recorded in the file
   server-setup URI           makes or updates the line server's tables and roles
   server-add-station URI NAME
                   makes the station's login role with a new password and prints the
