@@ -47,6 +47,14 @@ std::optional<ExportFormat> exportFormatFromName(QStringView name)
     return std::nullopt;
 }
 
+QStringList exportFormatNames()
+{
+    QStringList names;
+    for (const FormatName& f : kFormats)
+        names += QString::fromLatin1(f.name);
+    return names;
+}
+
 QString exportSuffix(ExportFormat format)
 {
     return QString::fromLatin1(entry(format).suffix);

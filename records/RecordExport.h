@@ -21,6 +21,8 @@ enum class ExportFormat
 
 // "junit", "csv", "jsonl"
 std::optional<ExportFormat> exportFormatFromName(QStringView name);
+// Every format's name, in the table's order: {"junit", "csv", "jsonl"}.
+QStringList exportFormatNames();
 // The file name suffix a format's files have: "xml", "csv", "jsonl".
 QString exportSuffix(ExportFormat format);
 

@@ -21,12 +21,21 @@ void fail(QIODevice& err, const QString& message)
     err.write(QStringLiteral("kv3-test: %1\n").arg(message).toUtf8());
 }
 
+// "junit, csv or jsonl", from the export's own table of formats.
+QString formatChoice()
+{
+    QStringList names = kv3::exportFormatNames();
+    const QString last = names.takeLast();
+    return names.isEmpty() ? last : names.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
+}
+
 } // namespace
 
 QString exportUsage()
 {
-    return QStringLiteral("usage: kv3-test export --format junit|csv|jsonl [--serial SN] [--since DATE] "
-                          "[--until DATE] [--db PATH] [-o FILE]\n");
+    return QStringLiteral("Usage: kv3-test export --format %1 [--serial SN] [--since DATE] "
+                          "[--until DATE] [--db PATH] [-o FILE]\n")
+        .arg(kv3::exportFormatNames().join(u'|'));
 }
 
 std::variant<ExportArguments, UsageError> parseExportArguments(const QStringList& words)
@@ -46,7 +55,7 @@ std::variant<ExportArguments, UsageError> parseExportArguments(const QStringList
         if (word == QStringLiteral("--format")) {
             const auto format = kv3::exportFormatFromName(value);
             if (!format)
-                return UsageError{QStringLiteral("--format is junit, csv or jsonl, not \"%1\"").arg(value)};
+                return UsageError{QStringLiteral("--format is %1, not \"%2\"").arg(formatChoice(), value)};
             arguments.format = *format;
             haveFormat = true;
         } else if (word == QStringLiteral("--serial")) {
