@@ -1,5 +1,6 @@
 #include "ExportCommand.h"
 
+#include "ResultOutput.h"
 #include "records/RecordStore.h"
 
 #include <QDir>
@@ -19,14 +20,6 @@ std::optional<QDate> dateOf(const QString& text)
 void fail(QIODevice& err, const QString& message)
 {
     err.write(QStringLiteral("kv3-test: %1\n").arg(message).toUtf8());
-}
-
-// "junit, csv or jsonl", from the export's own table of formats.
-QString formatChoice()
-{
-    QStringList names = kv3::exportFormatNames();
-    const QString last = names.takeLast();
-    return names.isEmpty() ? last : names.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
 }
 
 } // namespace
@@ -55,7 +48,8 @@ std::variant<ExportArguments, UsageError> parseExportArguments(const QStringList
         if (word == QStringLiteral("--format")) {
             const auto format = kv3::exportFormatFromName(value);
             if (!format)
-                return UsageError{QStringLiteral("--format is %1, not \"%2\"").arg(formatChoice(), value)};
+                return UsageError{QStringLiteral("--format is one of %1, not \"%2\"")
+                                      .arg(kv3::exportFormatNames().join(QStringLiteral(", ")), value)};
             arguments.format = *format;
             haveFormat = true;
         } else if (word == QStringLiteral("--serial")) {
@@ -92,6 +86,8 @@ int runExport(const ExportArguments& arguments, QIODevice& out, QIODevice& err)
     filter.until = arguments.until;
 
     const kv3::RunWalk runs = kv3::storedRuns(*store.value(), filter);
+    if (arguments.output.isEmpty())
+        binaryStandardOutput();
     const kv3::StoreStatus fault = arguments.output.isEmpty()
                                        ? kv3::exportRuns(runs, arguments.format, out)
                                        : kv3::exportRunsToFile(runs, arguments.format, arguments.output);
