@@ -84,6 +84,10 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
         <source>terminal_serial</source>
         <translation>终端序列号</translation>
     </message>
+    <message>
+        <source>terminal_node</source>
+        <translation>终端设备节点</translation>
+    </message>
 </context>
 <context>
     <name>RecordedText</name>
@@ -378,6 +382,10 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
         <source>应答时间</source>
         <translation>应答时间</translation>
     </message>
+    <message>
+        <source>导出 Excel…</source>
+        <translation>导出 Excel…</translation>
+    </message>
 </context>
 <context>
     <name>SerialBar</name>
@@ -448,6 +456,37 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
     </message>
 </context>
 <context>
+    <name>kv3::ChosenTerminal</name>
+    <message>
+        <source>The terminal chosen, &quot;%1&quot;, names %2 terminals: %3; choose one by its port or its node</source>
+        <translation>所选终端“%1”对应 %2 个终端：%3；请按端口或设备节点选择其中一个</translation>
+    </message>
+    <message>
+        <source>vendor ID</source>
+        <translation>厂商 ID</translation>
+    </message>
+    <message>
+        <source>product ID</source>
+        <translation>产品 ID</translation>
+    </message>
+    <message>
+        <source>product string</source>
+        <translation>产品名称</translation>
+    </message>
+    <message>
+        <source>(product string unreadable)</source>
+        <translation>（产品名称无法读取）</translation>
+    </message>
+    <message>
+        <source>%1 is not the terminal: %2 %3 differs from %4 &quot;%5&quot; in its %6</source>
+        <translation>%1 不是终端：%2 %3 与 %4 “%5” 的%6不同</translation>
+    </message>
+    <message>
+        <source>%1 is not a HID device: no hidraw device of this system has it as its node</source>
+        <translation>%1 不是 HID 设备：本系统没有以它为节点的 hidraw 设备</translation>
+    </message>
+</context>
+<context>
     <name>kv3::PictureFile</name>
     <message>
         <source>Bitmap image is truncated</source>
@@ -456,6 +495,17 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
     <message>
         <source>Bitmap image is too large (%1 × %2 pixels)</source>
         <translation>位图太大（%1 × %2 像素）</translation>
+    </message>
+    <message>
+        <source>Cannot open file &quot;%1&quot;. %2</source>
+        <translation>无法打开文件 &quot;%1&quot;。%2</translation>
+    </message>
+</context>
+<context>
+    <name>kv3::PrintRawData</name>
+    <message>
+        <source>Printer queue &quot;%1&quot; not found</source>
+        <translation>没有发现打印机队列 %1 !</translation>
     </message>
 </context>
 <context>
@@ -846,6 +896,26 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
     <message>
         <source>read</source>
         <translation>读取</translation>
+    </message>
+    <message>
+        <source>no temporary folder: %1</source>
+        <translation>没有临时文件夹：%1</translation>
+    </message>
+    <message>
+        <source>the workbook cannot be made</source>
+        <translation>无法创建工作簿</translation>
+    </message>
+    <message>
+        <source>more than %1 rows for one sheet of the workbook: export fewer runs at a time</source>
+        <translation>超过工作簿单个工作表的 %1 行：请每次导出较少的运行</translation>
+    </message>
+    <message>
+        <source>Excel workbook (*.xlsx)</source>
+        <translation>Excel 工作簿 (*.xlsx)</translation>
+    </message>
+    <message>
+        <source>its folder cannot be written (a read-only mount or share)</source>
+        <translation>其所在文件夹无法写入（只读挂载或共享）</translation>
     </message>
 </context>
 </TS>

@@ -4,8 +4,8 @@
 #include "LineFixture.h"
 #include "line/Outbox.h"
 #include "line/ServerSchema.h"
-#include "tools/station/ServerCommands.h"
-#include "tools/station/SyncCommand.h"
+#include "station/ServerCommands.h"
+#include "station/SyncCommand.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -176,10 +176,11 @@ TEST_F(StationProcess, EachFixtureSendsToItsOwnPrinterQueue)
     EXPECT_EQ(norim.jobs().back(), drawer0);
     EXPECT_EQ(fixture.jobs().size(), 2);
 
-    // A fixture's queue that is not there: the message the operator knows.
+    // A fixture's queue that is not there is named.
     done = run({"--printer", "Fixture_9", "drawer", "0"});
     EXPECT_EQ(done.exitCode, 2);
-    EXPECT_TRUE(done.err.contains(QStringLiteral("没有发现 Norim Printer !"))) << done.err.toStdString();
+    EXPECT_TRUE(done.err.contains(QStringLiteral("Printer queue \"Fixture_9\" not found")))
+        << done.err.toStdString();
 }
 
 TEST_F(StationProcess, PictureCutsThenPrintsThePictureOnTheDefaultPrinter)
