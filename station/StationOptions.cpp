@@ -33,6 +33,7 @@ QString usageText()
                "usage: kv3-test [--repeat N] [--json] [--demo[=silent]] [--drawer 0|1] [--print-log]\n"
                "                [--serial SN] [--operator NAME] [--db PATH] [--no-record]\n"
                "                [--terminal PORT|SERIAL|NODE] [--printer QUEUE] [--profile NAME]\n"
+               "                [--fixtures FILE]\n"
                "                rfid|card|ibutton|display [TEXT]|drawer 0|1|cut full|half|"
                "picture FILE|auto\n"
                "%1"
@@ -111,6 +112,21 @@ Options:
                   measurement named in the reason. A profile that cannot be read, or
                   that names a value no reading can have, is refused before anything
                   is sent (exit status 2)
+  --fixtures FILE tests every fixture of the station at once, one runner each, in a
+                  folder of its own named after the fixture below the current one;
+                  FILE has a fixture a line: "NAME TERMINAL PRINTER SERIAL [PROFILE]",
+                  fields apart by blanks or tabs, "-" for the setting's printer or
+                  profile and for no serial; blank lines and "#" lines are skipped. A
+                  line that is no fixture refuses the file, with its number, before
+                  any runs (exit status 2). Prints a line per fixture (its runs, its
+                  exit status and why it failed) and "N fixtures: P passed, F failed";
+                  with --json each runner's runs as they come, each with "fixture",
+                  then {"fixture":..,"exit_status":..,"summary":{..}} per fixture and
+                  {"summary":{"fixtures":N,"fixtures_passed":P,"fixtures_failed":F,
+                  "passed":..,"failed":..,"interrupted":..}}. Each runner's prompts
+                  and messages go to run.log in its folder. The exit status is the
+                  worst of the fixtures'. --terminal, --printer, --serial and
+                  --profile are the file's, not the command line's
   --help          shows this text
 
 Records: each run is kept as a test record (serial, operator, station, version,
@@ -212,6 +228,11 @@ std::variant<Options, UsageError> parseOptions(const QStringList& arguments)
             if (!text || text->isEmpty())
                 return UsageError{QStringLiteral("%1 needs a name").arg(arg)};
             (arg == QLatin1String("--terminal") ? options.terminal : options.printer) = *text;
+        } else if (arg == QLatin1String("--fixtures")) {
+            const auto text = value();
+            if (!text || text->isEmpty())
+                return UsageError{QStringLiteral("--fixtures needs a file")};
+            options.fixtures = *text;
         } else if (arg == QLatin1String("--profile")) {
             const auto text = value();
             if (!text || text->isEmpty())
@@ -235,6 +256,10 @@ std::variant<Options, UsageError> parseOptions(const QStringList& arguments)
             words += arg;
         }
     }
+    if (options.fixtures && (options.terminal || options.printer || options.serial || options.profile))
+        return UsageError{
+            QStringLiteral("with --fixtures, each fixture's terminal, printer, serial and profile "
+                           "are in its line of the fixtures file")};
     if (words.isEmpty())
         return UsageError{QStringLiteral("which test?")};
     options.name = words.takeFirst();
