@@ -13,6 +13,7 @@
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -30,7 +31,9 @@ TfrmMessage::TfrmMessage(QWidget* mainWindow, double dpi)
 
     const kv3::DesignScale scale(dpi);
     kv3::scaleForm(this, scale);
-    setFixedSize(scale.size(kClientDesign));
+    m_designedSize = scale.size(kClientDesign);
+    setFixedSize(m_designedSize);
+    m_stopFromRight = m_designedSize.width() - btnStop->x();
     m_messageFont = lblMessage->font();
 
     QPalette palette = this->palette();
@@ -125,6 +128,7 @@ QString TfrmMessage::text() const
 
 int TfrmMessage::ShowModal()
 {
+    fitToScreen();
     if (!m_placed) {
         placeOverMainWindow();
         m_placed = true;
@@ -185,11 +189,33 @@ void TfrmMessage::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
 }
 
+void TfrmMessage::fitToScreen()
+{
+    const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    const QScreen* screen = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // Frameless: the window's outer width is its client width.
+    const int width = std::min(m_designedSize.width(), screen->availableGeometry().width());
+    if (width == this->width())
+        return;
+    setFixedSize(width, m_designedSize.height());
+    for (QLabel* label : {lblMessage, lblTimeLeft})
+        label->resize(width, label->height());
+    btnStop->move(width - m_stopFromRight, btnStop->y());
+    showText(lblMessage->text());
+}
+
 void TfrmMessage::placeOverMainWindow()
 {
     const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
     const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
     const QRect desktop = screen ? screen->availableVirtualGeometry() : QRect();
     const QRect ownerFrame = owner ? owner->frameGeometry() : desktop;
-    move(kv3::centredOver(ownerFrame, frameGeometry().size(), desktop));
+    QPoint place = kv3::centredOver(ownerFrame, frameGeometry().size(), desktop);
+    // A prompt as wide as a small screen, centred over a narrower window, would reach past
+    // the screen's right edge: it moves in, as far as the left edge allows.
+    if (desktop.isValid() && place.x() + frameGeometry().width() > desktop.right() + 1)
+        place.setX(std::max(desktop.left(), desktop.right() + 1 - frameGeometry().width()));
+    move(place);
 }

@@ -309,7 +309,7 @@ StoreResult<QList<StepFailures>> failingSteps(RecordStore& store, const RunFilte
     const Where where = whereOf(countedRuns(filter), kUnit | kDates);
     const QString sql =
         QStringLiteral("SELECT s.name, count(*) AS failures FROM steps s JOIN runs r ON r.id = s.run_id"
-                       " WHERE s.outcome IN ('fail', 'error') AND %1"
+                       " WHERE s.outcome IN ('fail', 'error') AND r.outcome IS NOT NULL AND %1"
                        " GROUP BY s.name ORDER BY failures DESC, s.name")
             .arg(where.sql);
     QSqlQuery query = store.connection().query();
@@ -323,13 +323,15 @@ StoreResult<QList<StepFailures>> failingSteps(RecordStore& store, const RunFilte
 
 QString failingMeasurementsSql(const QString& where)
 {
-    // measurementKey() in SQL.
+    // measurementKey() in SQL. Finished runs only: an unfinished one never reaches the
+    // line's server, so counting its failed steps here would give a station's file and
+    // the server two Paretos of the same runs.
     const QString key = QStringLiteral("CASE WHEN m.unit = '' THEN m.name ELSE m.name || '_' || m.unit END");
     return QStringLiteral("SELECT s.name, COALESCE(%1, '') AS measurement, count(*) AS failures"
                           " FROM steps s JOIN runs r ON r.id = s.run_id"
                           " LEFT JOIN measurements m"
                           "  ON m.run_id = s.run_id AND m.step = s.position AND m.verdict = 'fail'"
-                          " WHERE s.outcome IN ('fail', 'error') AND %2"
+                          " WHERE s.outcome IN ('fail', 'error') AND r.outcome IS NOT NULL AND %2"
                           " GROUP BY s.name, measurement ORDER BY failures DESC, s.name, measurement")
         .arg(key, where);
 }

@@ -73,8 +73,15 @@ StoreError SqliteConnection::fault(const QSqlError& error, const QString& doing)
     const int code = error.nativeErrorCode().toInt(&numeric);
     const StoreError::Kind kind = numeric ? kindOf(code) : StoreError::Kind::Other;
     const QString sqliteText = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    // SQLite cannot open a file in write-ahead log mode whose folder cannot be written
+    // (its log and index go beside it): say so, rather than that the file cannot be.
+    const QString why =
+        kind == StoreError::Kind::CannotOpen && !QFileInfo(QFileInfo(m_path).absolutePath()).isWritable()
+            ? QCoreApplication::translate("records",
+                                          "its folder cannot be written (a read-only mount or share)")
+            : explanation(kind, sqliteText);
     return {kind, QCoreApplication::translate("records", "Cannot %1 \"%2\": %3")
-                      .arg(doing, QDir::toNativeSeparators(m_path), explanation(kind, sqliteText))};
+                      .arg(doing, QDir::toNativeSeparators(m_path), why)};
 }
 
 StoreResult<std::unique_ptr<SqliteConnection>>

@@ -382,6 +382,10 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
         <source>应答时间</source>
         <translation>应答时间</translation>
     </message>
+    <message>
+        <source>导出 Excel…</source>
+        <translation>导出 Excel…</translation>
+    </message>
 </context>
 <context>
     <name>SerialBar</name>
@@ -487,6 +491,10 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
     <message>
         <source>Bitmap image is too large (%1 × %2 pixels)</source>
         <translation>位图太大（%1 × %2 像素）</translation>
+    </message>
+    <message>
+        <source>Cannot open file &quot;%1&quot;. %2</source>
+        <translation>无法打开文件 &quot;%1&quot;。%2</translation>
     </message>
 </context>
 <context>
@@ -884,6 +892,26 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
     <message>
         <source>read</source>
         <translation>读取</translation>
+    </message>
+    <message>
+        <source>no temporary folder: %1</source>
+        <translation>没有临时文件夹：%1</translation>
+    </message>
+    <message>
+        <source>the workbook cannot be made</source>
+        <translation>无法创建工作簿</translation>
+    </message>
+    <message>
+        <source>more than %1 rows for one sheet of the workbook: export fewer runs at a time</source>
+        <translation>超过工作簿单个工作表的 %1 行：请每次导出较少的运行</translation>
+    </message>
+    <message>
+        <source>Excel workbook (*.xlsx)</source>
+        <translation>Excel 工作簿 (*.xlsx)</translation>
+    </message>
+    <message>
+        <source>its folder cannot be written (a read-only mount or share)</source>
+        <translation>其所在文件夹无法写入（只读挂载或共享）</translation>
     </message>
 </context>
 </TS>

@@ -31,9 +31,9 @@ protected:
         add(samples::autoRun("D", at("2026-12-16T00:30:00"), Outcome::Fail));
         add(samples::autoRun("A", at("2026-12-16T08:00:00")));
         add(samples::singleRun("", "rfid", at("2026-12-16T09:00:00"), Outcome::Fail));
-        TestRun unfinished = samples::singleRun("E", "card", at("2026-12-16T10:00:00"), Outcome::Pass);
+        // Its card step failed before the station went down: the run never ended.
+        TestRun unfinished = samples::singleRun("E", "card", at("2026-12-16T10:00:00"), Outcome::Fail);
         unfinished.outcome.reset();
-        unfinished.steps.clear();
         add(unfinished);
         ASSERT_TRUE(samples::noFault(store->writeRuns(runs)));
     }
@@ -74,6 +74,32 @@ TEST_F(RecordQueries, HistoryOfOneUnitIsNewestFirst)
     unit = {};
     unit.serial = QStringLiteral("a");
     EXPECT_TRUE(serialsOf(unit).isEmpty());
+
+    // Runs that started in the same millisecond (a retest at once, two stations' clocks
+    // alike): the one recorded last is the newer, for a unit and over all runs.
+    const QDateTime same = at(QStringLiteral("2026-12-17T08:00:00.123"));
+    TestRun first = samples::singleRun(QStringLiteral("T"), QStringLiteral("rfid"), same, Outcome::Fail);
+    first.operatorName = QStringLiteral("first");
+    TestRun second = samples::singleRun(QStringLiteral("T"), QStringLiteral("rfid"), same, Outcome::Pass);
+    second.operatorName = QStringLiteral("second");
+    ASSERT_TRUE(samples::noFault(store->writeRuns({first, second})));
+    RunFilter retested;
+    retested.serial = QStringLiteral("T");
+    for (const RunFilter& filter : {retested, RunFilter{}}) {
+        for (const auto& [order, expected] :
+             {std::pair{RunOrder::NewestFirst, QStringList{"second", "first"}},
+              std::pair{RunOrder::OldestFirst, QStringList{"first", "second"}}}) {
+            const auto found = findRuns(*store, filter, order);
+            ASSERT_TRUE(found.ok());
+            QStringList operators;
+            for (const TestRun& run : found.value()) {
+                if (run.serial == QStringLiteral("T"))
+                    operators += run.operatorName;
+            }
+            EXPECT_EQ(operators, expected)
+                << (order == RunOrder::NewestFirst ? "newest first" : "oldest first");
+        }
+    }
 }
 
 TEST_F(RecordQueries, FiltersMatchEveryFieldAndTheStationsOwnCalendar)
@@ -161,10 +187,19 @@ TEST_F(RecordQueries, FirstPassYieldCountsEachUnitsFirstRunOnItsDay)
 
 TEST_F(RecordQueries, FailingStepsMostFrequentFirst)
 {
-    // Two failed card steps (A's first run and D's), one ibutton and one rfid step.
+    // Two failed card steps (A's first run and D's), one ibutton and one rfid step; not
+    // E's, whose run is unfinished and so never reaches the line's server, whose
+    // Pareto must count the same.
     const auto steps = failingSteps(*store, {});
     ASSERT_TRUE(steps.ok());
     EXPECT_EQ(steps.value(), QList<StepFailures>({{"card", 2}, {"ibutton", 1}, {"rfid", 1}}));
+    // The Pareto by failing reading counts the same steps.
+    int byReading = 0;
+    const auto measurements = failingMeasurements(*store, {});
+    ASSERT_TRUE(measurements.ok());
+    for (const MeasurementFailures& failures : measurements.value())
+        byReading += failures.failures;
+    EXPECT_EQ(byReading, 4);
 
     EXPECT_EQ(stations(*store).value(), QStringList({"bench-1", "bench-2"}));
 }
