@@ -28,19 +28,25 @@ struct FixtureShift::Running
 
 QStringList fixtureRunnerArguments(const QStringList& arguments, const Options& options)
 {
+    const QString fixturesIs = QStringLiteral("--fixtures="), dbIs = QStringLiteral("--db=");
     QStringList runner;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
+    qsizetype i = 1;
+    for (; i < arguments.size(); ++i) {
         const QString& arg = arguments[i];
         if (arg == QLatin1String("--fixtures")) {
             ++i;
-            continue;
-        }
-        runner += arg;
-        if (arg == QLatin1String("--db") && i + 1 < arguments.size())
-            runner += QFileInfo(arguments[++i]).absoluteFilePath();
-        if (arg == QLatin1String("--"))
+        } else if (arg.startsWith(fixturesIs)) {
+        } else if (arg == QLatin1String("--db") && i + 1 < arguments.size()) {
+            runner += {arg, QFileInfo(arguments[++i]).absoluteFilePath()};
+        } else if (arg.startsWith(dbIs)) {
+            runner += dbIs + QFileInfo(arg.mid(dbIs.size())).absoluteFilePath();
+        } else if (arg == QLatin1String("--")) {
             break;
+        } else {
+            runner += arg;
+        }
     }
+    runner += arguments.mid(i); // "--" and the words after it, as they are
     // The picture file is the last word of "picture FILE".
     if (options.test == TestKind::Picture && !runner.isEmpty() && runner.last() == options.picture)
         runner.last() = QFileInfo(options.picture).absoluteFilePath();
