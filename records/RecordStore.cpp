@@ -33,8 +33,7 @@ StoreStatus RecordStore::prepared(std::optional<QSqlQuery>& query, const char* s
     if (query)
         return std::nullopt;
     QSqlQuery made = m_connection->query();
-    StoreStatus fault;
-    if (!m_connection->prepare(made, QString::fromLatin1(sql), fault))
+    if (StoreStatus fault = m_connection->prepare(made, QString::fromLatin1(sql)))
         return fault;
     query = std::move(made);
     return std::nullopt;
