@@ -3,6 +3,7 @@
 #include "StoreSchema.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QSqlError>
 
 namespace kv3 {
@@ -20,6 +21,11 @@ StoreResult<std::unique_ptr<RecordStore>> RecordStore::open(const QString& path,
             access == Access::Write ? migrateSchema(*connection.value()) : checkSchema(*connection.value()))
         return *error;
     return std::unique_ptr<RecordStore>(new RecordStore(std::move(connection.value())));
+}
+
+QString RecordStore::description() const
+{
+    return QDir::toNativeSeparators(path());
 }
 
 StoreStatus RecordStore::writeFault(const QSqlQuery& query) const
