@@ -11,7 +11,7 @@ CardPage::CardPage(kv3::Terminal& terminal, kv3::Prompt& prompt, kv3::RunRecordi
       m_records(records)
 {
     ui->setupUi(this);
-    onTest(ui->btnCardRead, kv3::stepName::kCard,
+    onTest(ui->btnCardRead, kv3::stepCaption(kv3::step::kCard),
            [this] { return std::optional(kv3::verdictOf(btnCardReadClick(), m_records.profile())); });
 }
 

@@ -9,7 +9,7 @@ DrawerPage::DrawerPage(kv3::RunRecording& records, QWidget* parent)
     : TestPage(parent), ui(std::make_unique<Ui::DrawerPage>()), m_records(records)
 {
     ui->setupUi(this);
-    onTest(ui->btnDrawer, kv3::stepName::kDrawer, [this] {
+    onTest(ui->btnDrawer, kv3::stepCaption(kv3::step::kDrawer), [this] {
         btnDrawerClick();
         return std::optional(kv3::Verdict::pass());
     });

@@ -12,7 +12,7 @@ GuestPage::GuestPage(kv3::Terminal& terminal, kv3::RunRecording& records, QWidge
     : TestPage(parent), ui(std::make_unique<Ui::GuestPage>()), m_terminal(terminal), m_records(records)
 {
     ui->setupUi(this);
-    onTest(ui->btnGuest, kv3::stepName::kGuest, [this]() -> std::optional<kv3::Verdict> {
+    onTest(ui->btnGuest, kv3::stepCaption(kv3::step::kDisplay), [this]() -> std::optional<kv3::Verdict> {
         // Without a display chosen the button only says so: no test, no verdict.
         const bool chosen = ui->cbbGuestType->currentIndex() >= 0;
         btnGuestClick();

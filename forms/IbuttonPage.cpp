@@ -12,7 +12,7 @@ IbuttonPage::IbuttonPage(kv3::Terminal& terminal, kv3::Prompt& prompt, kv3::RunR
       m_records(records)
 {
     ui->setupUi(this);
-    onTest(ui->btnIbuttonRead, kv3::stepName::kIbutton,
+    onTest(ui->btnIbuttonRead, kv3::stepCaption(kv3::step::kIbutton),
            [this] { return std::optional(kv3::verdictOf(btnIbuttonReadClick(), m_records.profile())); });
 }
 

@@ -31,7 +31,7 @@ PrintPage::PrintPage(kv3::RunRecording& records, QWidget* parent)
     : TestPage(parent), ui(std::make_unique<Ui::PrintPage>()), m_records(records)
 {
     ui->setupUi(this);
-    onTest(ui->btnPrint, kv3::stepName::kPrint, [this] {
+    onTest(ui->btnPrint, kv3::stepCaption(kv3::step::kPicture), [this] {
         btnPrintClick();
         return std::optional(kv3::Verdict::pass());
     });

@@ -11,7 +11,7 @@ RfidPage::RfidPage(kv3::Terminal& terminal, kv3::Prompt& prompt, kv3::RunRecordi
       m_records(records)
 {
     ui->setupUi(this);
-    onTest(ui->btnRFIDRead, kv3::stepName::kRfid,
+    onTest(ui->btnRFIDRead, kv3::stepCaption(kv3::step::kRfid),
            [this] { return std::optional(kv3::verdictOf(btnRFIDReadClick(), m_records.profile())); });
 }
 

@@ -4,6 +4,7 @@
 
 #include "procedures/AutoSequence.h"
 #include "procedures/Results.h"
+#include "records/TestCatalog.h"
 #include "records/TestProfile.h"
 
 #include <QMetaType>
@@ -22,16 +23,6 @@ struct Verdict
     static Verdict failedAt(const QString& step, const QString& detail = {}) { return {false, step, detail}; }
     bool operator==(const Verdict&) const = default;
 };
-
-namespace stepName {
-inline const QString kRfid = QStringLiteral("RFID");
-inline const QString kIbutton = QStringLiteral("Ibutton");
-inline const QString kCard = QStringLiteral("磁卡");
-inline const QString kGuest = QStringLiteral("客显");
-inline const QString kDrawer = QStringLiteral("钱箱");
-inline const QString kPrint = QStringLiteral("打印");
-QString track(int track); // "磁轨1" ... "磁轨3"
-} // namespace stepName
 
 // A reader test's verdict, its readings judged by the profile in force (none: no
 // limits): a reading outside its limit fails at that measurement ("RFID卡号", "磁轨2",

@@ -122,12 +122,12 @@ TestStep rfidStep(const RfidResult& result, const TestProfile& profile)
     LimitFailures limits;
     QList<Measurement> measurements;
     if (result.number) {
-        Measurement card = text(QStringLiteral("card"),
-                                hex(QByteArray(reinterpret_cast<const char*>(result.bytes.data()), 4)));
+        Measurement card =
+            text(reading::kCard, hex(QByteArray(reinterpret_cast<const char*>(result.bytes.data()), 4)));
         if (profile.rfidCard)
             limits.judge(card, *profile.rfidCard, matchesExactly(card.value, *profile.rfidCard),
                          limitReason::rfidCard(*profile.rfidCard, card.value));
-        Measurement decimal = number(QStringLiteral("number"), *result.number);
+        Measurement decimal = number(reading::kNumber, *result.number);
         if (profile.rfidNumber) {
             const QString wanted = QString::number(*profile.rfidNumber);
             limits.judge(decimal, wanted, matchesExactly(decimal.value, wanted),
@@ -135,8 +135,8 @@ TestStep rfidStep(const RfidResult& result, const TestProfile& profile)
         }
         measurements << card << decimal;
     }
-    measurements += number(QStringLiteral("requests"), result.requests);
-    measurements += number(QStringLiteral("replies"), result.replies);
+    measurements += number(reading::kRequests, result.requests);
+    measurements += number(reading::kReplies, result.replies);
     limits.addReplyTime(measurements, result.replyMs, profile.rfidReplyMs, limitReason::rfidReply);
     return limits.step(step::kRfid, result.passed(), failureReason(result), measurements);
 }
@@ -148,7 +148,7 @@ TestStep cardStep(const CardResult& result, const TestProfile& profile)
     for (int i = 0; i < 3; ++i) {
         if (!result.trackRead(i))
             continue;
-        Measurement track = text(QStringLiteral("track%1").arg(i + 1), result.tracks[i]);
+        Measurement track = text(reading::track(i), result.tracks[i]);
         if (const std::optional<TrackLimit>& limit = profile.tracks[i]) {
             if (limit->pattern)
                 limits.judge(track, expected(*limit),
@@ -160,7 +160,7 @@ TestStep cardStep(const CardResult& result, const TestProfile& profile)
         }
         measurements += track;
     }
-    measurements += number(QStringLiteral("replies"), result.replies);
+    measurements += number(reading::kReplies, result.replies);
     limits.addReplyTime(measurements, result.replyMs, profile.stripeReplyMs, limitReason::stripeReply);
     return limits.step(step::kCard, result.passed(), failureReason(result), measurements);
 }
@@ -170,14 +170,14 @@ TestStep ibuttonStep(const IbuttonResult& result, const TestProfile& profile)
     LimitFailures limits;
     QList<Measurement> measurements;
     if (result.replies > 0) {
-        Measurement key = text(QStringLiteral("key"), hex(result.key));
+        Measurement key = text(reading::kKey, hex(result.key));
         if (profile.keyPrefix)
             limits.judge(key, QStringLiteral("begins with ") + *profile.keyPrefix,
                          beginsWithHex(key.value, *profile.keyPrefix),
                          limitReason::keyPrefix(*profile.keyPrefix, key.value));
         measurements += key;
     }
-    measurements += number(QStringLiteral("replies"), result.replies);
+    measurements += number(reading::kReplies, result.replies);
     limits.addReplyTime(measurements, result.replyMs, profile.ibuttonReplyMs, limitReason::ibuttonReply);
     return limits.step(step::kIbutton, result.passed(), failureReason(result), measurements);
 }
@@ -193,29 +193,29 @@ const Measurement* firstFailedLimit(const TestStep& step)
 
 TestStep drawerStep(int drawer)
 {
-    return done(step::kDrawer, number(QStringLiteral("drawer"), drawer));
+    return done(step::kDrawer, number(reading::kDrawer, drawer));
 }
 
 TestStep cutStep(const QString& cut)
 {
-    return done(step::kCut, text(QStringLiteral("cut"), cut));
+    return done(step::kCut, text(reading::kCut, cut));
 }
 
 TestStep pictureStep(const QString& file, const QString& cut)
 {
-    TestStep step = done(step::kPicture, text(QStringLiteral("picture"), file));
-    step.measurements += text(QStringLiteral("cut"), cut);
+    TestStep step = done(step::kPicture, text(reading::kPicture, file));
+    step.measurements += text(reading::kCut, cut);
     return step;
 }
 
 TestStep displayStep(const QString& shown)
 {
-    return done(step::kDisplay, text(QStringLiteral("text"), shown));
+    return done(step::kDisplay, text(reading::kText, shown));
 }
 
 Measurement replyTime(double ms)
 {
-    return number(QStringLiteral("reply"), ms, QStringLiteral("ms"));
+    return number(reading::kReply, ms, findReading(reading::kReply)->unit);
 }
 
 QString failureReasons(const TestRun& run)

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "procedures/Results.h"
-#include "records/StepNames.h"
+#include "records/TestCatalog.h"
 #include "records/TestProfile.h"
 
 namespace kv3 {

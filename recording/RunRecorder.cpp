@@ -3,6 +3,7 @@
 #include "ResultRecords.h"
 #include "link/Terminal.h"
 #include "records/RecordedText.h"
+#include "records/TestCatalog.h"
 
 #include <algorithm>
 
@@ -40,8 +41,8 @@ void RunRecorder::stepEnded(TestStep step)
     if (m_terminal && m_terminal->sessionsOpened() != m_sessionsSeen) {
         m_sessionsSeen = m_terminal->sessionsOpened();
         const TerminalPlace& place = m_terminal->lastUsed();
-        for (const auto& [name, value] : {std::pair{QStringLiteral("terminal_port"), place.portPath},
-                                          std::pair{QStringLiteral("terminal_serial"), place.serialNumber}}) {
+        for (const auto& [name, value] : {std::pair{reading::kTerminalPort, place.portPath},
+                                          std::pair{reading::kTerminalSerial, place.serialNumber}}) {
             Measurement measurement;
             measurement.name = name;
             measurement.value = value;

@@ -8,8 +8,9 @@
 // Each measurement a profile may check has its limit and verdict in the two columns
 // after it ("reply_ms", "reply_ms_limit", "reply_ms_verdict"); the run's test profile
 // has a column of its own, empty when no profile was in force.
+#include "HiddenCharacters.h"
 #include "RunExporter.h"
-#include "StepNames.h"
+#include "TestCatalog.h"
 
 #include <QHash>
 #include <QIODevice>
@@ -47,12 +48,16 @@ const QStringList kRunColumns{
     QStringLiteral("test"),        QStringLiteral("profile"), QStringLiteral("start"),
     QStringLiteral("duration_ms"), QStringLiteral("outcome"), QStringLiteral("reason"),
 };
-// The measurement columns: a column per known key, and beside each key a profile may
-// check its limit and verdict ("reply_ms", "reply_ms_limit", "reply_ms_verdict").
+// The measurement columns: a column per reading of the catalog, and beside each one a
+// profile may check its limit and verdict ("reply_ms", "reply_ms_limit",
+// "reply_ms_verdict"); the readings that say which terminal a step opened come last,
+// after other_measurements, so that the columns before them stand where they always
+// stood.
 struct MeasurementColumns
 {
-    QStringList names;
-    QHash<QString, qsizetype> valueColumn; // by key; the limit and verdict follow it
+    QStringList names;                     // before other_measurements
+    QStringList after;                     // after it
+    QHash<QString, qsizetype> valueColumn; // by key, counted from the first measurement column
     QSet<QString> checkable;
 };
 
@@ -60,12 +65,21 @@ const MeasurementColumns& measurementColumns()
 {
     static const MeasurementColumns columns = [] {
         MeasurementColumns made;
-        for (const QString& key : knownMeasurementKeys()) {
+        for (const Reading& reading : readingCatalog()) {
+            if (reading.terminal)
+                continue;
+            const QString key = reading.key();
             made.valueColumn.insert(key, made.names.size());
             made.names += key;
-            if (checkableMeasurementKeys().contains(key)) {
+            if (reading.limit != LimitKind::None) {
                 made.checkable.insert(key);
                 made.names += {key + QStringLiteral("_limit"), key + QStringLiteral("_verdict")};
+            }
+        }
+        for (const Reading& reading : readingCatalog()) {
+            if (reading.terminal) {
+                made.valueColumn.insert(reading.key(), made.names.size() + 1 + made.after.size());
+                made.after += reading.key();
             }
         }
         return made;
@@ -88,20 +102,23 @@ public:
     void begin() override
     {
         put(QByteArray("\xEF\xBB\xBF"));
-        row(kRunColumns + kStepColumns + measurementColumns().names + QStringList{kOtherColumn});
+        const MeasurementColumns& columns = measurementColumns();
+        row(kRunColumns + kStepColumns + columns.names + QStringList{kOtherColumn} + columns.after);
     }
 
     void write(const TestRun& run) override
     {
         const QStringList runFields{
             run.id.toString(QUuid::WithoutBraces),
-            run.serial,
-            run.operatorName,
-            run.station,
+            // A character that shows as nothing is written as its code point: the text
+            // in a spreadsheet's cell shows what the record holds.
+            withHiddenShown(run.serial),
+            withHiddenShown(run.operatorName),
+            withHiddenShown(run.station),
             run.version,
             modeName(run.mode),
             run.test,
-            run.profile,
+            withHiddenShown(run.profile),
             isoWithOffset(run.start),
             QString::number(run.durationMs),
             outcomeName(run.outcome),
@@ -109,7 +126,9 @@ public:
         };
         if (run.steps.isEmpty()) {
             QStringList empty;
-            for (qsizetype i = 0; i < kStepColumns.size() + measurementColumns().names.size() + 1; ++i)
+            const MeasurementColumns& columns = measurementColumns();
+            for (qsizetype i = 0; i < kStepColumns.size() + columns.names.size() + 1 + columns.after.size();
+                 ++i)
                 empty += QString();
             row(runFields + empty);
             return;
@@ -127,7 +146,7 @@ private:
         QStringList fields{step.name, isoWithOffset(step.start), QString::number(step.durationMs),
                            outcomeName(step.outcome), step.reason};
         const MeasurementColumns& columns = measurementColumns();
-        QStringList values(columns.names.size());
+        QStringList values(columns.names.size() + 1 + columns.after.size());
         QStringList other;
         for (const Measurement& m : step.measurements) {
             const QString key = measurementKey(m);
@@ -145,7 +164,8 @@ private:
                 other += key + u'=' + m.value;
             }
         }
-        return fields + values + QStringList{other.join(QStringLiteral("; "))};
+        values[columns.names.size()] = other.join(QStringLiteral("; "));
+        return fields + values;
     }
 
     void row(const QStringList& fields)

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // JSON lines: one run per line (see runJsonLine()).
+#include "HiddenCharacters.h"
 #include "RecordExport.h"
 #include "RunExporter.h"
-#include "StepNames.h"
+#include "TestCatalog.h"
 
 #include <QIODevice>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 
 namespace kv3 {
 
@@ -56,6 +58,33 @@ private:
     bool m_failed = false;
 };
 
+// A character that shows as nothing is written as its \u escape: the line is the
+// same JSON, and the text of the file shows what the record holds. (QJsonDocument
+// escapes control characters itself; such characters appear only inside strings.)
+QByteArray withHiddenEscaped(const QByteArray& json)
+{
+    if (std::all_of(json.cbegin(), json.cend(), [](char c) { return uchar(c) < 0x80; }))
+        return json;
+    const QString text = QString::fromUtf8(json);
+    QString escaped;
+    escaped.reserve(text.size() + 16);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const bool pair = c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        const char32_t u = pair ? QChar::surrogateToUcs4(c, text[i + 1]) : c.unicode();
+        if (!showsAsNothing(u)) {
+            escaped += pair ? text.mid(i, 2) : QString(c);
+        } else {
+            for (int unit = 0; unit < (pair ? 2 : 1); ++unit)
+                escaped += QStringLiteral("\\u") +
+                           QString::number(text[i + unit].unicode(), 16).toUpper().rightJustified(4, u'0');
+        }
+        if (pair)
+            ++i;
+    }
+    return escaped.toUtf8();
+}
+
 } // namespace
 
 QByteArray runJsonLine(const TestRun& run)
@@ -81,7 +110,7 @@ QByteArray runJsonLine(const TestRun& run)
     };
     if (!passed)
         object.insert(QStringLiteral("reason"), run.reason);
-    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+    return withHiddenEscaped(QJsonDocument(object).toJson(QJsonDocument::Compact)) + '\n';
 }
 
 std::unique_ptr<RunExporter> makeJsonLinesExporter(QIODevice& out)

@@ -7,8 +7,9 @@
 // pass is never green to a JUnit reader: the steps it never reached are skipped test cases, and when no step
 // holds a failure or an error, a test case named "outcome" carries the run's own (an aborted, unfinished or
 // not-ready run is an error, since a skip alone counts as passed).
+#include "HiddenCharacters.h"
 #include "RunExporter.h"
-#include "StepNames.h"
+#include "TestCatalog.h"
 
 #include <QBuffer>
 #include <QIODevice>
@@ -115,14 +116,15 @@ public:
         attribute("skipped", QString::number(skipped));
         attribute("time", seconds(run.durationMs));
         attribute("timestamp", isoWithOffset(run.start));
-        attribute("hostname", run.station);
+        attribute("hostname", withHiddenShown(run.station));
 
         m_xml.writeStartElement(QStringLiteral("properties"));
-        property(QStringLiteral("serial"), run.serial);
-        property(QStringLiteral("operator"), run.operatorName);
+        property(QStringLiteral("serial"), withHiddenShown(run.serial));
+        property(QStringLiteral("operator"), withHiddenShown(run.operatorName));
         property(QStringLiteral("version"), run.version);
         property(QStringLiteral("mode"), modeName(run.mode));
-        property(QStringLiteral("profile"), run.profile.isEmpty() ? kNoProfile : run.profile);
+        property(QStringLiteral("profile"),
+                 run.profile.isEmpty() ? kNoProfile : withHiddenShown(run.profile));
         property(QStringLiteral("outcome"), outcomeName(run.outcome));
         if (!run.reason.isEmpty())
             property(QStringLiteral("reason"), run.reason);

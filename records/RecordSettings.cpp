@@ -1,5 +1,6 @@
 #include "RecordSettings.h"
 
+#include "HiddenCharacters.h"
 #include "LoginName.h"
 
 #include <QCoreApplication>
@@ -18,18 +19,15 @@ QString settingOr(const QSettings& settings, const QString& key, const QString& 
     return value.isEmpty() ? fallback : value;
 }
 
-QString codePointText(char32_t u)
-{
-    return QStringLiteral("U+%1").arg(QString::number(u, 16).toUpper().rightJustified(4, u'0'));
-}
-
 // What a barcode scanner or a keyboard never types, and what an export could not carry
-// literally: control characters, halves of a character, and characters that change how
-// the text around them shows without showing themselves (bidirectional controls,
-// zero-width characters, a byte-order mark: Unicode's format characters) or that end a
-// line for some readers (the line and paragraph separators). Blanks around the text are
-// refused rather than trimmed, so that what is stored is what was typed and one serial
-// has one spelling. The length counts characters, not UTF-16 units.
+// literally: control characters, halves of a character, and characters that do not
+// show themselves (HiddenCharacters.h: bidirectional controls, zero-width characters, a
+// byte-order mark, variation selectors, fillers, every default-ignorable code point) or
+// that end a line for some readers (the line and paragraph separators), and U+FFFD,
+// which is what bytes that were no UTF-8 become: two different inputs would name one
+// unit. Blanks around the text are refused rather than trimmed, so that what is stored
+// is what was typed and one serial has one spelling. The length counts characters, not
+// UTF-16 units.
 QString textProblem(const QString& what, const QString& text)
 {
     if (text.isEmpty())
@@ -44,13 +42,15 @@ QString textProblem(const QString& what, const QString& text)
     for (const uint u : codePoints) {
         if (u < 0x20 || (u >= 0x7f && u <= 0x9f))
             return QCoreApplication::translate("records", "The %1 holds a control character (%2)")
-                .arg(what, codePointText(u));
-        const QChar::Category category = QChar::category(char32_t(u));
-        if (category == QChar::Other_Format || category == QChar::Separator_Line ||
-            category == QChar::Separator_Paragraph)
+                .arg(what, codePointName(u));
+        if (u == 0xFFFD)
+            return QCoreApplication::translate(
+                       "records", "The %1 holds U+FFFD, which stands for bytes that are not UTF-8 text")
+                .arg(what);
+        if (isHiddenCharacter(u))
             return QCoreApplication::translate("records",
                                                "The %1 holds an invisible formatting character (%2)")
-                .arg(what, codePointText(u));
+                .arg(what, codePointName(u));
     }
     if (text.front().isSpace() || text.back().isSpace())
         return QCoreApplication::translate("records", "The %1 \"%2\" begins or ends with a blank")

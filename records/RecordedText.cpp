@@ -1,7 +1,8 @@
 #include "RecordedText.h"
 
+#include "TestCatalog.h"
+
 #include <QCoreApplication>
-#include <QHash>
 #include <QRegularExpression>
 
 namespace kv3 {
@@ -41,52 +42,6 @@ QString filledIn(const QString& text, const QStringList& values)
         from = found.capturedEnd();
     }
     return filled + text.mid(from);
-}
-
-// Tests and steps.
-const QHash<QString, const char*>& stepNames()
-{
-    static const QHash<QString, const char*> names{
-        {QStringLiteral("rfid"), QT_TRANSLATE_NOOP("RecordedText", "rfid")},
-        {QStringLiteral("card"), QT_TRANSLATE_NOOP("RecordedText", "card")},
-        {QStringLiteral("ibutton"), QT_TRANSLATE_NOOP("RecordedText", "ibutton")},
-        {QStringLiteral("display"), QT_TRANSLATE_NOOP("RecordedText", "display")},
-        {QStringLiteral("drawer"), QT_TRANSLATE_NOOP("RecordedText", "drawer")},
-        {QStringLiteral("cut"), QT_TRANSLATE_NOOP("RecordedText", "cut")},
-        {QStringLiteral("picture"), QT_TRANSLATE_NOOP("RecordedText", "picture")},
-        {QStringLiteral("auto"), QT_TRANSLATE_NOOP("RecordedText", "auto")},
-    };
-    return names;
-}
-
-// Measurements: some share a step's name ("card", the RFID card's bytes), so they are
-// told apart by their own context.
-const QHash<QString, const char*>& measurementNames()
-{
-    static const QHash<QString, const char*> names{
-        {QStringLiteral("card"), QT_TRANSLATE_NOOP("RecordedMeasurement", "card")},
-        {QStringLiteral("number"), QT_TRANSLATE_NOOP("RecordedMeasurement", "number")},
-        {QStringLiteral("track1"), QT_TRANSLATE_NOOP("RecordedMeasurement", "track1")},
-        {QStringLiteral("track2"), QT_TRANSLATE_NOOP("RecordedMeasurement", "track2")},
-        {QStringLiteral("track3"), QT_TRANSLATE_NOOP("RecordedMeasurement", "track3")},
-        {QStringLiteral("key"), QT_TRANSLATE_NOOP("RecordedMeasurement", "key")},
-        {QStringLiteral("requests"), QT_TRANSLATE_NOOP("RecordedMeasurement", "requests")},
-        {QStringLiteral("replies"), QT_TRANSLATE_NOOP("RecordedMeasurement", "replies")},
-        {QStringLiteral("reply"), QT_TRANSLATE_NOOP("RecordedMeasurement", "reply")},
-        {QStringLiteral("drawer"), QT_TRANSLATE_NOOP("RecordedMeasurement", "drawer")},
-        {QStringLiteral("cut"), QT_TRANSLATE_NOOP("RecordedMeasurement", "cut")},
-        {QStringLiteral("picture"), QT_TRANSLATE_NOOP("RecordedMeasurement", "picture")},
-        {QStringLiteral("text"), QT_TRANSLATE_NOOP("RecordedMeasurement", "text")},
-        {QStringLiteral("terminal_port"), QT_TRANSLATE_NOOP("RecordedMeasurement", "terminal_port")},
-        {QStringLiteral("terminal_serial"), QT_TRANSLATE_NOOP("RecordedMeasurement", "terminal_serial")},
-    };
-    return names;
-}
-
-QString shownFrom(const QHash<QString, const char*>& names, const char* context, const QString& recorded)
-{
-    const auto found = names.constFind(recorded);
-    return found == names.cend() ? recorded : QCoreApplication::translate(context, *found);
 }
 
 // A template as a pattern that takes its values back out of an English text, with the
@@ -219,12 +174,14 @@ const QList<const char*>& reasonTemplates()
 
 QString shownStepName(const QString& recorded)
 {
-    return shownFrom(stepNames(), kContext, recorded);
+    const TestEntry* test = findTest(recorded);
+    return test ? QCoreApplication::translate(kContext, test->shown) : recorded;
 }
 
 QString shownMeasurementName(const QString& recorded)
 {
-    return shownFrom(measurementNames(), "RecordedMeasurement", recorded);
+    const Reading* reading = findReading(recorded);
+    return reading ? QCoreApplication::translate("RecordedMeasurement", reading->shown) : recorded;
 }
 
 QString shownReason(const QString& recorded)
@@ -240,7 +197,7 @@ QString shownReason(const QString& recorded)
             const auto match = parser.pattern.match(recorded, at, QRegularExpression::NormalMatch,
                                                     QRegularExpression::AnchorAtOffsetMatchOption);
             // A name before the colon that is no step's is part of another text.
-            if (!match.hasMatch() || (match.hasCaptured(1) && !stepNames().contains(match.captured(1))))
+            if (!match.hasMatch() || (match.hasCaptured(1) && !findTest(match.captured(1))))
                 continue;
             QStringList args(parser.order.size());
             for (qsizetype i = 0; i < parser.order.size(); ++i)
@@ -258,7 +215,7 @@ QString shownReason(const QString& recorded)
             // "rfid: the cable came loose": the step's name is shown even where its
             // reason is an error's own text.
             const qsizetype colon = part.indexOf(QStringLiteral(": "));
-            if (colon > 0 && stepNames().contains(part.left(colon)))
+            if (colon > 0 && findTest(part.left(colon)))
                 part = shownStep(part.left(colon)) + part.mid(colon + 2);
             shown += part;
             at = end < 0 ? recorded.size() : end;

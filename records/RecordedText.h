@@ -56,8 +56,9 @@ const QList<const char*>& reasonTemplates();
 // as it is.
 QString shownReason(const QString& recorded);
 
-// The shown form of a recorded test or step name, and of a measurement's; a name it
-// does not know stays as it is.
+// The shown form of a recorded test or step name, and of a measurement's (by its name
+// or its key, "reply" or "reply_ms"), from the catalog (TestCatalog.h); a name it does
+// not know stays as it is.
 QString shownStepName(const QString& recorded);
 QString shownMeasurementName(const QString& recorded);
 

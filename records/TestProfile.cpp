@@ -1,5 +1,8 @@
 #include "TestProfile.h"
 
+#include "HiddenCharacters.h"
+#include "JsonDuplicateKeys.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -39,8 +42,21 @@ const char* const kPattern =
     QT_TRANSLATE_NOOP("RecordedText", "profile %1: the pattern of track %2 is not a regular expression: %3");
 const char* const kKey =
     QT_TRANSLATE_NOOP("RecordedText", "profile %1: the iButton key %2 is not whole bytes in hex");
+const char* const kEmptyKey = QT_TRANSLATE_NOOP(
+    "RecordedText", "profile %1: the iButton key is empty, so every key would begin with it");
+const char* const kLongKey = QT_TRANSLATE_NOOP(
+    "RecordedText",
+    "profile %1: the iButton key %2 is longer than the %3 bytes of a reply, so no key can match it");
 const char* const kReply =
-    QT_TRANSLATE_NOOP("RecordedText", "profile %1: %2 is not a whole number of milliseconds, 0 or more");
+    QT_TRANSLATE_NOOP("RecordedText", "profile %1: %2 is not a whole number of milliseconds, 1 or more");
+const char* const kTwice = QT_TRANSLATE_NOOP("RecordedText", "profile %1: %2 is given twice");
+const char* const kProfileTwice =
+    QT_TRANSLATE_NOOP("RecordedText", "the profile file %1 holds the profile %2 twice");
+const char* const kInvisibleName = QT_TRANSLATE_NOOP(
+    "RecordedText",
+    "the profile file %1 names a profile %2, which holds an invisible or control character (%3)");
+const char* const kTooLarge = QT_TRANSLATE_NOOP(
+    "RecordedText", "the profile file %1 is larger than %2 bytes, too large for a profile file");
 
 bool isHex(const QString& text)
 {
@@ -120,7 +136,8 @@ private:
         if (value.isUndefined())
             return true;
         const double ms = value.toDouble(-1);
-        if (!value.isDouble() || ms < 0 || ms != std::floor(ms) || ms > 1e12)
+        // 0 could never pass: no reply comes in no time.
+        if (!value.isDouble() || ms < 1 || ms != std::floor(ms) || ms > 1e12)
             return problem(kReply, {name + QStringLiteral(".reply_ms ") + shownValue(value)});
         limit = qint64(ms);
         return true;
@@ -207,6 +224,10 @@ private:
             const QString hex = key.toString();
             if (!key.isString() || hex.size() % 2 != 0 || !isHex(hex))
                 return problem(kKey, {shownValue(key)});
+            if (hex.isEmpty())
+                return problem(kEmptyKey, {});
+            if (hex.size() / 2 > kLongestKeyBytes)
+                return problem(kLongKey, {hex, QString::number(kLongestKeyBytes)});
             m_profile.keyPrefix = hex.toUpper();
         }
         return replyLimit(*ibutton, QStringLiteral("ibutton"), m_profile.ibuttonReplyMs);
@@ -231,6 +252,8 @@ std::optional<QChar> outsideTrackCharacters(int track, const QString& text)
 
 ProfileRead profileFromJson(const QByteArray& json, const QString& name, const QString& file)
 {
+    if (json.size() > kLargestProfileFile)
+        return ProfileProblem{kTooLarge, {file, QString::number(kLargestProfileFile)}};
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError)
@@ -240,6 +263,18 @@ ProfileRead profileFromJson(const QByteArray& json, const QString& name, const Q
     if (!document.isObject())
         return ProfileProblem{kFileNotProfiles, {file, QStringLiteral("not an object")}};
     const QJsonObject profiles = document.object();
+    // Two profiles shown alike are as bad as two of one name: whichever is chosen, the
+    // line cannot tell which one checked its units.
+    for (auto it = profiles.constBegin(); it != profiles.constEnd(); ++it) {
+        if (const auto hidden = firstHiddenCharacter(it.key()))
+            return ProfileProblem{kInvisibleName, {file, withHiddenShown(it.key()), codePointName(*hidden)}};
+    }
+    for (const QStringList& path : duplicateJsonKeys(json)) {
+        if (path.size() == 1)
+            return ProfileProblem{kProfileTwice, {file, path.front()}};
+        if (path.front() == name)
+            return ProfileProblem{kTwice, {name, path.mid(1).join(u'.')}};
+    }
     if (!profiles.contains(name))
         return ProfileProblem{kNoSuchProfile, {file, name}};
     const QJsonValue profile = profiles.value(name);
@@ -253,7 +288,12 @@ ProfileRead readProfile(const QString& path, const QString& name)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return ProfileProblem{kFileUnreadable, {QDir::toNativeSeparators(path), file.errorString()}};
-    return profileFromJson(file.readAll(), name, QDir::toNativeSeparators(path));
+    // Never more than one byte past the largest: a huge file (or a device that never
+    // ends) is refused without being held in memory.
+    const QByteArray json = file.read(kLargestProfileFile + 1);
+    if (file.error() != QFileDevice::NoError)
+        return ProfileProblem{kFileUnreadable, {QDir::toNativeSeparators(path), file.errorString()}};
+    return profileFromJson(json, name, QDir::toNativeSeparators(path));
 }
 
 ProfileRead profileInForce(const QSettings& settings, const std::optional<QString>& name)

@@ -51,6 +51,11 @@ struct TestProfile
     bool operator==(const TestProfile&) const = default;
 };
 
+// The longest iButton reply, in bytes: a key prefix longer than it can never match.
+inline constexpr int kLongestKeyBytes = 64;
+// The largest profile file read, in bytes: a line's profiles take a few kilobytes.
+inline constexpr qint64 kLargestProfileFile = 1024 * 1024;
+
 // Why a profile was refused.
 using ProfileProblem = RecordedText;
 using ProfileRead = std::variant<TestProfile, ProfileProblem>;

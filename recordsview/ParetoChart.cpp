@@ -36,12 +36,8 @@ QString ParetoChart::barLabel(const kv3::MeasurementFailures& cause)
     const QString step = kv3::shownStepName(cause.step);
     if (cause.measurement.isEmpty())
         return QCoreApplication::translate("records", "%1\n其他原因").arg(step);
-    // The measurement's key: its name, with its unit after an underscore ("reply_ms").
-    const QString key = cause.measurement;
-    const qsizetype unit = key.lastIndexOf(u'_');
-    const QString shown = kv3::shownMeasurementName(key) != key || unit < 0
-                              ? kv3::shownMeasurementName(key)
-                              : kv3::shownMeasurementName(key.left(unit));
+    // The measurement's key ("reply_ms"), shown by the reading's name.
+    const QString shown = kv3::shownMeasurementName(cause.measurement);
     return QStringLiteral("%1\n%2").arg(step, shown);
 }
 

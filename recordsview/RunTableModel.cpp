@@ -1,5 +1,6 @@
 #include "RunTableModel.h"
 
+#include "records/HiddenCharacters.h"
 #include "records/RecordedText.h"
 
 #include <QBrush>
@@ -86,7 +87,9 @@ QVariant RunTableModel::data(const QModelIndex& index, int role) const
         // The station's own clock, with its offset.
         return run.start.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss t"));
     case Serial:
-        return run.serial;
+        // Stored before such characters were refused (or written by hand): shown as
+        // their code points, so that two units never look alike.
+        return kv3::withHiddenShown(run.serial);
     case Test:
         return kv3::shownStepName(run.test);
     case Mode:
@@ -96,9 +99,9 @@ QVariant RunTableModel::data(const QModelIndex& index, int role) const
     case Duration:
         return QString::number(run.durationMs / 1000.0, 'f', 1);
     case Station:
-        return run.station;
+        return kv3::withHiddenShown(run.station);
     case Operator:
-        return run.operatorName;
+        return kv3::withHiddenShown(run.operatorName);
     case Profile:
         return profileLabel(run.profile);
     case Reason:

@@ -172,10 +172,6 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
         <translation>测试配置 %1：IButton钥匙 %2 不是完整字节的十六进制数</translation>
     </message>
     <message>
-        <source>profile %1: %2 is not a whole number of milliseconds, 0 or more</source>
-        <translation>测试配置 %1：%2 不是 0 或以上的整数毫秒</translation>
-    </message>
-    <message>
         <source>the reader found no card</source>
         <translation>读卡器未发现卡</translation>
     </message>
@@ -238,6 +234,34 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
     <message>
         <source>; </source>
         <translation>；</translation>
+    </message>
+    <message>
+        <source>profile %1: the iButton key is empty, so every key would begin with it</source>
+        <translation>测试配置 %1：IButton钥匙为空，任何钥匙都会以它开头</translation>
+    </message>
+    <message>
+        <source>profile %1: the iButton key %2 is longer than the %3 bytes of a reply, so no key can match it</source>
+        <translation>测试配置 %1：IButton钥匙 %2 比应答的 %3 个字节还长，任何钥匙都无法符合</translation>
+    </message>
+    <message>
+        <source>profile %1: %2 is not a whole number of milliseconds, 1 or more</source>
+        <translation>测试配置 %1：%2 不是 1 或更大的整数毫秒</translation>
+    </message>
+    <message>
+        <source>profile %1: %2 is given twice</source>
+        <translation>测试配置 %1：%2 给出了两次</translation>
+    </message>
+    <message>
+        <source>the profile file %1 holds the profile %2 twice</source>
+        <translation>测试配置文件 %1 中测试配置 %2 出现了两次</translation>
+    </message>
+    <message>
+        <source>the profile file %1 names a profile %2, which holds an invisible or control character (%3)</source>
+        <translation>测试配置文件 %1 中的测试配置名 %2 含有不可见字符或控制字符（%3）</translation>
+    </message>
+    <message>
+        <source>the profile file %1 is larger than %2 bytes, too large for a profile file</source>
+        <translation>测试配置文件 %1 大于 %2 字节，作为测试配置文件太大</translation>
     </message>
 </context>
 <context>
@@ -451,6 +475,42 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
     <message>
         <source>磁卡应答时间</source>
         <translation>磁卡应答时间</translation>
+    </message>
+    <message>
+        <source>RFID</source>
+        <translation>RFID</translation>
+    </message>
+    <message>
+        <source>磁卡</source>
+        <translation>磁卡</translation>
+    </message>
+    <message>
+        <source>磁轨1</source>
+        <translation>磁轨1</translation>
+    </message>
+    <message>
+        <source>磁轨2</source>
+        <translation>磁轨2</translation>
+    </message>
+    <message>
+        <source>磁轨3</source>
+        <translation>磁轨3</translation>
+    </message>
+    <message>
+        <source>Ibutton</source>
+        <translation>Ibutton</translation>
+    </message>
+    <message>
+        <source>客显</source>
+        <translation>客显</translation>
+    </message>
+    <message>
+        <source>钱箱</source>
+        <translation>钱箱</translation>
+    </message>
+    <message>
+        <source>打印</source>
+        <translation>打印</translation>
     </message>
 </context>
 <context>
@@ -752,6 +812,10 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
     <message>
         <source>Cannot write the export%1: %2</source>
         <translation>无法写入导出文件%1：%2</translation>
+    </message>
+    <message>
+        <source>The %1 holds U+FFFD, which stands for bytes that are not UTF-8 text</source>
+        <translation>%1含有 U+FFFD，它代表不是 UTF-8 文本的字节</translation>
     </message>
 </context>
 </TS>

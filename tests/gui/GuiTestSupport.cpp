@@ -7,7 +7,7 @@
 #include "procedures/TimeScale.h"
 #include "records/RecordQueries.h"
 #include "records/RecordStore.h"
-#include "records/StepNames.h"
+#include "records/TestCatalog.h"
 #include "translations/Translation.h"
 
 #include <QDir>

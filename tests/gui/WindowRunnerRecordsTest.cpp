@@ -9,7 +9,7 @@
 #include "records/RecordQueries.h"
 #include "records/RecordStore.h"
 #include "records/RecordWriter.h"
-#include "records/StepNames.h"
+#include "records/TestCatalog.h"
 #include "sim/DemoTerminal.h"
 #include "tools/station/StationRunner.h"
 

@@ -21,5 +21,6 @@ private:
     std::vector<char*> m_argv; // into m_storage, with the closing null pointer
 };
 
-// One argument of CommandLine::argv() as text.
+// One argument of CommandLine::argv() as text (UTF-8 on both systems): a leading
+// byte-order mark stays, and bytes that are no UTF-8 become U+FFFD.
 QString argumentText(const char* argument);

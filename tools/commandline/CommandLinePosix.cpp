@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include <QStringDecoder>
+
 CommandLine::CommandLine(int argc, char** argv) : m_storage(argv, argv + argc)
 {
     for (std::string& argument : m_storage)
@@ -9,5 +11,8 @@ CommandLine::CommandLine(int argc, char** argv) : m_storage(argv, argv + argc)
 
 QString argumentText(const char* argument)
 {
-    return QString::fromLocal8Bit(argument);
+    // A leading byte-order mark is kept, not skipped, so that a serial that begins with
+    // one is refused rather than silently read without it.
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return utf8(QByteArrayView(argument));
 }

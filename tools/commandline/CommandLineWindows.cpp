@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include <QStringDecoder>
+
 // clang-format off
 #include <windows.h>
 #include <shellapi.h>
@@ -23,5 +25,8 @@ CommandLine::CommandLine(int argc, char** argv)
 
 QString argumentText(const char* argument)
 {
-    return QString::fromUtf8(argument);
+    // A leading byte-order mark is kept, not skipped, so that a serial that begins with
+    // one is refused rather than silently read without it.
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return utf8(QByteArrayView(argument));
 }

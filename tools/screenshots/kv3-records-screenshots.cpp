@@ -12,7 +12,7 @@
 #include "recording/ResultRecords.h"
 #include "records/RecordSettings.h"
 #include "records/RecordStore.h"
-#include "records/StepNames.h"
+#include "records/TestCatalog.h"
 #include "recordsview/RecordsWindow.h"
 #include "translations/Translation.h"
 

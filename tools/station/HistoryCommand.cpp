@@ -1,5 +1,6 @@
 #include "HistoryCommand.h"
 
+#include "records/HiddenCharacters.h"
 #include "records/RecordExport.h"
 #include "records/RecordQueries.h"
 #include "records/RecordSettings.h"
@@ -25,7 +26,7 @@ QString historyLine(const kv3::TestRun& run)
                        .arg(run.test, -8)
                        .arg(kv3::outcomeName(run.outcome).toUpper(), -10)
                        .arg(run.durationMs, 8)
-                       .arg(run.station, run.operatorName);
+                       .arg(kv3::withHiddenShown(run.station), kv3::withHiddenShown(run.operatorName));
     if (!run.reason.isEmpty())
         line += QStringLiteral("  ") + run.reason;
     return line + u'\n';

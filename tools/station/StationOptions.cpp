@@ -1,6 +1,7 @@
 #include "StationOptions.h"
 
 #include "Commands.h"
+#include "records/TestCatalog.h"
 
 namespace station {
 
@@ -243,20 +244,20 @@ std::variant<Options, UsageError> parseOptions(const QStringList& arguments)
             return UsageError{QStringLiteral("%1 takes no argument %2").arg(name, words.first())};
         return std::nullopt;
     };
-    if (name == QLatin1String("rfid") || name == QLatin1String("card") || name == QLatin1String("ibutton") ||
-        name == QLatin1String("auto")) {
-        options.test = name == QLatin1String("rfid")      ? TestKind::Rfid
-                       : name == QLatin1String("card")    ? TestKind::Card
-                       : name == QLatin1String("ibutton") ? TestKind::Ibutton
-                                                          : TestKind::Auto;
+    if (name == kv3::step::kRfid || name == kv3::step::kCard || name == kv3::step::kIbutton ||
+        name == kv3::kAutoTest) {
+        options.test = name == kv3::step::kRfid      ? TestKind::Rfid
+                       : name == kv3::step::kCard    ? TestKind::Card
+                       : name == kv3::step::kIbutton ? TestKind::Ibutton
+                                                     : TestKind::Auto;
         if (auto error = noMore())
             return *error;
-    } else if (name == QLatin1String("display")) {
+    } else if (name == kv3::step::kDisplay) {
         options.test = TestKind::Display;
         if (words.size() > 1)
             return UsageError{QStringLiteral("display takes one TEXT (quote it)")};
         options.text = words.value(0);
-    } else if (name == QLatin1String("drawer")) {
+    } else if (name == kv3::step::kDrawer) {
         options.test = TestKind::Drawer;
         if (words.size() != 1 || (words[0] != QLatin1String("0") && words[0] != QLatin1String("1")))
             return UsageError{QStringLiteral("drawer needs 0 or 1")};
@@ -264,12 +265,12 @@ std::variant<Options, UsageError> parseOptions(const QStringList& arguments)
         if (drawerOption && *drawerOption != options.drawer)
             return UsageError{
                 QStringLiteral("--drawer %1 contradicts drawer %2").arg(*drawerOption).arg(options.drawer)};
-    } else if (name == QLatin1String("cut")) {
+    } else if (name == kv3::step::kCut) {
         options.test = TestKind::Cut;
         if (words.size() != 1 || (words[0] != QLatin1String("full") && words[0] != QLatin1String("half")))
             return UsageError{QStringLiteral("cut needs full or half")};
         options.cut = words[0] == QLatin1String("full") ? kv3::CutMode::Full : kv3::CutMode::Half;
-    } else if (name == QLatin1String("picture")) {
+    } else if (name == kv3::step::kPicture) {
         options.test = TestKind::Picture;
         if (words.size() != 1 || words[0].isEmpty())
             return UsageError{QStringLiteral("picture needs a FILE")};

@@ -3,7 +3,7 @@
 // module (Debian's Python, on the Linux build: Wine cannot start it).
 #include "RecordExportFixture.h"
 #include "records/RecordStore.h"
-#include "records/StepNames.h"
+#include "records/TestCatalog.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -232,9 +232,9 @@ TEST(JunitExport, ARunThatDidNotPassIsNeverGreen)
                 skippedNames += testcase["name"].toString();
         }
         EXPECT_GE(counted, 1) << "no failure or error element";
-        QStringList notRun = kAutoSteps.mid(c.stepsRun);
+        QStringList notRun = autoSteps().mid(c.stepsRun);
         if (c.lastStep == Outcome::Aborted)
-            notRun.prepend(kAutoSteps[c.stepsRun - 1]);
+            notRun.prepend(autoSteps()[c.stepsRun - 1]);
         EXPECT_EQ(skippedNames, notRun);
         EXPECT_EQ(suite["skipped"].toInt(), notRun.size());
         EXPECT_EQ(suite["tests"].toInt(), suite["cases"].toArray().size());
@@ -319,4 +319,48 @@ TEST(CsvExport, LibreOfficeOpensAHostileSerialAsText)
     EXPECT_TRUE(sheet["strings"].toArray().contains(QJsonValue(hostile)) ||
                 sheet["strings"].toArray().contains(QJsonValue(u'\'' + hostile)))
         << "the serial is not a text cell";
+}
+
+// A name stored with a character that shows as nothing (before such names were
+// refused, or written by hand) shows it in every export: as its code point in the CSV
+// and the JUnit XML, as its \u escape in the JSON lines, which still read back to the
+// text stored.
+TEST(RecordExports, StoredInvisibleCharactersShowInEveryExport)
+{
+    const QString serial = QStringLiteral("KV3\u034F1");
+    const QString op = QStringLiteral("王\uFEFF工\U000E0100");
+    TestRun run = samples::singleRun(serial, QStringLiteral("drawer"),
+                                     samples::at(QStringLiteral("2026-12-15T09:30:00.000")), Outcome::Pass);
+    run.operatorName = op;
+    samples::Folder folder;
+
+    const QJsonArray rows =
+        runPython(QStringLiteral("read_csv.py"), exportOf(folder, {run}, ExportFormat::Csv))
+            .object()["rows"]
+            .toArray();
+    ASSERT_EQ(rows.size(), 2);
+    const QVariantList header = rows[0].toArray().toVariantList();
+    const QJsonArray fields = rows[1].toArray();
+    EXPECT_EQ(fields[header.indexOf(QStringLiteral("serial"))].toString(), QStringLiteral("KV3<U+034F>1"));
+    EXPECT_EQ(fields[header.indexOf(QStringLiteral("operator"))].toString(),
+              QStringLiteral("王<U+FEFF>工<U+E0100>"));
+
+    samples::Folder junitFolder;
+    const QJsonObject properties =
+        runPython(QStringLiteral("read_junit.py"), exportOf(junitFolder, {run}, ExportFormat::Junit))
+            .array()
+            .at(0)
+            .toObject()["properties"]
+            .toObject();
+    EXPECT_EQ(properties["serial"].toString(), QStringLiteral("KV3<U+034F>1"));
+    EXPECT_EQ(properties["operator"].toString(), QStringLiteral("王<U+FEFF>工<U+E0100>"));
+
+    samples::Folder jsonFolder;
+    QFile lines(exportOf(jsonFolder, {run}, ExportFormat::JsonLines));
+    ASSERT_TRUE(lines.open(QIODevice::ReadOnly));
+    const QByteArray line = lines.readLine();
+    EXPECT_TRUE(line.contains(R"("serial":"KV3\u034F1")")) << line.constData();
+    EXPECT_TRUE(line.contains(R"("operator":"王\uFEFF工\uDB40\uDD00")")) << line.constData();
+    EXPECT_EQ(QJsonDocument::fromJson(line)["serial"].toString(), serial);
+    EXPECT_EQ(QJsonDocument::fromJson(line)["operator"].toString(), op);
 }

@@ -4,7 +4,7 @@
 // read back by their consumers: ExportReadBackTest; serials and operators that no
 // scanner types are refused: RecordSettingsTest.)
 #include "RecordExportFixture.h"
-#include "records/StepNames.h"
+#include "records/TestCatalog.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "RecordSamples.h"
 
 #include "recording/ResultRecords.h"
-#include "records/StepNames.h"
+#include "records/TestCatalog.h"
 
 #include <gtest/gtest.h>
 

@@ -65,6 +65,19 @@ TEST(RecordInput, SerialsAndOperatorsNoScannerTypesAreRefusedWithAMessage)
         {QStringLiteral("\uFEFFKV3-1"), "invisible formatting character (U+FEFF)"},
         {QStringLiteral("KV3\u200B-1"), "invisible formatting character (U+200B)"},
         {QStringLiteral("KV3\u2066-1"), "invisible formatting character (U+2066)"},
+        {QStringLiteral("KV3-000007 "), "begins or ends with a blank"},
+        {QStringLiteral("KV3\x7f-1"), "control character (U+007F)"},
+        // Default-ignorable code points that are no format characters: each shows as
+        // nothing, so "KV3\u034F1" would look like "KV31".
+        {QStringLiteral("KV3\u034F1"), "invisible formatting character (U+034F)"},
+        {QStringLiteral("KV3\uFE0F1"), "invisible formatting character (U+FE0F)"},
+        {QStringLiteral("KV3\u180B1"), "invisible formatting character (U+180B)"},
+        {QStringLiteral("KV3\U000E01001"), "invisible formatting character (U+E0100)"},
+        {QStringLiteral("KV3\u17B41"), "invisible formatting character (U+17B4)"},
+        {QStringLiteral("KV3\u115F1"), "invisible formatting character (U+115F)"},
+        {QStringLiteral("KV3\u31641"), "invisible formatting character (U+3164)"},
+        {QStringLiteral("KV3\uFFFD1"), "U+FFFD, which stands for bytes that are not UTF-8 text"},
+        {QStringLiteral("KV3\u00E91"), ""},
         {QStringLiteral("KV3 000 7"), ""},
         // The limit counts characters: 256 emoji are two UTF-16 units each.
         {QStringLiteral("🙂").repeated(256), ""},

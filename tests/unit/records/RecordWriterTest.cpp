@@ -6,7 +6,7 @@
 #include "RecordSamples.h"
 #include "StoreChildProcess.h"
 #include "records/RecordQueries.h"
-#include "records/StepNames.h"
+#include "records/TestCatalog.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

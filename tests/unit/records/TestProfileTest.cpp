@@ -6,9 +6,11 @@
 
 #include "records/LimitChecks.h"
 
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace kv3;
 
@@ -36,6 +38,9 @@ TEST(LimitChecks, EachPassesItsValueAndFailsOneOff)
                   matchesWhole(kTrack2, QRegularExpression(QStringLiteral("\\d{16}"))), false},
              Case{"pattern, alternatives all anchored",
                   matchesWhole(QStringLiteral("ab"), QRegularExpression(QStringLiteral("a|ab"))), true},
+             // ^a|bc$ would take it: the anchors must hold the alternatives as one group.
+             Case{"pattern, alternatives anchored as one",
+                  matchesWhole(QStringLiteral("abc"), QRegularExpression(QStringLiteral("a|bc"))), false},
              Case{"prefix, first bytes",
                   beginsWithHex(QStringLiteral("0123456789ABCDEF"), QStringLiteral("01234567")), true},
              Case{"prefix, either case",
@@ -65,7 +70,7 @@ TEST(TestProfile, ReadsEveryLimitItNames)
         "rfid": {"card": "9a123456", "reply_ms": 300},
         "stripe": {"track1": "%B1234567890123456^DEMO/CARD HOLDER^2512101000000000000?",
                    "track2_pattern": ";\\d{16}=\\d{20}\\?", "reply_ms": 1500},
-        "ibutton": {"key": "0123", "reply_ms": 0}})"),
+        "ibutton": {"key": "0123", "reply_ms": 1}})"),
                                              QStringLiteral("line-a"), QStringLiteral("p.json"));
     ASSERT_TRUE(std::holds_alternative<TestProfile>(read))
         << std::get<ProfileProblem>(read).english().toStdString();
@@ -81,7 +86,7 @@ TEST(TestProfile, ReadsEveryLimitItNames)
     EXPECT_FALSE(p.tracks[2]);
     EXPECT_EQ(p.stripeReplyMs, 1500);
     EXPECT_EQ(p.keyPrefix, QStringLiteral("0123"));
-    EXPECT_EQ(p.ibuttonReplyMs, 0);
+    EXPECT_EQ(p.ibuttonReplyMs, 1);
 
     // Left out, not checked: an empty profile is one in force that checks nothing.
     const ProfileRead empty = profileFromJson(profileJson(R"({"rfid": {"number": -1710082986}})"),
@@ -89,6 +94,18 @@ TEST(TestProfile, ReadsEveryLimitItNames)
     ASSERT_TRUE(std::holds_alternative<TestProfile>(empty));
     EXPECT_EQ(std::get<TestProfile>(empty).rfidNumber, -1710082986);
     EXPECT_FALSE(std::get<TestProfile>(empty).rfidReplyMs);
+
+    // The ends of what a reading can be are taken: the lowest card number, a key of a
+    // whole reply.
+    const ProfileRead ends =
+        profileFromJson(profileJson(("{\"rfid\": {\"number\": -2147483648}, \"ibutton\": {\"key\": \"" +
+                                     QByteArray(2 * kLongestKeyBytes, 'a') + "\"}}")
+                                        .constData()),
+                        QStringLiteral("line-a"), QStringLiteral("p.json"));
+    ASSERT_TRUE(std::holds_alternative<TestProfile>(ends))
+        << std::get<ProfileProblem>(ends).english().toStdString();
+    EXPECT_EQ(std::get<TestProfile>(ends).rfidNumber, std::numeric_limits<qint32>::min());
+    EXPECT_EQ(std::get<TestProfile>(ends).keyPrefix, QString(2 * kLongestKeyBytes, u'A'));
 }
 
 TEST(TestProfile, RefusesWhatCannotBeRight)
@@ -127,12 +144,51 @@ TEST(TestProfile, RefusesWhatCannotBeRight)
                   "profile line-a: stripe.reply-ms is not a setting of a profile"},
              Case{R"({"barcode": {}})", "barcode is not a setting of a profile"},
              Case{R"({"rfid": "9A123456"})", "profile line-a: rfid is not a JSON object"},
+             Case{R"({"stripe": {"track3": ";12=A?"}})",
+                  "the text of track 3 holds 'A', which track 3 cannot hold"},
+             Case{R"({"ibutton": {"reply_ms": 0}})",
+                  "ibutton.reply_ms 0 is not a whole number of milliseconds, 1 or more"},
+             Case{R"({"stripe": {"reply_ms": 1500.5}})",
+                  "stripe.reply_ms 1500.5 is not a whole number of milliseconds"},
+             Case{R"({"ibutton": {"key": ""}})", "profile line-a: the iButton key is empty"},
+             Case{R"({"ibutton": {"key": "00112233445566778899AABBCCDDEEFF00112233445566778899AABBCCDDEEFF)"
+                  R"(00112233445566778899AABBCCDDEEFF00112233445566778899AABBCCDDEEFF00"}})",
+                  "is longer than the 64 bytes of a reply"},
+             Case{R"({"rfid": {"card": "9A123456", "card": "0E123456"}})",
+                  "profile line-a: rfid.card is given twice"},
+             Case{R"({"rfid": {"c\u0061rd": "9A123456", "card": "0E123456"}})", "rfid.card is given twice"},
+             Case{R"({"stripe": {}, "stripe": {"track1": "%B?"}})", "profile line-a: stripe is given twice"},
          }) {
         const ProfileRead read =
             profileFromJson(profileJson(c.json), QStringLiteral("line-a"), QStringLiteral("p.json"));
         ASSERT_TRUE(std::holds_alternative<ProfileProblem>(read)) << c.json;
         EXPECT_TRUE(std::get<ProfileProblem>(read).english().contains(QString::fromUtf8(c.reason)))
             << c.json << ": " << std::get<ProfileProblem>(read).english().toStdString();
+    }
+    // Faults of the file as a whole, whichever profile is chosen.
+    struct FileCase
+    {
+        QByteArray json;
+        const char* reason;
+    };
+    for (const FileCase& c : {
+             FileCase{"[]", "the profile file p.json is not a JSON object of profiles: not an object"},
+             FileCase{"\"line-a\"", "the profile file p.json is not a JSON object of profiles"},
+             FileCase{R"({"line-a": {}, "line-a": {"rfid": {"reply_ms": 5}}})",
+                      "the profile file p.json holds the profile line-a twice"},
+             FileCase{
+                 R"({"line-a": {}, "line-a\u200B": {}})",
+                 "names a profile line-a<U+200B>, which holds an invisible or control character (U+200B)"},
+             FileCase{R"({"line-a": {}, "line-\u202Ea": {}})", "(U+202E)"},
+             FileCase{R"({"line-a": {}, "line-a\u0007": {}})", "(U+0007)"},
+             FileCase{R"({"line-a": {}, "line-a\u034F": {}})", "(U+034F)"},
+             FileCase{"{\"line-a\": {}, \"x\": \"" + QByteArray(kLargestProfileFile, 'x') + "\"}",
+                      "the profile file p.json is larger than 1048576 bytes"},
+         }) {
+        const ProfileRead read = profileFromJson(c.json, QStringLiteral("line-a"), QStringLiteral("p.json"));
+        ASSERT_TRUE(std::holds_alternative<ProfileProblem>(read)) << c.json.left(60).constData();
+        EXPECT_TRUE(std::get<ProfileProblem>(read).english().contains(QString::fromUtf8(c.reason)))
+            << std::get<ProfileProblem>(read).english().toStdString();
     }
     const ProfileRead missing = profileFromJson("{}", QStringLiteral("line-b"), QStringLiteral("p.json"));
     ASSERT_TRUE(std::holds_alternative<ProfileProblem>(missing));
@@ -182,6 +238,21 @@ TEST(TestProfile, TheSettingsChooseTheProfileAndItsFile)
     ASSERT_TRUE(std::holds_alternative<ProfileProblem>(noFile));
     EXPECT_EQ(std::get<ProfileProblem>(noFile).english(),
               QStringLiteral("profile a is chosen, but no profile file is set (station/profile_file)"));
+
+    // A file far too large (sparse: 200 MB that take no disk) is refused from its first
+    // megabyte, as is a device that never ends.
+    QFile huge(dir.filePath(QStringLiteral("huge.json")));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly) && huge.resize(200LL * 1024 * 1024));
+    huge.close();
+    QStringList tooLarge{huge.fileName()};
+    if (QFileInfo::exists(QStringLiteral("/dev/zero")))
+        tooLarge << QStringLiteral("/dev/zero");
+    for (const QString& path : tooLarge) {
+        const ProfileRead read = readProfile(path, QStringLiteral("a"));
+        ASSERT_TRUE(std::holds_alternative<ProfileProblem>(read)) << path.toStdString();
+        EXPECT_TRUE(std::get<ProfileProblem>(read).english().contains(QStringLiteral("is larger than")))
+            << std::get<ProfileProblem>(read).english().toStdString();
+    }
 }
 
 } // namespace

@@ -6,10 +6,11 @@
 #include "base/Version.h"
 #include "records/RecordQueries.h"
 #include "records/RecordStore.h"
-#include "records/StepNames.h"
+#include "records/TestCatalog.h"
 
 #include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -175,6 +176,29 @@ TEST_F(StationRecords, TheSettingsChooseTheDatabaseTheOperatorAndTheSerialPatter
     settings.write("serialRequired=false\n");
     settings.close();
     EXPECT_EQ(run({"--demo", "ibutton"}).exitCode, 0);
+    EXPECT_EQ(runsIn(database()).size(), 2);
+
+    // A serial as bytes a scanner or a script may send: a leading byte-order mark is no
+    // part to drop silently, and bytes that are no UTF-8 would become U+FFFD, so that
+    // two different inputs named one unit. Both are refused (bytes are given through a
+    // POSIX shell: Windows passes its arguments as UTF-16).
+    const QList<std::pair<const char*, const char*>> byteSerials{{"\\357\\273\\277KV3-000042", "(U+FEFF)"},
+                                                                 {"KV3-00004\\377", "U+FFFD"}};
+    for (const auto& [bytes, reason] :
+         QFileInfo::exists(QStringLiteral("/bin/sh")) ? byteSerials : decltype(byteSerials){}) {
+        QProcess sh;
+        sh.setWorkingDirectory(workDir.path());
+        sh.start(
+            QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"),
+             QStringLiteral(R"sh(exec "$0" --time-scale 0.05 --demo --serial "$(printf '%1')" ibutton)sh")
+                 .arg(QString::fromLatin1(bytes)),
+             QStringLiteral(KV3_TEST_TOOL)});
+        ASSERT_TRUE(sh.waitForFinished(60000));
+        const QString err = QString::fromUtf8(sh.readAllStandardError());
+        EXPECT_EQ(sh.exitCode(), 2) << err.toStdString();
+        EXPECT_TRUE(err.contains(QString::fromLatin1(reason))) << err.toStdString();
+    }
     EXPECT_EQ(runsIn(database()).size(), 2);
 
     // --no-record: no database at all.
