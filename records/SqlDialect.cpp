@@ -21,8 +21,7 @@ const SqlDialect& SqlDialect::sqlite()
         .beginReading = QStringLiteral("BEGIN"),
         .runKey = QStringLiteral("r.id"),
         .runKeyParameter = QStringLiteral("?"),
-        .keyInList = QStringLiteral("%1"),
-        .stepRunKey = QStringLiteral("run_id"),
+        .keyLiteral = QStringLiteral("%1"),
         .runUuid = QStringLiteral("r.uuid"),
         .runByUuid = QStringLiteral("r.uuid = ?"),
         .uuidValue = [](const QUuid& id) { return QVariant(id.toRfc4122()); },
@@ -35,6 +34,16 @@ const SqlDialect& SqlDialect::sqlite()
         .localDay = QStringLiteral("((r.start_ms + r.utc_offset_s * 1000) / %1)").arg(kDayMs),
         .dayValue = [](const QDate& day) { return QVariant(kEpoch.daysTo(day)); },
         .dayOf = [](const QVariant& value) { return kEpoch.addDays(value.toLongLong()); },
+        // SQLite takes the bare columns of an aggregate query from the row that gave
+        // min(), and reads the runs of a unit in the order of an index.
+        .firstRuns =
+            QStringLiteral(
+                "SELECT station, outcome, profile, ((first_ms + offset_s * 1000) / %1) AS day FROM ("
+                " SELECT min(r.start_ms) AS first_ms, r.utc_offset_s AS offset_s, r.outcome AS outcome,"
+                " r.station AS station, r.profile AS profile FROM runs r WHERE %2 GROUP BY r.serial)")
+                .arg(kDayMs)
+                .arg(QStringLiteral("%1")),
+        .replyPercentiles = {},
         .unsentRuns = QStringLiteral("r.sent = 0 AND r.outcome IS NOT NULL"),
         .stationNames = QStringLiteral("SELECT DISTINCT station FROM runs ORDER BY station"),
     };
@@ -51,8 +60,7 @@ const SqlDialect& SqlDialect::postgres()
         .beginReading = QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY"),
         .runKey = QStringLiteral("r.id::text"),
         .runKeyParameter = QStringLiteral("CAST(? AS uuid)"),
-        .keyInList = QStringLiteral("'%1'"),
-        .stepRunKey = QStringLiteral("run_id::text"),
+        .keyLiteral = QStringLiteral("CAST('%1' AS uuid)"),
         .runUuid = QStringLiteral("r.id::text"),
         .runByUuid = QStringLiteral("r.id = CAST(? AS uuid)"),
         .uuidValue = [](const QUuid& id) { return QVariant(id.toString(QUuid::WithoutBraces)); },
@@ -65,6 +73,12 @@ const SqlDialect& SqlDialect::postgres()
         .localDay = QStringLiteral("local_day(r.start_time, r.utc_offset_s)"),
         .dayValue = [](const QDate& day) { return QVariant(day); },
         .dayOf = [](const QVariant& value) { return value.toDate(); },
+        .firstRuns =
+            QStringLiteral("SELECT DISTINCT ON (r.serial) r.station AS station, r.outcome AS outcome,"
+                           " r.profile AS profile, local_day(r.start_time, r.utc_offset_s) AS day"
+                           " FROM runs r WHERE %1 ORDER BY r.serial, r.start_time, r.id"),
+        .replyPercentiles = QStringLiteral("percentile_cont(0.5) WITHIN GROUP (ORDER BY m.number),"
+                                           " percentile_cont(0.95) WITHIN GROUP (ORDER BY m.number)"),
         .unsentRuns = QStringLiteral("false"),
         .stationNames =
             QStringLiteral("SELECT name FROM stations UNION SELECT DISTINCT station FROM runs ORDER BY 1"),

@@ -23,8 +23,7 @@ struct SqlDialect
     // the file's row id, the server's UUID as text.
     QString runKey;
     QString runKeyParameter; // a bound key, to compare with r.id
-    QString keyInList;       // a key read back, as it stands in "run_id IN (...)" (%1)
-    QString stepRunKey;      // steps' and measurements' run_id, read back as runKey is
+    QString keyLiteral;      // a key read back (%1), written into a query to compare with run_id
 
     // The run's UUID as read back and as bound to find one run.
     QString runUuid;
@@ -45,6 +44,14 @@ struct SqlDialect
     QString localDay;
     QVariant (*dayValue)(const QDate& day);
     QDate (*dayOf)(const QVariant& value);
+
+    // Each unit's first run among the runs r that the condition %1 matches, with its
+    // station, outcome, profile and day.
+    QString firstRuns;
+    // The median and the 95th percentile of the reply times m.number of a group, as two
+    // aggregate columns; empty where the database has none (they are reckoned here
+    // from the values in order).
+    QString replyPercentiles;
 
     // The finished runs not yet sent to the line's server.
     QString unsentRuns;

@@ -132,18 +132,17 @@ const QString kMeasurementKey =
     QStringLiteral("CASE WHEN m.unit = '' THEN m.name ELSE m.name || '_' || m.unit END");
 const QString kReplyTime = QStringLiteral("m.name = 'reply' AND m.unit = 'ms' AND m.number IS NOT NULL");
 
-// The share numerator/denominator of the way through the ascending values x of a group
-// (each row's place i from 0, n of them), interpolated between the two nearest as
-// percentile_cont does; integer arithmetic finds the places alike in both dialects.
-QString percentile(int numerator, int denominator)
+// The fraction's percentile of values in ascending order, interpolated between the two
+// nearest as percentile_cont does; 0 for none.
+double percentileOf(const QList<double>& ascending, double fraction)
 {
-    const QString place = QStringLiteral("(%1 * (n - 1))").arg(numerator);
-    const QString below = QStringLiteral("max(CASE WHEN i = %1 / %2 THEN x END)").arg(place).arg(denominator);
-    const QString above = QStringLiteral("coalesce(max(CASE WHEN i = %1 / %2 + 1 THEN x END), %3)")
-                              .arg(place)
-                              .arg(denominator)
-                              .arg(below);
-    return QStringLiteral("%1 + (%2 - %1) * max(%3 % %4) / %4.0").arg(below, above, place).arg(denominator);
+    if (ascending.isEmpty())
+        return 0;
+    const double place = fraction * double(ascending.size() - 1);
+    const auto below = qsizetype(place);
+    if (below + 1 >= ascending.size())
+        return ascending.last();
+    return ascending[below] + (place - double(below)) * (ascending[below + 1] - ascending[below]);
 }
 
 } // namespace
@@ -169,28 +168,29 @@ StoreStatus SqlRecords::loadSteps(Page& page)
 {
     if (page.runs.isEmpty())
         return std::nullopt;
-    QHash<QString, int> index;
-    QStringList keys;
-    for (int i = 0; i < page.keys.size(); ++i) {
-        const QString key = page.keys[i].toString();
-        index.insert(key, i);
-        keys += m_dialect.keyInList.arg(key); // keys from the database itself
-    }
-    const QString in = keys.join(u',');
+    // The page's runs as a table of (key, place in the page), so that each step and
+    // measurement comes back with its run's place.
+    QStringList rows;
+    for (int i = 0; i < page.keys.size(); ++i) // keys from the database itself
+        rows += QStringLiteral("(%1, %2)").arg(m_dialect.keyLiteral.arg(page.keys[i].toString())).arg(i);
+    const QString runs = QStringLiteral("(VALUES %1) AS page").arg(rows.join(u','));
 
     QSqlQuery steps;
-    if (auto error = select(steps,
-                            QStringLiteral("SELECT %1, position, name, %2, duration_ms, outcome, reason"
-                                           " FROM steps WHERE run_id IN (%3) ORDER BY run_id, position")
-                                .arg(m_dialect.stepRunKey, m_dialect.stepStartMs, in),
-                            {}))
+    if (auto error =
+            select(steps,
+                   QStringLiteral("SELECT page.column2, position, name, %1, duration_ms, outcome, reason"
+                                  " FROM %2 JOIN steps ON run_id = page.column1"
+                                  " ORDER BY page.column2, position")
+                       .arg(m_dialect.stepStartMs, runs),
+                   {}))
         return error;
-    // A step's place in its run's list, by (run, position): a fault may have left a gap.
-    QHash<QPair<QString, int>, int> stepIndex;
+    // A step's place in its run's list, by run and position: a fault may have left a gap.
+    const auto stepKey = [](qint64 run, qint64 position) { return run << 32 | quint32(position); };
+    QHash<qint64, int> stepIndex;
     while (steps.next()) {
-        const QString run = steps.value(0).toString();
-        TestRun& owner = page.runs[index.value(run)];
-        stepIndex.insert({run, steps.value(1).toInt()}, int(owner.steps.size()));
+        const int run = steps.value(0).toInt();
+        TestRun& owner = page.runs[run];
+        stepIndex.insert(stepKey(run, steps.value(1).toInt()), int(owner.steps.size()));
         TestStep step;
         step.name = steps.value(2).toString();
         const qint64 from = m_dialect.stepStartFromRun ? owner.start.toMSecsSinceEpoch() : 0;
@@ -202,16 +202,17 @@ StoreStatus SqlRecords::loadSteps(Page& page)
     }
 
     QSqlQuery measurements;
-    if (auto error = select(measurements,
-                            QStringLiteral("SELECT %1, step, name, value, number, unit, limit_value, verdict"
-                                           " FROM measurements WHERE run_id IN (%2)"
-                                           " ORDER BY run_id, step, position")
-                                .arg(m_dialect.stepRunKey, in),
-                            {}))
+    if (auto error =
+            select(measurements,
+                   QStringLiteral("SELECT page.column2, step, name, value, number, unit, limit_value, verdict"
+                                  " FROM %1 JOIN measurements ON run_id = page.column1"
+                                  " ORDER BY page.column2, step, position")
+                       .arg(runs),
+                   {}))
         return error;
     while (measurements.next()) {
-        const QString run = measurements.value(0).toString();
-        const auto step = stepIndex.constFind({run, measurements.value(1).toInt()});
+        const int run = measurements.value(0).toInt();
+        const auto step = stepIndex.constFind(stepKey(run, measurements.value(1).toInt()));
         if (step == stepIndex.cend())
             continue;
         Measurement m;
@@ -222,7 +223,7 @@ StoreStatus SqlRecords::loadSteps(Page& page)
         m.unit = measurements.value(5).toString();
         m.limit = measurements.value(6).toString();
         m.verdict = verdictFromName(measurements.value(7).toString()).value_or(LimitVerdict::Unchecked);
-        page.runs[index.value(run)].steps[*step].measurements.append(m);
+        page.runs[run].steps[*step].measurements.append(m);
     }
     return std::nullopt;
 }
@@ -323,16 +324,13 @@ StoreResult<QList<SqlRecords::FirstRuns>> SqlRecords::firstRunsBy(const RunFilte
 {
     // Each unit's first finished run among those the filter's unit part matches; the
     // filter's dates pick the days of the first runs, not the runs.
-    const Where inner = whereOf(m_dialect, countedRuns(filter), kUnit);
+    Where inner = whereOf(m_dialect, countedRuns(filter), kUnit);
+    inner.add(QStringLiteral("r.serial <> '' AND r.outcome IS NOT NULL"));
     Where outer;
     addDays(outer, m_dialect, filter, QStringLiteral("day"));
-    const QString sql =
-        QStringLiteral("SELECT %1, count(*), count(CASE WHEN outcome = 'pass' THEN 1 END) FROM ("
-                       " SELECT r.station AS station, r.outcome AS outcome, r.profile AS profile, %2 AS day,"
-                       " row_number() OVER (PARTITION BY r.serial ORDER BY %3, r.id) AS nth"
-                       " FROM runs r WHERE r.serial <> '' AND r.outcome IS NOT NULL AND %4) AS first_runs"
-                       " WHERE nth = 1 AND %5 GROUP BY %1 ORDER BY %1")
-            .arg(group, m_dialect.localDay, m_dialect.start, inner.sql, outer.sql);
+    const QString sql = QStringLiteral("SELECT %1, count(*), count(CASE WHEN outcome = 'pass' THEN 1 END)"
+                                       " FROM (%2) AS first_runs WHERE %3 GROUP BY %1 ORDER BY %1")
+                            .arg(group, m_dialect.firstRuns.arg(inner.sql), outer.sql);
     QSqlQuery query;
     if (auto error = select(query, sql, inner.values + outer.values))
         return *error;
@@ -401,24 +399,50 @@ StoreResult<QList<MeasurementFailures>> SqlRecords::failingMeasurements(const Ru
 StoreResult<QList<ReplyTimes>> SqlRecords::replyTimes(const RunFilter& filter)
 {
     const Where where = whereOf(m_dialect, countedRuns(filter), kUnit | kDates);
+    const QString replies =
+        QStringLiteral(" FROM measurements m JOIN steps s ON s.run_id = m.run_id AND s.position = m.step"
+                       " JOIN runs r ON r.id = m.run_id WHERE %1 AND %2")
+            .arg(kReplyTime, where.sql);
+    const bool reckonedHere = m_dialect.replyPercentiles.isEmpty();
     const QString sql =
-        QStringLiteral("SELECT reader, day, count(*), %1, %2 FROM ("
-                       " SELECT s.name AS reader, %3 AS day, m.number AS x,"
-                       " row_number() OVER (PARTITION BY s.name, %3 ORDER BY m.number) - 1 AS i,"
-                       " count(*) OVER (PARTITION BY s.name, %3) AS n"
-                       " FROM measurements m JOIN steps s ON s.run_id = m.run_id AND s.position = m.step"
-                       " JOIN runs r ON r.id = m.run_id WHERE %4 AND %5) AS replies"
-                       " GROUP BY reader, day ORDER BY reader, day")
-            .arg(percentile(1, 2), percentile(19, 20), m_dialect.localDay, kReplyTime, where.sql);
+        reckonedHere
+            ? QStringLiteral("SELECT s.name, %1 AS day, m.number%2 ORDER BY s.name, day, m.number")
+                  .arg(m_dialect.localDay, replies)
+            : QStringLiteral(
+                  "SELECT s.name, %1 AS day, count(*), %2%3 GROUP BY s.name, day ORDER BY s.name, day")
+                  .arg(m_dialect.localDay, m_dialect.replyPercentiles, replies);
     QSqlQuery query;
     if (auto error = select(query, sql, where.values))
         return *error;
     QList<ReplyTimes> times;
-    while (query.next())
-        times.append({query.value(0).toString(), m_dialect.dayOf(query.value(1)), query.value(2).toInt(),
-                      query.value(3).toDouble(), query.value(4).toDouble()});
+    // Each reader's day, summed up as it ends when the values come in order.
+    QList<double> values;
+    auto close = [&] {
+        if (values.isEmpty())
+            return;
+        ReplyTimes& last = times.last();
+        last.replies = int(values.size());
+        last.medianMs = percentileOf(values, 0.5);
+        last.p95Ms = percentileOf(values, 0.95);
+        values.clear();
+    };
+    while (query.next()) {
+        const QString reader = query.value(0).toString();
+        const QDate day = m_dialect.dayOf(query.value(1));
+        if (!reckonedHere) {
+            times.append(
+                {reader, day, query.value(2).toInt(), query.value(3).toDouble(), query.value(4).toDouble()});
+            continue;
+        }
+        if (times.isEmpty() || times.last().reader != reader || times.last().day != day) {
+            close();
+            times.append({reader, day});
+        }
+        values.append(query.value(2).toDouble());
+    }
     if (query.lastError().isValid())
         return m_sql.fault(query.lastError(), m_dialect.reading);
+    close();
     return times;
 }
 

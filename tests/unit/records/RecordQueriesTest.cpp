@@ -140,6 +140,52 @@ TEST_F(RecordQueries, EveryRunComesWithItsStepsInOrder)
     EXPECT_EQ(seen, 3);
 }
 
+// A walk reads a page of runs at a time: runs that started in the same millisecond
+// across a page's end are each read once, in the order of writing, up to the limit;
+// and a run written meanwhile by another program is not among them.
+TEST(RecordWalk, PagesSplitRunsOfOneInstantAndHoldOneMoment)
+{
+    samples::Folder folder;
+    auto store = samples::open(folder.database());
+    ASSERT_TRUE(store);
+    QList<TestRun> written;
+    for (int i = 0; i < 1200; ++i)
+        written += samples::singleRun(QString::number(i), "rfid",
+                                      at("2026-12-15T09:00:00").addSecs(i < 700 ? 0 : i), Outcome::Pass);
+    ASSERT_TRUE(samples::noFault(store->writeRuns(written)));
+
+    const auto serials = [&](RunOrder order, int limit) {
+        RunFilter filter;
+        filter.limit = limit;
+        QStringList seen;
+        EXPECT_TRUE(samples::noFault(store->forEachRun(filter, order, [&](const TestRun& run) {
+            seen += run.serial;
+            return true;
+        })));
+        return seen;
+    };
+    QStringList inOrder;
+    for (const TestRun& run : written)
+        inOrder += run.serial;
+    EXPECT_EQ(serials(RunOrder::OldestFirst, 0), inOrder);
+    EXPECT_EQ(serials(RunOrder::OldestFirst, 650), inOrder.mid(0, 650));
+    QStringList newestFirst = inOrder;
+    std::reverse(newestFirst.begin(), newestFirst.end());
+    EXPECT_EQ(serials(RunOrder::NewestFirst, 0), newestFirst);
+
+    auto other = samples::open(folder.database());
+    ASSERT_TRUE(other);
+    int seen = 0;
+    ASSERT_TRUE(samples::noFault(store->forEachRun({}, RunOrder::OldestFirst, [&](const TestRun&) {
+        if (seen++ == 0)
+            EXPECT_TRUE(samples::noFault(other->writeRuns(
+                {samples::singleRun("late", "rfid", at("2026-12-16T09:00:00"), Outcome::Pass)})));
+        return true;
+    })));
+    EXPECT_EQ(seen, written.size());
+    EXPECT_EQ(store->findRuns({}).value().size(), written.size() + 1);
+}
+
 TEST_F(RecordQueries, FirstPassYieldCountsEachUnitsFirstRunOnItsDay)
 {
     // 15th: A failed first (its retest does not count), B passed, C failed; 16th: D
