@@ -3,6 +3,7 @@
 
 #include "base/Kv3Error.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -13,7 +14,8 @@ namespace {
 void makeFolder(const QString& path)
 {
     if (!QDir().mkpath(path))
-        throw Kv3Error(QStringLiteral("Cannot create folder \"%1\"").arg(QDir::toNativeSeparators(path)));
+        throw Kv3Error(QCoreApplication::translate("kv3::UserFolder", "Cannot create folder \"%1\"")
+                           .arg(QDir::toNativeSeparators(path)));
 }
 
 } // namespace

@@ -183,7 +183,7 @@ void send()
     const auto begun = bench::Clock::now();
     for (;;) {
         auto t0 = bench::Clock::now();
-        const StoreResult<QList<TestRun>> runs = unsentRuns(*store, kBatch);
+        const StoreResult<QList<TestRun>> runs = unsentRuns(*store, kBatch, station->address().userName());
         if (!runs)
             fail(runs.error().message);
         if (runs->isEmpty())

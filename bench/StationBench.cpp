@@ -13,7 +13,7 @@
 #include "procedures/LoopPrompt.h"
 #include "procedures/TimeScale.h"
 #include "sim/DemoTerminal.h"
-#include "tools/station/StationRunner.h"
+#include "station/StationRunner.h"
 
 #include <algorithm>
 #include <vector>

@@ -4,7 +4,10 @@
 # is what git describe says, "X.Y.Z+N.gHASH" (N commits past the tag); before the first
 # tag it is the coming release, "X.Y.Z~N.gHASH", which sorts before it as dpkg sorts.
 # ".dirty" ends the version of a tree with uncommitted changes. Without git (a source
-# archive) it is the release of project(VERSION).
+# archive) it is the release of project(VERSION). A release tag that names another
+# release than project(VERSION) fails the build: a tree saying 1.0.1 above the tag
+# v1.0.0 would otherwise be built as "1.0.0+1", and its packages would claim to be
+# what they are not.
 #
 # -DSOURCE_DIR= -DRELEASE=X.Y.Z -DOUTPUT_DIR=: writes OUTPUT_DIR/BuildVersion.h and
 # OUTPUT_DIR/version.txt (the text, for the packaging scripts), each only when changed.
@@ -22,6 +25,17 @@ if(GIT AND EXISTS ${SOURCE_DIR}/.git)
     set(commit ${CMAKE_MATCH_3})
     set(dirty ${CMAKE_MATCH_4})
     set(separator "+")
+    if(NOT base VERSION_EQUAL RELEASE)
+      if(count EQUAL 0)
+        set(where "on this commit")
+      elseif(count EQUAL 1)
+        set(where "1 commit back")
+      else()
+        set(where "${count} commits back")
+      endif()
+      message(FATAL_ERROR "The nearest release tag, v${base} (${where}), disagrees with project(VERSION ${RELEASE}) "
+                          "in CMakeLists.txt: tag the release's commit v${RELEASE}, or set project(VERSION ${base}).")
+    endif()
   else()
     execute_process(COMMAND ${GIT} -C ${SOURCE_DIR} rev-parse --short=7 HEAD OUTPUT_VARIABLE commit
                     OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)

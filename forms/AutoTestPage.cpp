@@ -39,6 +39,10 @@ AutoTestPage::~AutoTestPage() = default;
 
 void AutoTestPage::btnAutoStartClick()
 {
+    // The stop checks handle waiting input: a press of Start among it (Return held on
+    // the button) would run a series inside the run under way.
+    if (m_running)
+        return;
     // A serial no record can take, and a test profile refused, stop it before anything runs.
     m_records.checkedSerial();
     m_records.checkProfile();
@@ -73,23 +77,22 @@ void AutoTestPage::btnAutoStartClick()
 kv3::AutoRunResult AutoTestPage::runJudged(const kv3::AutoSequence::Steps& steps)
 {
     emit testStarted();
-    m_progress = {};
+    std::unique_ptr<kv3::RunRecorder> recorder;
     try {
-        const kv3::AutoRunResult result = runRecorded(steps);
+        recorder = m_records.begin(kv3::kAutoTest);
+        const kv3::AutoRunResult result =
+            kv3::RecordedAutoRun(
+                *recorder, steps, *this, [this] { return m_steps.drawer.chosenDrawer(); },
+                [this](const kv3::JudgedStep& step) { countRecorded(step); })
+                .run();
         if (!result.stopped)
-            emit testEnded(kv3::verdictOf(result, m_records.profile()));
+            emit testEnded(kv3::verdictOf(*recorder));
         return result;
     } catch (...) {
-        emit testEnded(kv3::Verdict::failedAt(kv3::stepAfter(m_progress)));
+        emit testEnded(kv3::Verdict::failedAt(recorder ? kv3::stepAfter(*recorder)
+                                                       : kv3::stepCaption(kv3::autoSteps().first())));
         throw;
     }
-}
-
-kv3::AutoRunResult AutoTestPage::runRecorded(const kv3::AutoSequence::Steps& steps)
-{
-    const std::unique_ptr<kv3::RunRecorder> recorder = m_records.begin(kv3::kAutoTest);
-    return kv3::RecordedAutoRun(*recorder, steps, *this, [this] { return m_steps.drawer.chosenDrawer(); })
-        .run();
 }
 
 void AutoTestPage::serialEntered()
@@ -136,19 +139,26 @@ void AutoTestPage::appendLogLines(const QStringList& lines)
 
 void AutoTestPage::stepDone(const kv3::AutoRunResult& run)
 {
-    m_progress = run;
     if (run.card) {
         kv3::setLabelText(ui->lblAutoCard1, run.card->tracks[0]);
         kv3::setLabelText(ui->lblAutoCard2, run.card->tracks[1]);
         kv3::setLabelText(ui->lblAutoCard3, run.card->tracks[2]);
-        count(ui->lblCardOK, ui->lblCardFail, kv3::verdictOf(*run.card, m_records.profile()).passed);
     } else if (run.ibutton) {
         showAbove(ui->lblAutoIbutton, run.ibutton->label, ui->lblIbuttonOK);
-        count(ui->lblIbuttonOK, ui->lblIbuttonFail, kv3::verdictOf(*run.ibutton, m_records.profile()).passed);
     } else if (run.rfid) {
         showAbove(ui->lblAutoRFID, run.rfid->label, ui->lblRFIDOK);
-        count(ui->lblRFIDOK, ui->lblRFIDFail, kv3::verdictOf(*run.rfid, m_records.profile()).passed);
     }
+}
+
+void AutoTestPage::countRecorded(const kv3::JudgedStep& step)
+{
+    const QString& name = step.step.name;
+    if (name == kv3::step::kCard)
+        count(ui->lblCardOK, ui->lblCardFail, step.passed());
+    else if (name == kv3::step::kIbutton)
+        count(ui->lblIbuttonOK, ui->lblIbuttonFail, step.passed());
+    else if (name == kv3::step::kRfid)
+        count(ui->lblRFIDOK, ui->lblRFIDFail, step.passed());
 }
 
 void AutoTestPage::showAbove(QLabel* result, const QString& text, const QLabel* counters)

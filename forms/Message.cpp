@@ -5,12 +5,15 @@
 #include "procedures/TimeScale.h"
 #include "ui_Message.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -28,7 +31,9 @@ TfrmMessage::TfrmMessage(QWidget* mainWindow, double dpi)
 
     const kv3::DesignScale scale(dpi);
     kv3::scaleForm(this, scale);
-    setFixedSize(scale.size(kClientDesign));
+    m_designedSize = scale.size(kClientDesign);
+    setFixedSize(m_designedSize);
+    m_stopFromRight = m_designedSize.width() - btnStop->x();
     m_messageFont = lblMessage->font();
 
     QPalette palette = this->palette();
@@ -95,11 +100,17 @@ void TfrmMessage::offerStop(std::function<void()> onStop)
 
 void TfrmMessage::btnStopClick()
 {
+    if (stop())
+        closeWait();
+}
+
+bool TfrmMessage::stop()
+{
     if (!m_onStop || m_stopping)
-        return;
+        return false;
     m_stopping = true;
     m_onStop();
-    close();
+    return true;
 }
 
 void TfrmMessage::showTimeLeft()
@@ -117,6 +128,7 @@ QString TfrmMessage::text() const
 
 int TfrmMessage::ShowModal()
 {
+    fitToScreen();
     if (!m_placed) {
         placeOverMainWindow();
         m_placed = true;
@@ -146,6 +158,12 @@ void TfrmMessage::setVisible(bool visible)
 
 void TfrmMessage::TimerTimer(QObject* /*Sender*/)
 {
+    closeWait();
+}
+
+void TfrmMessage::closeWait()
+{
+    const QScopedValueRollback own(m_closingWait, true);
     close();
 }
 
@@ -160,11 +178,44 @@ void TfrmMessage::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
+void TfrmMessage::closeEvent(QCloseEvent* event)
+{
+    // A close that is not the wait's own comes from the window manager (Alt+F4): a wait
+    // ended so would look like a reader that did not answer.
+    if (!m_closingWait && !stop()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void TfrmMessage::fitToScreen()
+{
+    const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    const QScreen* screen = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // Frameless: the window's outer width is its client width.
+    const int width = std::min(m_designedSize.width(), screen->availableGeometry().width());
+    if (width == this->width())
+        return;
+    setFixedSize(width, m_designedSize.height());
+    for (QLabel* label : {lblMessage, lblTimeLeft})
+        label->resize(width, label->height());
+    btnStop->move(width - m_stopFromRight, btnStop->y());
+    showText(lblMessage->text());
+}
+
 void TfrmMessage::placeOverMainWindow()
 {
     const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
     const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
     const QRect desktop = screen ? screen->availableVirtualGeometry() : QRect();
     const QRect ownerFrame = owner ? owner->frameGeometry() : desktop;
-    move(kv3::centredOver(ownerFrame, frameGeometry().size(), desktop));
+    QPoint place = kv3::centredOver(ownerFrame, frameGeometry().size(), desktop);
+    // A prompt as wide as a small screen, centred over a narrower window, would reach past
+    // the screen's right edge: it moves in, as far as the left edge allows.
+    if (desktop.isValid() && place.x() + frameGeometry().width() > desktop.right() + 1)
+        place.setX(std::max(desktop.left(), desktop.right() + 1 - frameGeometry().width()));
+    move(place);
 }

@@ -12,6 +12,9 @@
 // ends the wait under way as a wait without an answer, and every later wait returns at
 // once, so the test under way ends as a test without an answer, until the offer is
 // withdrawn. Outside a run the window has no control for ending the wait.
+//
+// The window manager's close (Alt+F4, a task bar's menu) is the operator's too: during a
+// run it stops as 停止 does; outside a run it is refused, and the wait goes on.
 #pragma once
 
 #include "DesignScale.h"
@@ -62,9 +65,9 @@ public:
     QString text() const;
     uint32_t interval() const { return Timer->Interval(); }
 
-    // Blocks input to every other window, shows and activates the prompt (centred over
-    // the main window the first time, where it was before every later time) and
-    // processes events until the prompt closes. The result is not used.
+    // Blocks input to every other window, shows and activates the prompt (fitted to its
+    // screen, centred over the main window the first time, where it was before every
+    // later time) and processes events until the prompt closes. The result is not used.
     int ShowModal();
 
     // Every showing and hiding passes here; the timer follows it.
@@ -76,9 +79,17 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The operator's stop, once per offer: true when it stopped now.
+    bool stop();
+    // Closes the window as the wait's own end (its timer, the stop).
+    void closeWait();
     void placeOverMainWindow();
+    // The designed size where the screen the prompt shows on has room for it; else as
+    // wide as that screen, the text made smaller to fit and 停止 kept at the right.
+    void fitToScreen();
     void showTimeLeft();
     void showText(const QString& text);
 
@@ -92,7 +103,10 @@ private:
 
     std::unique_ptr<Ui::TfrmMessage> ui;
     bool m_placed = false;
-    QFont m_messageFont; // lblMessage's as designed
+    QFont m_messageFont;     // lblMessage's as designed
+    QSize m_designedSize;    // the client size at this window's scale
+    int m_stopFromRight = 0; // btnStop's left edge, from the window's right edge
     std::function<void()> m_onStop;
     bool m_stopping = false;
+    bool m_closingWait = false; // inside closeWait(): any other close is not the wait's
 };

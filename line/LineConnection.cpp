@@ -1,6 +1,7 @@
 #include "LineConnection.h"
 
 #include "PasswordFile.h"
+#include "records/SqlDrivers.h"
 
 #include <QDir>
 #include <QSqlDriver>
@@ -54,7 +55,7 @@ bool isState(const QSqlError& error, const char* state)
 StoreResult<std::unique_ptr<LineConnection>> LineConnection::open(const LineAddress& address,
                                                                   const Options& options)
 {
-    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
+    if (!sqlDriverAvailable(QStringLiteral("QPSQL")))
         return StoreError{
             StoreError::Kind::CannotOpen,
             QStringLiteral("Cannot reach the server at %1: Qt's PostgreSQL driver is not installed")
@@ -157,6 +158,22 @@ StoreError LineConnection::fault(const QSqlError& error, const QString& doing) c
                     QStringLiteral("it refused the rows: this station logs in as \"%1\", and a station may "
                                    "only send its own runs (their station must be \"%1\")")
                         .arg(role));
+    // A column or a table this version sends to and the server has not: its records
+    // are of an earlier version of this software. The server's first line says which.
+    if (isState(error, "42703") || isState(error, "42P01")) {
+        QString what = text.section(u'\n', 0, 0).trimmed();
+        if (what.startsWith(QLatin1StringView("ERROR:")))
+            what = what.mid(6).trimmed();
+        return made(StoreError::Kind::Other,
+                    QStringLiteral("its records are of an earlier version of this software (%1); an "
+                                   "administrator brings them up to date with: kv3-test server-setup "
+                                   "postgresql://ADMIN@%2/%3")
+                        .arg(what,
+                             m_address.host.startsWith(u'/') || m_address.host.isEmpty()
+                                 ? QStringLiteral("localhost")
+                                 : m_address.host,
+                             m_address.databaseName()));
+    }
     if (isState(error, "42501"))
         return made(StoreError::Kind::Refused,
                     QStringLiteral("role \"%1\" may not do this (%2)").arg(role, text));

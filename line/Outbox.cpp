@@ -1,5 +1,6 @@
 #include "Outbox.h"
 
+#include "LineConnection.h"
 #include "ServerBatch.h"
 
 namespace kv3 {
@@ -11,7 +12,7 @@ StoreStatus sendRuns(LineConnection& server, const QList<TestRun>& runs)
 
 StoreResult<int> forwardBatch(RecordStore& store, LineConnection& server, int batchSize)
 {
-    const StoreResult<QList<TestRun>> runs = unsentRuns(store, batchSize);
+    const StoreResult<QList<TestRun>> runs = unsentRuns(store, batchSize, server.address().userName());
     if (!runs)
         return runs.error();
     if (runs->isEmpty())

@@ -14,8 +14,9 @@ class LineConnection;
 // server already has is left as it is there (ServerBatch.h, where it is in two halves).
 StoreStatus sendRuns(LineConnection& server, const QList<TestRun>& runs);
 
-// Sends the oldest batch of the backlog and marks it sent: how many runs went (0 when
-// the backlog is empty), or the fault (nothing is marked then).
+// Sends the oldest batch of the backlog that the server takes from this station (runs
+// of the name it logs in as) and marks it sent: how many runs went (0 when none is
+// left to send, held runs apart), or the fault (nothing is marked then).
 StoreResult<int> forwardBatch(RecordStore& store, LineConnection& server, int batchSize);
 
 } // namespace kv3

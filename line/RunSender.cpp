@@ -1,8 +1,8 @@
 #include "RunSender.h"
 
 #include "Outbox.h"
+#include "records/SqlDrivers.h"
 
-#include <QSqlDatabase>
 #include <QTimer>
 
 namespace kv3 {
@@ -13,8 +13,8 @@ RunSender::RunSender(const QString& databasePath, const LineAddress& server, con
       m_timer(new QTimer(m_context)), m_retry(options.firstRetry)
 {
     // Qt SQL's driver loader belongs to the thread that uses it first (RecordWriter.cpp).
-    QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"));
-    QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL"));
+    sqlDriverAvailable(QStringLiteral("QSQLITE"));
+    sqlDriverAvailable(QStringLiteral("QPSQL"));
     m_thread.setObjectName(QStringLiteral("kv3-sender"));
     m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, m_context, [this] { pass(); });

@@ -13,6 +13,22 @@ namespace {
 
 const QString kSetUp = QStringLiteral("set up the records on");
 
+// Each unit's first run of the mode on the line, counted on its day and station; a run
+// of a station that was not ready never tested its unit.
+QString firstPassYieldView(const QString& create, const char* mode)
+{
+    return create +
+           QStringLiteral(" AS SELECT day, station, count(*) AS units,"
+                          "  count(*) FILTER (WHERE outcome = 'pass') AS passed_first_time,"
+                          "  round(count(*) FILTER (WHERE outcome = 'pass')::numeric / count(*), 4) AS yield"
+                          " FROM (SELECT DISTINCT ON (serial) serial, station, outcome,"
+                          "        local_day(start_time, utc_offset_s) AS day"
+                          "       FROM runs WHERE serial <> '' AND mode = '%1' AND outcome <> 'not-ready'"
+                          "       ORDER BY serial, start_time, id) AS first_runs"
+                          " GROUP BY day, station")
+               .arg(QLatin1String(mode));
+}
+
 // kMigrations[n] takes the server from version n to n + 1. Never change one that has
 // shipped: add the next.
 const std::array<QStringList, kLatestServerSchemaVersion> kMigrations{
@@ -84,6 +100,13 @@ const std::array<QStringList, kLatestServerSchemaVersion> kMigrations{
         QStringLiteral("ALTER TABLE measurements ADD COLUMN verdict text NOT NULL DEFAULT 'unchecked'"
                        " CHECK (verdict IN ('unchecked', 'pass', 'fail'))"),
     },
+    // 2 → 3: first-pass yield counts production runs only, as the records window does
+    // (a demo run is no unit's test), and no run of a station that was not ready; demo
+    // runs have a view of their own.
+    QStringList{
+        firstPassYieldView(QStringLiteral("CREATE OR REPLACE VIEW first_pass_yield"), "production"),
+        firstPassYieldView(QStringLiteral("CREATE OR REPLACE VIEW demo_first_pass_yield"), "demo"),
+    },
 };
 
 // Rights, given again on every set-up (each statement may run any number of times).
@@ -96,8 +119,8 @@ QStringList rights(const QString& schema)
                           .arg(group);
     }
     statements += {
-        QStringLiteral("REVOKE ALL ON runs, steps, measurements, stations, schema_version, first_pass_yield"
-                       " FROM PUBLIC, kv3_stations, kv3_viewers"),
+        QStringLiteral("REVOKE ALL ON runs, steps, measurements, stations, schema_version, first_pass_yield,"
+                       " demo_first_pass_yield FROM PUBLIC, kv3_stations, kv3_viewers"),
         // No scratch tables: a station only inserts its records.
         QStringLiteral("DO $$ BEGIN EXECUTE format('REVOKE TEMPORARY ON DATABASE %I FROM PUBLIC',"
                        " current_database()); END $$"),
@@ -111,8 +134,9 @@ QStringList rights(const QString& schema)
         QStringLiteral("GRANT EXECUTE ON FUNCTION run_station(uuid) TO kv3_stations"),
         QStringLiteral("GRANT USAGE ON SCHEMA %1 TO kv3_stations, kv3_viewers").arg(schema),
         QStringLiteral("GRANT INSERT ON runs, steps, measurements TO kv3_stations"),
-        QStringLiteral("GRANT SELECT ON runs, steps, measurements, stations, schema_version, first_pass_yield"
-                       " TO kv3_viewers"),
+        QStringLiteral(
+            "GRANT SELECT ON runs, steps, measurements, stations, schema_version, first_pass_yield,"
+            " demo_first_pass_yield TO kv3_viewers"),
         QStringLiteral("ALTER TABLE runs ENABLE ROW LEVEL SECURITY"),
         QStringLiteral("ALTER TABLE steps ENABLE ROW LEVEL SECURITY"),
         QStringLiteral("ALTER TABLE measurements ENABLE ROW LEVEL SECURITY"),

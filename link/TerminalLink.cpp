@@ -1,6 +1,7 @@
 #include "TerminalLink.h"
 
 #include "AsciiText.h"
+#include "ChosenTerminal.h"
 #include "base/Kv3Error.h"
 
 #include <cerrno>
@@ -20,32 +21,64 @@ QString wantedKey(const QString& productName)
     return upperAsciiLetters(productName);
 }
 
-bool isChosenTerminal(const hid::DeviceIdentity& device, const QString& choice)
+namespace {
+
+// The plugged-in devices a lookup may take, in list order: the wanted identity, and the
+// chosen one when a choice is made. A choice that names several is refused here, before
+// any is opened, so that a held one is never stood in for by its namesake; a choice that
+// names none says what it names instead.
+std::vector<int> candidatesOf(const hid::HidController& controller, const WantedDevice& wanted,
+                              const TerminalChoiceKey& choice)
 {
+    std::vector<int> candidates;
+    const hid::HidDevice* chosenOther = nullptr; // a device the choice names that is no terminal
+    for (int idx = 0; idx < controller.deviceCount(); ++idx) {
+        const hid::HidDevice* listed = controller.deviceAt(idx);
+        if (!listed || !listed->IsPluggedIn())
+            continue;
+        // The IDs come with the list entry: checking out opens the device, which only
+        // a candidate needs.
+        const bool idsMatch = listed->Attributes().VendorID == wanted.vendorId &&
+                              listed->Attributes().ProductID == wanted.productId;
+        if (choice.isEmpty()) {
+            if (idsMatch)
+                candidates.push_back(idx);
+            continue;
+        }
+        if (!choice.names(listed->identity()))
+            continue;
+        if (!deviceMismatch(*listed, wanted).any())
+            candidates.push_back(idx);
+        else if (!chosenOther)
+            chosenOther = listed;
+    }
     if (choice.isEmpty())
-        return true;
-    const QString node = QString::fromStdString(device.key);
-    return choice == QString::fromStdString(device.portPath) ||
-           (!device.serialNumber.empty() && choice == QString::fromStdU16String(device.serialNumber)) ||
-           choice == node || choice == node.section(QLatin1Char('/'), -1);
+        return candidates;
+    if (candidates.size() > 1) {
+        QStringList places;
+        for (const int idx : candidates)
+            places += candidateText(controller.deviceAt(idx)->identity());
+        throw Kv3Error(ambiguousChoiceMessage(choice.text(), places), ErrorKind::NotReady);
+    }
+    if (candidates.empty() && chosenOther)
+        throw Kv3Error(notTheTerminalMessage(*chosenOther, wanted), ErrorKind::NotReady);
+    if (candidates.empty() && choice.isExistingPath())
+        throw Kv3Error(notAHidNodeMessage(choice.text()), ErrorKind::NotReady);
+    return candidates;
 }
+
+} // namespace
 
 hid::HidDevice* HID_SetUpDevice(hid::HidController& controller, uint16_t vendorId, uint16_t productId,
                                 const QString& productName, const QString& choice)
 {
+    const WantedDevice wantedDevice{vendorId, productId, productName};
     const QString wanted = wantedKey(productName);
     QString openFailure;
     QString inUse;
-    // Every position of the list is looked at once, so a device that is checked out
-    // elsewhere costs its own pass only and never hides the devices behind it.
-    const int count = controller.deviceCount();
-    for (int idx = 0; idx < count; ++idx) {
-        // The IDs come with the list entry: checking out opens the device, which only
-        // a candidate needs.
-        const hid::HidDevice* listed = controller.deviceAt(idx);
-        if (!listed || listed->Attributes().VendorID != vendorId ||
-            listed->Attributes().ProductID != productId || !isChosenTerminal(listed->identity(), choice))
-            continue;
+    // Every candidate is looked at once, so a device that is checked out elsewhere
+    // costs its own pass only and never hides the devices behind it.
+    for (const int idx : candidatesOf(controller, wantedDevice, TerminalChoiceKey(choice))) {
         hid::HidDevice* device = nullptr;
         if (!controller.CheckOutByIndex(device, idx))
             continue;

@@ -24,18 +24,17 @@ QString deviceKey(const QString& productName);
 // The wanted name as compared: a-z upper-cased.
 QString wantedKey(const QString& productName);
 
-// Whether a listed device is the terminal chosen by port path ("1-2.3"), USB serial
-// number string or node ("/dev/hidraw3", or "hidraw3"); every device is when nothing
-// is chosen (an empty choice).
-bool isChosenTerminal(const hid::DeviceIdentity& device, const QString& choice);
-
 // Checks out and returns the first device in list order whose vendor, product and
-// product key match, that is the chosen one (isChosenTerminal) and that opens; every
+// product key match, that is the chosen one (TerminalChoiceKey: a port path, a USB
+// serial number string, a node or a link to it; empty: any) and that opens; every
 // other device it checked out is checked back in. A terminal that another process
 // has checked out is passed over like one this process holds. Only devices with the
 // wanted vendor and product are checked out (and so opened): the others, keyboards
 // and security keys among them, are passed over on the IDs the list already holds.
-// Throws Kv3Error of kind NotReady: the open failure of the first matching device that did not open
+// Throws Kv3Error of kind NotReady: for a choice that names more than one terminal,
+// their places (ambiguousChoiceMessage), before any is opened; for one that names no
+// terminal, what it names instead (notTheTerminalMessage, notAHidNodeMessage); else the
+// open failure of the first matching device that did not open
 // (cannotOpenMessage), else the holder of the first one that another process holds
 // (inUseMessage), or "没有发现设备" when none matched or the matches were gone by the
 // time they were opened.

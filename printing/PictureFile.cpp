@@ -24,7 +24,8 @@ QByteArray extensionOf(const QByteArray& path)
 
 [[noreturn]] void raiseCannotOpen(const QByteArray& path, const QString& reason)
 {
-    throw Kv3Error(QStringLiteral("Cannot open file \"%1\". %2").arg(readableFileName(path), reason));
+    throw Kv3Error(QCoreApplication::translate("kv3::PictureFile", "Cannot open file \"%1\". %2")
+                       .arg(readableFileName(path), reason));
 }
 
 // What the file's headers say of its pixels.

@@ -4,6 +4,7 @@
 #include "base/Kv3Error.h"
 #include "link/CodePages.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,10 +21,11 @@ namespace kv3 {
 
 namespace {
 
-[[noreturn]] void cannotCreate(const QString& path, const QString& reason)
+[[noreturn]] void cannotCreate(const QString& path, const QString& reason,
+                               ErrorKind kind = ErrorKind::Failure)
 {
     throw Kv3Error(
-        QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), reason));
+        QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), reason), kind);
 }
 
 [[noreturn]] void cannotCreate(const QString& path, int error)
@@ -93,11 +95,19 @@ void holdAutoLog(const QString& dir)
     if (!lock->tryLock()) {
         qint64 pid = 0;
         QString host, program;
+        // The station is not ready: the unit was never tested, and its record must not
+        // count against it.
         if (lock->error() == QLockFile::LockFailedError && lock->getLockInfo(&pid, &host, &program))
-            cannotCreate(path, QStringLiteral("It is in use by %1 (process %2).").arg(program).arg(pid));
+            cannotCreate(path,
+                         QCoreApplication::translate("kv3::AutoLogFile", "It is in use by %1 (process %2).")
+                             .arg(program)
+                             .arg(pid),
+                         ErrorKind::NotReady);
         cannotCreate(
             path,
-            QStringLiteral("Its lock file \"%1.lock\" cannot be made.").arg(QDir::toNativeSeparators(path)));
+            QCoreApplication::translate("kv3::AutoLogFile", "Its lock file \"%1.lock\" cannot be made.")
+                .arg(QDir::toNativeSeparators(path)),
+            ErrorKind::NotReady);
     }
     held.emplace(path, std::move(lock));
 }

@@ -27,7 +27,7 @@ void saveAutoLog(const QString& dir, const QStringList& lines);
 // holder's mark is a lock file beside the log, which the system frees when the
 // process ends, however it ends. Taking it again is a no-op. Throws Kv3Error
 // "Cannot create file "<path>". It is in use by <program> (process <pid>)." when
-// another process holds it.
+// another process holds it, as a station that is not ready (ErrorKind::NotReady).
 void holdAutoLog(const QString& dir);
 
 // The log file of one folder as a process keeps saving it while the log grows. Each

@@ -5,8 +5,9 @@
 namespace kv3 {
 
 RecordedAutoRun::RecordedAutoRun(RunRecorder& run, AutoSequence::Steps steps, AutoSequence::Host& host,
-                                 std::function<int()> drawer)
-    : m_run(run), m_host(host), m_drawer(std::move(drawer)), m_sequence(std::move(steps), *this)
+                                 std::function<int()> drawer, StepRecorded recorded)
+    : m_run(run), m_host(host), m_drawer(std::move(drawer)), m_recorded(std::move(recorded)),
+      m_sequence(std::move(steps), *this)
 {
 }
 
@@ -25,7 +26,10 @@ AutoRunResult RecordedAutoRun::run()
 
 void RecordedAutoRun::stepDone(const AutoRunResult& run)
 {
-    m_run.autoProgress(run);
+    for (const JudgedStep& step : m_run.autoProgress(run)) {
+        if (m_recorded)
+            m_recorded(step);
+    }
     m_host.stepDone(run);
 }
 

@@ -4,6 +4,7 @@
 // Used by the window and the station runner alike; it never throws and never waits.
 #pragma once
 
+#include "ResultRecords.h"
 #include "base/Kv3Error.h"
 #include "procedures/AutoSequence.h"
 #include "records/Record.h"
@@ -25,7 +26,8 @@ struct RunIdentity
     QString version;
     RunMode mode = RunMode::Production;
     // The terminal the tests open: a step that opened it keeps its port path and serial
-    // number as the measurements terminal_port and terminal_serial. None: not kept.
+    // number as the measurements terminal_port and terminal_serial, and where it has
+    // neither, its node as terminal_node. None: not kept.
     const Terminal* terminal = nullptr;
     // The test profile in force: its name goes with the run, and the reader tests'
     // readings are judged by its limits. No name: none in force.
@@ -47,10 +49,14 @@ public:
     const TestProfile& profile() const { return m_profile; }
 
     // A step has ended now; it began when the step before it ended (or the run began).
+    // Returns it as recorded, with its judgment.
+    JudgedStep stepEnded(JudgedStep step);
     void stepEnded(TestStep step);
     // The automatic test's steps that have ended since the last call: call it from
-    // AutoSequence::Host::stepDone.
-    void autoProgress(const AutoRunResult& result);
+    // AutoSequence::Host::stepDone. Returns them as recorded.
+    QList<JudgedStep> autoProgress(const AutoRunResult& result);
+    // The recorded step at index, with its judgment.
+    JudgedStep judged(qsizetype index) const;
 
     // The run has ended with its steps: pass when each of them passed, else fail with
     // their reasons.
@@ -76,7 +82,8 @@ private:
     bool m_finished = false;
     const Terminal* m_terminal = nullptr;
     TestProfile m_profile;
-    int m_sessionsSeen = 0; // the terminal's sessions when the last step ended
+    QList<JudgedStep> m_judgments; // of m_run.steps, each without its step
+    int m_sessionsSeen = 0;        // the terminal's sessions when the last step ended
 };
 
 } // namespace kv3

@@ -58,7 +58,7 @@ public:
 
     // Runs test() as a recorded run of the test its result belongs to (RecordedTest.h):
     // the run ends as its step says, or on the Kv3Error that ends test(), which goes on
-    // to the caller. Returns test()'s result.
+    // to the caller. Returns test()'s result with its recorded step (Recorded).
     template <class Test> auto record(Test test)
     {
         using Result = std::decay_t<decltype(test())>;

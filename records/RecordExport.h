@@ -6,6 +6,8 @@
 #include "RecordQueries.h"
 #include "StoreError.h"
 
+#include <QStringList>
+
 class QIODevice;
 
 namespace kv3 {
@@ -17,11 +19,14 @@ enum class ExportFormat
     Junit,     // a testsuite per run, a testcase per step
     Csv,       // a row per step with its run's columns; UTF-8 with a byte-order mark
     JsonLines, // a run per line, as runJsonLine() writes it
+    Xlsx,      // an Excel workbook: a sheet of runs, a sheet of readings; identities as text
 };
 
-// "junit", "csv", "jsonl"
+// "junit", "csv", "jsonl", "xlsx"
 std::optional<ExportFormat> exportFormatFromName(QStringView name);
-// The file name suffix a format's files have: "xml", "csv", "jsonl".
+// Every format's name, in the table's order ("junit", "csv", "jsonl", "xlsx").
+QStringList exportFormatNames();
+// The file name suffix a format's files have: "xml", "csv", "jsonl", "xlsx".
 QString exportSuffix(ExportFormat format);
 
 // One run as one line of JSON with its steps: the station runner's keys "test",

@@ -1,6 +1,6 @@
 #include "RecordWriter.h"
 
-#include <QSqlDatabase>
+#include "SqlDrivers.h"
 
 namespace kv3 {
 
@@ -10,7 +10,7 @@ RecordWriter::RecordWriter(const QString& path, const RecordStore::Options& opti
     // Qt SQL loads its drivers on first use, and the loader belongs to the thread that
     // used it first: loaded here, on the caller's thread, it does not outlive its thread
     // (a Windows program whose loader was made on the writing thread hung at its exit).
-    QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"));
+    sqlDriverAvailable(QStringLiteral("QSQLITE"));
     m_thread.setObjectName(QStringLiteral("kv3-records"));
     m_context->moveToThread(&m_thread);
     m_thread.start();

@@ -35,10 +35,11 @@ double percentileOf(const QList<double>& ascending, double fraction)
 StoreResult<QList<SqlRecords::FirstRuns>> SqlRecords::firstRunsBy(const RunFilter& filter,
                                                                   const QString& group)
 {
-    // Each unit's first finished run among those the filter's unit part matches; the
-    // filter's dates pick the days of the first runs, not the runs.
+    // Each unit's first finished run among those the filter's unit part matches (none
+    // of a station that was not ready: it never tested the unit); the filter's dates
+    // pick the days of the first runs, not the runs.
     Where inner = whereOf(m_dialect, countedRuns(filter), kUnit);
-    inner.add(QStringLiteral("r.serial <> '' AND r.outcome IS NOT NULL"));
+    inner.add(QStringLiteral("r.serial <> '' AND r.outcome IS NOT NULL AND r.outcome <> 'not-ready'"));
     Where outer;
     addDays(outer, m_dialect, filter, QStringLiteral("day"));
     const QString sql = QStringLiteral("SELECT %1, count(*), count(CASE WHEN outcome = 'pass' THEN 1 END)"
@@ -89,13 +90,16 @@ StoreResult<QList<ProfileYield>> SqlRecords::yieldPerProfile(const RunFilter& fi
 
 StoreResult<QList<MeasurementFailures>> SqlRecords::failingMeasurements(const RunFilter& filter)
 {
+    // Finished runs only: an unfinished one never reaches the line's server, so counting
+    // its failed steps here would give a station's file and the server two Paretos of
+    // the same runs.
     const Where where = whereOf(m_dialect, countedRuns(filter), kUnit | kDates);
     const QString sql =
         QStringLiteral("SELECT s.name, COALESCE(%1, '') AS measurement, count(*) AS failures"
                        " FROM steps s JOIN runs r ON r.id = s.run_id"
                        " LEFT JOIN measurements m"
                        "  ON m.run_id = s.run_id AND m.step = s.position AND m.verdict = 'fail'"
-                       " WHERE s.outcome IN ('fail', 'error') AND %2"
+                       " WHERE s.outcome IN ('fail', 'error') AND r.outcome IS NOT NULL AND %2"
                        " GROUP BY s.name, measurement ORDER BY failures DESC, s.name, measurement")
             .arg(kMeasurementKey, where.sql);
     QSqlQuery query;

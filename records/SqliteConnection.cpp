@@ -1,5 +1,7 @@
 #include "SqliteConnection.h"
 
+#include "SqlDrivers.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -70,15 +72,22 @@ StoreError SqliteConnection::fault(const QSqlError& error, const QString& doing)
     const int code = error.nativeErrorCode().toInt(&numeric);
     const StoreError::Kind kind = numeric ? kindOf(code) : StoreError::Kind::Other;
     const QString sqliteText = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    // SQLite cannot open a file in write-ahead log mode whose folder cannot be written
+    // (its log and index go beside it): say so, rather than that the file cannot be.
+    const QString why =
+        kind == StoreError::Kind::CannotOpen && !QFileInfo(QFileInfo(m_path).absolutePath()).isWritable()
+            ? QCoreApplication::translate("records",
+                                          "its folder cannot be written (a read-only mount or share)")
+            : explanation(kind, sqliteText);
     return {kind, QCoreApplication::translate("records", "Cannot %1 \"%2\": %3")
-                      .arg(doing, QDir::toNativeSeparators(m_path), explanation(kind, sqliteText))};
+                      .arg(doing, QDir::toNativeSeparators(m_path), why)};
 }
 
 StoreResult<std::unique_ptr<SqliteConnection>>
 SqliteConnection::open(const QString& path, Access access, const Options& options, const Check& beforeChanges)
 {
     const QString shown = QDir::toNativeSeparators(path);
-    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
+    if (!sqlDriverAvailable(QStringLiteral("QSQLITE")))
         return StoreError{
             StoreError::Kind::CannotOpen,
             QCoreApplication::translate("records", "Cannot open \"%1\": Qt's SQLite driver is not installed")
@@ -112,6 +121,20 @@ SqliteConnection::open(const QString& path, Access access, const Options& option
         const bool cannotMakeIndex = error && (error->kind == StoreError::Kind::ReadOnly ||
                                                error->kind == StoreError::Kind::CannotOpen);
         if (cannotMakeIndex && !QFileInfo(file.absolutePath()).isWritable()) {
+            // Read as it stands, the file would lose whatever its write-ahead log holds
+            // that is not in it yet (runs of the last minutes, or all but the first): a
+            // log beside it is refused, never read as fewer runs.
+            const QString log = path + QStringLiteral("-wal");
+            if (QFileInfo(log).size() > 0)
+                return StoreError{
+                    StoreError::Kind::ReadOnly,
+                    QCoreApplication::translate(
+                        "records", "Cannot %1 \"%2\": its write-ahead log (%3) is beside it without its "
+                                   "index (%4), which a read-only folder cannot hold; read it where it can "
+                                   "be written")
+                        .arg(QCoreApplication::translate("records", "read"), shown,
+                             QDir::toNativeSeparators(log),
+                             QDir::toNativeSeparators(path + QStringLiteral("-shm")))};
             connection = connect(path, access, options, true);
             if (!connection)
                 return connection;

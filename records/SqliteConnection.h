@@ -35,7 +35,8 @@ public:
     using Check = std::function<StoreStatus(SqliteConnection&)>;
 
     // A file to read in a folder that cannot be written (a share, a read-only mount)
-    // whose write-ahead log's index cannot be made is read as immutable.
+    // whose write-ahead log's index cannot be made is read as immutable, unless a log is
+    // beside it: what the log holds would be lost, so the file is refused.
     static StoreResult<std::unique_ptr<SqliteConnection>>
     open(const QString& path, Access access, const Options& options, const Check& beforeChanges = {});
 

@@ -16,10 +16,11 @@ StoreResult<qint64> backlogSize(RecordStore& store)
     return query.value(0).toLongLong();
 }
 
-StoreResult<QList<TestRun>> unsentRuns(RecordStore& store, int limit)
+StoreResult<QList<TestRun>> unsentRuns(RecordStore& store, int limit, const QString& station)
 {
     RunFilter filter;
     filter.unsentOnly = true;
+    filter.station = station;
     filter.limit = limit;
     QList<TestRun> runs;
     if (auto error = store.forEachRun(filter, RunOrder::OldestFirst, [&](const TestRun& run) {

@@ -15,8 +15,10 @@ class RecordStore;
 
 // How many finished runs are not on the server yet.
 StoreResult<qint64> backlogSize(RecordStore& store);
-// The oldest runs of the backlog, with their steps and measurements.
-StoreResult<QList<TestRun>> unsentRuns(RecordStore& store, int limit);
+// The oldest runs of the backlog recorded as from station, with their steps and
+// measurements. The backlog's other runs are held back (HeldRuns.h): the server takes
+// from a station only the runs of its own name.
+StoreResult<QList<TestRun>> unsentRuns(RecordStore& store, int limit, const QString& station);
 // Marks the runs sent, all or none.
 StoreStatus markSent(RecordStore& store, const QList<QUuid>& runs);
 

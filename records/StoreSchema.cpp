@@ -13,7 +13,8 @@ namespace kv3 {
 namespace {
 
 // kMigrations[n] takes a file from version n to version n + 1. Never change one that
-// has shipped: add the next.
+// has shipped: add the next, and give checkSchema the views that read an earlier file
+// as the new version would.
 const std::array<QStringList, kLatestSchemaVersion> kMigrations{
     // 0 → 1: runs, their steps and the steps' measurements. Times are milliseconds
     // since 1970 UTC, with the station's offset from UTC kept beside them; a step's
@@ -72,22 +73,36 @@ const std::array<QStringList, kLatestSchemaVersion> kMigrations{
         QStringLiteral("ALTER TABLE measurements ADD COLUMN verdict TEXT NOT NULL DEFAULT 'unchecked'"
                        " CHECK (verdict IN ('unchecked', 'pass', 'fail'))"),
     },
+    // 3 → 4: what the line engineer did with runs the server would not take for their
+    // station (HeldRuns.h): re-assigned to the station, or set aside (sent = 2: kept
+    // here, never sent). One row per run and change.
+    QStringList{
+        QStringLiteral("CREATE TABLE station_changes ("
+                       " run_id INTEGER NOT NULL REFERENCES runs (id) ON DELETE CASCADE,"
+                       " changed_ms INTEGER NOT NULL,"
+                       " change TEXT NOT NULL CHECK (change IN ('reassigned', 'set-aside')),"
+                       " station_before TEXT NOT NULL,"
+                       " station_after TEXT NOT NULL,"
+                       " by TEXT NOT NULL)"),
+    },
 };
 
 // The file's version: 0 for an empty file, -1 for an SQLite file of another program.
-StoreResult<int> fileVersion(SqliteConnection& connection)
+// doing says what a fault stops ("write the test record to" where the file is opened to
+// be written: a station writing to a read-only folder is told it cannot write).
+StoreResult<int> fileVersion(SqliteConnection& connection, const QString& doing)
 {
     QSqlQuery query = connection.query();
     if (!query.exec(QStringLiteral("SELECT count(*), sum(name = 'schema_version') FROM sqlite_master")) ||
         !query.next())
-        return connection.fault(query.lastError(), QStringLiteral("read the record database"));
+        return connection.fault(query.lastError(), doing);
     const int objects = query.value(0).toInt();
     if (objects == 0)
         return 0;
     if (query.value(1).toInt() == 0)
         return -1;
     if (!query.exec(QStringLiteral("SELECT max(version) FROM schema_version")) || !query.next())
-        return connection.fault(query.lastError(), QStringLiteral("read the record database"));
+        return connection.fault(query.lastError(), doing);
     return query.value(0).toInt();
 }
 
@@ -110,11 +125,16 @@ StoreStatus usable(SqliteConnection& connection, int version)
     return std::nullopt;
 }
 
+QString writing()
+{
+    return QCoreApplication::translate("records", "write the test record to");
+}
+
 } // namespace
 
 StoreStatus refuseForeignFile(SqliteConnection& connection)
 {
-    const StoreResult<int> version = fileVersion(connection);
+    const StoreResult<int> version = fileVersion(connection, writing());
     if (!version)
         return version.error();
     return usable(connection, version.value());
@@ -130,7 +150,7 @@ StoreStatus migrateSchema(SqliteConnection& connection)
         connection.exec(QStringLiteral("ROLLBACK"));
         return error;
     };
-    const StoreResult<int> version = fileVersion(connection);
+    const StoreResult<int> version = fileVersion(connection, writing());
     if (!version)
         return rollback(version.error());
     if (auto error = usable(connection, version.value()))
@@ -161,7 +181,7 @@ StoreStatus migrateSchema(SqliteConnection& connection)
 
 StoreStatus checkSchema(SqliteConnection& connection)
 {
-    const StoreResult<int> version = fileVersion(connection);
+    const StoreResult<int> version = fileVersion(connection, QStringLiteral("read the record database"));
     if (!version)
         return version.error();
     if (version.value() == 0)
@@ -170,13 +190,21 @@ StoreStatus checkSchema(SqliteConnection& connection)
                               .arg(QDir::toNativeSeparators(connection.path()))};
     if (auto error = usable(connection, version.value()))
         return error;
-    if (version.value() < kLatestSchemaVersion)
-        return StoreError{
-            StoreError::Kind::Other,
-            QStringLiteral("\"%1\" is of an earlier version (%2): it is brought up to date when a test "
-                           "is next recorded in it")
-                .arg(QDir::toNativeSeparators(connection.path()))
-                .arg(version.value())};
+    // An earlier version is read as it stands (an archive may be read-only): views of
+    // this connection's own, in its temporary schema, stand in for its tables with the
+    // columns it lacks, as its migration would give them. Nothing is written to the file.
+    QStringList views;
+    if (version.value() < 2)
+        views << QStringLiteral("CREATE TEMP VIEW runs AS SELECT *, 0 AS sent, '' AS profile FROM main.runs");
+    else if (version.value() < 3)
+        views << QStringLiteral("CREATE TEMP VIEW runs AS SELECT *, '' AS profile FROM main.runs");
+    if (version.value() < 3)
+        views << QStringLiteral("CREATE TEMP VIEW measurements AS SELECT *, '' AS limit_value, "
+                                "'unchecked' AS verdict FROM main.measurements");
+    for (const QString& view : views) {
+        if (auto error = connection.exec(view))
+            return error;
+    }
     return std::nullopt;
 }
 

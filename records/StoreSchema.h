@@ -9,7 +9,7 @@ namespace kv3 {
 
 class SqliteConnection;
 
-inline constexpr int kLatestSchemaVersion = 3;
+inline constexpr int kLatestSchemaVersion = 4;
 
 // Brings the file up to the latest version in one transaction (an empty file gets the
 // tables): nothing changes when a step fails. Refuses a file of a newer version, and an
@@ -18,7 +18,9 @@ StoreStatus migrateSchema(SqliteConnection& connection);
 // Refuses another program's SQLite file and a newer version's, changing nothing: run
 // before the file is switched to the write-ahead log.
 StoreStatus refuseForeignFile(SqliteConnection& connection);
-// For reading: the file is a record database this software can read.
+// For reading: the file is a record database this software can read. A file of an
+// earlier version is read as it stands, without a change (its runs have no profile, its
+// readings are unchecked); it is brought up to date only when it is written.
 StoreStatus checkSchema(SqliteConnection& connection);
 
 } // namespace kv3

@@ -38,6 +38,11 @@ const QList<Reading>& readings()
          QT_TRANSLATE_NOOP("RecordedMeasurement", "terminal_serial"),
          LimitKind::None,
          true},
+        {reading::kTerminalNode,
+         {},
+         QT_TRANSLATE_NOOP("RecordedMeasurement", "terminal_node"),
+         LimitKind::None,
+         true},
     };
     return all;
 }

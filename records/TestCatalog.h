@@ -46,6 +46,8 @@ inline const QString kPicture = QStringLiteral("picture");
 inline const QString kText = QStringLiteral("text");
 inline const QString kTerminalPort = QStringLiteral("terminal_port");
 inline const QString kTerminalSerial = QStringLiteral("terminal_serial");
+// Where a terminal has neither port path nor serial number: its node.
+inline const QString kTerminalNode = QStringLiteral("terminal_node");
 // The track's reading, track 0..2.
 const QString& track(int track);
 } // namespace reading

@@ -6,7 +6,8 @@
 #     rfid" passes, and "kv3-hid list" runs;
 #   - the window starts on the offscreen platform, from the desktop entry's command
 #     line in demo mode, and makes the user's folder with the sample picture;
-#   - "man kv3-test" shows the page;
+#   - "man" shows each program's page: its Chinese as it is (the log "自动测试.txt"),
+#     no question marks for characters, no build folder, the others in SEE ALSO;
 #   - "apt-get purge kv3-bench" leaves no file of the package behind.
 # The root is made once with debootstrap (minbase) and kept as an archive in
 # KV3_DEBIAN_ROOT_CACHE (default ~/.cache/kv3-bench/debian-12-minbase.tar); each run
@@ -106,9 +107,27 @@ in_root timeout 15 env QT_QPA_PLATFORM=offscreen $exec_line >"$log" 2>&1 || stat
 [[ -f "$target/root/Documents/KV3 Bench/Image/TEST.BMP" ]] || fail "the window made no ~/Documents/KV3 Bench/Image"
 echo "the window ran offscreen (\"$exec_line\") in ~/Documents/KV3 Bench"
 
-in_root env MANPAGER=cat MANWIDTH=80 man kv3-test >"$log" 2>&1 || fail "man kv3-test failed"
-grep -q "station runner" "$log" || fail "man kv3-test does not show the runner's page"
-echo "man kv3-test shows the page"
+# Each program's page: shown by man, in Chinese where the help is (a page made under
+# the C locale has question marks in their place), naming the program as a user runs
+# it (not the folder the package was built in), and pointing at the other programs.
+programs=(kv3-bench kv3-test kv3-hid kv3-records)
+for program in "${programs[@]}"; do
+    page=$work/$program.txt
+    in_root env MANPAGER=cat MANWIDTH=80 man "$program" >"$page" 2>&1 || { log=$page; fail "man $program failed"; }
+    source_text=$(zcat "$target/usr/share/man/man1/$program.1.gz")
+    if grep -n '??' <<<"$source_text" >"$log"; then fail "man $program has question marks for characters:"; fi
+    if grep -nF -e "$root" -e /package/usr/ <<<"$source_text" >"$log"; then fail "man $program shows the build's folder:"; fi
+    see_also=$(sed -n '/^SEE ALSO/,$p' "$page")
+    for other in "${programs[@]}"; do
+        [[ $other == "$program" ]] && continue
+        grep -qF "$other(1)" <<<"$see_also" || { log=$page; fail "man $program does not point at $other(1)"; }
+    done
+done
+grep -q "station runner" "$work/kv3-test.txt" || { log=$work/kv3-test.txt; fail "man kv3-test does not show the runner's page"; }
+for program in kv3-bench kv3-test; do
+    grep -qF '"自动测试.txt"' "$work/$program.txt" || { log=$work/$program.txt; fail "man $program does not name the log 自动测试.txt"; }
+done
+echo "man shows each program's page, in Chinese where the help is, with the others in SEE ALSO"
 
 in_root dpkg-query -L kv3-bench >"$work/files"
 in_root apt-get -q purge -y kv3-bench >"$log" 2>&1 || fail "apt-get purge kv3-bench failed"

@@ -86,7 +86,7 @@ msiexec /i "$(windows_path "$work/old.msi")" /qn || fail "msiexec /i of version 
 msiexec /i "$(windows_path "$msi")" /qn || fail "msiexec /i of the installer failed"
 [[ $(installations) == 1 ]] || fail "after the upgrade there are $(installations) uninstall entries, not 1"
 for file in kv3-bench.exe kv3-test.exe kv3-hid.exe kv3-records.exe Qt6Core.dll platforms/qwindows.dll \
-    Image/TEST.BMP licences/Qt-LGPL-3.0.txt README.txt; do
+    Image/TEST.BMP licences/LGPL-3.txt licences/SOURCES.txt README.txt; do
     [[ -f "$programs/$file" ]] || fail "Program Files\\KV3 Bench\\$file is missing"
 done
 echo "installed over version 0.9.0: one installation in Program Files\\KV3 Bench"

@@ -39,6 +39,14 @@ macro(kv3_add_windows_tests)
                    ${PROJECT_SOURCE_DIR}/dist/kv3-bench-windows-x86_64.zip)
   set_tests_properties(windows_package_in_demo_mode PROPERTIES RUN_SERIAL TRUE)
 
+  # What the zip ships, file by file: no debug section, no folder of the build machine,
+  # no path of Debian's licence folder (scripts/build-windows checks its staging folder
+  # the same way).
+  add_test(NAME windows_package_ships_no_build_traces
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/WindowsShippedFilesCheck.sh
+                   ${PROJECT_SOURCE_DIR}/dist/kv3-bench-windows-x86_64.zip ${CMAKE_BINARY_DIR})
+  set_tests_properties(windows_package_ships_no_build_traces PROPERTIES LABELS package)
+
   # The installer (scripts/build-windows makes it beside the zip) on a new Wine prefix:
   # installed over a lower version, its Start-menu entries, the window from one of
   # them, and removed again. Alone, as the package's test.

@@ -84,6 +84,10 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
         <source>terminal_serial</source>
         <translation>终端序列号</translation>
     </message>
+    <message>
+        <source>terminal_node</source>
+        <translation>终端设备节点</translation>
+    </message>
 </context>
 <context>
     <name>RecordedText</name>
@@ -378,6 +382,10 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
         <source>应答时间</source>
         <translation>应答时间</translation>
     </message>
+    <message>
+        <source>导出 Excel…</source>
+        <translation>导出 Excel…</translation>
+    </message>
 </context>
 <context>
     <name>SerialBar</name>
@@ -433,6 +441,48 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
     </message>
 </context>
 <context>
+    <name>kv3::AutoLogFile</name>
+    <message>
+        <source>It is in use by %1 (process %2).</source>
+        <translation>它正被 %1 使用（进程 %2）</translation>
+    </message>
+    <message>
+        <source>Its lock file &quot;%1.lock&quot; cannot be made.</source>
+        <translation>无法创建它的锁文件 &quot;%1.lock&quot;</translation>
+    </message>
+</context>
+<context>
+    <name>kv3::ChosenTerminal</name>
+    <message>
+        <source>The terminal chosen, &quot;%1&quot;, names %2 terminals: %3; choose one by its port or its node</source>
+        <translation>所选终端“%1”对应 %2 个终端：%3；请按端口或设备节点选择其中一个</translation>
+    </message>
+    <message>
+        <source>vendor ID</source>
+        <translation>厂商 ID</translation>
+    </message>
+    <message>
+        <source>product ID</source>
+        <translation>产品 ID</translation>
+    </message>
+    <message>
+        <source>product string</source>
+        <translation>产品名称</translation>
+    </message>
+    <message>
+        <source>(product string unreadable)</source>
+        <translation>（产品名称无法读取）</translation>
+    </message>
+    <message>
+        <source>%1 is not the terminal: %2 %3 differs from %4 &quot;%5&quot; in its %6</source>
+        <translation>%1 不是终端：%2 %3 与 %4 “%5” 的%6不同</translation>
+    </message>
+    <message>
+        <source>%1 is not a HID device: no hidraw device of this system has it as its node</source>
+        <translation>%1 不是 HID 设备：本系统没有以它为节点的 hidraw 设备</translation>
+    </message>
+</context>
+<context>
     <name>kv3::PictureFile</name>
     <message>
         <source>Bitmap image is truncated</source>
@@ -441,6 +491,17 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
     <message>
         <source>Bitmap image is too large (%1 × %2 pixels)</source>
         <translation>位图太大（%1 × %2 像素）</translation>
+    </message>
+    <message>
+        <source>Cannot open file &quot;%1&quot;. %2</source>
+        <translation>无法打开文件 &quot;%1&quot;。%2</translation>
+    </message>
+</context>
+<context>
+    <name>kv3::PrintRawData</name>
+    <message>
+        <source>Printer queue &quot;%1&quot; not found</source>
+        <translation>没有发现打印机队列 %1 !</translation>
     </message>
 </context>
 <context>
@@ -452,6 +513,13 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
     <message>
         <source>测试配置不可用: </source>
         <translation>测试配置不可用: </translation>
+    </message>
+</context>
+<context>
+    <name>kv3::UserFolder</name>
+    <message>
+        <source>Cannot create folder &quot;%1&quot;</source>
+        <translation>无法创建文件夹 &quot;%1&quot;</translation>
     </message>
 </context>
 <context>
@@ -816,6 +884,34 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
     <message>
         <source>The %1 holds U+FFFD, which stands for bytes that are not UTF-8 text</source>
         <translation>%1含有 U+FFFD，它代表不是 UTF-8 文本的字节</translation>
+    </message>
+    <message>
+        <source>Cannot %1 &quot;%2&quot;: its write-ahead log (%3) is beside it without its index (%4), which a read-only folder cannot hold; read it where it can be written</source>
+        <translation>无法%1 &quot;%2&quot;：它旁边有预写日志（%3），却没有其索引（%4），而只读文件夹中无法创建索引；请在可写的位置读取它</translation>
+    </message>
+    <message>
+        <source>read</source>
+        <translation>读取</translation>
+    </message>
+    <message>
+        <source>no temporary folder: %1</source>
+        <translation>没有临时文件夹：%1</translation>
+    </message>
+    <message>
+        <source>the workbook cannot be made</source>
+        <translation>无法创建工作簿</translation>
+    </message>
+    <message>
+        <source>more than %1 rows for one sheet of the workbook: export fewer runs at a time</source>
+        <translation>超过工作簿单个工作表的 %1 行：请每次导出较少的运行</translation>
+    </message>
+    <message>
+        <source>Excel workbook (*.xlsx)</source>
+        <translation>Excel 工作簿 (*.xlsx)</translation>
+    </message>
+    <message>
+        <source>its folder cannot be written (a read-only mount or share)</source>
+        <translation>其所在文件夹无法写入（只读挂载或共享）</translation>
     </message>
 </context>
 </TS>

@@ -60,6 +60,25 @@ TEST_F(AutoTestRun, EachRunIsRecordedStepByStepWithTheSerial)
     EXPECT_EQ(runs[3].reason, QStringLiteral("没有发现设备"));
 }
 
+// Start pressed again while a series runs (Return held on it) reaches the stop checks,
+// where waiting input is handled: it starts nothing.
+TEST_F(AutoTestRun, StartPressedDuringASeriesStartsNoRunInsideIt)
+{
+    answerEveryRequest();
+    ui().spnAutoRuns->setValue(2);
+    for (const QString& text : {QStringLiteral("读IButton信息"), QStringLiteral("请再次刷卡...")})
+        whilePromptShows(text, [&] { postClick(ui().btnAutoStart); });
+    run();
+
+    EXPECT_EQ(logLines().filter(QStringLiteral("RFID读取>>")).size(), 2);
+    const QList<kv3::TestRun> runs = recordedRuns(*kv3);
+    ASSERT_EQ(runs.size(), 2);
+    for (const kv3::TestRun& run : runs)
+        EXPECT_EQ(run.outcome, kv3::Outcome::Pass);
+    EXPECT_LE(runs[0].start.addMSecs(runs[0].durationMs), runs[1].start); // one after the other
+    EXPECT_TRUE(errorBoxes.empty());
+}
+
 // A barcode scanner types the serial and Enter: the run starts; the next scan replaces it.
 TEST_F(AutoTestRun, EnterWithASerialStartsTheRunAndTheNextScanReplacesIt)
 {

@@ -3,6 +3,8 @@
 // the saved and printed log, Stop, and the errors that end a run.
 #include "AutoTestFixture.h"
 
+#include <QLockFile>
+
 namespace {
 
 TEST_F(AutoTestRun, AFullRunLogsEachReaderCopiesItsResultsOpensTheDrawerSavesAndPrintsTheLog)
@@ -343,3 +345,27 @@ TEST_F(AutoTestRun, ALogThatCannotBeSavedIsReportedAndKeptInTheWindow)
 }
 
 } // namespace
+
+// The log held by another program, or its lock file impossible: 开始 is refused before
+// anything runs, and the window says why in its own language.
+TEST_F(AutoTestRun, ALogHeldElsewhereOrWithoutALockIsRefusedInChinese)
+{
+    const QString log = QDir::toNativeSeparators(logPath());
+    {
+        QLockFile other(logPath() + QStringLiteral(".lock"));
+        ASSERT_TRUE(other.tryLock());
+        run();
+    }
+    ASSERT_TRUE(QDir::current().mkdir(kv3::kAutoLogFileName + QStringLiteral(".lock")));
+    run();
+
+    const QString program = QCoreApplication::applicationName();
+    EXPECT_EQ(errorTexts(),
+              (std::vector<QString>{
+                  QStringLiteral("Cannot create file \"%1\". 它正被 %2 使用（进程 %3）.")
+                      .arg(log, program)
+                      .arg(QCoreApplication::applicationPid()),
+                  QStringLiteral("Cannot create file \"%1\". 无法创建它的锁文件 \"%1.lock\"").arg(log)}));
+    EXPECT_TRUE(sim->received().empty());
+    EXPECT_TRUE(logLines().join(QString()).isEmpty());
+}

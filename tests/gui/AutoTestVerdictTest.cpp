@@ -5,6 +5,7 @@
 
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -81,6 +82,39 @@ TEST_F(AutoTestRun, ThePromptsStopButtonEndsTheSeriesAfterTheStepUnderWay)
     EXPECT_EQ(lines.last(), QStringLiteral(" IButton: XXXXXXXXXX "));
     // The first run, finished, is saved and printed as a series stopped later is.
     EXPECT_EQ(savedLog(), lines.join(QStringLiteral("\r\n")).toUtf8());
+}
+
+// The window manager's close (Alt+F4) reaches the prompt as the window system's close
+// event: in a single test the wait goes on to its answer; in a series it is 停止.
+TEST_F(AutoTestRun, TheWindowManagersCloseOfAPromptIsRefusedInASingleTestAndStopsASeries)
+{
+    answerEveryRequest();
+    Answer lateKey = Answer::data({0x01, 0x02, 0x03});
+    lateKey.delay = 2000ms; // 40 ms here: the close comes first
+    sim->setAnswer(Request::Ibutton, lateKey);
+    bool shownAfterClose = false;
+    whilePromptShows(QStringLiteral("读IButton信息"), [&] {
+        prompt->windowHandle()->close();
+        shownAfterClose = prompt->isVisible();
+    });
+    ui().btnIbuttonRead->click();
+    EXPECT_TRUE(shownAfterClose);
+    EXPECT_EQ(kv3->serialBar().lblVerdict->text(), QStringLiteral("通过"));
+
+    ui().spnAutoRuns->setValue(3);
+    Showings showings(prompt);
+    whilePromptShows(QStringLiteral("RFID请刷卡..."), [&] { prompt->windowHandle()->close(); });
+    run();
+    EXPECT_EQ(showings.count, 1);
+    EXPECT_FALSE(ui().btnAutoStop->isEnabled());
+    EXPECT_TRUE(newJobs(kRawQueue).isEmpty());
+
+    const QList<kv3::TestRun> runs = recordedRuns(*kv3);
+    ASSERT_EQ(runs.size(), 2);
+    EXPECT_EQ(runs[0].test, "ibutton");
+    EXPECT_EQ(runs[0].outcome, kv3::Outcome::Pass);
+    EXPECT_EQ(runs[1].test, "auto");
+    EXPECT_EQ(runs[1].outcome, kv3::Outcome::Aborted);
 }
 
 TEST_F(AutoTestRun, EachRunsVerdictStandsBesideTheSerialUntilTheNextRunStarts)

@@ -53,4 +53,27 @@ TEST_F(ReaderSeveralTerminalsTest, TheTabRowNamesTheTerminalInUse)
     }
 }
 
+// Two units with one serial number: the window's choice by that serial is refused in
+// the error box, with both places, and neither terminal is written to.
+TEST_F(ReaderSeveralTerminalsTest, AChoiceThatNamesTwoTerminalsIsRefused)
+{
+    auto rack = std::make_unique<hid::TerminalRack>();
+    std::vector<hid::SimulatedTerminal*> terminals{&rack->add("1-2.1", u"0001"),
+                                                   &rack->add("1-2.2", u"0001")};
+    const std::unique_ptr<TKV3> kv3 = mainWindowOn(std::move(rack), kv3::kDesignDpi);
+    ASSERT_TRUE(kv3test::waitUntil([&] { return kv3->terminal().controller().deviceCount() == 2; }));
+    kv3->terminal().setChoice(QStringLiteral("0001"));
+    errorBoxes.clear();
+
+    controlsOf(*kv3).btnShowGuest->click();
+    controlsOf(*kv3).cbbGuestType->setCurrentIndex(0);
+    controlsOf(*kv3).btnGuest->click();
+
+    ASSERT_EQ(errorBoxes.size(), 1u);
+    EXPECT_EQ(errorBoxes[0].text.toStdString(), "所选终端“0001”对应 2 个终端：1-2.1 (1|sim:kv3:1), 1-2.2 "
+                                                "(2|sim:kv3:1)；请按端口或设备节点选择其中一个.");
+    for (const hid::SimulatedTerminal* terminal : terminals)
+        EXPECT_EQ(terminal->receivedCount(), 0u);
+}
+
 } // namespace

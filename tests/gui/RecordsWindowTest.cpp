@@ -218,6 +218,13 @@ TEST_F(RecordsWindowTest, ExportButtonsWriteTheFilteredRuns)
     EXPECT_TRUE(QFile::exists(asked));
     EXPECT_TRUE(window->statusBar()->currentMessage().contains(QStringLiteral("export.xml")));
 
+    // The workbook beside them: a zip (its sheets are read back in the records tests).
+    QTest::mouseClick(child<QPushButton>("exportXlsxButton"), Qt::LeftButton);
+    EXPECT_TRUE(asked.endsWith(QStringLiteral(".xlsx")));
+    QFile workbook(asked);
+    ASSERT_TRUE(workbook.open(QIODevice::ReadOnly)) << asked.toStdString();
+    EXPECT_TRUE(workbook.read(4) == QByteArray("PK\x03\x04", 4));
+
     window->setSaveFileChooser([](ExportFormat) { return QString(); }); // cancelled
     QTest::mouseClick(child<QPushButton>("exportCsvButton"), Qt::LeftButton);
     EXPECT_FALSE(QFile::exists(folder.dir.filePath(QStringLiteral("export.csv"))));

@@ -1,10 +1,16 @@
 // The window on a 1280 x 1024 screen at scale 2 (640 x 512 device-independent pixels):
-// revealing the report log keeps the whole window on its screen.
+// revealing the report log keeps the whole window on its screen, and the prompt with its
+// text and its 停止 fits the screen.
 #include "GuiTestSupport.h"
+#include "forms/Message.h"
+#include "procedures/TimeScale.h"
 
 #include <QGroupBox>
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
 namespace {
 
@@ -30,6 +36,37 @@ TEST_F(SmallScreenTest, RevealingTheLogKeepsTheWholeWindowOnItsScreen)
     EXPECT_GT(ui.mmoLog->width(), 0);
     EXPECT_LE(ui.mmoLog->geometry().right(), ui.GroupBox1->width());
     EXPECT_EQ(kv3->minimumSize(), kv3->maximumSize());
+}
+
+// The prompt at 96 dpi is 696 px wide, more than the screen's 640.
+TEST_F(SmallScreenTest, ThePromptItsTextAndItsStopFitTheScreen)
+{
+    const auto kv3 = makeMainWindow(kv3::screenDpi());
+    kv3->show();
+    TfrmMessage& prompt = kv3->prompt();
+    const QRect screen = kv3->screen()->availableGeometry();
+    ASSERT_GT(kv3::DesignScale(kv3::screenDpi()).px(797), screen.width());
+    kv3::setTimeScale(0.01);
+    prompt.offerStop([] {});
+    QRect frame, stop;
+    bool textFits = false;
+    QTimer::singleShot(10, &prompt, [&] {
+        frame = prompt.frameGeometry();
+        const auto* button = prompt.findChild<QPushButton*>(QStringLiteral("btnStop"));
+        stop = QRect(button->mapTo(&prompt, QPoint(0, 0)), button->size());
+        const auto* label = prompt.findChild<QLabel*>(QStringLiteral("lblMessage"));
+        textFits = label->width() == prompt.width() &&
+                   label->fontMetrics().horizontalAdvance(label->text()) <= label->width();
+    });
+    prompt.ask(QStringLiteral("磁条卡请刷卡..."), std::chrono::milliseconds(11000));
+    prompt.wait();
+    kv3::setTimeScale(1.0);
+
+    EXPECT_TRUE(screen.contains(frame)) << frame.x() << "," << frame.width();
+    EXPECT_TRUE(QRect(QPoint(0, 0), frame.size()).contains(stop)) << stop.x() << "," << stop.width();
+    EXPECT_TRUE(textFits);
+    // Where the screen has room the prompt keeps its designed size.
+    EXPECT_EQ(frame.height(), kv3::DesignScale(kv3::screenDpi()).px(226));
 }
 
 } // namespace

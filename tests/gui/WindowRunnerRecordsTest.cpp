@@ -11,7 +11,7 @@
 #include "records/RecordWriter.h"
 #include "records/TestCatalog.h"
 #include "sim/DemoTerminal.h"
-#include "tools/station/StationRunner.h"
+#include "station/StationRunner.h"
 
 #include <QPlainTextEdit>
 

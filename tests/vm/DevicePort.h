@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace vmterminal {
@@ -30,6 +31,9 @@ public:
     virtual void service(short revents, std::vector<Report>& received) = 0;
     // An input report for the host; it goes when the host takes it.
     virtual void send(const Report& report) = 0;
+    // Whether a new hidraw node ("hidraw3") may be this port's, by where it sits: two
+    // terminals can share a serial number, never a place. Every node may be by default.
+    virtual bool mayOwnNode(const std::string& /*node*/) const { return true; }
 };
 
 } // namespace vmterminal

@@ -90,6 +90,19 @@ GadgetPort::~GadgetPort()
     } catch (const std::exception& error) {
         std::fprintf(stderr, "kv3-vm-terminal: %s\n", error.what());
     }
+    removeFolders();
+}
+
+// In the reverse order of their making. configfs keeps a gadget's folders after its
+// program ends, and each keeps one of the HID function's few minors (four in Linux
+// 6.1): a guest that plays more terminals one after another would run out of them.
+void GadgetPort::removeFolders() noexcept
+{
+    const fs::path config = m_root / "configs" / "c.1";
+    ::unlink((config / "hid.usb0").c_str());
+    for (const fs::path& folder : {config / "strings" / "0x409", config, m_root / "functions" / "hid.usb0",
+                                   m_root / "strings" / "0x409", m_root})
+        ::rmdir(folder.c_str());
 }
 
 void GadgetPort::plug()
@@ -150,6 +163,18 @@ void GadgetPort::send(const Report& report)
 }
 
 // The function holds one report until the host polls for it; the rest wait here.
+bool GadgetPort::mayOwnNode(const std::string& node) const
+{
+    // dummy_hcd pairs each device controller dummy_udc.N with the host controller
+    // dummy_hcd.N, whose bus the gadget's USB device is enumerated on.
+    std::string host = nthUdc(m_udc);
+    if (const size_t udc = host.find("_udc."); udc != std::string::npos)
+        host.replace(udc, 5, "_hcd.");
+    std::error_code ec;
+    const std::string device = fs::canonical("/sys/class/hidraw/" + node + "/device", ec).string();
+    return !ec && device.find("/" + host + "/") != std::string::npos;
+}
+
 void GadgetPort::sendWaiting()
 {
     while (!m_outgoing.empty()) {

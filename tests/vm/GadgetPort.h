@@ -27,6 +27,7 @@ public:
     // to be bound to the udc-th USB device controller in name order (dummy_hcd with
     // num=2 gives two, each with a host bus of its own); reportLength is the longest
     // report in bytes, ID included. Throws std::runtime_error when configfs refuses.
+    // The gadget's folders are taken down again when it ends.
     GadgetPort(std::filesystem::path configfsRoot, UsbStrings strings, const Report& descriptor,
                size_t reportLength, unsigned udc = 0);
     ~GadgetPort() override;
@@ -40,9 +41,12 @@ public:
     short pollEvents() const override;
     void service(short revents, std::vector<Report>& received) override;
     void send(const Report& report) override;
+    // A node of a USB device on the host bus of this gadget's controller.
+    bool mayOwnNode(const std::string& node) const override;
 
 private:
     void sendWaiting();
+    void removeFolders() noexcept;
 
     std::filesystem::path m_root;
     unsigned m_udc;

@@ -180,7 +180,7 @@ void TerminalDevice::handleRequests(std::vector<Report> requests)
 
 bool TerminalDevice::isOwnNode(const std::string& node) const
 {
-    return m_serialNumber.empty() || hasSerialNumber(node, m_serialNumber);
+    return m_port->mayOwnNode(node) && (m_serialNumber.empty() || hasSerialNumber(node, m_serialNumber));
 }
 
 void TerminalDevice::readNodeNotices()

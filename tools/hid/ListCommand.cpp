@@ -5,6 +5,7 @@
 
 #include "hid/HidController.h"
 #include "hid/PlatformBackend.h"
+#include "link/ChosenTerminal.h"
 #include "link/TerminalLink.h"
 
 #include <QString>
@@ -44,20 +45,41 @@ std::string quoted(const QString& text)
     return (out + QChar(u'"')).toStdString();
 }
 
+const kv3::WantedDevice kTerminal{kv3::kTerminalVendorId, kv3::kTerminalProductId, kv3::kTerminalProductName};
+
 std::vector<std::string> differences(const hid::HidDevice& device)
 {
+    const kv3::DeviceMismatch mismatch = kv3::deviceMismatch(device, kTerminal);
     std::vector<std::string> fields;
-    if (device.Attributes().VendorID != kv3::kTerminalVendorId)
+    if (mismatch.vendorId)
         fields.push_back("vendor id");
-    if (device.Attributes().ProductID != kv3::kTerminalProductId)
+    if (mismatch.productId)
         fields.push_back("product id");
-    if (kv3::deviceKey(device.ProductName()) != kv3::wantedKey(kv3::kTerminalProductName))
+    if (mismatch.productString)
         fields.push_back("product string");
     return fields;
 }
 
-std::string block(int index, const hid::HidDevice& device, hid::Backend& backend)
+// The other terminals of the list with the device's serial number: a choice by that
+// serial is refused, so the block says how to choose instead.
+std::vector<int> sameSerial(const hid::HidController& controller, int index)
 {
+    std::vector<int> others;
+    const std::u16string& serial = controller.deviceAt(index)->identity().serialNumber;
+    if (serial.empty())
+        return others;
+    for (int i = 0; i < controller.deviceCount(); ++i) {
+        const hid::HidDevice& other = *controller.deviceAt(i);
+        if (i != index && other.identity().serialNumber == serial &&
+            !kv3::deviceMismatch(other, kTerminal).any())
+            others.push_back(i);
+    }
+    return others;
+}
+
+std::string block(int index, hid::HidController& controller)
+{
+    const hid::HidDevice& device = *controller.deviceAt(index);
     std::string out = "[" + std::to_string(index) + "] " + device.identity().key + "\n";
     out += "  id: " + hex4(device.Attributes().VendorID) + ":" + hex4(device.Attributes().ProductID) + "\n";
     out += "  product: ";
@@ -72,9 +94,17 @@ std::string block(int index, const hid::HidDevice& device, hid::Backend& backend
            "\n";
 
     const auto differing = differences(device);
+    if (const auto others = differing.empty() ? sameSerial(controller, index) : std::vector<int>();
+        !others.empty()) {
+        out.pop_back();
+        out += " (not unique: also";
+        for (const int other : others)
+            out += " [" + std::to_string(other) + "]";
+        out += "; choose by port or node)\n";
+    }
     if (differing.empty()) {
         out += "  terminal: yes\n";
-        const std::string holder = backend.holderOf(identity);
+        const std::string holder = controller.backend().holderOf(identity);
         out += "  in use: " + (holder.empty() ? std::string("no") : "by " + holder) + "\n";
     } else {
         out += "  terminal: no, differs in ";
@@ -104,7 +134,7 @@ std::string deviceListText(hid::HidController& controller)
         return "no HID devices\n";
     std::string out;
     for (int i = 0; i < controller.deviceCount(); ++i)
-        out += block(i, *controller.deviceAt(i), controller.backend());
+        out += block(i, controller);
     return out;
 }
 

@@ -1,14 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // kv3-test: the station runner. The window's tests from a script, with pass or fail
 // in numbers; see --help.
-#include "CommandOutput.h"
-#include "Commands.h"
-#include "ConsolePrompt.h"
-#include "InterruptWatch.h"
-#include "ResultOutput.h"
-#include "RunRecord.h"
-#include "StationOptions.h"
-#include "StationRunner.h"
 #include "base/ProgramSettings.h"
 #include "hid/HidController.h"
 #include "link/Terminal.h"
@@ -18,6 +10,14 @@
 #include "records/RecordWriter.h"
 #include "records/TestProfile.h"
 #include "sim/DemoTerminal.h"
+#include "station/CommandOutput.h"
+#include "station/Commands.h"
+#include "station/ConsolePrompt.h"
+#include "station/InterruptWatch.h"
+#include "station/ResultOutput.h"
+#include "station/RunRecord.h"
+#include "station/StationOptions.h"
+#include "station/StationRunner.h"
 #include "tools/commandline/CommandLine.h"
 
 #include <QFile>

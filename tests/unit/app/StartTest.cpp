@@ -12,6 +12,7 @@
 #include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <gtest/gtest.h>
 
 namespace {
@@ -95,6 +96,20 @@ TEST_F(UserFolderTest, AFolderThatCannotBeMadeIsTheToolsErrorAndTheCurrentFolder
         EXPECT_TRUE(error.message().startsWith("Cannot create folder \"")) << error.message().toStdString();
     }
     EXPECT_EQ(QDir::currentPath(), before);
+
+    // The window's error box says it in the window's language.
+    QTranslator chinese;
+    ASSERT_TRUE(chinese.load(QStringLiteral(":/i18n/kv3_zh_CN.qm")));
+    QCoreApplication::installTranslator(&chinese);
+    const auto removed = qScopeGuard([&] { QCoreApplication::removeTranslator(&chinese); });
+    try {
+        kv3::enterUserFolder(documents.path(), samples.path());
+        FAIL() << "no error";
+    } catch (const kv3::Kv3Error& error) {
+        EXPECT_EQ(error.message(),
+                  QStringLiteral("无法创建文件夹 \"%1\"")
+                      .arg(QDir::toNativeSeparators(QDir(documents.path()).filePath("KV3 Bench/Image"))));
+    }
 }
 
 // The system's settings (here the INI files of a temporary user and system folder) and

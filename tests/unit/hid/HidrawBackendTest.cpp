@@ -130,6 +130,13 @@ struct ProductCase
     bool readable;
 };
 
+// The case's name as its value in the test's listing: the default dump holds the
+// name's and the strings' addresses, which change on every link.
+static void PrintTo(const ProductCase& productCase, std::ostream* out)
+{
+    *out << productCase.name;
+}
+
 // "ABC...ZABC..." of n letters, as UTF-8 and as UTF-16.
 std::string letters(size_t n)
 {

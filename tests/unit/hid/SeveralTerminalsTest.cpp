@@ -63,6 +63,70 @@ TEST(SeveralTerminals, AChoiceTakesOnlyItsTerminal)
     }
 }
 
+// Where a choice names no terminal, the lookup says what it names: a link to a node is
+// followed (a udev rule's /dev/kv3-fixture-1), a device that is no terminal is
+// described with the fields it differs in, a file that is no HID node is told as such.
+TEST(SeveralTerminals, AChoiceThatNamesNoTerminalSaysWhatItNames)
+{
+    FakeHidrawTree tree;
+    addFixtures(tree);
+    tree.add({.number = 3, .vendorId = 0x046D, .productId = 0xC077, .usbProduct = "USB Optical Mouse\n"});
+    tree.add({.number = 4, .usbProduct = "RAZAZURORAV_2\n"});
+    const QString dev = QString::fromStdString(tree.devRoot());
+    ASSERT_TRUE(
+        QFile::link(QString::fromStdString(tree.nodePath(1)), dev + QStringLiteral("/kv3-fixture-1")));
+    ASSERT_TRUE(QFile::link(dev + QStringLiteral("/kv3-fixture-1"), dev + QStringLiteral("/bench-b")));
+    ASSERT_TRUE(QFile::link(QString::fromStdString(tree.nodePath(3)), dev + QStringLiteral("/kv3-mouse")));
+    ASSERT_TRUE(QFile::link(dev + QStringLiteral("/gone"), dev + QStringLiteral("/kv3-dangling")));
+    QFile tty(dev + QStringLiteral("/ttyS0"));
+    ASSERT_TRUE(tty.open(QIODevice::WriteOnly));
+    tty.close();
+    hid::HidController controller(tree.makeBackend());
+    controller.refresh();
+
+    const QString mouse =
+        QString::fromStdString(tree.nodePath(3)) +
+        QStringLiteral(" is not the terminal: 046D:C077 \"USB Optical Mouse\" differs from "
+                       "0483:5840 \"RAZAZURORAV-2\" in its vendor ID, product ID, product string");
+    struct Case
+    {
+        QString choice;
+        std::optional<unsigned> found;
+        QString error;
+    };
+    for (const Case& c :
+         {Case{dev + QStringLiteral("/kv3-fixture-1"), 1, {}}, Case{dev + QStringLiteral("/bench-b"), 1, {}},
+          Case{QStringLiteral("hidraw3"), {}, mouse}, Case{dev + QStringLiteral("/kv3-mouse"), {}, mouse},
+          Case{QStringLiteral("1-3"), {}, mouse},
+          Case{QString::fromStdString(tree.nodePath(4)),
+               {},
+               QString::fromStdString(tree.nodePath(4)) +
+                   QStringLiteral(" is not the terminal: 0483:5840 \"RAZAZURORAV_2\" differs from 0483:5840 "
+                                  "\"RAZAZURORAV-2\" in its product string")},
+          Case{dev + QStringLiteral("/ttyS0"),
+               {},
+               dev + QStringLiteral(
+                         "/ttyS0 is not a HID device: no hidraw device of this system has it as its node")},
+          Case{dev + QStringLiteral("/kv3-dangling"), {}, QStringLiteral("没有发现设备")},
+          Case{QStringLiteral("ttyS0"), {}, QStringLiteral("没有发现设备")},
+          Case{QStringLiteral("hidraw9"), {}, QStringLiteral("没有发现设备")}}) {
+        SCOPED_TRACE(c.choice.toStdString());
+        try {
+            hid::HidDevice* device =
+                kv3::HID_SetUpDevice(controller, kv3::kTerminalVendorId, kv3::kTerminalProductId,
+                                     kv3::kTerminalProductName, c.choice);
+            ASSERT_TRUE(c.found);
+            EXPECT_EQ(device->identity().key, tree.nodePath(*c.found));
+            controller.CheckIn(device);
+        } catch (const kv3::Kv3Error& error) {
+            EXPECT_FALSE(c.found);
+            EXPECT_EQ(error.message().toStdString(), c.error.toStdString());
+            EXPECT_EQ(error.kind(), kv3::ErrorKind::NotReady);
+        }
+        EXPECT_EQ(controller.NumCheckedInDevices(), 5);
+    }
+}
+
 // The sysfs attributes a choice is made by, as the lookup sees them.
 TEST(SeveralTerminals, PortPathAndSerialComeFromTheUsbDeviceOrTheHidDevice)
 {
@@ -139,6 +203,43 @@ TEST_F(TerminalLock, ATerminalHeldElsewhereIsPassedOverOrRefusedNamingTheHolder)
     hid::HidDevice* taken = lookUp(*second, QStringLiteral("1-2.1"));
     EXPECT_EQ(taken->identity().key, tree.nodePath(0));
     second->CheckIn(taken);
+}
+
+// Two units with the USB gadget's default serial number on one PC: a choice by that
+// serial is refused naming both places, before either is opened, and never stands in
+// the free one for the held one; a choice by port takes each.
+TEST_F(TerminalLock, AChoiceThatNamesTwoTerminalsIsRefusedWithTheirPlaces)
+{
+    tree.add({.number = 5, .usbPort = "2-1", .usbSerial = "0001\n"});
+    tree.add({.number = 6, .usbPort = "2-2", .usbSerial = "0001\n"});
+    first->refresh();
+    second->refresh();
+    const QString refusal =
+        QStringLiteral(
+            "The terminal chosen, \"0001\", names 2 terminals: 2-1 (%1), 2-2 (%2); choose one by its "
+            "port or its node")
+            .arg(QString::fromStdString(tree.nodePath(5)), QString::fromStdString(tree.nodePath(6)));
+    const auto refused = [&](hid::HidController& controller) {
+        try {
+            hid::HidDevice* device = lookUp(controller, QStringLiteral("0001"));
+            ADD_FAILURE() << "took " << device->identity().key;
+            controller.CheckIn(device);
+        } catch (const kv3::Kv3Error& error) {
+            EXPECT_EQ(error.message(), refusal);
+            EXPECT_EQ(error.kind(), kv3::ErrorKind::NotReady);
+        }
+        EXPECT_EQ(controller.NumCheckedInDevices(), controller.deviceCount());
+    };
+    refused(*first);
+
+    // One of them held by the first station: the second is refused all the same.
+    hid::HidDevice* held = lookUp(*first, QStringLiteral("2-1"));
+    EXPECT_EQ(held->identity().key, tree.nodePath(5));
+    refused(*second);
+    hid::HidDevice* other = lookUp(*second, QStringLiteral("2-2"));
+    EXPECT_EQ(other->identity().key, tree.nodePath(6));
+    second->CheckIn(other);
+    first->CheckIn(held);
 }
 
 } // namespace

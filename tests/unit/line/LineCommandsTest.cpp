@@ -4,8 +4,8 @@
 #include "LineFixture.h"
 #include "line/Outbox.h"
 #include "line/ServerSchema.h"
-#include "tools/station/ServerCommands.h"
-#include "tools/station/SyncCommand.h"
+#include "station/ServerCommands.h"
+#include "station/SyncCommand.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -123,4 +123,96 @@ TEST(LineCommands, SyncSaysHowManyWentAndStatusHowManyWait)
     EXPECT_EQ(sync(true, uri, after), 0);
     EXPECT_EQ(after.text(), QStringLiteral("0 runs not yet on the server %1\n").arg(uri));
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM runs")).toInt(), 3);
+}
+
+// Runs recorded before the station's name was set carry the host name: the server
+// refuses them. They must not hold back the station's later runs, and the line engineer
+// brings them in (or sets them aside) with a recorded change.
+TEST(LineCommands, SyncHoldsBackOnlyRunsOfAnotherNameUntilTheyAreReassignedOrSetAside)
+{
+    LineDatabase db;
+    LocalStation local;
+    ASSERT_TRUE(samples::noFault(local.store->writeRuns(stationRuns(QStringLiteral("bench-pc"), 2, "H"))));
+    ASSERT_TRUE(samples::noFault(local.store->writeRuns(stationRuns(QStringLiteral("st-1"), 3))));
+    ASSERT_TRUE(samples::noFault(local.store->writeRuns(stationRuns(QStringLiteral("copied"), 1, "C"))));
+    const QString uri = db.stationUri(QStringLiteral("st-1"));
+    auto sync = [&](const QStringList& words, Output& output) {
+        auto arguments =
+            station::parseSyncArguments(words + QStringList{"--db", local.path(), "--server", uri});
+        EXPECT_TRUE(std::holds_alternative<station::SyncArguments>(arguments));
+        return station::runSync(std::get<station::SyncArguments>(arguments), output.out, output.err);
+    };
+    const QString held = QStringLiteral(
+        "2 runs held back: recorded as station \"bench-pc\", and the server takes from this station only "
+        "runs "
+        "of \"st-1\"\n"
+        "1 run held back: recorded as station \"copied\", and the server takes from this station only runs "
+        "of \"st-1\"\n"
+        "To send them as runs of \"st-1\": kv3-test sync --reassign [--from STATION]\n"
+        "To keep them on this station only: kv3-test sync --set-aside [--from STATION]\n");
+
+    Output first;
+    EXPECT_EQ(sync({}, first), 1) << first.error().toStdString();
+    EXPECT_EQ(first.text(),
+              QStringLiteral("Sent 3 runs to the server %1; 3 runs held back\n").arg(uri) + held);
+    EXPECT_EQ(first.error(), QString());
+    Output status;
+    EXPECT_EQ(sync({"--status"}, status), 0);
+    EXPECT_EQ(status.text(), QStringLiteral("3 runs not yet on the server %1\n").arg(uri) + held);
+
+    Output aside;
+    EXPECT_EQ(sync({"--set-aside", "--from", "copied"}, aside), 1) << aside.error().toStdString();
+    EXPECT_TRUE(
+        aside.text().startsWith(QStringLiteral("Set aside 1 run of \"copied\": kept here, never sent\n")))
+        << aside.text().toStdString();
+    Output reassigned;
+    EXPECT_EQ(sync({"--reassign"}, reassigned), 0) << reassigned.error().toStdString();
+    EXPECT_TRUE(
+        reassigned.text().startsWith(QStringLiteral("Re-assigned 2 runs of \"bench-pc\" to \"st-1\"\n")))
+        << reassigned.text().toStdString();
+    EXPECT_TRUE(
+        reassigned.text().endsWith(QStringLiteral("Sent 2 runs to the server %1; none are left\n").arg(uri)))
+        << reassigned.text().toStdString();
+
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM runs WHERE station = 'st-1'")).toInt(), 5);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM runs")).toInt(), 5);
+    // Nothing dropped: the set-aside run stays in the file, and each change is recorded.
+    QSqlQuery changes = local.store->connection().query();
+    ASSERT_TRUE(changes.exec(QStringLiteral("SELECT change, station_before, station_after, count(*) FROM"
+                                            " station_changes GROUP BY 1, 2, 3 ORDER BY 1")));
+    QStringList recorded;
+    while (changes.next())
+        recorded +=
+            QStringLiteral("%1 %2>%3 %4")
+                .arg(changes.value(0).toString(), changes.value(1).toString(), changes.value(2).toString())
+                .arg(changes.value(3).toInt());
+    EXPECT_EQ(recorded, (QStringList{"reassigned bench-pc>st-1 2", "set-aside copied> 1"}));
+    QSqlQuery kept = local.store->connection().query();
+    ASSERT_TRUE(
+        kept.exec(QStringLiteral("SELECT count(*) FROM runs WHERE station = 'copied' AND sent = 2")) &&
+        kept.next());
+    EXPECT_EQ(kept.value(0).toInt(), 1);
+    Output after;
+    EXPECT_EQ(sync({"--status"}, after), 0);
+    EXPECT_EQ(after.text(), QStringLiteral("0 runs not yet on the server %1\n").arg(uri));
+}
+
+// A station updated before its server: the server's reply names no command, ours does.
+TEST(LineCommands, SyncToAServerOfAnEarlierVersionSaysWhichCommandBringsItUpToDate)
+{
+    LineDatabase db;
+    LocalStation local;
+    ASSERT_TRUE(samples::noFault(local.store->writeRuns(stationRuns(QStringLiteral("st-1"), 1))));
+    ASSERT_FALSE(
+        db.admin().exec(QStringLiteral("ALTER TABLE runs DROP COLUMN profile"), QStringLiteral("test")));
+    station::SyncArguments arguments;
+    arguments.database = local.path();
+    arguments.server = db.stationUri(QStringLiteral("st-1"));
+    Output output;
+    EXPECT_EQ(station::runSync(arguments, output.out, output.err), 2);
+    EXPECT_TRUE(output.error().contains(QStringLiteral(
+        "its records are of an earlier version of this software (column \"profile\" of relation \"runs\" "
+        "does not exist); an administrator brings them up to date with: kv3-test server-setup "
+        "postgresql://ADMIN@")))
+        << output.error().toStdString();
 }

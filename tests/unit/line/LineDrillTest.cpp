@@ -74,8 +74,10 @@ TEST(LineDrill, ConnectionsCutByTheServerWhileSending)
     const QList<TestRun> runs = stationRuns(QStringLiteral("st-1"), 2000);
     ASSERT_TRUE(samples::noFault(local.store->writeRuns(runs)));
 
-    RunSender sender(local.path(), parseLineAddress(db.stationUri(QStringLiteral("st-1"))).value(),
-                     quickSender(40));
+    // A station that cannot log in fails here with the reason, not at the wait's end.
+    const QString uri = db.stationUri(QStringLiteral("st-1"));
+    ASSERT_TRUE(connectOrFail(uri));
+    RunSender sender(local.path(), parseLineAddress(uri).value(), quickSender(40));
     SenderWatch watch(sender);
     int cut = 0;
     // Each batch's arrival is the moment the next one is under way: cut it.
@@ -90,7 +92,17 @@ TEST(LineDrill, ConnectionsCutByTheServerWhileSending)
             terminate.next())
             cut += terminate.value(0).toInt();
     });
-    ASSERT_TRUE(watch.waitForEmptyBacklog(120000));
+    // A cut shows as a lost connection; any other fault (the login refused after a cut)
+    // ends the drill at once.
+    auto otherFault = [&] {
+        for (const QString& fault : watch.faults) {
+            if (!fault.contains(QStringLiteral("the connection was lost")))
+                return fault;
+        }
+        return QString();
+    };
+    ASSERT_TRUE(watch.waitFor([&] { return watch.backlog == 0 || !otherFault().isEmpty(); }, 120000));
+    ASSERT_EQ(otherFault(), QString());
 
     EXPECT_GT(cut, 0);
     EXPECT_FALSE(watch.faults.isEmpty());

@@ -116,6 +116,57 @@ TEST(LineServer, RunsGoFromTheOutboxOnceWithAllTheyHold)
               (QStringList{QStringLiteral("3"), QStringLiteral("12"), QString::number(measurements)}));
 }
 
+// The yield offered to other programs counts what the records window counts: a unit's
+// first production run that tested it. Demo runs have their view apart; a run of a
+// station that was not ready tested nothing.
+TEST(LineServer, FirstPassYieldCountsProductionRunsAndDemoRunsApart)
+{
+    LineDatabase db;
+    LocalStation local;
+    QList<TestRun> runs = stationRuns(QStringLiteral("st-1"), 6); // S000002 and S000005 fail
+    for (const int demo : {0, 1, 2})
+        runs[demo].mode = RunMode::Demo;
+    // S000003 first found the station not ready, then passed.
+    TestRun notReady = runs[3];
+    notReady.id = QUuid::createUuid();
+    notReady.start = runs[3].start.addSecs(-30);
+    notReady.outcome = Outcome::NotReady;
+    runs.append(notReady);
+    // S000001 was tried in demo first, then passed in production.
+    TestRun production = runs[1];
+    production.id = QUuid::createUuid();
+    production.mode = RunMode::Production;
+    production.start = runs[1].start.addSecs(600);
+    runs.append(production);
+    ASSERT_TRUE(samples::noFault(local.store->writeRuns(runs)));
+    auto station = connectOrFail(db.stationUri(QStringLiteral("st-1")));
+    ASSERT_TRUE(station);
+    ASSERT_EQ(forwardBatch(*local.store, *station, 100).value(), 8);
+
+    auto yield = [&](const char* view) {
+        return db
+            .scalar(QStringLiteral("SELECT sum(units) || ' ' || sum(passed_first_time) FROM %1")
+                        .arg(QLatin1String(view)))
+            .toString();
+    };
+    EXPECT_EQ(yield("first_pass_yield"), QStringLiteral("4 3")); // S1, S3, S4 pass; S5 fails
+    EXPECT_EQ(yield("demo_first_pass_yield"), QStringLiteral("3 2"));
+    db.addViewer(QStringLiteral("supervisor"));
+    auto viewer = connectOrFail(db.stationUri(QStringLiteral("supervisor")));
+    ASSERT_TRUE(viewer);
+    QSqlQuery read = viewer->query();
+    EXPECT_TRUE(read.exec(QStringLiteral("SELECT * FROM demo_first_pass_yield")))
+        << read.lastError().text().toStdString();
+    // The records window on the server counts alike.
+    auto records = ServerRecords::open(db.stationUri(QStringLiteral("supervisor")));
+    ASSERT_TRUE(records.ok()) << records.error().message.toStdString();
+    const auto days = records.value()->firstPassYield({});
+    ASSERT_TRUE(days.ok()) << days.error().message.toStdString();
+    ASSERT_EQ(days->size(), 1);
+    EXPECT_EQ(days->first().units, 4);
+    EXPECT_EQ(days->first().passedFirstTime, 3);
+}
+
 // What the server holds of a run is what the station's file holds, field by field:
 // texts a device or a hand could put in a record (quotes, backslashes, control
 // characters, characters outside the BMP, text that looks like JSON) and readings of
@@ -152,7 +203,7 @@ TEST(LineServer, TheServerHoldsEachRunAsTheStationsFileDoes)
     }
     runs[1].steps.clear();
     ASSERT_TRUE(samples::noFault(local.store->writeRuns(runs)));
-    const auto kept = unsentRuns(*local.store, 10);
+    const auto kept = unsentRuns(*local.store, 10, QStringLiteral("st-1"));
     ASSERT_TRUE(kept.ok()) << kept.error().message.toStdString();
 
     auto station = connectOrFail(db.stationUri(QStringLiteral("st-1")));
@@ -246,14 +297,13 @@ TEST(LineServer, AStationMayOnlyInsertItsOwnRunsAndViewersOnlyRead)
     ASSERT_TRUE(whose.exec(QStringLiteral("SELECT run_station('%1')").arg(theirRun)) && whose.next());
     EXPECT_TRUE(whose.value(0).isNull()) << whose.value(0).toString().toStdString();
 
-    // The station's own sender, with runs recorded under another station's name.
+    // The station's own sender, with runs recorded under another station's name: it
+    // holds them back rather than have the whole batch refused.
     const StoreResult<int> sent =
         forwardBatch(*other.store, *station,
                      (other.store->connection().exec(QStringLiteral("UPDATE runs SET sent = 0")), 10));
-    ASSERT_FALSE(sent.ok());
-    EXPECT_TRUE(sent.error().message.contains(
-        QStringLiteral("this station logs in as \"st-1\", and a station may only send its own runs")))
-        << sent.error().message.toStdString();
+    ASSERT_TRUE(sent.ok()) << sent.error().message.toStdString();
+    EXPECT_EQ(sent.value(), 0);
     EXPECT_EQ(backlogSize(*other.store).value(), 2);
 
     // A viewer reads everything and changes nothing.

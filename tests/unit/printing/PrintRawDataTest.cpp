@@ -57,12 +57,16 @@ TEST(PrintRawData, PassesNamesAndAllBytesAsOneDocument)
     EXPECT_EQ(spooler.documents, 1);
 }
 
-TEST(PrintRawData, ErrorNamesTheFixedPrinterWhateverNameWasPassed)
+// "Norim Printer" keeps the text the operator knows; a station's own queue is named,
+// so that the fixture whose queue is missing says which.
+TEST(PrintRawData, ErrorNamesTheQueueAskedFor)
 {
     RecordingSpooler refusing(false);
-    const QString message = outcomeOf(refusing, QStringLiteral("Elsewhere"), 5);
+    const QString message = outcomeOf(refusing, kRawPrinterName, 5);
     EXPECT_EQ(message, QStringLiteral("没有发现 Norim Printer !"));
     EXPECT_EQ(message.size(), 20);
+    EXPECT_EQ(outcomeOf(refusing, QStringLiteral("Fixture_2"), 5),
+              QStringLiteral("Printer queue \"Fixture_2\" not found"));
     try {
         PrintRawData(refusing, kRawPrinterName, kRawDocumentName, kDrawer1, 5);
         ADD_FAILURE() << "no error";

@@ -31,9 +31,9 @@ protected:
         add(samples::autoRun("D", at("2026-12-16T00:30:00"), Outcome::Fail));
         add(samples::autoRun("A", at("2026-12-16T08:00:00")));
         add(samples::singleRun("", "rfid", at("2026-12-16T09:00:00"), Outcome::Fail));
-        TestRun unfinished = samples::singleRun("E", "card", at("2026-12-16T10:00:00"), Outcome::Pass);
+        // Its card step failed before the station went down: the run never ended.
+        TestRun unfinished = samples::singleRun("E", "card", at("2026-12-16T10:00:00"), Outcome::Fail);
         unfinished.outcome.reset();
-        unfinished.steps.clear();
         add(unfinished);
         ASSERT_TRUE(samples::noFault(store->writeRuns(runs)));
     }
@@ -74,6 +74,32 @@ TEST_F(RecordQueries, HistoryOfOneUnitIsNewestFirst)
     unit = {};
     unit.serial = QStringLiteral("a");
     EXPECT_TRUE(serialsOf(unit).isEmpty());
+
+    // Runs that started in the same millisecond (a retest at once, two stations' clocks
+    // alike): the one recorded last is the newer, for a unit and over all runs.
+    const QDateTime same = at(QStringLiteral("2026-12-17T08:00:00.123"));
+    TestRun first = samples::singleRun(QStringLiteral("T"), QStringLiteral("rfid"), same, Outcome::Fail);
+    first.operatorName = QStringLiteral("first");
+    TestRun second = samples::singleRun(QStringLiteral("T"), QStringLiteral("rfid"), same, Outcome::Pass);
+    second.operatorName = QStringLiteral("second");
+    ASSERT_TRUE(samples::noFault(store->writeRuns({first, second})));
+    RunFilter retested;
+    retested.serial = QStringLiteral("T");
+    for (const RunFilter& filter : {retested, RunFilter{}}) {
+        for (const auto& [order, expected] :
+             {std::pair{RunOrder::NewestFirst, QStringList{"second", "first"}},
+              std::pair{RunOrder::OldestFirst, QStringList{"first", "second"}}}) {
+            const auto found = store->findRuns(filter, order);
+            ASSERT_TRUE(found.ok());
+            QStringList operators;
+            for (const TestRun& run : found.value()) {
+                if (run.serial == QStringLiteral("T"))
+                    operators += run.operatorName;
+            }
+            EXPECT_EQ(operators, expected)
+                << (order == RunOrder::NewestFirst ? "newest first" : "oldest first");
+        }
+    }
 }
 
 TEST_F(RecordQueries, FiltersMatchEveryFieldAndTheStationsOwnCalendar)
@@ -190,7 +216,11 @@ TEST_F(RecordQueries, FirstPassYieldCountsEachUnitsFirstRunOnItsDay)
 {
     // 15th: A failed first (its retest does not count), B passed, C failed; 16th: D
     // failed. A's run on the 16th is no first run; the run without a serial and the
-    // unfinished one are no unit's first finished run.
+    // unfinished one are no unit's first finished run. B found the station not ready
+    // first (another runner held the folder): that run never tested it.
+    TestRun notReady = samples::singleRun("B", "rfid", at("2026-12-15T11:30:00"), Outcome::NotReady);
+    notReady.mode = RunMode::Production;
+    ASSERT_TRUE(samples::noFault(store->writeRuns({notReady})));
     const auto days = store->firstPassYield({});
     ASSERT_TRUE(days.ok());
     EXPECT_EQ(days.value(), QList<DayYield>({{QDate(2026, 12, 15), 3, 1}, {QDate(2026, 12, 16), 1, 0}}));
@@ -203,7 +233,9 @@ TEST_F(RecordQueries, FirstPassYieldCountsEachUnitsFirstRunOnItsDay)
 
 TEST_F(RecordQueries, FailingStepsMostFrequentFirst)
 {
-    // Two failed card steps (A's first run and D's), one ibutton and one rfid step.
+    // Two failed card steps (A's first run and D's), one ibutton and one rfid step; not
+    // E's, whose run is unfinished and so never reaches the line's server, whose
+    // Pareto must count the same.
     const auto steps = store->failingMeasurements({});
     ASSERT_TRUE(steps.ok()) << steps.error().message.toStdString();
     EXPECT_EQ(steps.value(),

@@ -3,6 +3,7 @@
 // by piece and stays unfinished until its end is written, the file's settings (write-
 // ahead log, full sync, foreign keys, version) and the indexes the history uses.
 #include "RecordSamples.h"
+#include "records/RecordExport.h"
 #include "records/RecordQueries.h"
 #include "records/StoreSchema.h"
 
@@ -154,31 +155,78 @@ TEST(RecordStore, FileIsDurableVersionedAndIndexed)
                                    "'production', 'rfid', 0, 0, 'maybe')")));
 }
 
-TEST(RecordStore, AFileOfTheVersionBeforeProfilesKeepsItsRunsAsUnchecked)
+// A file of an earlier version, with readings: read as it stands (an archive may be
+// read-only), its rows unchecked and without a profile, the file unchanged; brought up
+// to date, with the same rows, only when it is written.
+TEST(RecordStore, AFileOfAnEarlierVersionIsReadUnchangedAndUpgradedOnlyWhenWritten)
 {
-    samples::Folder folder;
-    const TestRun old = samples::singleRun(QStringLiteral("SN-OLD"), QStringLiteral("rfid"),
-                                           at(QStringLiteral("2026-11-02T08:00:00")), Outcome::Pass);
+    const struct
     {
-        // The file as the version before test profiles left it.
-        auto store = samples::open(folder.database());
-        ASSERT_TRUE(store);
-        ASSERT_TRUE(samples::noFault(store->writeRuns({old})));
-        QSqlQuery downgrade = store->connection().query();
-        for (const char* sql :
-             {"ALTER TABLE runs DROP COLUMN profile", "ALTER TABLE measurements DROP COLUMN verdict",
-              "ALTER TABLE measurements DROP COLUMN limit_value", "UPDATE schema_version SET version = 2"})
-            ASSERT_TRUE(downgrade.exec(QString::fromLatin1(sql))) << sql;
+        int version;
+        QStringList downgrade;
+    } cases[] = {
+        {2,
+         {"DROP TABLE station_changes", "ALTER TABLE runs DROP COLUMN profile",
+          "ALTER TABLE measurements DROP COLUMN verdict", "ALTER TABLE measurements DROP COLUMN limit_value",
+          "UPDATE schema_version SET version = 2"}},
+        {1,
+         {"DROP TABLE station_changes", "ALTER TABLE runs DROP COLUMN profile",
+          "ALTER TABLE measurements DROP COLUMN verdict", "ALTER TABLE measurements DROP COLUMN limit_value",
+          "DROP INDEX runs_unsent", "ALTER TABLE runs DROP COLUMN sent",
+          "UPDATE schema_version SET version = 1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        samples::Folder folder;
+        const TestRun old =
+            samples::autoRun(QStringLiteral("SN-OLD"), at(QStringLiteral("2026-11-02T08:00:00")));
+        qsizetype readings = 0;
+        for (const TestStep& step : old.steps)
+            readings += step.measurements.size();
+        ASSERT_GT(readings, 0) << "the sample must have readings for their verdicts to be seen";
+        // What the earlier version kept of it: no profile, no limits, no verdicts.
+        TestRun expected = old;
+        expected.profile.clear();
+        for (TestStep& step : expected.steps) {
+            for (Measurement& m : step.measurements) {
+                m.limit.clear();
+                m.verdict = LimitVerdict::Unchecked;
+            }
+        }
+        ASSERT_NE(expected, old) << "the sample must have a profile and checked readings";
+        {
+            auto store = samples::open(folder.database());
+            ASSERT_TRUE(store);
+            ASSERT_TRUE(samples::noFault(store->writeRuns({old})));
+            QSqlQuery downgrade = store->connection().query();
+            for (const QString& sql : c.downgrade)
+                ASSERT_TRUE(downgrade.exec(sql)) << sql.toStdString();
+        }
+        QFile file(folder.database());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+
+        for (auto access : {RecordStore::Access::Read, RecordStore::Access::Write}) {
+            auto opened = RecordStore::open(folder.database(), access);
+            ASSERT_TRUE(opened.ok()) << opened.error().message.toStdString();
+            RecordStore& store = *opened.value();
+            EXPECT_EQ(scalar(store, QStringLiteral("SELECT version FROM schema_version")).toInt(),
+                      access == RecordStore::Access::Read ? c.version : kLatestSchemaVersion);
+            const auto found = store.findRuns({});
+            ASSERT_TRUE(found.ok());
+            ASSERT_EQ(found.value().size(), 1);
+            const TestRun read = *store.loadRun(old.id).value();
+            EXPECT_EQ(runJsonLine(read).toStdString(), runJsonLine(expected).toStdString());
+            EXPECT_EQ(read, expected);
+            if (access == RecordStore::Access::Read) {
+                opened.value().reset();
+                ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+                EXPECT_EQ(file.readAll(), before) << "reading changed the file";
+                file.close();
+            }
+        }
     }
-    auto store = samples::open(folder.database());
-    ASSERT_TRUE(store);
-    EXPECT_EQ(scalar(*store, QStringLiteral("SELECT version FROM schema_version")).toInt(),
-              kLatestSchemaVersion);
-    const TestRun read = *store->loadRun(old.id).value();
-    EXPECT_EQ(read, old);
-    EXPECT_TRUE(read.profile.isEmpty());
-    for (const Measurement& m : read.steps[0].measurements)
-        EXPECT_EQ(m.verdict, LimitVerdict::Unchecked) << m.name.toStdString();
 }
 
 TEST(RecordStore, OpensOnlyRecordDatabasesOfItsOwnVersionOrOlder)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // kv3-test as a script runs it: its lines, its JSON, its exit status, Ctrl+C.
 #include "StationProcessFixture.h"
+#include "records/RecordQueries.h"
+#include "records/RecordStore.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -174,10 +176,11 @@ TEST_F(StationProcess, EachFixtureSendsToItsOwnPrinterQueue)
     EXPECT_EQ(norim.jobs().back(), drawer0);
     EXPECT_EQ(fixture.jobs().size(), 2);
 
-    // A fixture's queue that is not there: the message the operator knows.
+    // A fixture's queue that is not there is named.
     done = run({"--printer", "Fixture_9", "drawer", "0"});
     EXPECT_EQ(done.exitCode, 2);
-    EXPECT_TRUE(done.err.contains(QStringLiteral("没有发现 Norim Printer !"))) << done.err.toStdString();
+    EXPECT_TRUE(done.err.contains(QStringLiteral("Printer queue \"Fixture_9\" not found")))
+        << done.err.toStdString();
 }
 
 TEST_F(StationProcess, PictureCutsThenPrintsThePictureOnTheDefaultPrinter)
@@ -517,6 +520,23 @@ TEST_F(StationProcess, ASecondRunnerInTheSameFolderStopsAtOnceNamingTheFirst)
     EXPECT_TRUE(err.contains(QStringLiteral("It is in use by kv3-test-run (process %1).").arg(first)))
         << err.toStdString();
     EXPECT_TRUE(QString::fromUtf8(second.readAllStandardOutput()).contains("\"error\""));
+    // Its run is kept as a station that was not ready, with the reason it said: the
+    // unit was never tested.
+    {
+        auto store = kv3::RecordStore::open(defaultDatabase(), kv3::RecordStore::Access::Read);
+        ASSERT_TRUE(store.ok()) << store.error().message.toStdString();
+        QList<kv3::TestRun> runs;
+        store.value()->forEachRun({}, kv3::RunOrder::OldestFirst, [&](const kv3::TestRun& run) {
+            if (run.finished()) // the first's run is still going on
+                runs.append(run);
+            return true;
+        });
+        ASSERT_EQ(runs.size(), 1);
+        EXPECT_EQ(runs[0].outcome, kv3::Outcome::NotReady);
+        EXPECT_TRUE(
+            runs[0].reason.contains(QStringLiteral("It is in use by kv3-test-run (process %1).").arg(first)))
+            << runs[0].reason.toStdString();
+    }
 
     ::kill(static_cast<pid_t>(first), SIGTERM);
     EXPECT_EQ(finish().exitCode, 143);

@@ -245,6 +245,17 @@ TEST_F(StationRecords, HistoryAndExportReadTheRunsBack)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll().count("<testsuite "), 3);
 
+    // The workbook, to a file and to standard output alike, byte for byte a zip.
+    const QString xlsx = workDir.filePath("runs.xlsx");
+    EXPECT_EQ(command({"export", "--format", "xlsx", "--db", database(), "-o", xlsx}).exitCode, 0);
+    QFile workbook(xlsx);
+    ASSERT_TRUE(workbook.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(workbook.read(4) == QByteArray("PK\x03\x04", 4));
+    startTool({"export", "--format", "xlsx", "--db", database()});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_TRUE(process.readAllStandardOutput().startsWith(QByteArray("PK\x03\x04", 4)));
+
     const Finished misuse = command({"export", "--format", "xls", "--db", database()});
     EXPECT_EQ(misuse.exitCode, 2);
     EXPECT_TRUE(misuse.err.contains("usage: kv3-test export")) << misuse.err.toStdString();

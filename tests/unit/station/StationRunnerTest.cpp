@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The station runner inside the process: an interruption in the middle of a wait
 // leaves the terminal checked in, with nothing written after it.
-#include "tools/station/StationRunner.h"
+#include "station/StationRunner.h"
 
 #include "SimulatedTerminalControl.h"
 #include "link/Terminal.h"
@@ -10,6 +10,7 @@
 #include "sim/SimulatedTerminal.h"
 #include "sim/TerminalRack.h"
 
+#include <array>
 #include <gtest/gtest.h>
 
 namespace {
@@ -57,28 +58,33 @@ QString measured(const kv3::TestStep& step, const QString& name)
     return QStringLiteral("(none)");
 }
 
-// Two fixtures on one PC, each terminal with its own card: a runner tests the chosen
-// one only, names it, and its record keeps the terminal's port path and serial number;
-// with nothing chosen it takes the first, as with one terminal.
+// Two fixtures on one PC and a third terminal that tells neither its port nor its
+// serial, each with its own card: a runner tests the chosen one only, names it, and its
+// record keeps the terminal's port path and serial number, or its node where it has
+// neither; with nothing chosen it takes the first, as with one terminal.
 TEST(StationRunner, TestsTheChosenTerminalNamesItAndKeepsItInTheRecord)
 {
     struct Case
     {
         const char* choice;
-        const char* card;
+        size_t tested;
         const char* place;
         const char* port;
         const char* serial;
+        const char* node;
     };
-    for (const Case& c : {Case{"1-2.2", "22222222", "1-2.2 SN B", "1-2.2", "B"},
-                          Case{"A", "11111111", "1-2.1 SN A", "1-2.1", "A"},
-                          Case{"", "11111111", "1-2.1 SN A", "1-2.1", "A"}}) {
+    for (const Case& c : {Case{"1-2.2", 1, "1-2.2 SN B", "1-2.2", "B", "(none)"},
+                          Case{"A", 0, "1-2.1 SN A", "1-2.1", "A", "(none)"},
+                          Case{"", 0, "1-2.1 SN A", "1-2.1", "A", "(none)"},
+                          Case{"3|sim:kv3:1", 2, "3|sim:kv3:1", "", "", "3|sim:kv3:1"}}) {
         SCOPED_TRACE(c.choice);
         auto rack = std::make_unique<hid::TerminalRack>();
-        hid::SimulatedTerminal& a = rack->add("1-2.1", u"A");
-        hid::SimulatedTerminal& b = rack->add("1-2.2", u"B");
-        a.setAnswer(hid::Request::Rfid, hid::Answer::cardRead({0x11, 0x11, 0x11, 0x11}));
-        b.setAnswer(hid::Request::Rfid, hid::Answer::cardRead({0x22, 0x22, 0x22, 0x22}));
+        const std::vector<hid::SimulatedTerminal*> units{&rack->add("1-2.1", u"A"), &rack->add("1-2.2", u"B"),
+                                                         &rack->add("", u"")};
+        const std::vector<std::array<uint8_t, 4>> cards{
+            {0x11, 0x11, 0x11, 0x11}, {0x22, 0x22, 0x22, 0x22}, {0x33, 0x33, 0x33, 0x33}};
+        for (size_t i = 0; i < units.size(); ++i)
+            units[i]->setAnswer(hid::Request::Rfid, hid::Answer::cardRead(cards[i]));
         kv3::Terminal terminal(std::move(rack));
         terminal.controller().refresh();
         terminal.setChoice(QString::fromLatin1(c.choice));
@@ -91,12 +97,15 @@ TEST(StationRunner, TestsTheChosenTerminalNamesItAndKeepsItInTheRecord)
 
         const station::RunRecord record = runner.runOnce();
         EXPECT_TRUE(record.passed) << record.reason.toStdString();
-        EXPECT_EQ(record.result.value(QStringLiteral("card")).toString().toStdString(), c.card);
+        EXPECT_EQ(record.result.value(QStringLiteral("card")).toString(),
+                  QString::number(c.tested + 1).repeated(8));
         EXPECT_EQ(record.terminal.toStdString(), c.place);
-        EXPECT_EQ((c.card[0] == '1' ? b : a).receivedCount(), 0u); // the other was never written to
+        for (size_t i = 0; i < units.size(); ++i)
+            EXPECT_EQ(units[i]->receivedCount() > 0, i == c.tested) << i; // the others never written to
         ASSERT_EQ(sink.steps.size(), 1u);
         EXPECT_EQ(measured(sink.steps[0], QStringLiteral("terminal_port")).toStdString(), c.port);
         EXPECT_EQ(measured(sink.steps[0], QStringLiteral("terminal_serial")).toStdString(), c.serial);
+        EXPECT_EQ(measured(sink.steps[0], QStringLiteral("terminal_node")).toStdString(), c.node);
     }
 }
 

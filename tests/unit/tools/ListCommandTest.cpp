@@ -121,4 +121,32 @@ TEST(ListCommand, SaysSoWhenThereIsNoDevice)
     EXPECT_EQ(deviceListText(controller), "no HID devices\n");
 }
 
+// Two terminals with one serial number: each block says so and how to choose instead;
+// a serial shared with a device that is no terminal is nothing a choice would trip on.
+TEST(ListCommand, MarksASerialNumberTwoTerminalsShare)
+{
+    FakeHidrawTree tree;
+    tree.add({.number = 0, .usbSerial = "0001\n"});
+    tree.add({.number = 1,
+              .vendorId = 0x046D,
+              .productId = 0xC077,
+              .usbProduct = "USB Optical Mouse\n",
+              .usbSerial = "0001\n"});
+    tree.add({.number = 2, .usbSerial = "0001\n"});
+    tree.add({.number = 3, .usbSerial = "0002\n"});
+    hid::HidController controller(tree.makeBackend());
+    controller.refresh();
+
+    const std::string text = deviceListText(controller);
+    EXPECT_NE(text.find("  port: 1-0\n  serial: \"0001\" (not unique: also [2]; choose by port or node)\n"
+                        "  terminal: yes\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("  port: 1-1\n  serial: \"0001\"\n  terminal: no"), std::string::npos) << text;
+    EXPECT_NE(text.find("  port: 1-2\n  serial: \"0001\" (not unique: also [0]; choose by port or node)\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("  port: 1-3\n  serial: \"0002\"\n  terminal: yes\n"), std::string::npos) << text;
+}
+
 } // namespace

@@ -151,6 +151,10 @@ RunRecord StationRunner::runOnce()
     try {
         runTest(recorder, result);
     } catch (const kv3::Kv3Error& e) {
+        // An error before the test could record it (the folder's log held by another
+        // runner) is still the run's end, with its reason: not an interrupted run.
+        if (!recorder.run().finished())
+            recorder.finish(e);
         error = kv3::errorBoxText(e.message());
     }
     RunRecord record = runRecordOf(recorder.run(), result, error);
@@ -163,7 +167,7 @@ RunRecord StationRunner::runOnce()
 
 void StationRunner::runTest(kv3::RunRecorder& run, QJsonObject& result)
 {
-    const auto recorded = [&](auto test) { result = fields(kv3::recordTest(run, std::move(test))); };
+    const auto recorded = [&](auto test) { result = fields(kv3::recordTest(run, std::move(test)).result); };
     switch (m_options.test) {
     case TestKind::Rfid:
         recorded([this] { return kv3::RfidProcedure(m_terminal, m_prompt).run(); });

@@ -1,5 +1,6 @@
 #include "ExportCommand.h"
 
+#include "ResultOutput.h"
 #include "records/RecordStore.h"
 
 #include <QDir>
@@ -25,8 +26,9 @@ void fail(QIODevice& err, const QString& message)
 
 QString exportUsage()
 {
-    return QStringLiteral("usage: kv3-test export --format junit|csv|jsonl [--serial SN] [--since DATE] "
-                          "[--until DATE] [--db PATH] [-o FILE]\n");
+    return QStringLiteral("usage: kv3-test export --format %1 [--serial SN] [--since DATE] "
+                          "[--until DATE] [--db PATH] [-o FILE]\n")
+        .arg(kv3::exportFormatNames().join(u'|'));
 }
 
 std::variant<ExportArguments, UsageError> parseExportArguments(const QStringList& words)
@@ -46,7 +48,8 @@ std::variant<ExportArguments, UsageError> parseExportArguments(const QStringList
         if (word == QStringLiteral("--format")) {
             const auto format = kv3::exportFormatFromName(value);
             if (!format)
-                return UsageError{QStringLiteral("--format is junit, csv or jsonl, not \"%1\"").arg(value)};
+                return UsageError{QStringLiteral("--format is one of %1, not \"%2\"")
+                                      .arg(kv3::exportFormatNames().join(QStringLiteral(", ")), value)};
             arguments.format = *format;
             haveFormat = true;
         } else if (word == QStringLiteral("--serial")) {
@@ -83,6 +86,8 @@ int runExport(const ExportArguments& arguments, QIODevice& out, QIODevice& err)
     filter.until = arguments.until;
 
     const kv3::RunWalk runs = kv3::storedRuns(*store.value(), filter);
+    if (arguments.output.isEmpty())
+        binaryStandardOutput();
     const kv3::StoreStatus fault = arguments.output.isEmpty()
                                        ? kv3::exportRuns(runs, arguments.format, out)
                                        : kv3::exportRunsToFile(runs, arguments.format, arguments.output);
