@@ -7,6 +7,7 @@
 
 #include "RecordedTest.h"
 #include "RunRecorder.h"
+#include "StationRecording.h"
 #include "base/Kv3Error.h"
 #include "line/RunSender.h"
 #include "records/RecordSettings.h"
@@ -42,13 +43,13 @@ public:
     QString checkedSerial() const;
 
     // The terminal whose port path and serial number each terminal step keeps.
-    void setTerminal(const Terminal* terminal) { m_identity.terminal = terminal; }
+    void setTerminal(const Terminal* terminal) { m_recording.setTerminal(terminal); }
 
     // The test profile the settings chose, or why it was refused: then every test is
     // refused with that message (see checkProfile), before it sends anything.
     void setProfile(const ProfileRead& profile);
     // The profile in force (no name: none).
-    const TestProfile& profile() const { return m_identity.profile; }
+    const TestProfile& profile() const { return m_recording.identity().profile; }
     // Throws Kv3Error, in the window's language, when the profile chosen was refused.
     void checkProfile() const;
 
@@ -83,13 +84,10 @@ private:
 
     std::optional<RecordSetup> m_setup;
     std::function<QString()> m_serial;
-    RunIdentity m_identity;
-    std::optional<ProfileProblem> m_profileProblem;
-    std::unique_ptr<RecordWriter> m_writer;
+    StationRecording m_recording;
     std::unique_ptr<RunSender> m_sender; // with a server set: sends the finished runs
     qint64 m_backlog = -1;
     QString m_sendFault;
-    NoRecordSink m_noRecords;
     QString m_warning;
 };
 

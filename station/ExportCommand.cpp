@@ -26,7 +26,7 @@ void fail(QIODevice& err, const QString& message)
 
 QString exportUsage()
 {
-    return QStringLiteral("usage: kv3-test export --format %1 [--serial SN] [--since DATE] "
+    return QStringLiteral("Usage: kv3-test export --format %1 [--serial SN] [--since DATE] "
                           "[--until DATE] [--db PATH] [-o FILE]\n")
         .arg(kv3::exportFormatNames().join(u'|'));
 }

@@ -36,7 +36,7 @@ QString historyLine(const kv3::TestRun& run)
 
 QString historyUsage()
 {
-    return QStringLiteral("usage: kv3-test history SN [--db PATH] [--json]\n");
+    return QStringLiteral("Usage: kv3-test history SN [--db PATH] [--json]\n");
 }
 
 std::variant<HistoryArguments, UsageError> parseHistoryArguments(const QStringList& words)

@@ -49,7 +49,7 @@ void describeHeld(QIODevice& out, const QList<kv3::HeldStation>& held, const QSt
 
 QString syncUsage()
 {
-    return QStringLiteral("usage: kv3-test sync [--status | --reassign | --set-aside] [--from STATION]"
+    return QStringLiteral("Usage: kv3-test sync [--status | --reassign | --set-aside] [--from STATION]"
                           " [--db PATH] [--server URI]\n");
 }
 

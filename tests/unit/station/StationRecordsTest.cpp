@@ -258,7 +258,7 @@ TEST_F(StationRecords, HistoryAndExportReadTheRunsBack)
 
     const Finished misuse = command({"export", "--format", "xls", "--db", database()});
     EXPECT_EQ(misuse.exitCode, 2);
-    EXPECT_TRUE(misuse.err.contains("usage: kv3-test export")) << misuse.err.toStdString();
+    EXPECT_TRUE(misuse.err.contains("Usage: kv3-test export")) << misuse.err.toStdString();
 }
 
 // The results as usual, the reason on standard error, exit status 2.
