@@ -414,6 +414,10 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
         <translation>%1 次运行等待上传到线体服务器</translation>
     </message>
     <message>
+        <source>其中 %1 次运行记录的工位名不是本工位的，线体服务器不接收，保留在本机：用 kv3-test sync --reassign 改为本工位后上传，或用 kv3-test sync --set-aside 留在本机</source>
+        <translation>其中 %1 次运行记录的工位名不是本工位的，线体服务器不接收，保留在本机：用 kv3-test sync --reassign 改为本工位后上传，或用 kv3-test sync --set-aside 留在本机</translation>
+    </message>
+    <message>
         <source>终端 %1</source>
         <translation>终端 %1</translation>
     </message>

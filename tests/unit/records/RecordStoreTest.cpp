@@ -165,6 +165,8 @@ TEST(RecordStore, AFileOfAnEarlierVersionIsReadUnchangedAndUpgradedOnlyWhenWritt
         int version;
         QStringList downgrade;
     } cases[] = {
+        // Before the record of held runs' changes: its profiles and verdicts stay.
+        {3, {"DROP TABLE station_changes", "UPDATE schema_version SET version = 3"}},
         {2,
          {"DROP TABLE station_changes", "ALTER TABLE runs DROP COLUMN profile",
           "ALTER TABLE measurements DROP COLUMN verdict", "ALTER TABLE measurements DROP COLUMN limit_value",
@@ -184,16 +186,19 @@ TEST(RecordStore, AFileOfAnEarlierVersionIsReadUnchangedAndUpgradedOnlyWhenWritt
         for (const TestStep& step : old.steps)
             readings += step.measurements.size();
         ASSERT_GT(readings, 0) << "the sample must have readings for their verdicts to be seen";
-        // What the earlier version kept of it: no profile, no limits, no verdicts.
+        // What the earlier version kept of it: before version 3, no profile, no limits,
+        // no verdicts.
         TestRun expected = old;
-        expected.profile.clear();
-        for (TestStep& step : expected.steps) {
-            for (Measurement& m : step.measurements) {
-                m.limit.clear();
-                m.verdict = LimitVerdict::Unchecked;
+        if (c.version < 3) {
+            expected.profile.clear();
+            for (TestStep& step : expected.steps) {
+                for (Measurement& m : step.measurements) {
+                    m.limit.clear();
+                    m.verdict = LimitVerdict::Unchecked;
+                }
             }
+            ASSERT_NE(expected, old) << "the sample must have a profile and checked readings";
         }
-        ASSERT_NE(expected, old) << "the sample must have a profile and checked readings";
         {
             auto store = samples::open(folder.database());
             ASSERT_TRUE(store);
