@@ -18,12 +18,10 @@ StoreResult<QList<HeldStation>> heldRuns(RecordStore& store, const QString& stat
 {
     SqliteConnection& connection = store.connection();
     QSqlQuery query = connection.query();
-    StoreStatus fault;
-    if (!connection.prepare(query,
-                            QStringLiteral("SELECT station, count(*) AS runs FROM runs WHERE %1"
-                                           " GROUP BY station ORDER BY runs DESC, station")
-                                .arg(kHeld),
-                            fault))
+    if (StoreStatus fault =
+            connection.prepare(query, QStringLiteral("SELECT station, count(*) AS runs FROM runs WHERE %1"
+                                                     " GROUP BY station ORDER BY runs DESC, station")
+                                          .arg(kHeld)))
         return *fault;
     query.bindValue(QStringLiteral(":station"), station);
     if (!query.exec())
@@ -58,14 +56,12 @@ StoreResult<qint64> changeHeldRuns(RecordStore& store, HeldChange change, const 
     };
     // The record first, while the runs still carry their recorded station.
     QSqlQuery record = connection.query();
-    StoreStatus fault;
-    if (!connection.prepare(
+    if (StoreStatus fault = connection.prepare(
             record,
             QStringLiteral(
                 "INSERT INTO station_changes (run_id, changed_ms, change, station_before,"
                 " station_after, by) SELECT id, :now, :change, station, :after, :by FROM runs WHERE %1")
-                .arg(which),
-            fault))
+                .arg(which)))
         return rollback(*fault);
     record.bindValue(QStringLiteral(":now"), QDateTime::currentMSecsSinceEpoch());
     record.bindValue(QStringLiteral(":change"),
@@ -80,11 +76,10 @@ StoreResult<qint64> changeHeldRuns(RecordStore& store, HeldChange change, const 
     const qint64 changed = record.numRowsAffected();
 
     QSqlQuery update = connection.query();
-    if (!connection.prepare(
+    if (StoreStatus fault = connection.prepare(
             update,
             QStringLiteral("UPDATE runs SET %1 WHERE %2")
-                .arg(reassign ? QStringLiteral("station = :station") : QStringLiteral("sent = 2"), which),
-            fault))
+                .arg(reassign ? QStringLiteral("station = :station") : QStringLiteral("sent = 2"), which)))
         return rollback(*fault);
     update.bindValue(QStringLiteral(":station"), station);
     if (!from.isEmpty())
