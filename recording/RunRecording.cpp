@@ -44,9 +44,9 @@ RunRecording::RunRecording(const std::optional<RecordSetup>& setup, std::functio
     connect(m_sender.get(), &RunSender::fault, this,
             [this](const StoreError& error) { m_sendFault = error.message; });
     connect(m_sender.get(), &RunSender::sent, this, [this] { m_sendFault.clear(); });
-    connect(m_sender.get(), &RunSender::backlogChanged, this, [this](qint64 runs) {
+    connect(m_sender.get(), &RunSender::backlogChanged, this, [this](qint64 runs, qint64 heldBack) {
         m_backlog = runs;
-        emit backlogChanged(runs, m_sendFault);
+        emit backlogChanged(runs, m_sendFault, heldBack);
     });
 }
 

@@ -77,7 +77,7 @@ public:
 
 signals:
     void warningChanged(const QString& warning);
-    void backlogChanged(qint64 runs, const QString& fault);
+    void backlogChanged(qint64 runs, const QString& fault, qint64 heldBack);
 
 private:
     void setWarning(const QString& warning);

@@ -87,7 +87,7 @@ int runHistory(const HistoryArguments& arguments, QIODevice& out, QIODevice& err
     unit.serial = arguments.serial;
     int runs = 0;
     const kv3::StoreStatus fault =
-        kv3::forEachRun(*store.value(), unit, kv3::RunOrder::NewestFirst, [&](const kv3::TestRun& run) {
+        store.value()->forEachRun(unit, kv3::RunOrder::NewestFirst, [&](const kv3::TestRun& run) {
             ++runs;
             if (arguments.json)
                 out.write(kv3::runJsonLine(run));

@@ -164,6 +164,24 @@ that names a value no reading can have, is refused before anything
 is sent (exit status 2))"),
          text(options.profile, QStringLiteral("--profile needs a name")),
          QStringLiteral("--profile needs a name")},
+        {QStringLiteral("--fixtures"), QStringLiteral("FILE"),
+         QStringLiteral(R"(tests every fixture of the station at once, one runner each, in a
+folder of its own named after the fixture below the current one;
+FILE has a fixture a line: "NAME TERMINAL PRINTER SERIAL [PROFILE]",
+fields apart by blanks or tabs, "-" for the setting's printer or
+profile and for no serial; blank lines and "#" lines are skipped. A
+line that is no fixture refuses the file, with its number, before
+any runs (exit status 2). Prints a line per fixture (its runs, its
+exit status and why it failed) and "N fixtures: P passed, F failed";
+with --json each runner's runs as they come, each with "fixture",
+then {"fixture":..,"exit_status":..,"summary":{..}} per fixture and
+{"summary":{"fixtures":N,"fixtures_passed":P,"fixtures_failed":F,
+"passed":..,"failed":..,"interrupted":..}}. Each runner's prompts
+and messages go to run.log in its folder. The exit status is the
+worst of the fixtures'. --terminal, --printer, --serial and
+--profile are the file's, not the command line's)"),
+         text(options.fixtures, QStringLiteral("--fixtures needs a file")),
+         QStringLiteral("--fixtures needs a file")},
         {QStringLiteral("--help"), {}, QStringLiteral("shows this text"), {}, {}, false},
         {QStringLiteral("--version"), {}, QStringLiteral("shows the version"), {}, {}, false},
     });
@@ -221,7 +239,12 @@ station, operator, database, serialPattern, serialRequired.
   sync            sends the finished runs not yet on the line's server (the setting
                   records/server, a postgresql:// URI without a password; the password
                   comes from ~/.pgpass or PGPASSFILE) and says how many went;
-                  --status only says how many wait (the backlog)
+                  --status only says how many wait (the backlog). Runs recorded
+                  under another station's name (before records/station was set)
+                  are held back and named, exit status 1: --reassign gives them
+                  this station's name and sends them, --set-aside keeps them off
+                  the server for good, --from STATION only those of one name; each
+                  change is recorded in the file
   server-setup URI           makes or updates the line server's tables and roles
   server-add-station URI NAME
                   makes the station's login role with a new password and prints the
@@ -263,6 +286,10 @@ std::variant<Options, UsageError> parseOptions(const QStringList& arguments)
     if (const auto* problem = std::get_if<QString>(&read))
         return UsageError{*problem};
     QStringList words = std::get<QStringList>(read);
+    if (options.fixtures && (options.terminal || options.printer || options.serial || options.profile))
+        return UsageError{
+            QStringLiteral("with --fixtures, each fixture's terminal, printer, serial and profile "
+                           "are in its line of the fixtures file")};
     if (words.isEmpty())
         return UsageError{QStringLiteral("which test?")};
     options.name = words.takeFirst();

@@ -157,6 +157,14 @@ int runSync(const SyncArguments& arguments, QIODevice& out, QIODevice& err)
         write(out, QStringLiteral("%1 not yet on the server %2\n").arg(runs(backlog.value()), uri));
         if (heldBack > 0)
             describeHeld(out, held.value(), station);
+        const auto setAside = kv3::setAsideRuns(*store.value());
+        if (!setAside) {
+            write(err, QStringLiteral("kv3-test: %1\n").arg(setAside.error().message));
+            return 2;
+        }
+        if (setAside.value() > 0)
+            write(out, QStringLiteral("%1 set aside: kept on this station, never sent\n")
+                           .arg(runs(setAside.value())));
         return 0;
     }
 

@@ -414,6 +414,10 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
         <translation>%1 次运行等待上传到线体服务器</translation>
     </message>
     <message>
+        <source>其中 %1 次运行记录的工位名不是本工位的，线体服务器不接收，保留在本机：用 kv3-test sync --reassign 改为本工位后上传，或用 kv3-test sync --set-aside 留在本机</source>
+        <translation>其中 %1 次运行记录的工位名不是本工位的，线体服务器不接收，保留在本机：用 kv3-test sync --reassign 改为本工位后上传，或用 kv3-test sync --set-aside 留在本机</translation>
+    </message>
+    <message>
         <source>终端 %1</source>
         <translation>终端 %1</translation>
     </message>
@@ -912,6 +916,25 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
     <message>
         <source>its folder cannot be written (a read-only mount or share)</source>
         <translation>其所在文件夹无法写入（只读挂载或共享）</translation>
+    </message>
+</context>
+<context>
+    <name>kv3::spc::RunRule</name>
+    <message>
+        <source>A point beyond the control limits</source>
+        <translation>一点超出控制限</translation>
+    </message>
+    <message>
+        <source>Nine in a row on one side of the centre</source>
+        <translation>连续九点在中心线同一侧</translation>
+    </message>
+    <message>
+        <source>Six in a row rising or falling</source>
+        <translation>连续六点递增或递减</translation>
+    </message>
+    <message>
+        <source>Two of three beyond two sigma on one side</source>
+        <translation>三点中有两点在同一侧两倍标准差之外</translation>
     </message>
 </context>
 </TS>

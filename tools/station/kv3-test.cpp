@@ -12,6 +12,7 @@
 #include "station/CommandOutput.h"
 #include "station/Commands.h"
 #include "station/ConsolePrompt.h"
+#include "station/FixtureShift.h"
 #include "station/InterruptWatch.h"
 #include "station/ResultOutput.h"
 #include "station/RunRecord.h"
@@ -89,6 +90,21 @@ QString serialUsageProblem(const station::Options& options, const kv3::RecordSet
     return {};
 }
 
+// Every fixture of the fixtures file at once, each a runner of this same program.
+int runFixtureShift(const QStringList& arguments, const station::Options& options, station::ResultOutput& out)
+{
+    auto fixtures = station::readFixturesFile(*options.fixtures);
+    if (const auto* error = std::get_if<station::UsageError>(&fixtures)) {
+        print(stderr, QStringLiteral("kv3-test: %1\n").arg(error->message));
+        return 2;
+    }
+    station::FixtureShift shift(
+        std::get<QList<station::Fixture>>(std::move(fixtures)), QCoreApplication::applicationFilePath(),
+        station::fixtureRunnerArguments(arguments, options), options.json, out, stderr);
+    station::watchInterrupts([&shift](int exitStatus) { shift.interrupt(exitStatus); });
+    return shift.run();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -130,6 +146,8 @@ int main(int argc, char** argv)
     const auto app = makeApplication(argc, argv, options.test == station::TestKind::Picture);
     useTheWindowsSettings();
     kv3::setTimeScale(options.timeScale);
+    if (options.fixtures)
+        return runFixtureShift(arguments, options, out);
 
     const kv3::RecordSettings recordSettings = ::recordSettings(options);
     kv3::StationRecording recording(

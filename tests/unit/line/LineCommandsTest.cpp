@@ -194,7 +194,9 @@ TEST(LineCommands, SyncHoldsBackOnlyRunsOfAnotherNameUntilTheyAreReassignedOrSet
     EXPECT_EQ(kept.value(0).toInt(), 1);
     Output after;
     EXPECT_EQ(sync({"--status"}, after), 0);
-    EXPECT_EQ(after.text(), QStringLiteral("0 runs not yet on the server %1\n").arg(uri));
+    EXPECT_EQ(after.text(), QStringLiteral("0 runs not yet on the server %1\n"
+                                           "1 run set aside: kept on this station, never sent\n")
+                                .arg(uri));
 }
 
 // A station updated before its server: the server's reply names no command, ours does.

@@ -197,11 +197,12 @@ TEST(JunitExport, ARunThatDidNotPassIsNeverGreen)
         std::optional<Outcome> lastStep; // the outcome of the last step run
     };
     const Case cases[]{
-        {"aborted", Outcome::Aborted, 2, Outcome::Aborted}, // SIGINT during the iButton
-        {"unfinished", std::nullopt, 2, Outcome::Pass},     // killed between steps
-        {"not-ready", Outcome::NotReady, 0, std::nullopt},  // no terminal at all
-        {"error", Outcome::Error, 1, Outcome::Pass},        // an error after the RFID
-        {"fail-no-step", Outcome::Fail, 4, Outcome::Pass},  // the run's own verdict
+        {"aborted", Outcome::Aborted, 2, Outcome::Aborted},            // SIGINT during the iButton
+        {"unfinished", std::nullopt, 2, Outcome::Pass},                // killed between steps
+        {"not-ready", Outcome::NotReady, 0, std::nullopt},             // no terminal at all
+        {"not-ready-drawer", Outcome::NotReady, 4, Outcome::NotReady}, // no printer for the drawer
+        {"error", Outcome::Error, 1, Outcome::Pass},                   // an error after the RFID
+        {"fail-no-step", Outcome::Fail, 4, Outcome::Pass},             // the run's own verdict
     };
     QList<TestRun> runs;
     for (const Case& c : cases) {
@@ -225,13 +226,21 @@ TEST(JunitExport, ARunThatDidNotPassIsNeverGreen)
         EXPECT_GE(suite["failures"].toInt() + suite["errors"].toInt(), 1);
         QStringList skippedNames;
         int counted = 0;
+        int errors = 0, failures = 0;
         for (const QJsonValue& testcase : suite["cases"].toArray()) {
             const QJsonArray results = testcase["results"].toArray();
+            for (const QJsonValue& result : results) {
+                errors += result["type"].toString() == QStringLiteral("Error");
+                failures += result["type"].toString() == QStringLiteral("Failure");
+            }
             counted += !results.isEmpty() && results[0]["type"].toString() != QStringLiteral("Skipped");
             if (!results.isEmpty() && results[0]["type"].toString() == QStringLiteral("Skipped"))
                 skippedNames += testcase["name"].toString();
         }
         EXPECT_GE(counted, 1) << "no failure or error element";
+        // The suite's counts are its elements' (a report viewer may read either).
+        EXPECT_EQ(suite["errors"].toInt(), errors);
+        EXPECT_EQ(suite["failures"].toInt(), failures);
         QStringList notRun = autoSteps().mid(c.stepsRun);
         if (c.lastStep == Outcome::Aborted)
             notRun.prepend(autoSteps()[c.stepsRun - 1]);
