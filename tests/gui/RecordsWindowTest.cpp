@@ -200,6 +200,22 @@ TEST_F(RecordsWindowTest, DemoRunsShowTheirModeAndAreChartedOnlyWhenChosen)
     EXPECT_EQ(pareto->data()->at(0)->value, 1);
 }
 
+// A serial stored with a character that shows as nothing (an older file, a row written
+// by hand) is shown with it, so that it never looks like another unit's.
+TEST_F(RecordsWindowTest, AStoredInvisibleCharacterIsShownInTheList)
+{
+    {
+        auto store = samples::open(folder.database());
+        ASSERT_TRUE(store);
+        ASSERT_TRUE(samples::noFault(
+            store->writeRuns({samples::autoRun(QStringLiteral("A\u034F"), at("2026-12-16T09:00:00"))})));
+    }
+    open(folder.database());
+    const QStringList serials = column("runsView", records::RunTableModel::Serial);
+    EXPECT_TRUE(serials.contains(QStringLiteral("A<U+034F>"))) << serials.join(u' ').toStdString();
+    EXPECT_EQ(serials.count(QStringLiteral("A")), 2) << "unit A's own runs stay as they are";
+}
+
 TEST_F(RecordsWindowTest, ExportButtonsWriteTheFilteredRuns)
 {
     open(folder.database());
