@@ -45,7 +45,7 @@ protected:
         auto store = kv3::RecordStore::open(database(), kv3::RecordStore::Access::Read);
         EXPECT_TRUE(store.ok()) << store.error().message.toStdString();
         if (store) {
-            kv3::forEachRun(*store.value(), {}, kv3::RunOrder::OldestFirst, [&](const kv3::TestRun& run) {
+            store.value()->forEachRun({}, kv3::RunOrder::OldestFirst, [&](const kv3::TestRun& run) {
                 runs.append(run);
                 return true;
             });
