@@ -242,8 +242,8 @@ int runHistory()
             QStringLiteral("KV3-%1").arg(QRandomGenerator::global()->bounded(kUnits), 6, 10, QChar(u'0'));
         int runs = 0;
         const auto t0 = bench::Clock::now();
-        if (!check(forEachRun(*store, unit, RunOrder::NewestFirst,
-                              [&](const TestRun&) { return ++runs, true; })))
+        if (!check(
+                store->forEachRun(unit, RunOrder::NewestFirst, [&](const TestRun&) { return ++runs, true; })))
             return 1;
         times.push_back(bench::ms(bench::Clock::now() - t0));
     }
@@ -259,7 +259,7 @@ int runYield()
     int days = 0;
     for (int i = 0; i < 5; ++i) {
         const auto t0 = bench::Clock::now();
-        const auto yield = firstPassYield(*store, {});
+        const auto yield = store->firstPassYield({});
         times.push_back(bench::ms(bench::Clock::now() - t0));
         if (!yield)
             return check(yield.error()), 1;
@@ -285,17 +285,17 @@ int runLimits()
     const Question questions[]{
         {"records: failing steps by failing measurement over 1,000,000 runs",
          [&] {
-             const auto found = failingMeasurements(*store, {});
+             const auto found = store->failingMeasurements({});
              return found ? StoreStatus() : StoreStatus(found.error());
          }},
         {"records: first-pass yield per profile over 1,000,000 runs",
          [&] {
-             const auto found = yieldPerProfile(*store, {});
+             const auto found = store->yieldPerProfile({});
              return found ? StoreStatus() : StoreStatus(found.error());
          }},
         {"records: reply times per reader and day over 1,000,000 runs",
          [&] {
-             const auto found = replyTimes(*store, {});
+             const auto found = store->replyTimes({});
              replyDays = found ? int(found->size()) : 0;
              return found ? StoreStatus() : StoreStatus(found.error());
          }},

@@ -77,27 +77,21 @@ void AutoTestPage::btnAutoStartClick()
 kv3::AutoRunResult AutoTestPage::runJudged(const kv3::AutoSequence::Steps& steps)
 {
     emit testStarted();
-    m_progress = {};
     m_cutShort = false;
+    std::unique_ptr<kv3::RunRecorder> recorder;
     try {
-        const kv3::AutoRunResult result = runRecorded(steps);
+        recorder = m_records.begin(kv3::kAutoTest);
+        const kv3::AutoRunResult result =
+            kv3::RecordedAutoRun(
+                *recorder, steps, *this, [this] { return m_steps.drawer.chosenDrawer(); },
+                [this](const kv3::JudgedStep& step) { countRecorded(step); })
+                .run();
         if (!result.stopped)
-            emit testEnded(kv3::verdictOf(result, m_records.profile()));
+            emit testEnded(kv3::verdictOf(*recorder));
         return result;
     } catch (...) {
-        emit testEnded(kv3::Verdict::failedAt(kv3::stepAfter(m_progress)));
-        throw;
-    }
-}
-
-kv3::AutoRunResult AutoTestPage::runRecorded(const kv3::AutoSequence::Steps& steps)
-{
-    const std::unique_ptr<kv3::RunRecorder> recorder = m_records.begin(kv3::kAutoTest);
-    kv3::RecordedAutoRun run(*recorder, steps, *this, [this] { return m_steps.drawer.chosenDrawer(); });
-    try {
-        return run.run();
-    } catch (...) {
-        m_progress = run.progress(); // where it ended, the log's part after the drawer
+        emit testEnded(kv3::Verdict::failedAt(recorder ? kv3::stepAfter(*recorder)
+                                                       : kv3::stepCaption(kv3::autoSteps().first())));
         throw;
     }
 }
@@ -152,27 +146,29 @@ void AutoTestPage::appendLogLines(const QStringList& lines)
 
 void AutoTestPage::stepDone(const kv3::AutoRunResult& run)
 {
-    m_progress = run;
-    if (run.drawerSent)
-        return; // the drawer shows nothing
-    // A step the operator cut short shows what it got, and counts neither way.
-    const bool counted = !run.cutShort;
     if (run.card) {
         kv3::setLabelText(ui->lblAutoCard1, run.card->tracks[0]);
         kv3::setLabelText(ui->lblAutoCard2, run.card->tracks[1]);
         kv3::setLabelText(ui->lblAutoCard3, run.card->tracks[2]);
-        if (counted)
-            count(ui->lblCardOK, ui->lblCardFail, kv3::verdictOf(*run.card, m_records.profile()).passed);
     } else if (run.ibutton) {
         showAbove(ui->lblAutoIbutton, run.ibutton->label, ui->lblIbuttonOK);
-        if (counted)
-            count(ui->lblIbuttonOK, ui->lblIbuttonFail,
-                  kv3::verdictOf(*run.ibutton, m_records.profile()).passed);
     } else if (run.rfid) {
         showAbove(ui->lblAutoRFID, run.rfid->label, ui->lblRFIDOK);
-        if (counted)
-            count(ui->lblRFIDOK, ui->lblRFIDFail, kv3::verdictOf(*run.rfid, m_records.profile()).passed);
     }
+}
+
+void AutoTestPage::countRecorded(const kv3::JudgedStep& step)
+{
+    // A step the operator cut short counts neither way.
+    if (step.step.outcome == kv3::Outcome::Aborted)
+        return;
+    const QString& name = step.step.name;
+    if (name == kv3::step::kCard)
+        count(ui->lblCardOK, ui->lblCardFail, step.passed());
+    else if (name == kv3::step::kIbutton)
+        count(ui->lblIbuttonOK, ui->lblIbuttonFail, step.passed());
+    else if (name == kv3::step::kRfid)
+        count(ui->lblRFIDOK, ui->lblRFIDFail, step.passed());
 }
 
 void AutoTestPage::showAbove(QLabel* result, const QString& text, const QLabel* counters)

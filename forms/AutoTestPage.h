@@ -70,12 +70,11 @@ private:
     void requirePrinter() override;
     bool finish() override;
 
-    // One run of the sequence, recorded.
-    kv3::AutoRunResult runRecorded(const kv3::AutoSequence::Steps& steps);
-    // The same, its verdict told (none for a stopped run).
+    // One run of the sequence, recorded, its verdict told (none for a stopped run).
     kv3::AutoRunResult runJudged(const kv3::AutoSequence::Steps& steps);
     void serialEntered();
-    // Adds a finished step's pass or fail to its counters.
+    // Adds a reader's recorded step, as it was judged, to its counters.
+    void countRecorded(const kv3::JudgedStep& step);
     void count(QLabel* passed, QLabel* failed, bool pass);
     // A result label, kept from reaching down into its counters' row.
     void showAbove(QLabel* result, const QString& text, const QLabel* counters);
@@ -91,6 +90,5 @@ private:
     bool m_cutShort = false; // stopped from the prompt during the run under way
     kv3::RunRecording& m_records;
     QLineEdit& m_serialField;
-    kv3::AutoRunResult m_progress; // the run under way's steps so far
     kv3::AutoLogOutput m_logOutput;
 };

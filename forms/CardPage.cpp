@@ -12,12 +12,12 @@ CardPage::CardPage(kv3::Terminal& terminal, kv3::Prompt& prompt, kv3::RunRecordi
 {
     ui->setupUi(this);
     onTest(ui->btnCardRead, kv3::stepCaption(kv3::step::kCard),
-           [this] { return std::optional(kv3::verdictOf(btnCardReadClick(), m_records.profile())); });
+           [this] { return std::optional(kv3::verdictOf(btnCardReadClick().step)); });
 }
 
 CardPage::~CardPage() = default;
 
-kv3::CardResult CardPage::btnCardReadClick()
+kv3::Recorded<kv3::CardResult> CardPage::btnCardReadClick()
 {
     return m_records.record([this] { return read(); });
 }

@@ -13,12 +13,12 @@ IbuttonPage::IbuttonPage(kv3::Terminal& terminal, kv3::Prompt& prompt, kv3::RunR
 {
     ui->setupUi(this);
     onTest(ui->btnIbuttonRead, kv3::stepCaption(kv3::step::kIbutton),
-           [this] { return std::optional(kv3::verdictOf(btnIbuttonReadClick(), m_records.profile())); });
+           [this] { return std::optional(kv3::verdictOf(btnIbuttonReadClick().step)); });
 }
 
 IbuttonPage::~IbuttonPage() = default;
 
-kv3::IbuttonResult IbuttonPage::btnIbuttonReadClick()
+kv3::Recorded<kv3::IbuttonResult> IbuttonPage::btnIbuttonReadClick()
 {
     return m_records.record([this] { return read(); });
 }

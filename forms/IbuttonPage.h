@@ -3,6 +3,7 @@
 
 #include "TestPage.h"
 #include "procedures/Results.h"
+#include "recording/RecordedTest.h"
 
 #include <QWidget>
 #include <memory>
@@ -27,7 +28,7 @@ public:
     const Ui::IbuttonPage& controls() const { return *ui; }
 
     // The test as its button runs it: recorded, with the serial of the serial field.
-    kv3::IbuttonResult btnIbuttonReadClick();
+    kv3::Recorded<kv3::IbuttonResult> btnIbuttonReadClick();
     // The test, with lblIbuttonID following each reply; what the automatic test runs.
     kv3::IbuttonResult read();
 

@@ -12,12 +12,12 @@ RfidPage::RfidPage(kv3::Terminal& terminal, kv3::Prompt& prompt, kv3::RunRecordi
 {
     ui->setupUi(this);
     onTest(ui->btnRFIDRead, kv3::stepCaption(kv3::step::kRfid),
-           [this] { return std::optional(kv3::verdictOf(btnRFIDReadClick(), m_records.profile())); });
+           [this] { return std::optional(kv3::verdictOf(btnRFIDReadClick().step)); });
 }
 
 RfidPage::~RfidPage() = default;
 
-kv3::RfidResult RfidPage::btnRFIDReadClick()
+kv3::Recorded<kv3::RfidResult> RfidPage::btnRFIDReadClick()
 {
     return m_records.record([this] { return read(); });
 }

@@ -3,6 +3,7 @@
 
 #include "TestPage.h"
 #include "procedures/Results.h"
+#include "recording/RecordedTest.h"
 
 #include <QWidget>
 #include <memory>
@@ -27,7 +28,7 @@ public:
     const Ui::RfidPage& controls() const { return *ui; }
 
     // The test as its button runs it: recorded, with the serial of the serial field.
-    kv3::RfidResult btnRFIDReadClick();
+    kv3::Recorded<kv3::RfidResult> btnRFIDReadClick();
     // The test, with lblRFID following each reply; what the automatic test runs.
     kv3::RfidResult read();
 

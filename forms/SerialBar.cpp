@@ -134,10 +134,16 @@ void SerialBar::showDemoMode(bool demo)
     lblDemo->setVisible(demo);
 }
 
-void SerialBar::showBacklog(qint64 runs, const QString& fault)
+void SerialBar::showBacklog(qint64 runs, const QString& fault, qint64 heldBack)
 {
     lblBacklog->setText(tr("未上传 %1").arg(runs));
-    lblBacklog->setToolTip(fault.isEmpty() ? tr("%1 次运行等待上传到线体服务器").arg(runs) : fault);
+    QString tip = fault.isEmpty() ? tr("%1 次运行等待上传到线体服务器").arg(runs) : fault;
+    if (heldBack > 0)
+        tip += u'\n' +
+               tr("其中 %1 次运行记录的工位名不是本工位的，线体服务器不接收，保留在本机："
+                  "用 kv3-test sync --reassign 改为本工位后上传，或用 kv3-test sync --set-aside 留在本机")
+                   .arg(heldBack);
+    lblBacklog->setToolTip(tip);
     lblBacklog->setVisible(runs > 0);
 }
 

@@ -35,8 +35,10 @@ public:
     // Shows the warning, elided to the bar's room with the whole text as its tip; an
     // empty one hides it.
     void showWarning(const QString& warning);
-    // "未上传 N" while runs wait for the line's server, with why as its tip.
-    void showBacklog(qint64 runs, const QString& fault);
+    // "未上传 N" while runs wait for the line's server, with why as its tip: the last
+    // attempt's fault, or the runs held back (recorded under another station's name,
+    // which the server refuses) and the command that brings them in.
+    void showBacklog(qint64 runs, const QString& fault, qint64 heldBack = 0);
     // "终端 1-2.3 SN A" for the terminal the last test used; empty hides it.
     void showTerminal(const QString& place);
 

@@ -1,78 +1,48 @@
 #include "Verdict.h"
 
-#include "recording/ResultRecords.h"
+#include "recording/RecordedAutoRun.h"
+#include "records/RecordedText.h"
+#include "records/TestCatalog.h"
 
 #include <QCoreApplication>
 
 namespace kv3 {
 
-namespace {
-
-// A passed result's step under the profile: failed at its first measurement outside
-// its limit, else passed.
-Verdict limitsOf(const TestStep& step)
+Verdict verdictOf(const JudgedStep& judged)
 {
-    const Measurement* failed = firstFailedLimit(step);
-    if (!failed)
+    if (judged.passed())
         return Verdict::pass();
-    return Verdict::failedAt(readingCaption(step.name, measurementKey(*failed)), shownReason(step.reason));
+    const QString& step = judged.step.name;
+    const QString caption =
+        judged.failedAt->isEmpty() ? stepCaption(step) : readingCaption(step, *judged.failedAt);
+    return Verdict::failedAt(caption, judged.byLimit ? shownReason(judged.step.reason) : QString());
 }
 
-} // namespace
-
-Verdict verdictOf(const RfidResult& result, const TestProfile& profile)
+Verdict verdictOf(const RunRecorder& run)
 {
-    if (!result.passed())
-        return Verdict::failedAt(stepCaption(step::kRfid));
-    return limitsOf(rfidStep(result, profile));
-}
-
-Verdict verdictOf(const IbuttonResult& result, const TestProfile& profile)
-{
-    if (!result.passed())
-        return Verdict::failedAt(stepCaption(step::kIbutton));
-    return limitsOf(ibuttonStep(result, profile));
-}
-
-Verdict verdictOf(const CardResult& result, const TestProfile& profile)
-{
-    for (int track = 0; track < 3; ++track) {
-        if (!result.trackRead(track))
-            return Verdict::failedAt(readingCaption(step::kCard, reading::track(track)));
+    const qsizetype recorded = run.run().steps.size();
+    for (qsizetype i = 0; i < recorded; ++i) {
+        if (const Verdict verdict = verdictOf(run.judged(i)); !verdict.passed)
+            return verdict;
     }
-    return limitsOf(cardStep(result, profile));
-}
-
-Verdict verdictOf(const AutoRunResult& run, const TestProfile& profile)
-{
-    if (!run.rfid)
-        return Verdict::failedAt(stepCaption(step::kRfid));
-    if (const Verdict rfid = verdictOf(*run.rfid, profile); !rfid.passed)
-        return rfid;
-    if (!run.ibutton)
-        return Verdict::failedAt(stepCaption(step::kIbutton));
-    if (const Verdict ibutton = verdictOf(*run.ibutton, profile); !ibutton.passed)
-        return ibutton;
-    if (!run.card)
-        return Verdict::failedAt(stepCaption(step::kCard));
-    if (const Verdict card = verdictOf(*run.card, profile); !card.passed)
-        return card;
-    if (!run.drawerSent)
-        return Verdict::failedAt(stepCaption(step::kDrawer));
+    const QStringList steps = stepsOf(run.run().test);
+    if (recorded < steps.size())
+        return Verdict::failedAt(stepCaption(steps[recorded]));
     return Verdict::pass();
 }
-QString stepAfter(const AutoRunResult& progress)
+
+QString stepAfter(const RunRecorder& run)
 {
-    if (!progress.rfid)
-        return stepCaption(step::kRfid);
-    if (!progress.ibutton)
-        return stepCaption(step::kIbutton);
-    if (!progress.card)
-        return stepCaption(step::kCard);
-    if (!progress.drawerSent)
-        return stepCaption(step::kDrawer);
-    // The drawer's job was accepted: what failed is the log's printer (打印) or its save.
-    if (progress.logPart == AutoRunResult::LogPart::Save)
+    const QList<TestStep>& recorded = run.run().steps;
+    if (!recorded.isEmpty() &&
+        (recorded.last().outcome == Outcome::Error || recorded.last().outcome == Outcome::NotReady))
+        return stepCaption(recorded.last().name);
+    const QStringList steps = stepsOf(run.run().test);
+    if (recorded.size() < steps.size())
+        return stepCaption(steps[recorded.size()]);
+    // After the drawer's accepted job: the log's save, whose failure the run's reason
+    // names, or its printer, captioned as the print page's.
+    if (run.run().reason.startsWith(kLogSaveFailed))
         return QCoreApplication::translate("kv3::Verdict", "保存");
     return stepCaption(step::kPicture);
 }

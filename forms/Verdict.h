@@ -1,11 +1,10 @@
 // A test's verdict as the operator reads it beside the serial field: passed, or failed
-// at a step. The steps are named by the captions the window gives them.
+// at a step. It reads the judgment the recorder made of the steps (JudgedStep) and
+// names them by the catalog's captions; it judges nothing itself.
 #pragma once
 
-#include "procedures/AutoSequence.h"
-#include "procedures/Results.h"
-#include "records/TestCatalog.h"
-#include "records/TestProfile.h"
+#include "recording/ResultRecords.h"
+#include "recording/RunRecorder.h"
 
 #include <QMetaType>
 #include <QString>
@@ -24,19 +23,18 @@ struct Verdict
     bool operator==(const Verdict&) const = default;
 };
 
-// A reader test's verdict, its readings judged by the profile in force (none: no
-// limits): a reading outside its limit fails at that measurement ("RFID卡号", "磁轨2",
-// "RFID应答时间", ...), with the step's reasons as the detail.
-Verdict verdictOf(const RfidResult& result, const TestProfile& profile = {});
-Verdict verdictOf(const IbuttonResult& result, const TestProfile& profile = {});
-// Fails at the first track not read.
-Verdict verdictOf(const CardResult& result, const TestProfile& profile = {});
-// Fails at the first step that did not pass; a run that ended before its drawer fails
-// at the drawer. (A stopped run has no verdict: see AutoTestPage.)
-Verdict verdictOf(const AutoRunResult& run, const TestProfile& profile = {});
-// The step an error ended a run in, given the steps that ran before it: after the
-// drawer, the log's printer ("打印") or its save ("保存").
-QString stepAfter(const AutoRunResult& progress);
+// A recorded step's verdict: failed at the reading where it failed first ("磁轨2",
+// "RFID应答时间", ...), with the step's reasons as the detail where a limit failed it,
+// or at the step itself.
+Verdict verdictOf(const JudgedStep& step);
+// The automatic run's verdict once it has ended (a stopped run has none: see
+// AutoTestPage): failed at its first step that did not pass; a run that ended before
+// its drawer fails at the step it did not reach.
+Verdict verdictOf(const RunRecorder& run);
+// The step an error ended a run in: the step under way as the recorder recorded it,
+// else the step not reached; after the automatic run's drawer, the log's printer
+// ("打印") or its save ("保存").
+QString stepAfter(const RunRecorder& run);
 
 } // namespace kv3
 

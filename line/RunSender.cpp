@@ -1,6 +1,7 @@
 #include "RunSender.h"
 
 #include "Outbox.h"
+#include "records/HeldRuns.h"
 #include "records/SqlDrivers.h"
 
 #include <QTimer>
@@ -63,8 +64,15 @@ void RunSender::reportBacklog()
 {
     if (!m_store)
         return;
-    if (const StoreResult<qint64> backlog = backlogSize(*m_store))
-        emit backlogChanged(backlog.value());
+    const StoreResult<qint64> backlog = backlogSize(*m_store);
+    if (!backlog)
+        return;
+    qint64 heldBack = 0;
+    if (const auto held = heldRuns(*m_store, m_server.userName())) {
+        for (const HeldStation& from : held.value())
+            heldBack += from.runs;
+    }
+    emit backlogChanged(backlog.value(), heldBack);
 }
 
 void RunSender::pass()

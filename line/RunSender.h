@@ -46,8 +46,10 @@ public:
     void sendNow();
 
 signals:
-    // How many finished runs are not yet on the server, after each attempt.
-    void backlogChanged(qint64 runs);
+    // How many finished runs are not yet on the server, after each attempt, and how
+    // many of them are held back: recorded under another station's name, which the
+    // server refuses (records/HeldRuns.h; kv3-test sync --reassign brings them in).
+    void backlogChanged(qint64 runs, qint64 heldBack);
     // So many runs reached the server (one batch).
     void sent(int runs);
     // An attempt failed; the sender tries again later. Never holds a password.

@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The line's server: its tables (runs, steps, measurements, stations, schema_version),
-// the view first_pass_yield, and who may do what. Stations log in as their own role in
-// the group kv3_stations, which may only insert, and only rows of runs whose station is
-// that role's name (row-level security); viewers (kv3_viewers) may only read.
+// the views first_pass_yield and demo_first_pass_yield, and who may do what. Stations log in as their own
+// role in the group kv3_stations, which may only insert, and only rows of runs whose station is that role's
+// name (row-level security); viewers (kv3_viewers) may only read.
 //
 // For other programs: a run's UUID is runs.id, its unit runs.serial, its station
 // runs.station; times are timestamptz with the station's offset from UTC (seconds) in
 // runs.utc_offset_s; first_pass_yield has one row per day (the station's calendar) and
-// station: units, passed_first_time, yield.
+// station: units, passed_first_time, yield, of production runs only (no run of a
+// station that was not ready); demo_first_pass_yield the same of demo runs.
 #pragma once
 
 #include "records/StoreError.h"

@@ -5,8 +5,9 @@
 namespace kv3 {
 
 RecordedAutoRun::RecordedAutoRun(RunRecorder& run, AutoSequence::Steps steps, AutoSequence::Host& host,
-                                 std::function<int()> drawer)
-    : m_run(run), m_host(host), m_drawer(std::move(drawer)), m_sequence(std::move(steps), *this)
+                                 std::function<int()> drawer, StepRecorded recorded)
+    : m_run(run), m_host(host), m_drawer(std::move(drawer)), m_recorded(std::move(recorded)),
+      m_sequence(std::move(steps), *this)
 {
 }
 
@@ -24,18 +25,20 @@ AutoRunResult RecordedAutoRun::run()
         if (progress.logPart == AutoRunResult::LogPart::None)
             m_run.finish(error);
         else
-            m_run.finish(
-                Kv3Error((progress.logPart == AutoRunResult::LogPart::Printer ? QStringLiteral("print: ")
-                                                                              : QStringLiteral("save: ")) +
-                             error.message(),
-                         error.kind()));
+            m_run.finish(Kv3Error(
+                (progress.logPart == AutoRunResult::LogPart::Printer ? kLogPrinterFailed : kLogSaveFailed) +
+                    error.message(),
+                error.kind()));
         throw;
     }
 }
 
 void RecordedAutoRun::stepDone(const AutoRunResult& run)
 {
-    m_run.autoProgress(run, m_drawer());
+    for (const JudgedStep& step : m_run.autoProgress(run, m_drawer())) {
+        if (m_recorded)
+            m_recorded(step);
+    }
     m_host.stepDone(run);
 }
 

@@ -60,45 +60,53 @@ template <> inline const QString& testOf<TextShown>()
 }
 
 // The step a result records, its readings judged by the profile.
-inline TestStep stepOf(const RfidResult& result, const TestProfile& profile)
+inline JudgedStep stepOf(const RfidResult& result, const TestProfile& profile)
 {
-    return rfidStep(result, profile);
+    return judgedStep(result, profile);
 }
-inline TestStep stepOf(const CardResult& result, const TestProfile& profile)
+inline JudgedStep stepOf(const CardResult& result, const TestProfile& profile)
 {
-    return cardStep(result, profile);
+    return judgedStep(result, profile);
 }
-inline TestStep stepOf(const IbuttonResult& result, const TestProfile& profile)
+inline JudgedStep stepOf(const IbuttonResult& result, const TestProfile& profile)
 {
-    return ibuttonStep(result, profile);
+    return judgedStep(result, profile);
 }
-inline TestStep stepOf(const DrawerOpened& done, const TestProfile&)
+inline JudgedStep stepOf(const DrawerOpened& done, const TestProfile&)
 {
-    return drawerStep(done.drawer);
+    return judgedStep(drawerStep(done.drawer));
 }
-inline TestStep stepOf(const PaperCut& done, const TestProfile&)
+inline JudgedStep stepOf(const PaperCut& done, const TestProfile&)
 {
-    return cutStep(done.cut);
+    return judgedStep(cutStep(done.cut));
 }
-inline TestStep stepOf(const PicturePrinted& done, const TestProfile&)
+inline JudgedStep stepOf(const PicturePrinted& done, const TestProfile&)
 {
-    return pictureStep(done.picture, done.cut);
+    return judgedStep(pictureStep(done.picture, done.cut));
 }
-inline TestStep stepOf(const TextShown& done, const TestProfile&)
+inline JudgedStep stepOf(const TextShown& done, const TestProfile&)
 {
-    return displayStep(done.text);
+    return judgedStep(displayStep(done.text));
 }
 
+// A test's result and its step as recorded, with the step's judgment.
+template <class Result> struct Recorded
+{
+    Result result;
+    JudgedStep step;
+};
+
 // Runs test() inside run (begun as run of testOf<its result>): the result is the run's
-// one step, judged by the run's profile, and the run ends as that step says; a Kv3Error that ends test() ends
-// the run by its kind, with the step under way, and goes on to the caller. Returns the result.
+// one step, judged once by the run's profile, and the run ends as that step says; a
+// Kv3Error that ends test() ends the run by its kind, with the step under way, and goes
+// on to the caller. Returns the result with its recorded step.
 template <class Test> auto recordTest(RunRecorder& run, Test test)
 {
     try {
         auto result = test();
-        run.stepEnded(stepOf(result, run.profile()));
+        JudgedStep step = run.stepEnded(stepOf(result, run.profile()));
         run.finish();
-        return result;
+        return Recorded<decltype(result)>{std::move(result), std::move(step)};
     } catch (const Kv3Error& error) {
         run.finish(error);
         throw;

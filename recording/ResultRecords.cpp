@@ -1,6 +1,6 @@
 #include "ResultRecords.h"
 
-#include "records/LimitChecks.h"
+#include "records/ProfileLimits.h"
 #include "records/RecordedText.h"
 
 namespace kv3 {
@@ -30,56 +30,37 @@ QString hex(const QByteArray& bytes)
     return QString::fromLatin1(bytes.toHex().toUpper());
 }
 
-// The limits' failures of one step, as its measurements are checked.
-class LimitFailures
+// The step of a reader's result, its readings judged by the profile's limits: failed
+// when the result did not pass (for reason, first, at failedPart) or a reading failed
+// its limit (for the limit's reason, in the readings' order).
+JudgedStep judgedByLimits(const QString& name, bool passed, const QString& reason, const QString& failedPart,
+                          QList<Measurement> measurements, const TestProfile& profile)
 {
-public:
-    // Gives the measurement its limit and verdict; a failure adds reason.
-    void judge(Measurement& measurement, const QString& limit, bool passed, const RecordedText& reason)
-    {
-        measurement.limit = limit;
-        measurement.verdict = passed ? LimitVerdict::Pass : LimitVerdict::Fail;
-        if (!passed)
-            m_reasons += reason.english();
+    JudgedStep judged;
+    QStringList reasons;
+    if (!passed) {
+        reasons += reason;
+        judged.failedAt = failedPart;
     }
-    // The reply time, where the result has one, judged against the reader's limit.
-    void addReplyTime(QList<Measurement>& measurements, const std::optional<double>& replyMs,
-                      const std::optional<qint64>& limit,
-                      RecordedText (*reason)(const QString&, const QString&))
-    {
-        if (!replyMs)
-            return;
-        Measurement reply = replyTime(*replyMs);
-        if (limit)
-            judge(reply, QStringLiteral("<= %1 ms").arg(*limit), withinReplyTime(*reply.number, *limit),
-                  reason(reply.value, QString::number(*limit)));
-        measurements += reply;
+    for (Measurement& measurement : measurements) {
+        const QString key = measurementKey(measurement);
+        const std::optional<Limit> limit = limitOf(profile, name, key);
+        if (limit && !limit->judge(measurement)) {
+            reasons += limit->reason(measurement).english();
+            if (!judged.failedAt) {
+                judged.failedAt = key;
+                judged.byLimit = true;
+            }
+        }
     }
-    // The step, failed when the result did not pass (for reason) or a limit failed.
-    TestStep step(const QString& name, bool passed, const QString& reason,
-                  QList<Measurement> measurements) const
-    {
-        QStringList reasons = m_reasons;
-        if (!passed)
-            reasons.prepend(reason);
-        TestStep step;
-        step.name = name;
-        step.outcome = reasons.isEmpty() ? Outcome::Pass : Outcome::Fail;
-        step.reason = reasons.join(QStringLiteral("; "));
-        step.measurements = std::move(measurements);
-        return step;
-    }
-
-private:
-    QStringList m_reasons;
-};
-
-QString expected(const TrackLimit& limit)
-{
-    return limit.pattern ? QStringLiteral("matches ") + limit.text : limit.text;
+    judged.step.name = name;
+    judged.step.outcome = reasons.isEmpty() ? Outcome::Pass : Outcome::Fail;
+    judged.step.reason = reasons.join(QStringLiteral("; "));
+    judged.step.measurements = std::move(measurements);
+    return judged;
 }
 
-TestStep judged(const QString& name, bool passed, const QString& reason, QList<Measurement> measurements)
+TestStep plainStep(const QString& name, bool passed, const QString& reason, QList<Measurement> measurements)
 {
     TestStep step;
     step.name = name;
@@ -92,7 +73,7 @@ TestStep judged(const QString& name, bool passed, const QString& reason, QList<M
 
 TestStep done(const QString& name, Measurement measurement)
 {
-    return judged(name, true, {}, {std::move(measurement)});
+    return plainStep(name, true, {}, {std::move(measurement)});
 }
 
 } // namespace
@@ -117,69 +98,70 @@ QString failureReason(const IbuttonResult&)
     return reason::noReply().english();
 }
 
-TestStep rfidStep(const RfidResult& result, const TestProfile& profile)
+JudgedStep judgedStep(const RfidResult& result, const TestProfile& profile)
 {
-    LimitFailures limits;
     QList<Measurement> measurements;
     if (result.number) {
-        Measurement card =
+        measurements +=
             text(reading::kCard, hex(QByteArray(reinterpret_cast<const char*>(result.bytes.data()), 4)));
-        if (profile.rfidCard)
-            limits.judge(card, *profile.rfidCard, matchesExactly(card.value, *profile.rfidCard),
-                         limitReason::rfidCard(*profile.rfidCard, card.value));
-        Measurement decimal = number(reading::kNumber, *result.number);
-        if (profile.rfidNumber) {
-            const QString wanted = QString::number(*profile.rfidNumber);
-            limits.judge(decimal, wanted, matchesExactly(decimal.value, wanted),
-                         limitReason::rfidNumber(wanted, decimal.value));
-        }
-        measurements << card << decimal;
+        measurements += number(reading::kNumber, *result.number);
     }
     measurements += number(reading::kRequests, result.requests);
     measurements += number(reading::kReplies, result.replies);
-    limits.addReplyTime(measurements, result.replyMs, profile.rfidReplyMs, limitReason::rfidReply);
-    return limits.step(step::kRfid, result.passed(), failureReason(result), measurements);
+    if (result.replyMs)
+        measurements += replyTime(*result.replyMs);
+    return judgedByLimits(step::kRfid, result.passed(), failureReason(result), {}, measurements, profile);
+}
+
+JudgedStep judgedStep(const CardResult& result, const TestProfile& profile)
+{
+    QList<Measurement> measurements;
+    QString firstNotRead;
+    for (int i = 0; i < 3; ++i) {
+        if (result.trackRead(i))
+            measurements += text(reading::track(i), result.tracks[i]);
+        else if (firstNotRead.isEmpty())
+            firstNotRead = reading::track(i);
+    }
+    measurements += number(reading::kReplies, result.replies);
+    if (result.replyMs)
+        measurements += replyTime(*result.replyMs);
+    return judgedByLimits(step::kCard, result.passed(), failureReason(result), firstNotRead, measurements,
+                          profile);
+}
+
+JudgedStep judgedStep(const IbuttonResult& result, const TestProfile& profile)
+{
+    QList<Measurement> measurements;
+    if (result.replies > 0)
+        measurements += text(reading::kKey, hex(result.key));
+    measurements += number(reading::kReplies, result.replies);
+    if (result.replyMs)
+        measurements += replyTime(*result.replyMs);
+    return judgedByLimits(step::kIbutton, result.passed(), failureReason(result), {}, measurements, profile);
+}
+
+JudgedStep judgedStep(TestStep step)
+{
+    JudgedStep judged{std::move(step), std::nullopt, false};
+    if (judged.step.outcome != Outcome::Pass)
+        judged.failedAt = QString();
+    return judged;
+}
+
+TestStep rfidStep(const RfidResult& result, const TestProfile& profile)
+{
+    return judgedStep(result, profile).step;
 }
 
 TestStep cardStep(const CardResult& result, const TestProfile& profile)
 {
-    LimitFailures limits;
-    QList<Measurement> measurements;
-    for (int i = 0; i < 3; ++i) {
-        if (!result.trackRead(i))
-            continue;
-        Measurement track = text(reading::track(i), result.tracks[i]);
-        if (const std::optional<TrackLimit>& limit = profile.tracks[i]) {
-            if (limit->pattern)
-                limits.judge(track, expected(*limit),
-                             matchesWhole(track.value, QRegularExpression(limit->text)),
-                             limitReason::trackPattern(i + 1, limit->text, track.value));
-            else
-                limits.judge(track, expected(*limit), matchesExactly(track.value, limit->text),
-                             limitReason::track(i + 1, limit->text, track.value));
-        }
-        measurements += track;
-    }
-    measurements += number(reading::kReplies, result.replies);
-    limits.addReplyTime(measurements, result.replyMs, profile.stripeReplyMs, limitReason::stripeReply);
-    return limits.step(step::kCard, result.passed(), failureReason(result), measurements);
+    return judgedStep(result, profile).step;
 }
 
 TestStep ibuttonStep(const IbuttonResult& result, const TestProfile& profile)
 {
-    LimitFailures limits;
-    QList<Measurement> measurements;
-    if (result.replies > 0) {
-        Measurement key = text(reading::kKey, hex(result.key));
-        if (profile.keyPrefix)
-            limits.judge(key, QStringLiteral("begins with ") + *profile.keyPrefix,
-                         beginsWithHex(key.value, *profile.keyPrefix),
-                         limitReason::keyPrefix(*profile.keyPrefix, key.value));
-        measurements += key;
-    }
-    measurements += number(reading::kReplies, result.replies);
-    limits.addReplyTime(measurements, result.replyMs, profile.ibuttonReplyMs, limitReason::ibuttonReply);
-    return limits.step(step::kIbutton, result.passed(), failureReason(result), measurements);
+    return judgedStep(result, profile).step;
 }
 
 const Measurement* firstFailedLimit(const TestStep& step)

@@ -13,11 +13,32 @@ QString failureReason(const RfidResult& result);
 QString failureReason(const CardResult& result);
 QString failureReason(const IbuttonResult& result);
 
+// A step as its result and the test profile judged it, once: the recorder records the
+// step, and the window's verdict, counters and captions read the judgment.
+struct JudgedStep
+{
+    TestStep step;
+    // Where it failed first, by reading key: the first track not read ("track2") or the
+    // first reading outside its limit ("reply_ms"); empty for the step as a whole (no
+    // card, no reply, an error); none when it passed.
+    std::optional<QString> failedAt;
+    // It failed on a limit alone (its result passed): step.reason says which and why.
+    bool byLimit = false;
+
+    bool passed() const { return !failedAt.has_value(); }
+};
+
 // A step with the result's outcome, reason and measurements; start and duration are
 // the caller's to fill in. Each measurement the profile has a limit for carries that
 // limit and its verdict; the step passes only when the result passed and every
 // checked measurement passed, and its reason names each one that failed (in English,
 // see RecordedText.h).
+JudgedStep judgedStep(const RfidResult& result, const TestProfile& profile = {});
+JudgedStep judgedStep(const CardResult& result, const TestProfile& profile = {});
+JudgedStep judgedStep(const IbuttonResult& result, const TestProfile& profile = {});
+// A step with no readings to judge: passed, or failed as a whole, as its outcome says.
+JudgedStep judgedStep(TestStep step);
+// The steps alone.
 TestStep rfidStep(const RfidResult& result, const TestProfile& profile = {});
 TestStep cardStep(const CardResult& result, const TestProfile& profile = {});
 TestStep ibuttonStep(const IbuttonResult& result, const TestProfile& profile = {});

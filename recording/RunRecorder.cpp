@@ -1,6 +1,5 @@
 #include "RunRecorder.h"
 
-#include "ResultRecords.h"
 #include "link/Terminal.h"
 #include "records/RecordedText.h"
 #include "records/TestCatalog.h"
@@ -32,8 +31,9 @@ RunRecorder::~RunRecorder()
         end(Outcome::Aborted, reason::interrupted().english());
 }
 
-void RunRecorder::stepEnded(TestStep step)
+JudgedStep RunRecorder::stepEnded(JudgedStep judged)
 {
+    TestStep& step = judged.step;
     const qint64 now = m_clock.elapsed();
     step.start = m_run.start.addMSecs(m_lastStepEndMs);
     step.durationMs = now - m_lastStepEndMs;
@@ -55,14 +55,29 @@ void RunRecorder::stepEnded(TestStep step)
             add(reading::kTerminalNode, place.node);
     }
     m_sink.addStep(m_run.id, int(m_run.steps.size()), step);
-    m_run.steps.append(std::move(step));
+    m_run.steps.append(step);
+    m_judgments.append({{}, judged.failedAt, judged.byLimit});
+    return judged;
 }
 
-void RunRecorder::autoProgress(const AutoRunResult& result, int drawer)
+void RunRecorder::stepEnded(TestStep step)
+{
+    stepEnded(judgedStep(std::move(step)));
+}
+
+JudgedStep RunRecorder::judged(qsizetype index) const
+{
+    JudgedStep step = m_judgments.at(index);
+    step.step = m_run.steps.at(index);
+    return step;
+}
+
+QList<JudgedStep> RunRecorder::autoProgress(const AutoRunResult& result, int drawer)
 {
     // The sequence fills in its results in order: rfid, ibutton, card.
     const std::array<bool, 3> ended{result.rfid.has_value(), result.ibutton.has_value(),
                                     result.card.has_value()};
+    QList<JudgedStep> recorded;
     for (qsizetype i = m_run.steps.size(); i < qsizetype(ended.size()) && ended[i]; ++i) {
         const bool last = i + 1 == qsizetype(ended.size()) || !ended[i + 1];
         if (last && result.cutShort) {
@@ -71,16 +86,17 @@ void RunRecorder::autoProgress(const AutoRunResult& result, int drawer)
             aborted.name = stepsOf(kAutoTest)[i];
             aborted.outcome = Outcome::Aborted;
             aborted.reason = reason::stoppedByOperator().english();
-            stepEnded(std::move(aborted));
+            recorded += stepEnded(judgedStep(std::move(aborted)));
         } else if (i == 0)
-            stepEnded(rfidStep(*result.rfid, m_profile));
+            recorded += stepEnded(judgedStep(*result.rfid, m_profile));
         else if (i == 1)
-            stepEnded(ibuttonStep(*result.ibutton, m_profile));
+            recorded += stepEnded(judgedStep(*result.ibutton, m_profile));
         else
-            stepEnded(cardStep(*result.card, m_profile));
+            recorded += stepEnded(judgedStep(*result.card, m_profile));
     }
     if (result.drawerSent && m_run.steps.size() == qsizetype(ended.size()))
-        stepEnded(drawerStep(drawer));
+        recorded += stepEnded(judgedStep(drawerStep(drawer)));
+    return recorded;
 }
 
 void RunRecorder::finish()

@@ -4,6 +4,7 @@
 // Used by the window and the station runner alike; it never throws and never waits.
 #pragma once
 
+#include "ResultRecords.h"
 #include "base/Kv3Error.h"
 #include "procedures/AutoSequence.h"
 #include "records/Record.h"
@@ -48,11 +49,15 @@ public:
     const TestProfile& profile() const { return m_profile; }
 
     // A step has ended now; it began when the step before it ended (or the run began).
+    // Returns it as recorded, with its judgment.
+    JudgedStep stepEnded(JudgedStep step);
     void stepEnded(TestStep step);
     // The automatic test's steps that have ended since the last call: call it from
-    // AutoSequence::Host::stepDone.
-    // The drawer's step is recorded once its job was accepted, with the drawer opened.
-    void autoProgress(const AutoRunResult& result, int drawer = 0);
+    // AutoSequence::Host::stepDone. Returns them as recorded. The drawer's step is
+    // recorded once its job was accepted, with the drawer opened.
+    QList<JudgedStep> autoProgress(const AutoRunResult& result, int drawer = 0);
+    // The recorded step at index, with its judgment.
+    JudgedStep judged(qsizetype index) const;
 
     // The run has ended with its steps: pass when each of them passed, else fail with
     // their reasons.
@@ -78,7 +83,8 @@ private:
     bool m_finished = false;
     const Terminal* m_terminal = nullptr;
     TestProfile m_profile;
-    int m_sessionsSeen = 0; // the terminal's sessions when the last step ended
+    QList<JudgedStep> m_judgments; // of m_run.steps, each without its step
+    int m_sessionsSeen = 0;        // the terminal's sessions when the last step ended
 };
 
 } // namespace kv3

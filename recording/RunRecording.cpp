@@ -11,29 +11,28 @@ const char* const kRefused = QT_TRANSLATE_NOOP("kv3::RunRecording", "测试配�
 
 RunRecording::RunRecording(const std::optional<RecordSetup>& setup, std::function<QString()> serial,
                            QObject* parent)
-    : QObject(parent), m_setup(setup), m_serial(std::move(serial))
+    : QObject(parent), m_setup(setup), m_serial(std::move(serial)),
+      m_recording(setup ? setup->settings : RecordSettings{}, setup ? setup->mode : RunMode::Production,
+                  setup.has_value())
 {
     if (!m_setup)
         return;
-    const RecordSettings& settings = m_setup->settings;
-    m_identity = {{}, settings.operatorName, settings.station, softwareVersion(), m_setup->mode, nullptr, {}};
     // The operator comes from a setting: a name a record cannot take costs the records,
     // never the tests.
-    for (const QString& problem :
-         {operatorProblem(settings.operatorName), stationProblem(settings.station)}) {
-        if (!problem.isEmpty()) {
-            setWarning(tr(kNotKept) + problem);
-            return;
-        }
+    if (!m_recording.identityProblem().isEmpty()) {
+        setWarning(tr(kNotKept) + m_recording.identityProblem());
+        return;
     }
-    m_writer = std::make_unique<RecordWriter>(settings.databasePath);
+    m_recording.open();
+    RecordWriter* writer = m_recording.writer();
     // Both come queued from the writing thread, in the order they happened. The run
     // that lost a piece writes nothing more, so a piece written after a fault is a later
     // run's: the database takes records again.
-    connect(m_writer.get(), &RecordWriter::fault, this,
+    connect(writer, &RecordWriter::fault, this,
             [this](const StoreError& error) { setWarning(tr(kNotKept) + error.message); });
-    connect(m_writer.get(), &RecordWriter::written, this, [this] { setWarning({}); });
+    connect(writer, &RecordWriter::written, this, [this] { setWarning({}); });
 
+    const RecordSettings& settings = m_setup->settings;
     if (settings.server.isEmpty())
         return;
     const StoreResult<LineAddress> server = parseLineAddress(settings.server);
@@ -45,9 +44,9 @@ RunRecording::RunRecording(const std::optional<RecordSetup>& setup, std::functio
     connect(m_sender.get(), &RunSender::fault, this,
             [this](const StoreError& error) { m_sendFault = error.message; });
     connect(m_sender.get(), &RunSender::sent, this, [this] { m_sendFault.clear(); });
-    connect(m_sender.get(), &RunSender::backlogChanged, this, [this](qint64 runs) {
+    connect(m_sender.get(), &RunSender::backlogChanged, this, [this](qint64 runs, qint64 heldBack) {
         m_backlog = runs;
-        emit backlogChanged(runs, m_sendFault);
+        emit backlogChanged(runs, m_sendFault, heldBack);
     });
 }
 
@@ -64,34 +63,27 @@ QString RunRecording::checkedSerial() const
 
 void RunRecording::setProfile(const ProfileRead& profile)
 {
-    m_profileProblem.reset();
-    m_identity.profile = {};
-    if (const auto* problem = std::get_if<ProfileProblem>(&profile))
-        m_profileProblem = *problem;
-    else
-        m_identity.profile = std::get<TestProfile>(profile);
+    m_recording.setProfile(profile);
 }
 
 void RunRecording::checkProfile() const
 {
-    if (m_profileProblem)
-        throw Kv3Error(tr(kRefused) + m_profileProblem->shown());
+    if (const std::optional<ProfileProblem>& problem = m_recording.profileProblem())
+        throw Kv3Error(tr(kRefused) + problem->shown());
 }
 
 std::unique_ptr<RunRecorder> RunRecording::begin(const QString& test)
 {
     checkProfile();
-    RunIdentity who = m_identity;
+    RunIdentity who = m_recording.identity();
     who.serial = checkedSerial();
-    if (!m_writer)
-        return std::make_unique<RunRecorder>(m_noRecords, who, test);
-    return std::make_unique<RunRecorder>(*m_writer, who, test);
+    return std::make_unique<RunRecorder>(m_recording.sink(), who, test);
 }
 
 void RunRecording::waitUntilWritten()
 {
-    if (m_writer)
-        m_writer->waitUntilWritten();
+    if (RecordWriter* writer = m_recording.writer())
+        writer->waitUntilWritten();
     // The writer's signals, queued to this thread, are handled before this returns.
     QCoreApplication::sendPostedEvents(this);
 }

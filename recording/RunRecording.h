@@ -7,6 +7,7 @@
 
 #include "RecordedTest.h"
 #include "RunRecorder.h"
+#include "StationRecording.h"
 #include "base/Kv3Error.h"
 #include "line/RunSender.h"
 #include "records/RecordSettings.h"
@@ -42,13 +43,13 @@ public:
     QString checkedSerial() const;
 
     // The terminal whose port path and serial number each terminal step keeps.
-    void setTerminal(const Terminal* terminal) { m_identity.terminal = terminal; }
+    void setTerminal(const Terminal* terminal) { m_recording.setTerminal(terminal); }
 
     // The test profile the settings chose, or why it was refused: then every test is
     // refused with that message (see checkProfile), before it sends anything.
     void setProfile(const ProfileRead& profile);
     // The profile in force (no name: none).
-    const TestProfile& profile() const { return m_identity.profile; }
+    const TestProfile& profile() const { return m_recording.identity().profile; }
     // Throws Kv3Error, in the window's language, when the profile chosen was refused.
     void checkProfile() const;
 
@@ -58,7 +59,7 @@ public:
 
     // Runs test() as a recorded run of the test its result belongs to (RecordedTest.h):
     // the run ends as its step says, or on the Kv3Error that ends test(), which goes on
-    // to the caller. Returns test()'s result.
+    // to the caller. Returns test()'s result with its recorded step (Recorded).
     template <class Test> auto record(Test test)
     {
         using Result = std::decay_t<decltype(test())>;
@@ -76,20 +77,17 @@ public:
 
 signals:
     void warningChanged(const QString& warning);
-    void backlogChanged(qint64 runs, const QString& fault);
+    void backlogChanged(qint64 runs, const QString& fault, qint64 heldBack);
 
 private:
     void setWarning(const QString& warning);
 
     std::optional<RecordSetup> m_setup;
     std::function<QString()> m_serial;
-    RunIdentity m_identity;
-    std::optional<ProfileProblem> m_profileProblem;
-    std::unique_ptr<RecordWriter> m_writer;
+    StationRecording m_recording;
     std::unique_ptr<RunSender> m_sender; // with a server set: sends the finished runs
     qint64 m_backlog = -1;
     QString m_sendFault;
-    NoRecordSink m_noRecords;
     QString m_warning;
 };
 

@@ -25,6 +25,7 @@ constexpr FormatName kFormats[] = {
     {ExportFormat::Junit, "junit", "xml"},
     {ExportFormat::Csv, "csv", "csv"},
     {ExportFormat::JsonLines, "jsonl", "jsonl"},
+    {ExportFormat::Xlsx, "xlsx", "xlsx"},
 };
 
 const FormatName& entry(ExportFormat format)
@@ -47,6 +48,14 @@ std::optional<ExportFormat> exportFormatFromName(QStringView name)
     return std::nullopt;
 }
 
+QStringList exportFormatNames()
+{
+    QStringList names;
+    for (const FormatName& f : kFormats)
+        names += QString::fromLatin1(f.name);
+    return names;
+}
+
 QString exportSuffix(ExportFormat format)
 {
     return QString::fromLatin1(entry(format).suffix);
@@ -55,7 +64,7 @@ QString exportSuffix(ExportFormat format)
 RunWalk storedRuns(RecordStore& store, const RunFilter& filter)
 {
     return [&store, filter](const RunVisitor& visit) {
-        return forEachRun(store, filter, RunOrder::OldestFirst, visit);
+        return store.forEachRun(filter, RunOrder::OldestFirst, visit);
     };
 }
 
@@ -78,6 +87,9 @@ StoreStatus exportRuns(const RunWalk& walk, ExportFormat format, QIODevice& out)
     case ExportFormat::JsonLines:
         exporter = makeJsonLinesExporter(checked);
         break;
+    case ExportFormat::Xlsx:
+        exporter = makeXlsxExporter(checked);
+        break;
     }
     exporter->begin();
     StoreStatus error = walk([&](const TestRun& run) {
@@ -87,13 +99,15 @@ StoreStatus exportRuns(const RunWalk& walk, ExportFormat format, QIODevice& out)
     if (error)
         return error;
     exporter->end();
-    if (!checked.finish()) {
+    const bool written = checked.finish();
+    if (!exporter->fault().isEmpty() || !written) {
         auto* file = qobject_cast<QFileDevice*>(&out);
         const QString where =
             file ? QStringLiteral(" \"%1\"").arg(QDir::toNativeSeparators(file->fileName())) : QString();
-        return StoreError{StoreError::Kind::Other,
-                          QCoreApplication::translate("records", "Cannot write the export%1: %2")
-                              .arg(where, checked.reason())};
+        return StoreError{
+            StoreError::Kind::Other,
+            QCoreApplication::translate("records", "Cannot write the export%1: %2")
+                .arg(where, exporter->fault().isEmpty() ? checked.reason() : exporter->fault())};
     }
     return std::nullopt;
 }

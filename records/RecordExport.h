@@ -6,6 +6,9 @@
 #include "RecordQueries.h"
 #include "StoreError.h"
 
+#include <QJsonObject>
+#include <QStringList>
+
 class QIODevice;
 
 namespace kv3 {
@@ -17,11 +20,14 @@ enum class ExportFormat
     Junit,     // a testsuite per run, a testcase per step
     Csv,       // a row per step with its run's columns; UTF-8 with a byte-order mark
     JsonLines, // a run per line, as runJsonLine() writes it
+    Xlsx,      // an Excel workbook: a sheet of runs, a sheet of readings; identities as text
 };
 
-// "junit", "csv", "jsonl"
+// "junit", "csv", "jsonl", "xlsx"
 std::optional<ExportFormat> exportFormatFromName(QStringView name);
-// The file name suffix a format's files have: "xml", "csv", "jsonl".
+// Every format's name, in the table's order ("junit", "csv", "jsonl", "xlsx").
+QStringList exportFormatNames();
+// The file name suffix a format's files have: "xml", "csv", "jsonl", "xlsx".
 QString exportSuffix(ExportFormat format);
 
 // One run as one line of JSON with its steps: the station runner's keys "test",
@@ -33,6 +39,9 @@ QString exportSuffix(ExportFormat format);
 // (measurementKey()) with its number, where it has one, else its text, and "limits":
 // each checked measurement's key with its "limit" and "verdict" ("pass", "fail").
 QByteArray runJsonLine(const TestRun& run);
+// The same run as a JSON object: the station runner's --json line is this object with
+// the runner's own keys added.
+QJsonObject runJsonObject(const TestRun& run);
 
 // What an export reads: walk hands each run to the visitor, oldest first, until it
 // returns false. The runs of a station's store, or of elsewhere (the line's server).

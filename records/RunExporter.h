@@ -5,6 +5,7 @@
 
 #include "Record.h"
 
+#include <QString>
 #include <memory>
 
 class QIODevice;
@@ -22,10 +23,14 @@ public:
     virtual void end() = 0;
     // A write to the device failed.
     virtual bool failed() const = 0;
+    // A fault of the format's own writer (not of the device), in the operator's words;
+    // empty when there is none.
+    virtual QString fault() const { return {}; }
 };
 
 std::unique_ptr<RunExporter> makeJunitExporter(QIODevice& out);
 std::unique_ptr<RunExporter> makeCsvExporter(QIODevice& out);
 std::unique_ptr<RunExporter> makeJsonLinesExporter(QIODevice& out);
+std::unique_ptr<RunExporter> makeXlsxExporter(QIODevice& out);
 
 } // namespace kv3

@@ -88,19 +88,21 @@ const std::array<QStringList, kLatestSchemaVersion> kMigrations{
 };
 
 // The file's version: 0 for an empty file, -1 for an SQLite file of another program.
-StoreResult<int> fileVersion(SqliteConnection& connection)
+// doing says what a fault stops ("write the test record to" where the file is opened to
+// be written: a station writing to a read-only folder is told it cannot write).
+StoreResult<int> fileVersion(SqliteConnection& connection, const QString& doing)
 {
     QSqlQuery query = connection.query();
     if (!query.exec(QStringLiteral("SELECT count(*), sum(name = 'schema_version') FROM sqlite_master")) ||
         !query.next())
-        return connection.fault(query.lastError(), QStringLiteral("read the record database"));
+        return connection.fault(query.lastError(), doing);
     const int objects = query.value(0).toInt();
     if (objects == 0)
         return 0;
     if (query.value(1).toInt() == 0)
         return -1;
     if (!query.exec(QStringLiteral("SELECT max(version) FROM schema_version")) || !query.next())
-        return connection.fault(query.lastError(), QStringLiteral("read the record database"));
+        return connection.fault(query.lastError(), doing);
     return query.value(0).toInt();
 }
 
@@ -123,11 +125,16 @@ StoreStatus usable(SqliteConnection& connection, int version)
     return std::nullopt;
 }
 
+QString writing()
+{
+    return QCoreApplication::translate("records", "write the test record to");
+}
+
 } // namespace
 
 StoreStatus refuseForeignFile(SqliteConnection& connection)
 {
-    const StoreResult<int> version = fileVersion(connection);
+    const StoreResult<int> version = fileVersion(connection, writing());
     if (!version)
         return version.error();
     return usable(connection, version.value());
@@ -143,7 +150,7 @@ StoreStatus migrateSchema(SqliteConnection& connection)
         connection.exec(QStringLiteral("ROLLBACK"));
         return error;
     };
-    const StoreResult<int> version = fileVersion(connection);
+    const StoreResult<int> version = fileVersion(connection, writing());
     if (!version)
         return rollback(version.error());
     if (auto error = usable(connection, version.value()))
@@ -174,7 +181,7 @@ StoreStatus migrateSchema(SqliteConnection& connection)
 
 StoreStatus checkSchema(SqliteConnection& connection)
 {
-    const StoreResult<int> version = fileVersion(connection);
+    const StoreResult<int> version = fileVersion(connection, QStringLiteral("read the record database"));
     if (!version)
         return version.error();
     if (version.value() == 0)

@@ -23,6 +23,8 @@ QString fileFilter(kv3::ExportFormat format)
         return QStringLiteral("CSV (*.csv)");
     case kv3::ExportFormat::JsonLines:
         return QCoreApplication::translate("records", "JSON lines (*.jsonl)");
+    case kv3::ExportFormat::Xlsx:
+        return QCoreApplication::translate("records", "Excel workbook (*.xlsx)");
     }
     return {};
 }
@@ -116,6 +118,8 @@ RecordsWindow::RecordsWindow(const QString& databasePath, QWidget* parent)
     connect(m_ui->exportCsvButton, &QPushButton::clicked, this, [this] { exportAs(kv3::ExportFormat::Csv); });
     connect(m_ui->exportJsonButton, &QPushButton::clicked, this,
             [this] { exportAs(kv3::ExportFormat::JsonLines); });
+    connect(m_ui->exportXlsxButton, &QPushButton::clicked, this,
+            [this] { exportAs(kv3::ExportFormat::Xlsx); });
 
     m_chooseFile = [this](kv3::ExportFormat format) {
         const QString suggested = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))

@@ -47,6 +47,7 @@ void ReplyTimeChart::show(const QList<kv3::ReplyTimes>& times)
     QCPGraph* median = nullptr;
     QCPGraph* p95 = nullptr;
     QString reader;
+    QDate previous; // the reader's day before this one
     int readers = 0;
     for (const kv3::ReplyTimes& day : times) {
         if (!median || day.reader != reader) {
@@ -60,7 +61,17 @@ void ReplyTimeChart::show(const QList<kv3::ReplyTimes>& times)
             p95->setName(p95Name(reader));
             p95->setPen(QPen(colour, 2, Qt::DashLine));
             p95->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssTriangle, 6));
+            previous = QDate();
         }
+        // Days without replies between two with them are a gap in the line, not a
+        // straight stroke across them that looks like readings: QCustomPlot breaks a
+        // line at a point that is no number.
+        if (previous.isValid() && previous.daysTo(day.day) > 1) {
+            const double gap = dayKey(previous.addDays(1));
+            median->addData(gap, qQNaN());
+            p95->addData(gap, qQNaN());
+        }
+        previous = day.day;
         median->addData(dayKey(day.day), day.medianMs);
         p95->addData(dayKey(day.day), day.p95Ms);
         highest = std::max(highest, day.p95Ms);

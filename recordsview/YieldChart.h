@@ -6,6 +6,7 @@
 #include "records/RecordQueries.h"
 
 class QCustomPlot;
+class QCPItemText;
 
 namespace records {
 
@@ -16,7 +17,8 @@ public:
     void show(const QList<kv3::DayYield>& days);
 
 private:
-    void label(const kv3::DayYield& day);
+    QCPItemText* label(const kv3::DayYield& day);
+    void thin(const QList<kv3::DayYield>& days, const QList<QCPItemText*>& labels);
 
     QCustomPlot& m_plot;
 };

@@ -17,7 +17,7 @@ Command command(const char* name, QString (*usage)(),
                 int (*run)(const Arguments&, QIODevice&, QIODevice&))
 {
     QString line = usage();
-    line.remove(QStringLiteral("usage: "));
+    line.remove(QStringLiteral("Usage: "));
     line.chop(1); // its line break
     return {QString::fromLatin1(name), line, [=](const QStringList& words, QIODevice& out, QIODevice& err) {
                 const auto parsed = parse(words);

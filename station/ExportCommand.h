@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// "export --format junit|csv|jsonl [--serial SN] [--since DATE] [--until DATE]
+// "export --format junit|csv|jsonl|xlsx [--serial SN] [--since DATE] [--until DATE]
 // [--db PATH] [-o FILE]": the runs as a file for other programs, oldest first. For the
 // station runner's dispatcher.
 #pragma once

@@ -33,5 +33,9 @@ private:
 // descriptor on which every write fails, so that no file the program opens later can
 // take its number and receive the results (or the prompts) by mistake.
 void reserveStandardStreams();
+// Standard output passes bytes as they are from here on: on Windows it is no longer a
+// text stream that writes each line feed as CR LF (which would break a workbook, and
+// double the CSV's CR LF). Nothing to do elsewhere.
+void binaryStandardOutput();
 
 } // namespace station

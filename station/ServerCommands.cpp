@@ -49,12 +49,12 @@ QString passFileField(QString value)
 
 QString serverSetupUsage()
 {
-    return QStringLiteral("usage: kv3-test server-setup URI\n");
+    return QStringLiteral("Usage: kv3-test server-setup URI\n");
 }
 
 QString addStationUsage()
 {
-    return QStringLiteral("usage: kv3-test server-add-station URI NAME\n");
+    return QStringLiteral("Usage: kv3-test server-add-station URI NAME\n");
 }
 
 std::variant<ServerSetupArguments, UsageError> parseServerSetupArguments(const QStringList& words)

@@ -1,6 +1,7 @@
 #include "StationOptions.h"
 
 #include "Commands.h"
+#include "base/CommandOptions.h"
 #include "records/TestCatalog.h"
 
 namespace station {
@@ -25,23 +26,183 @@ QString commandLines()
     return lines;
 }
 
+// The options of a test run, each taking its value into options; drawerOption keeps
+// the drawer --drawer names, which "drawer N" must not contradict.
+kv3::CommandOptions testOptions(Options& options, std::optional<int>& drawerOption)
+{
+    const auto text = [](std::optional<QString>& into, QString needs) {
+        return [&into, needs](const QString& value) {
+            if (value.isEmpty())
+                return needs;
+            into = value;
+            return QString();
+        };
+    };
+    const auto flag = [](bool& into) {
+        return [&into](const QString&) {
+            into = true;
+            return QString();
+        };
+    };
+    return kv3::CommandOptions({
+        {QStringLiteral("--repeat"), QStringLiteral("N"), QStringLiteral("runs the test N times (default 1)"),
+         [&](const QString& value) {
+             const auto n = positiveNumber(value);
+             if (!n)
+                 return QStringLiteral("--repeat needs a whole number of at least 1");
+             options.repeat = *n;
+             return QString();
+         },
+         QStringLiteral("--repeat needs a whole number of at least 1")},
+        {QStringLiteral("--json"),
+         {},
+         QStringLiteral(R"(prints one JSON object per run on standard output: test, start
+(ISO 8601 with its UTC offset), duration_ms, passed, reason (for a
+failure), error (for a run the station could not finish) and the
+result fields (card number and its decimal value, the three tracks,
+the key bytes, the requests written and the replies counted); with a
+profile in force also "profile" and "limits", each measurement the
+profile checked: step, measurement, value, limit and verdict ("pass"
+or "fail"); then
+{"summary":{"passed":N,"failed":M,"interrupted":false}} as the last
+line, also after a signal: a stream without it was cut off.
+Without it: one readable line per run and "N passed, M failed".)"),
+         flag(options.json)},
+        {QStringLiteral("--demo"),
+         {},
+         QStringLiteral(R"(uses the simulated terminal instead of the real one (as KV3_DEMO=1
+does for the window); the printer is still the real one)"),
+         flag(options.demo)},
+        {QStringLiteral("--demo=silent"),
+         {},
+         QStringLiteral(R"(the simulated terminal with no card or key presented: every reader
+test waits its full time and fails)"),
+         [&](const QString&) {
+             options.demo = true;
+             options.demoSilent = true;
+             return QString();
+         }},
+        {QStringLiteral("--drawer"), QStringLiteral("0|1"),
+         QStringLiteral(R"(the drawer that auto opens (default 0); with "drawer N" it must
+name the same drawer)"),
+         [&](const QString& value) {
+             if (value != QLatin1String("0") && value != QLatin1String("1"))
+                 return QStringLiteral("--drawer needs 0 or 1");
+             options.drawer = value.toInt();
+             drawerOption = options.drawer;
+             return QString();
+         },
+         QStringLiteral("--drawer needs 0 or 1")},
+        {QStringLiteral("--print-log"),
+         {},
+         QStringLiteral(R"(auto: also sends the saved log file to the default printer, as the
+window does, and waits until the print server has taken it)"),
+         flag(options.printLog)},
+        {QStringLiteral("--time-scale"), QStringLiteral("F"),
+         QStringLiteral(R"(multiplies every time-out and the demo terminal's delays by F
+(for testing the runner itself))"),
+         [&](const QString& value) {
+             bool ok = false;
+             const double scale = value.toDouble(&ok);
+             if (!ok || !(scale > 0.0) || scale > 1000.0)
+                 return QStringLiteral("--time-scale needs a number above 0");
+             options.timeScale = scale;
+             return QString();
+         },
+         QStringLiteral("--time-scale needs a number above 0"), false},
+        {QStringLiteral("--serial"), QStringLiteral("SN"),
+         QStringLiteral(R"(the unit's serial, kept with each run's record; checked against
+the setting records/serialPattern when there is one; without it
+the runs have no unit, refused when records/serialRequired is
+true (as it is by default when there is a pattern))"),
+         [&](const QString& value) {
+             options.serial = value;
+             return QString();
+         },
+         QStringLiteral("--serial needs a serial")},
+        {QStringLiteral("--operator"), QStringLiteral("NAME"),
+         QStringLiteral(R"(who tests (default: the setting records/operator, else the login
+name))"),
+         [&](const QString& value) {
+             options.operatorName = value;
+             return QString();
+         },
+         QStringLiteral("--operator needs a name")},
+        {QStringLiteral("--db"), QStringLiteral("PATH"),
+         QStringLiteral(R"(the records' database (default: the setting records/database,
+else records.sqlite in the user's data folder))"),
+         [&](const QString& value) {
+             if (value.isEmpty())
+                 return QStringLiteral("--db needs a path");
+             options.database = value;
+             return QString();
+         },
+         QStringLiteral("--db needs a path")},
+        {QStringLiteral("--no-record"), {}, QStringLiteral("keeps no record"), flag(options.noRecord)},
+        {QStringLiteral("--terminal"), QStringLiteral("PORT|SERIAL|NODE"),
+         QStringLiteral(R"(tests only that terminal: its USB port path (1-2.3), its USB serial
+number string or its node (/dev/hidraw3), as "kv3-hid list" shows
+them (default: the setting station/terminal, else the first
+terminal found that no other process has checked out); with
+several terminals attached, or one chosen, the terminal in use is
+named on standard error and as "terminal" in each JSON object)"),
+         text(options.terminal, QStringLiteral("--terminal needs a name")),
+         QStringLiteral("--terminal needs a name")},
+        {QStringLiteral("--printer"), QStringLiteral("QUEUE"),
+         QStringLiteral(R"(the raw printer queue of drawer, cut and auto (default: the setting
+station/printer, else "Norim Printer"))"),
+         text(options.printer, QStringLiteral("--printer needs a name")),
+         QStringLiteral("--printer needs a name")},
+        {QStringLiteral("--profile"), QStringLiteral("NAME"),
+         QStringLiteral(R"(judges the readings by the test profile NAME (default: the setting
+station/profile; none when neither names one) from the profile file
+the setting station/profile_file names (docs/profiles.md): the RFID
+card, the three tracks, the key's first bytes and each reader's
+reply time; a reading outside its limit fails the test, with the
+measurement named in the reason. A profile that cannot be read, or
+that names a value no reading can have, is refused before anything
+is sent (exit status 2))"),
+         text(options.profile, QStringLiteral("--profile needs a name")),
+         QStringLiteral("--profile needs a name")},
+        {QStringLiteral("--fixtures"), QStringLiteral("FILE"),
+         QStringLiteral(R"(tests every fixture of the station at once, one runner each, in a
+folder of its own named after the fixture below the current one;
+FILE has a fixture a line: "NAME TERMINAL PRINTER SERIAL [PROFILE]",
+fields apart by blanks or tabs, "-" for the setting's printer or
+profile and for no serial; blank lines and "#" lines are skipped. A
+line that is no fixture refuses the file, with its number, before
+any runs (exit status 2). Prints a line per fixture (its runs, its
+exit status and why it failed) and "N fixtures: P passed, F failed";
+with --json each runner's runs as they come, each with "fixture",
+then {"fixture":..,"exit_status":..,"summary":{..}} per fixture and
+{"summary":{"fixtures":N,"fixtures_passed":P,"fixtures_failed":F,
+"passed":..,"failed":..,"interrupted":..}}. Each runner's prompts
+and messages go to run.log in its folder. The exit status is the
+worst of the fixtures'. --terminal, --printer, --serial and
+--profile are the file's, not the command line's)"),
+         text(options.fixtures, QStringLiteral("--fixtures needs a file")),
+         QStringLiteral("--fixtures needs a file")},
+        {QStringLiteral("--help"), {}, QStringLiteral("shows this text"), {}, {}, false},
+        {QStringLiteral("--version"), {}, QStringLiteral("shows the version"), {}, {}, false},
+    });
+}
+
 } // namespace
 
 QString usageText()
 {
-    return QStringLiteral(
-               "usage: kv3-test [--repeat N] [--json] [--demo[=silent]] [--drawer 0|1] [--print-log]\n"
-               "                [--serial SN] [--operator NAME] [--db PATH] [--no-record]\n"
-               "                [--terminal PORT|SERIAL|NODE] [--printer QUEUE] [--profile NAME]\n"
-               "                rfid|card|ibutton|display [TEXT]|drawer 0|1|cut full|half|"
-               "picture FILE|auto\n"
-               "%1"
-               "       kv3-test --help | --version\n")
-        .arg(commandLines());
+    Options options;
+    std::optional<int> drawer;
+    return QStringLiteral("Usage: kv3-test ") + testOptions(options, drawer).synopsis(16, 90) +
+           QStringLiteral("\n                rfid|card|ibutton|display [TEXT]|drawer 0|1|cut full|half|"
+                          "picture FILE|auto\n") +
+           commandLines() + QStringLiteral("       kv3-test --help | --version\n");
 }
 
 QString helpText()
 {
+    Options options;
+    std::optional<int> drawer;
     return usageText() + QStringLiteral(R"(
 Runs one test of the KV3 terminal or its printer, with the same requests, time-outs,
 retries and prompt texts as the window, and reports pass or fail.
@@ -64,55 +225,8 @@ Tests:
                   rewrites it after each run; passes when every step passed
 
 Options:
-  --repeat N      runs the test N times (default 1)
-  --json          prints one JSON object per run on standard output: test, start
-                  (ISO 8601 with its UTC offset), duration_ms, passed, reason (for a
-                  failure), error (for a run the station could not finish) and the
-                  result fields (card number and its decimal value, the three tracks,
-                  the key bytes, the requests written and the replies counted); with a
-                  profile in force also "profile" and "limits", each measurement the
-                  profile checked: step, measurement, value, limit and verdict ("pass"
-                  or "fail"); then
-                  {"summary":{"passed":N,"failed":M,"interrupted":false}} as the last
-                  line, also after a signal: a stream without it was cut off.
-                  Without it: one readable line per run and "N passed, M failed".
-  --demo          uses the simulated terminal instead of the real one (as KV3_DEMO=1
-                  does for the window); the printer is still the real one
-  --demo=silent   the simulated terminal with no card or key presented: every reader
-                  test waits its full time and fails
-  --drawer 0|1    the drawer that auto opens (default 0); with "drawer N" it must
-                  name the same drawer
-  --print-log     auto: also sends the saved log file to the default printer, as the
-                  window does, and waits until the print server has taken it
-  --time-scale F  multiplies every time-out and the demo terminal's delays by F
-                  (for testing the runner itself)
-  --serial SN     the unit's serial, kept with each run's record; checked against
-                  the setting records/serialPattern when there is one; without it
-                  the runs have no unit, refused when records/serialRequired is
-                  true (as it is by default when there is a pattern)
-  --operator NAME who tests (default: the setting records/operator, else the login
-                  name)
-  --db PATH       the records' database (default: the setting records/database,
-                  else records.sqlite in the user's data folder)
-  --no-record     keeps no record
-  --terminal T    tests only the terminal T: its USB port path (1-2.3), its USB serial
-                  number string or its node (/dev/hidraw3), as "kv3-hid list" shows
-                  them (default: the setting station/terminal, else the first
-                  terminal found that no other process has checked out); with
-                  several terminals attached, or one chosen, the terminal in use is
-                  named on standard error and as "terminal" in each JSON object
-  --printer QUEUE the raw printer queue of drawer, cut and auto (default: the setting
-                  station/printer, else "Norim Printer")
-  --profile NAME  judges the readings by the test profile NAME (default: the setting
-                  station/profile; none when neither names one) from the profile file
-                  the setting station/profile_file names (docs/profiles.md): the RFID
-                  card, the three tracks, the key's first bytes and each reader's
-                  reply time; a reading outside its limit fails the test, with the
-                  measurement named in the reason. A profile that cannot be read, or
-                  that names a value no reading can have, is refused before anything
-                  is sent (exit status 2)
-  --help          shows this text
-
+)") + testOptions(options, drawer).help() +
+           QStringLiteral(R"(
 Records: each run is kept as a test record (serial, operator, station, version,
 production or demo, each step with its outcome and readings), each step committed
 as it ends. The settings are in ~/.config/kv3-bench/kv3-bench.conf, under [records]:
@@ -125,7 +239,12 @@ station, operator, database, serialPattern, serialRequired.
   sync            sends the finished runs not yet on the line's server (the setting
                   records/server, a postgresql:// URI without a password; the password
                   comes from ~/.pgpass or PGPASSFILE) and says how many went;
-                  --status only says how many wait (the backlog)
+                  --status only says how many wait (the backlog). Runs recorded
+                  under another station's name (before records/station was set)
+                  are held back and named, exit status 1: --reassign gives them
+                  this station's name and sends them, --set-aside keeps them off
+                  the server for good, --from STATION only those of one name; each
+                  change is recorded in the file
   server-setup URI           makes or updates the line server's tables and roles
   server-add-station URI NAME
                   makes the station's login role with a new password and prints the
@@ -162,79 +281,15 @@ Exit status:
 std::variant<Options, UsageError> parseOptions(const QStringList& arguments)
 {
     Options options;
-    std::optional<int> drawerOption; // --drawer, which drawer N must not contradict
-    QStringList words;
-    for (int i = 1; i < arguments.size(); ++i) {
-        const QString& arg = arguments[i];
-        auto value = [&]() -> std::optional<QString> {
-            if (i + 1 >= arguments.size())
-                return std::nullopt;
-            return arguments[++i];
-        };
-        if (arg == QLatin1String("--json")) {
-            options.json = true;
-        } else if (arg == QLatin1String("--demo")) {
-            options.demo = true;
-        } else if (arg == QLatin1String("--demo=silent")) {
-            options.demo = true;
-            options.demoSilent = true;
-        } else if (arg == QLatin1String("--print-log")) {
-            options.printLog = true;
-        } else if (arg == QLatin1String("--repeat")) {
-            const auto text = value();
-            const auto n = text ? positiveNumber(*text) : std::nullopt;
-            if (!n)
-                return UsageError{QStringLiteral("--repeat needs a whole number of at least 1")};
-            options.repeat = *n;
-        } else if (arg == QLatin1String("--drawer")) {
-            const auto text = value();
-            if (!text || (*text != QLatin1String("0") && *text != QLatin1String("1")))
-                return UsageError{QStringLiteral("--drawer needs 0 or 1")};
-            options.drawer = text->toInt();
-            drawerOption = options.drawer;
-        } else if (arg == QLatin1String("--serial")) {
-            const auto text = value();
-            if (!text)
-                return UsageError{QStringLiteral("--serial needs a serial")};
-            options.serial = *text;
-        } else if (arg == QLatin1String("--operator")) {
-            const auto text = value();
-            if (!text)
-                return UsageError{QStringLiteral("--operator needs a name")};
-            options.operatorName = *text;
-        } else if (arg == QLatin1String("--db")) {
-            const auto text = value();
-            if (!text || text->isEmpty())
-                return UsageError{QStringLiteral("--db needs a path")};
-            options.database = *text;
-        } else if (arg == QLatin1String("--terminal") || arg == QLatin1String("--printer")) {
-            const auto text = value();
-            if (!text || text->isEmpty())
-                return UsageError{QStringLiteral("%1 needs a name").arg(arg)};
-            (arg == QLatin1String("--terminal") ? options.terminal : options.printer) = *text;
-        } else if (arg == QLatin1String("--profile")) {
-            const auto text = value();
-            if (!text || text->isEmpty())
-                return UsageError{QStringLiteral("--profile needs a name")};
-            options.profile = *text;
-        } else if (arg == QLatin1String("--no-record")) {
-            options.noRecord = true;
-        } else if (arg == QLatin1String("--time-scale")) {
-            const auto text = value();
-            bool ok = false;
-            const double scale = text ? text->toDouble(&ok) : 0.0;
-            if (!ok || !(scale > 0.0) || scale > 1000.0)
-                return UsageError{QStringLiteral("--time-scale needs a number above 0")};
-            options.timeScale = scale;
-        } else if (arg == QLatin1String("--")) {
-            words += arguments.mid(i + 1);
-            break;
-        } else if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
-            return UsageError{QStringLiteral("unknown option %1").arg(arg)};
-        } else {
-            words += arg;
-        }
-    }
+    std::optional<int> drawerOption;
+    const kv3::OptionsRead read = testOptions(options, drawerOption).read(arguments.mid(1));
+    if (const auto* problem = std::get_if<QString>(&read))
+        return UsageError{*problem};
+    QStringList words = std::get<QStringList>(read);
+    if (options.fixtures && (options.terminal || options.printer || options.serial || options.profile))
+        return UsageError{
+            QStringLiteral("with --fixtures, each fixture's terminal, printer, serial and profile "
+                           "are in its line of the fixtures file")};
     if (words.isEmpty())
         return UsageError{QStringLiteral("which test?")};
     options.name = words.takeFirst();

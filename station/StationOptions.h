@@ -41,6 +41,9 @@ struct Options
     // the raw printer queue of this fixture. None: the settings' choice.
     std::optional<QString> terminal;
     std::optional<QString> printer;
+    // Every fixture of the station at once, from this fixtures file (FixturesFile.h),
+    // each with its own terminal, printer, serial and profile. None: one runner.
+    std::optional<QString> fixtures;
     // The test profile in force, by name. None: the setting station/profile.
     std::optional<QString> profile;
     // The test records: each run is kept unless noRecord. Empty: the settings' choice.

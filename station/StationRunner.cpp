@@ -170,7 +170,7 @@ RunRecord StationRunner::runOnce()
 
 void StationRunner::runTest(kv3::RunRecorder& run, QJsonObject& result)
 {
-    const auto recorded = [&](auto test) { result = fields(kv3::recordTest(run, std::move(test))); };
+    const auto recorded = [&](auto test) { result = fields(kv3::recordTest(run, std::move(test)).result); };
     switch (m_options.test) {
     case TestKind::Rfid:
         recorded([this] { return kv3::RfidProcedure(m_terminal, m_prompt).run(); });

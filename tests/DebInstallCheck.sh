@@ -7,7 +7,8 @@
 #   - the window starts on the offscreen platform, from the desktop entry's command
 #     line in demo mode, and makes the user's folder with the sample picture;
 #   - "man" shows each program's page: its Chinese as it is (the log "自动测试.txt"),
-#     no question marks for characters, no build folder, the others in SEE ALSO;
+#     no question marks for characters, no build folder, a SYNOPSIS, the others in
+#     SEE ALSO;
 #   - "apt-get purge kv3-bench" leaves no file of the package behind.
 # The root is made once with debootstrap (minbase) and kept as an archive in
 # KV3_DEBIAN_ROOT_CACHE (default ~/.cache/kv3-bench/debian-12-minbase.tar); each run
@@ -117,6 +118,9 @@ for program in "${programs[@]}"; do
     source_text=$(zcat "$target/usr/share/man/man1/$program.1.gz")
     if grep -n '??' <<<"$source_text" >"$log"; then fail "man $program has question marks for characters:"; fi
     if grep -nF -e "$root" -e /package/usr/ <<<"$source_text" >"$log"; then fail "man $program shows the build's folder:"; fi
+    # help2man makes a SYNOPSIS of a help that starts with "Usage: PROGRAM".
+    sed -n '/^SYNOPSIS/,/^DESCRIPTION/p' "$page" | grep -q "^ *$program " ||
+        { log=$page; fail "man $program has no SYNOPSIS of $program"; }
     see_also=$(sed -n '/^SEE ALSO/,$p' "$page")
     for other in "${programs[@]}"; do
         [[ $other == "$program" ]] && continue

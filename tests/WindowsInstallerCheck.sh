@@ -3,7 +3,8 @@
 # The Windows installer as an administrator and a user meet it, on a new Wine prefix
 # and a virtual X screen. Passes when
 #   - a lower version of the same package (made here from the zip's files), then this
-#     installer, each install with "msiexec /i ... /qn", and one installation is left:
+#     installer, each install with "msiexec /i ... /qn" (this one with its log,
+#     /l*v), and one installation is left:
 #     one uninstall entry, this version's programs under Program Files;
 #   - the Start-menu entries are there and point at the programs with their arguments;
 #   - the demo-mode entry, started as Explorer starts it, opens the main window, which
@@ -11,7 +12,7 @@
 #     and, at a click on the automatic test's Start, holds its log there, not under
 #     Program Files;
 #   - kv3-test.exe --version prints this version;
-#   - "msiexec /x" removes the programs and the Start-menu entries and leaves the
+#   - "msiexec /x PRODUCT-CODE" removes the programs and the Start-menu entries and leaves the
 #     user's folder and records.
 #
 # usage: WindowsInstallerCheck.sh WINE64 MSI ZIP VERSION_FILE
@@ -83,7 +84,9 @@ make_msi "$work/old/$(basename "$zip" .zip)" 0.9.0.0 "$work/old.msi" >"$log" 2>&
 msiexec /i "$(windows_path "$work/old.msi")" /qn || fail "msiexec /i of version 0.9.0 failed"
 [[ $(installations) == 1 ]] || fail "version 0.9.0 left $(installations) uninstall entries"
 
-msiexec /i "$(windows_path "$msi")" /qn || fail "msiexec /i of the installer failed"
+# With its log, as docs/install.md gives the silent install.
+msiexec /i "$(windows_path "$msi")" /qn /l*v 'C:\install.log' || fail "msiexec /i of the installer failed"
+[[ -s $drive_c/install.log ]] || fail "msiexec /l*v wrote no log"
 [[ $(installations) == 1 ]] || fail "after the upgrade there are $(installations) uninstall entries, not 1"
 for file in kv3-bench.exe kv3-test.exe kv3-hid.exe kv3-records.exe Qt6Core.dll platforms/qwindows.dll \
     Image/TEST.BMP licences/LGPL-3.txt licences/SOURCES.txt README.txt; do
@@ -146,7 +149,10 @@ pid=
 # The user's folder and a file among the user's records stay.
 mkdir -p "$drive_c/users/$(whoami)/AppData/Roaming/kv3-bench/kv3-bench"
 echo kept >"$drive_c/users/$(whoami)/AppData/Roaming/kv3-bench/kv3-bench/records.sqlite.kept"
-msiexec /x "$(windows_path "$msi")" /qn || fail "msiexec /x failed"
+# By its product code, as an administrator without the MSI at hand removes it.
+product=$("$wine" uninstaller --list 2>/dev/null | tr -d '\r' | sed -n 's/^\({[0-9A-F-]*}\)|||KV3 Bench$/\1/p')
+[[ -n $product ]] || fail "no product code for KV3 Bench in the uninstall list"
+msiexec /x "$product" /qn || fail "msiexec /x $product failed"
 [[ $(installations) == 0 ]] || fail "the uninstall entry stayed"
 for file in kv3-bench.exe kv3-test.exe Qt6Core.dll platforms/qwindows.dll README.txt; do
     [[ ! -e "$programs/$file" ]] || fail "Program Files\\KV3 Bench\\$file stayed"
@@ -155,4 +161,4 @@ done
 [[ -f "$user_folder/Image/TEST.BMP" ]] || fail "the user's folder went with the programs"
 [[ -f "$drive_c/users/$(whoami)/AppData/Roaming/kv3-bench/kv3-bench/records.sqlite.kept" ]] ||
     fail "the user's records went with the programs"
-echo "msiexec /x removed the programs and the Start-menu entries; the user's folder and records stay"
+echo "msiexec /x $product removed the programs and the Start-menu entries; the user's folder and records stay"

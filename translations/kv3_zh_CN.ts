@@ -382,6 +382,10 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
         <source>应答时间</source>
         <translation>应答时间</translation>
     </message>
+    <message>
+        <source>导出 Excel…</source>
+        <translation>导出 Excel…</translation>
+    </message>
 </context>
 <context>
     <name>SerialBar</name>
@@ -400,6 +404,10 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
     <message>
         <source>%1 次运行等待上传到线体服务器</source>
         <translation>%1 次运行等待上传到线体服务器</translation>
+    </message>
+    <message>
+        <source>其中 %1 次运行记录的工位名不是本工位的，线体服务器不接收，保留在本机：用 kv3-test sync --reassign 改为本工位后上传，或用 kv3-test sync --set-aside 留在本机</source>
+        <translation>其中 %1 次运行记录的工位名不是本工位的，线体服务器不接收，保留在本机：用 kv3-test sync --reassign 改为本工位后上传，或用 kv3-test sync --set-aside 留在本机</translation>
     </message>
     <message>
         <source>终端 %1</source>
@@ -582,6 +590,25 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
     <message>
         <source>保存</source>
         <translation>保存</translation>
+    </message>
+</context>
+<context>
+    <name>kv3::spc::RunRule</name>
+    <message>
+        <source>A point beyond the control limits</source>
+        <translation>一点超出控制限</translation>
+    </message>
+    <message>
+        <source>Nine in a row on one side of the centre</source>
+        <translation>连续九点在中心线同一侧</translation>
+    </message>
+    <message>
+        <source>Six in a row rising or falling</source>
+        <translation>连续六点递增或递减</translation>
+    </message>
+    <message>
+        <source>Two of three beyond two sigma on one side</source>
+        <translation>三点中有两点在同一侧两倍标准差之外</translation>
     </message>
 </context>
 <context>
@@ -895,6 +922,26 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
     <message>
         <source>read</source>
         <translation>读取</translation>
+    </message>
+    <message>
+        <source>no temporary folder: %1</source>
+        <translation>没有临时文件夹：%1</translation>
+    </message>
+    <message>
+        <source>the workbook cannot be made</source>
+        <translation>无法创建工作簿</translation>
+    </message>
+    <message>
+        <source>more than %1 rows for one sheet of the workbook: export fewer runs at a time</source>
+        <translation>超过工作簿单个工作表的 %1 行：请每次导出较少的运行</translation>
+    </message>
+    <message>
+        <source>Excel workbook (*.xlsx)</source>
+        <translation>Excel 工作簿 (*.xlsx)</translation>
+    </message>
+    <message>
+        <source>its folder cannot be written (a read-only mount or share)</source>
+        <translation>其所在文件夹无法写入（只读挂载或共享）</translation>
     </message>
 </context>
 </TS>

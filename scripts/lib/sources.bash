@@ -20,18 +20,21 @@ source_commit() {
 }
 
 # The Windows package's licences/SOURCES.txt, on standard output.
-#   windows_sources VERSION QT_CACHE QT_VERSION QT_DEBIAN_VERSION QCUSTOMPLOT_SOURCE CACHE...
-# Each CACHE folder of a library built from source (scripts/build-windows-libpq's, and
-# any other) says its own sources in its SOURCES.txt.
+#   windows_sources VERSION QT_CACHE QT_VERSION QT_DEBIAN_VERSION QCUSTOMPLOT_SOURCE
+#                   XLSXWRITER_CACHE CACHE...
+# Each CACHE folder of a library built from source (scripts/build-windows-libpq's) says
+# its own sources in its SOURCES.txt; libxlsxwriter's version is its header's.
 windows_sources() {
-  local version=$1 qt=$2 qt_version=$3 qt_debian_version=$4 qcustomplot=$5
-  shift 5
-  local sqlite qcustomplot_version cache
+  local version=$1 qt=$2 qt_version=$3 qt_debian_version=$4 qcustomplot=$5 xlsxwriter=$6
+  shift 6
+  local sqlite qcustomplot_version xlsxwriter_version cache
   # SQLite is compiled into Qt's driver: its version is the driver's own.
   sqlite=$(strings -a "$qt/plugins/sqldrivers/qsqlite.dll" | grep -m 1 -xE '3\.[0-9]+\.[0-9]+' || true)
   [[ -n $sqlite ]] || sqlite="of Debian 12"
   qcustomplot_version=$(sed -n '1s/^qcustomplot (\([^)]*\)).*/\1/p' "$qcustomplot/debian/changelog" 2>/dev/null)
   [[ -n $qcustomplot_version ]] || qcustomplot_version="of Debian 12"
+  xlsxwriter_version=$(sed -n 's/^#define LXW_VERSION "\(.*\)"$/\1/p' "$xlsxwriter/include/xlsxwriter.h" 2>/dev/null)
+  [[ -n $xlsxwriter_version ]] || xlsxwriter_version="of Debian 12"
   cat <<TEXT
 Where the source of this package is
 ====================================
@@ -51,6 +54,12 @@ SQLite $sqlite, inside Qt's SQLite driver (sqldrivers/qsqlite.dll):
 QCustomPlot $qcustomplot_version, compiled into the programs: Debian 12's source
   package qcustomplot (https://deb.debian.org/debian/pool/main/q/qcustomplot/).
   Licence: QCustomPlot-copyright.txt, GPL-3.txt.
+libxlsxwriter $xlsxwriter_version (the .xlsx export), linked into the programs: the upstream
+  tarball of Debian 12's source package libxlsxwriter, with its own minizip and
+  tmpfileplus (https://deb.debian.org/debian/pool/main/libx/libxlsxwriter/), and
+  zlib from Debian 12's MinGW build of it, libz-mingw-w64-dev
+  $(dpkg-query -W -f '${Version}' libz-mingw-w64-dev 2>/dev/null) (https://deb.debian.org/debian/pool/main/libz/libz-mingw-w64/).
+  Licences: libxlsxwriter-copyright.txt, zlib-copyright.txt.
 TEXT
   for cache in "$@"; do
     if [[ -f $cache/SOURCES.txt ]]; then cat "$cache/SOURCES.txt"; fi

@@ -88,12 +88,12 @@ TEST_F(AutoTestRun, AStepStoppedFromItsPromptIsNotRunInTheCountersTheRecordsAndT
     ASSERT_TRUE(store.ok());
     kv3::RunFilter demo;
     demo.mode = kv3::modeName(kv3::RunMode::Demo);
-    const auto yield = kv3::firstPassYield(*store.value(), demo);
+    const auto yield = store.value()->firstPassYield(demo);
     ASSERT_TRUE(yield.ok());
     ASSERT_EQ(yield.value().size(), 1);
     EXPECT_EQ(yield.value()[0].units, 1);
     EXPECT_EQ(yield.value()[0].passedFirstTime, 1);
-    const auto pareto = kv3::failingMeasurements(*store.value(), demo);
+    const auto pareto = store.value()->failingMeasurements(demo);
     ASSERT_TRUE(pareto.ok());
     EXPECT_TRUE(pareto.value().isEmpty());
     QBuffer junit;

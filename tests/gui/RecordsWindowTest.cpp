@@ -200,6 +200,22 @@ TEST_F(RecordsWindowTest, DemoRunsShowTheirModeAndAreChartedOnlyWhenChosen)
     EXPECT_EQ(pareto->data()->at(0)->value, 1);
 }
 
+// A serial stored with a character that shows as nothing (an older file, a row written
+// by hand) is shown with it, so that it never looks like another unit's.
+TEST_F(RecordsWindowTest, AStoredInvisibleCharacterIsShownInTheList)
+{
+    {
+        auto store = samples::open(folder.database());
+        ASSERT_TRUE(store);
+        ASSERT_TRUE(samples::noFault(
+            store->writeRuns({samples::autoRun(QStringLiteral("A\u034F"), at("2026-12-16T09:00:00"))})));
+    }
+    open(folder.database());
+    const QStringList serials = column("runsView", records::RunTableModel::Serial);
+    EXPECT_TRUE(serials.contains(QStringLiteral("A<U+034F>"))) << serials.join(u' ').toStdString();
+    EXPECT_EQ(serials.count(QStringLiteral("A")), 2) << "unit A's own runs stay as they are";
+}
+
 TEST_F(RecordsWindowTest, ExportButtonsWriteTheFilteredRuns)
 {
     open(folder.database());
@@ -217,6 +233,13 @@ TEST_F(RecordsWindowTest, ExportButtonsWriteTheFilteredRuns)
     EXPECT_TRUE(asked.endsWith(QStringLiteral(".xml")));
     EXPECT_TRUE(QFile::exists(asked));
     EXPECT_TRUE(window->statusBar()->currentMessage().contains(QStringLiteral("export.xml")));
+
+    // The workbook beside them: a zip (its sheets are read back in the records tests).
+    QTest::mouseClick(child<QPushButton>("exportXlsxButton"), Qt::LeftButton);
+    EXPECT_TRUE(asked.endsWith(QStringLiteral(".xlsx")));
+    QFile workbook(asked);
+    ASSERT_TRUE(workbook.open(QIODevice::ReadOnly)) << asked.toStdString();
+    EXPECT_TRUE(workbook.read(4) == QByteArray("PK\x03\x04", 4));
 
     window->setSaveFileChooser([](ExportFormat) { return QString(); }); // cancelled
     QTest::mouseClick(child<QPushButton>("exportCsvButton"), Qt::LeftButton);

@@ -96,7 +96,7 @@ int fail(const std::string& message)
 int runCapsCommand(int argc, char** argv)
 {
     if (argc != 1) {
-        std::fputs("usage: kv3-hid caps FILE\n"
+        std::fputs("Usage: kv3-hid caps FILE\n"
                    "  FILE: a binary HID report descriptor, e.g.\n"
                    "        /sys/class/hidraw/hidraw0/device/report_descriptor\n",
                    stderr);

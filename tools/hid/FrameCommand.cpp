@@ -24,7 +24,7 @@ std::optional<long> numberArgument(const char* text, long max)
 
 int frameUsage()
 {
-    std::fputs("usage: kv3-hid frame rfid|ibutton|track1|track2|track3|display TEXT "
+    std::fputs("Usage: kv3-hid frame rfid|ibutton|track1|track2|track3|display TEXT "
                "[--report-length L] [--id8 N] [--id40 N]\n",
                stderr);
     return 2;

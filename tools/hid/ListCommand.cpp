@@ -141,7 +141,7 @@ std::string deviceListText(hid::HidController& controller)
 int runListCommand(int argc, char**)
 {
     if (argc != 0) {
-        std::fputs("usage: kv3-hid list\n", stderr);
+        std::fputs("Usage: kv3-hid list\n", stderr);
         return 2;
     }
     hid::HidController controller(hid::makePlatformBackend());

@@ -4,6 +4,7 @@
 #include "CapsCommand.h"
 #include "FrameCommand.h"
 #include "ListCommand.h"
+#include "base/CommandOptions.h"
 #include "base/Version.h"
 #include "tools/commandline/CommandLine.h"
 
@@ -11,7 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
-static const char kUsage[] = "usage: kv3-hid list\n"
+static const char kUsage[] = "Usage: kv3-hid list\n"
                              "       kv3-hid caps FILE\n"
                              "       kv3-hid frame REQUEST [--report-length L] [--id8 N] [--id40 N]\n"
                              "         REQUEST: rfid | ibutton | track1 | track2 | track3 | display TEXT\n"
@@ -23,21 +24,30 @@ static int usage()
     return 2;
 }
 
+// Help and version: written whole, or exit status 2 with the reason.
+static int answer(const QString& text, const char* what)
+{
+    QString reason;
+    if (kv3::writeStandardOutput(text, &reason))
+        return 0;
+    std::fprintf(stderr, "kv3-hid: cannot write the %s: %s\n", what, reason.toUtf8().constData());
+    return 2;
+}
+
 // What --help prints: the usage and what each command does.
 static int help()
 {
-    std::fputs(
-        "Diagnostics of the KV3 terminal's HID link, for a technician whose terminal is not found.\n\n",
-        stdout);
-    std::fputs(kUsage, stdout);
-    std::fputs("\nCommands:\n"
-               "  list    each HID device the system offers: what the terminal lookup sees of it\n"
-               "          and why it is or is not taken for the terminal\n"
-               "  caps    the report layout the tool would use for a device with the report\n"
-               "          descriptor in FILE\n"
-               "  frame   the output report the tool sends for REQUEST, in hexadecimal\n",
-               stdout);
-    return std::fflush(stdout) == 0 ? 0 : 2;
+    return answer(QString::fromLatin1(kUsage) +
+                      QStringLiteral(
+                          "\nDiagnostics of the KV3 terminal's HID link, for a technician whose terminal is "
+                          "not found.\n\n"
+                          "Commands:\n"
+                          "  list    each HID device the system offers: what the terminal lookup sees of it\n"
+                          "          and why it is or is not taken for the terminal\n"
+                          "  caps    the report layout the tool would use for a device with the report\n"
+                          "          descriptor in FILE\n"
+                          "  frame   the output report the tool sends for REQUEST, in hexadecimal\n"),
+                  "help");
 }
 
 int main(int argc, char** argv)
@@ -49,10 +59,8 @@ int main(int argc, char** argv)
     if (argc < 2)
         return usage();
     const char* command = argv[1];
-    if (std::strcmp(command, "--version") == 0) {
-        std::fputs(kv3::versionText(QStringLiteral("kv3-hid")).toUtf8().constData(), stdout);
-        return std::fflush(stdout) == 0 ? 0 : 2;
-    }
+    if (std::strcmp(command, "--version") == 0)
+        return answer(kv3::versionText(QStringLiteral("kv3-hid")), "version");
     if (std::strcmp(command, "--help") == 0 || std::strcmp(command, "-h") == 0)
         return help();
     if (std::strcmp(command, "list") == 0)

@@ -4,26 +4,109 @@
 // file, or the line's server (postgresql://viewer@host/database, the password from the
 // password file); without either, the database the settings name (records/database),
 // else the bench tool's default.
+#include "base/CommandOptions.h"
 #include "base/ProgramSettings.h"
+#include "base/Version.h"
 #include "records/RecordSettings.h"
 #include "recordsview/RecordsWindow.h"
+#include "tools/commandline/CommandLine.h"
 #include "translations/Translation.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <cstdio>
-#include <cstring>
+
+namespace {
+
+struct Choice
+{
+    QString database;
+    QString server;
+};
+
+kv3::CommandOptions recordsOptions(Choice& choice)
+{
+    const auto into = [](QString& value, QString needs) {
+        return [&value, needs](const QString& text) {
+            if (text.isEmpty())
+                return needs;
+            value = text;
+            return QString();
+        };
+    };
+    return kv3::CommandOptions({
+        {QStringLiteral("--db"), QStringLiteral("PATH"),
+         QStringLiteral("the record database (default: the setting records/database, else\n"
+                        "records.sqlite in the user's data folder)"),
+         into(choice.database, QStringLiteral("--db needs a path")), QStringLiteral("--db needs a path")},
+        {QStringLiteral("--server"), QStringLiteral("URI"),
+         QStringLiteral("the line's server instead (postgresql://viewer@host/database; the\n"
+                        "password from ~/.pgpass or PGPASSFILE)"),
+         into(choice.server, QStringLiteral("--server needs a URI")), QStringLiteral("--server needs a URI")},
+        {QStringLiteral("--help"), {}, QStringLiteral("shows this text"), {}, {}, false},
+        {QStringLiteral("--version"), {}, QStringLiteral("shows the version"), {}, {}, false},
+        // Qt's own options of a window, which QApplication takes from the arguments.
+        {QStringLiteral("-platform"), QStringLiteral("NAME"), {}, {}, {}, false},
+        {QStringLiteral("-style"), QStringLiteral("NAME"), {}, {}, {}, false},
+        {QStringLiteral("-reverse"), {}, {}, {}, {}, false},
+    });
+}
+
+QString usageText()
+{
+    Choice choice;
+    return QStringLiteral("Usage: kv3-records ") + recordsOptions(choice).synopsis(19) +
+           QStringLiteral("\n       kv3-records --help | --version\n");
+}
+
+QString helpText()
+{
+    Choice choice;
+    return usageText() +
+           QStringLiteral("\nThe KV3 bench tool's test records: runs by unit, station, date, mode and\n"
+                          "outcome, yield, the Pareto of failing readings and the readers' reply times,\n"
+                          "in a window of their own.\n\nOptions:\n") +
+           recordsOptions(choice).help();
+}
+
+// Help and version: written whole, or exit status 2 with the reason.
+int answer(const QString& text, const char* what)
+{
+    QString reason;
+    if (kv3::writeStandardOutput(text, &reason))
+        return 0;
+    std::fprintf(stderr, "kv3-records: cannot write the %s: %s\n", what, reason.toUtf8().constData());
+    return 2;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    // Printed here, not by the parser: a Windows GUI program's parser would show it in
-    // a message box, and it must not need a screen.
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::fputs(kv3::versionText(QStringLiteral("kv3-records")).toUtf8().constData(), stdout);
-            return std::fflush(stdout) == 0 ? 0 : 2;
-        }
+    // Answered before the window machinery starts, which needs a screen (and a Windows
+    // GUI program's parser would show them in a message box).
+    QStringList arguments;
+    {
+        CommandLine commandLine(argc, argv);
+        for (int i = 1; i < commandLine.argc(); ++i)
+            arguments += argumentText(commandLine.argv()[i]);
     }
+    if (arguments.contains(QStringLiteral("--version")))
+        return answer(kv3::versionText(QStringLiteral("kv3-records")), "version");
+    if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h")))
+        return answer(helpText(), "help");
+    Choice choice;
+    const kv3::OptionsRead read = recordsOptions(choice).read(arguments);
+    QString problem;
+    if (const auto* error = std::get_if<QString>(&read))
+        problem = *error;
+    else if (const QStringList& words = std::get<QStringList>(read); !words.isEmpty())
+        problem = QStringLiteral("unknown argument %1").arg(words.first());
+    if (!problem.isEmpty()) {
+        std::fputs(QStringLiteral("kv3-records: %1\n%2").arg(problem, usageText()).toUtf8().constData(),
+                   stderr);
+        return 2;
+    }
+
     QApplication app(argc, argv);
     kv3::installTranslation(app);
     // The bench tool's settings and data folder.
@@ -31,21 +114,9 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("kv3-bench"));
     kv3::useSettingsBesideProgram(QCoreApplication::applicationDirPath());
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("The KV3 bench tool's test records."));
-    parser.addHelpOption();
-    const QCommandLineOption database(QStringLiteral("db"), QStringLiteral("The record database."),
-                                      QStringLiteral("PATH"));
-    parser.addOption(database);
-    const QCommandLineOption server(QStringLiteral("server"),
-                                    QStringLiteral("The line's server (a PostgreSQL URI)."),
-                                    QStringLiteral("URI"));
-    parser.addOption(server);
-    parser.process(app);
-
-    const QString path = parser.isSet(server)     ? parser.value(server)
-                         : parser.isSet(database) ? parser.value(database)
-                                                  : kv3::recordSettings(QSettings()).databasePath;
+    const QString path = !choice.server.isEmpty()     ? choice.server
+                         : !choice.database.isEmpty() ? choice.database
+                                                      : kv3::recordSettings(QSettings()).databasePath;
     records::RecordsWindow window(path);
     window.show();
     return app.exec();

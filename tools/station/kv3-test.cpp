@@ -6,13 +6,13 @@
 #include "link/Terminal.h"
 #include "printing/PrintRawData.h"
 #include "procedures/TimeScale.h"
+#include "recording/StationRecording.h"
 #include "records/RecordSettings.h"
-#include "records/RecordWriter.h"
-#include "records/TestProfile.h"
 #include "sim/DemoTerminal.h"
 #include "station/CommandOutput.h"
 #include "station/Commands.h"
 #include "station/ConsolePrompt.h"
+#include "station/FixtureShift.h"
 #include "station/InterruptWatch.h"
 #include "station/ResultOutput.h"
 #include "station/RunRecord.h"
@@ -69,34 +69,40 @@ int runCommand(const station::Command& command, const QStringList& words)
     return status;
 }
 
-// Who runs the tests and where, from the options over the settings; a serial or name
-// that a record cannot take is a usage error.
-std::variant<kv3::RunIdentity, station::UsageError> runIdentity(const station::Options& options,
-                                                                const kv3::RecordSettings& settings)
+// The record settings as the options change them: the operator and the database.
+kv3::RecordSettings recordSettings(const station::Options& options)
 {
-    kv3::RunIdentity who{options.serial.value_or(QString()),
-                         options.operatorName.value_or(settings.operatorName),
-                         settings.station,
-                         kv3::softwareVersion(),
-                         options.demo ? kv3::RunMode::Demo : kv3::RunMode::Production,
-                         nullptr,
-                         {}};
-    if (options.noRecord)
-        return who;
-    // A serial given is checked whole (an empty one too); without one the runs have no
-    // unit, unless the settings require one.
-    if (options.serial) {
-        if (QString problem = kv3::serialProblem(who.serial, settings.serialPattern); !problem.isEmpty())
-            return station::UsageError{problem};
-    } else if (QString problem = kv3::runSerialProblem(who.serial, settings); !problem.isEmpty()) {
-        return station::UsageError{
-            QStringLiteral("%1: this station requires a serial for each run (--serial SN)").arg(problem)};
+    kv3::RecordSettings settings = kv3::recordSettings(QSettings());
+    settings.operatorName = options.operatorName.value_or(settings.operatorName);
+    if (!options.database.isEmpty())
+        settings.databasePath = options.database;
+    return settings;
+}
+
+// A serial given is checked whole (an empty one too); without one the runs have no
+// unit, unless the settings require one. Empty when the serial can be recorded.
+QString serialUsageProblem(const station::Options& options, const kv3::RecordSettings& settings)
+{
+    if (options.serial)
+        return kv3::serialProblem(*options.serial, settings.serialPattern);
+    if (QString problem = kv3::runSerialProblem({}, settings); !problem.isEmpty())
+        return QStringLiteral("%1: this station requires a serial for each run (--serial SN)").arg(problem);
+    return {};
+}
+
+// Every fixture of the fixtures file at once, each a runner of this same program.
+int runFixtureShift(const QStringList& arguments, const station::Options& options, station::ResultOutput& out)
+{
+    auto fixtures = station::readFixturesFile(*options.fixtures);
+    if (const auto* error = std::get_if<station::UsageError>(&fixtures)) {
+        print(stderr, QStringLiteral("kv3-test: %1\n").arg(error->message));
+        return 2;
     }
-    if (QString problem = kv3::operatorProblem(who.operatorName); !problem.isEmpty())
-        return station::UsageError{problem};
-    if (QString problem = kv3::stationProblem(who.station); !problem.isEmpty())
-        return station::UsageError{problem};
-    return who;
+    station::FixtureShift shift(
+        std::get<QList<station::Fixture>>(std::move(fixtures)), QCoreApplication::applicationFilePath(),
+        station::fixtureRunnerArguments(arguments, options), options.json, out, stderr);
+    station::watchInterrupts([&shift](int exitStatus) { shift.interrupt(exitStatus); });
+    return shift.run();
 }
 
 } // namespace
@@ -140,30 +146,34 @@ int main(int argc, char** argv)
     const auto app = makeApplication(argc, argv, options.test == station::TestKind::Picture);
     useTheWindowsSettings();
     kv3::setTimeScale(options.timeScale);
+    if (options.fixtures)
+        return runFixtureShift(arguments, options, out);
 
-    const kv3::RecordSettings recordSettings = kv3::recordSettings(QSettings());
-    auto identity = runIdentity(options, recordSettings);
-    if (const auto* error = std::get_if<station::UsageError>(&identity)) {
-        print(stderr, QStringLiteral("kv3-test: %1\n").arg(error->message));
-        return 2;
+    const kv3::RecordSettings recordSettings = ::recordSettings(options);
+    kv3::StationRecording recording(
+        recordSettings, options.demo ? kv3::RunMode::Demo : kv3::RunMode::Production, !options.noRecord);
+    if (!options.noRecord) {
+        QString problem = serialUsageProblem(options, recordSettings);
+        if (problem.isEmpty())
+            problem = recording.identityProblem();
+        if (!problem.isEmpty()) {
+            print(stderr, QStringLiteral("kv3-test: %1\n").arg(problem));
+            return 2;
+        }
     }
     // Refused before the terminal is opened: nothing is sent under a profile that
     // cannot judge what it reads.
-    const kv3::ProfileRead profile = kv3::profileInForce(QSettings(), options.profile);
-    if (const auto* problem = std::get_if<kv3::ProfileProblem>(&profile)) {
+    recording.setProfile(kv3::profileInForce(QSettings(), options.profile));
+    if (const std::optional<kv3::ProfileProblem>& problem = recording.profileProblem()) {
         print(stderr, QStringLiteral("kv3-test: the test profile is refused: %1\n").arg(problem->english()));
         return 2;
     }
-    std::get<kv3::RunIdentity>(identity).profile = std::get<kv3::TestProfile>(profile);
-    // Opened at once, on a thread of its own; a fault shows when the first run is written.
-    kv3::NoRecordSink noRecords;
-    std::unique_ptr<kv3::RecordWriter> writer;
-    if (!options.noRecord)
-        writer = std::make_unique<kv3::RecordWriter>(options.database.isEmpty() ? recordSettings.databasePath
-                                                                                : options.database);
-    kv3::RecordSink& records = writer ? static_cast<kv3::RecordSink&>(*writer) : noRecords;
+    kv3::RunIdentity who = recording.identity();
+    who.serial = options.serial.value_or(QString());
+    recording.open();
     QString recordFault; // the first record not kept: exit status 2
     const auto checkRecords = [&] {
+        kv3::RecordWriter* writer = recording.writer();
         if (!writer)
             return;
         if (const kv3::StoreStatus fault = writer->waitUntilWritten(); fault && recordFault.isEmpty()) {
@@ -195,7 +205,7 @@ int main(int argc, char** argv)
     // A signal caught while starting up ends the runs before the first one.
     QCoreApplication::processEvents();
 
-    station::StationRunner runner(options, terminal, prompt, records, std::get<kv3::RunIdentity>(identity));
+    station::StationRunner runner(options, terminal, prompt, recording.sink(), who);
     int passed = 0, failed = 0;
     QString stopError;     // the station is not ready: no further run
     QString namedTerminal; // the terminal last named on standard error

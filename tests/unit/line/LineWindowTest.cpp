@@ -101,6 +101,10 @@ TEST(LineWindow, TheBenchWindowsRunsReachTheServerAndItsBacklogIsShown)
     setup.settings.operatorName = QStringLiteral("王工");
     setup.settings.databasePath = folder.database();
     setup.settings.server = db.stationUri(QStringLiteral("st-1"));
+    // A run of the days before the station had its name: held back, and said so.
+    ASSERT_TRUE(
+        samples::noFault(samples::open(folder.database())
+                             ->writeRuns(stationRuns(QStringLiteral("bench-pc"), 1, QStringLiteral("H")))));
     kv3::RunRecording recording(setup, [] { return QStringLiteral("KV3-000001"); });
     SerialBar bar(kv3::DesignScale(110));
     QObject::connect(&recording, &kv3::RunRecording::backlogChanged, &bar, &SerialBar::showBacklog);
@@ -125,8 +129,12 @@ TEST(LineWindow, TheBenchWindowsRunsReachTheServerAndItsBacklogIsShown)
     loop.exec();
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT serial || ' ' || station FROM runs")).toString(),
               QStringLiteral("KV3-000001 st-1"));
-    EXPECT_EQ(recording.backlog(), 0);
-    EXPECT_FALSE(bar.lblBacklog->isVisibleTo(&bar));
+    EXPECT_EQ(recording.backlog(), 1);
+    EXPECT_TRUE(bar.lblBacklog->isVisibleTo(&bar));
+    EXPECT_EQ(bar.lblBacklog->text(), QStringLiteral("未上传 1"));
+    EXPECT_TRUE(bar.lblBacklog->toolTip().contains(QStringLiteral("其中 1 次运行记录的工位名不是本工位的")))
+        << bar.lblBacklog->toolTip().toStdString();
+    EXPECT_TRUE(bar.lblBacklog->toolTip().contains(QStringLiteral("kv3-test sync --reassign")));
 
     bar.showBacklog(12, QStringLiteral("Cannot connect to the server at line:5432: no server answers there"));
     EXPECT_TRUE(bar.lblBacklog->isVisibleTo(&bar));

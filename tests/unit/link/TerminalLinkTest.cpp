@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -200,4 +201,44 @@ TEST(Session, AReplyReadBeforeTheFirstRequestIsNotTheTests)
     ASSERT_TRUE(device->waitForHeldReport(std::chrono::seconds(5)));
     QCoreApplication::processEvents();
     EXPECT_EQ(handed, std::vector<uint8_t>{0xBB});
+}
+
+// A reply's time counts from the request it answers: the latest one written before the
+// reply was read, even when the main thread hands the reply over only after the next
+// request has gone out (such a reply is no leftover: it was read after its request).
+TEST(Session, AReplysTimeCountsFromTheRequestItAnswers)
+{
+    Terminal t([](FakeHidBackend& b) { b.add(0x0483, 0x5840, u"RAZAZURORAV-2", kv3LikeDescriptor()); });
+    hid::HidDevice* device = t.lookup();
+    ASSERT_NE(device, nullptr);
+    const int peer = t.backend->entries[0].peerFd;
+    kv3::TerminalSession session(*t.controller, device, {});
+    std::vector<std::pair<uint8_t, double>> handed;
+    session.onReply([&](const kv3::Reply& reply) { handed.emplace_back(reply.bytes[0], reply.replyMs); });
+    const auto reply = [&](uint8_t first) {
+        std::vector<uint8_t> report(65, 0);
+        report[0] = 3;
+        report[1] = first;
+        ASSERT_EQ(::write(peer, report.data(), report.size()), ssize_t(report.size()));
+        ASSERT_TRUE(device->waitForHeldReport(std::chrono::seconds(5)));
+    };
+    kv3::ByteBuffer request(41, 0);
+    request[0] = 2;
+
+    session.write(request);
+    // The first request's answer comes 50 ms after it: a span the second's cannot have.
+    QEventLoop gap;
+    QTimer::singleShot(50, &gap, &QEventLoop::quit);
+    gap.exec();
+    reply(0xAA); // read now, handed over after the second request
+    session.write(request);
+    QCoreApplication::processEvents();
+    reply(0xBB);
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(handed.size(), 2u);
+    EXPECT_EQ(handed[0].first, 0xAA);
+    EXPECT_GE(handed[0].second, 50);
+    EXPECT_EQ(handed[1].first, 0xBB);
+    EXPECT_LT(handed[1].second, handed[0].second) << "counted from the first request";
 }

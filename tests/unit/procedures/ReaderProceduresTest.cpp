@@ -131,7 +131,8 @@ TEST_F(ReaderProcedures, CardReadsOneTrackPerPassAndPassesOnlyWithAllThree)
         sim->setAnswer(Request::Track1, Answer::track("%B6222021234567890^ZHANG/SAN^2512?"));
         if (c.answerTrack2)
             sim->setAnswer(Request::Track2, Answer::track(";6222021234567890=2512?"));
-        sim->setAnswer(Request::Track3, Answer::track(";996222021234567890=1561560000?"));
+        // The last track answers slowest: the run's reply time is that track's.
+        sim->setAnswer(Request::Track3, Answer::track(";996222021234567890=1561560000?").after(3000ms));
         kv3::CardProcedure test(*terminal, prompt);
 
         const kv3::CardResult result = test.run();
@@ -142,6 +143,8 @@ TEST_F(ReaderProcedures, CardReadsOneTrackPerPassAndPassesOnlyWithAllThree)
         EXPECT_EQ(result.tracks[1], c.answerTrack2 ? ";6222021234567890=2512?" : "XXXXXXXXXX");
         EXPECT_EQ(result.tracks[2], ";996222021234567890=1561560000?");
         EXPECT_EQ(result.passed(), c.passed);
+        ASSERT_TRUE(result.replyMs.has_value());
+        EXPECT_GE(*result.replyMs, 3000 * kScale);
         EXPECT_EQ(test.nCard, 2);
         const std::vector<QString> track2 =
             c.answerTrack2
@@ -193,6 +196,7 @@ TEST_F(ReaderProcedures, AFailureReplyAfterACardReadFailsTheRfidTest)
     EXPECT_GE(result.replies, 2);
     EXPECT_EQ(result.label, "Fail");
     EXPECT_FALSE(result.number);
+    EXPECT_FALSE(result.replyMs) << "the card's reply time outlived its read";
     EXPECT_FALSE(result.passed());
 }
 

@@ -197,11 +197,12 @@ TEST(JunitExport, ARunThatDidNotPassIsNeverGreen)
         std::optional<Outcome> lastStep; // the outcome of the last step run
     };
     const Case cases[]{
-        {"aborted", Outcome::Aborted, 2, Outcome::Aborted}, // SIGINT during the iButton
-        {"unfinished", std::nullopt, 2, Outcome::Pass},     // killed between steps
-        {"not-ready", Outcome::NotReady, 0, std::nullopt},  // no terminal at all
-        {"error", Outcome::Error, 1, Outcome::Pass},        // an error after the RFID
-        {"fail-no-step", Outcome::Fail, 4, Outcome::Pass},  // the run's own verdict
+        {"aborted", Outcome::Aborted, 2, Outcome::Aborted},            // SIGINT during the iButton
+        {"unfinished", std::nullopt, 2, Outcome::Pass},                // killed between steps
+        {"not-ready", Outcome::NotReady, 0, std::nullopt},             // no terminal at all
+        {"not-ready-drawer", Outcome::NotReady, 4, Outcome::NotReady}, // no printer for the drawer
+        {"error", Outcome::Error, 1, Outcome::Pass},                   // an error after the RFID
+        {"fail-no-step", Outcome::Fail, 4, Outcome::Pass},             // the run's own verdict
     };
     QList<TestRun> runs;
     for (const Case& c : cases) {
@@ -225,13 +226,21 @@ TEST(JunitExport, ARunThatDidNotPassIsNeverGreen)
         EXPECT_GE(suite["failures"].toInt() + suite["errors"].toInt(), 1);
         QStringList skippedNames;
         int counted = 0;
+        int errors = 0, failures = 0;
         for (const QJsonValue& testcase : suite["cases"].toArray()) {
             const QJsonArray results = testcase["results"].toArray();
+            for (const QJsonValue& result : results) {
+                errors += result["type"].toString() == QStringLiteral("Error");
+                failures += result["type"].toString() == QStringLiteral("Failure");
+            }
             counted += !results.isEmpty() && results[0]["type"].toString() != QStringLiteral("Skipped");
             if (!results.isEmpty() && results[0]["type"].toString() == QStringLiteral("Skipped"))
                 skippedNames += testcase["name"].toString();
         }
         EXPECT_GE(counted, 1) << "no failure or error element";
+        // The suite's counts are its elements' (a report viewer may read either).
+        EXPECT_EQ(suite["errors"].toInt(), errors);
+        EXPECT_EQ(suite["failures"].toInt(), failures);
         QStringList notRun = autoSteps().mid(c.stepsRun);
         if (c.lastStep == Outcome::Aborted)
             notRun.prepend(autoSteps()[c.stepsRun - 1]);
@@ -363,4 +372,120 @@ TEST(RecordExports, StoredInvisibleCharactersShowInEveryExport)
     EXPECT_TRUE(line.contains(R"("operator":"王\uFEFF工\uDB40\uDD00")")) << line.constData();
     EXPECT_EQ(QJsonDocument::fromJson(line)["serial"].toString(), serial);
     EXPECT_EQ(QJsonDocument::fromJson(line)["operator"].toString(), op);
+}
+
+// The .xlsx of identities a spreadsheet would change, as openpyxl reads it and as
+// LibreOffice makes of it: every identity a text cell as typed (000123, 1E5, a date, a
+// card 0E123456, an all-zero key, a formula), numbers as numbers, times as date-times
+// on the station's clock; no formula anywhere.
+TEST(XlsxExport, IdentitiesStayTextNumbersNumbersAndTimesDateTimes)
+{
+    const QStringList serials{QStringLiteral("000123"), QStringLiteral("1E5"), QStringLiteral("2027-01-03"),
+                              QStringLiteral("=cmd|' /C calc'!A0"), QStringLiteral("KV3\u034F1")};
+    QList<TestRun> runs;
+    QDateTime start = samples::at(QStringLiteral("2026-12-15T09:30:00.250"));
+    for (const QString& serial : serials) {
+        TestRun run = samples::singleRun(serial, QStringLiteral("rfid"), start, Outcome::Pass);
+        run.steps[0].measurements = {
+            {QStringLiteral("card"),
+             QStringLiteral("0E123456"),
+             std::nullopt,
+             {},
+             QStringLiteral("0E123456"),
+             LimitVerdict::Pass},
+            {QStringLiteral("number"),
+             QStringLiteral("-1710082986"),
+             -1710082986.0,
+             {},
+             {},
+             LimitVerdict::Unchecked},
+            {QStringLiteral("key"),
+             QStringLiteral("0000000000000000"),
+             std::nullopt,
+             {},
+             {},
+             LimitVerdict::Unchecked},
+            {QStringLiteral("reply"), QStringLiteral("12.5"), 12.5, QStringLiteral("ms"),
+             QStringLiteral("300"), LimitVerdict::Pass},
+        };
+        runs.append(run);
+        start = start.addSecs(60);
+    }
+    samples::Folder folder;
+    const QString xlsx = exportOf(folder, runs, ExportFormat::Xlsx);
+
+    for (const bool throughLibreOffice : {false, true}) {
+        SCOPED_TRACE(throughLibreOffice ? "LibreOffice" : "openpyxl");
+        QProcess python;
+        python.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QStringList arguments{QStringLiteral(KV3_RECORDS_DATA "/read_xlsx.py")};
+        if (throughLibreOffice)
+            arguments << QStringLiteral(KV3_SOFFICE);
+        python.start(QStringLiteral(KV3_PYTHON3), arguments << xlsx);
+        ASSERT_TRUE(python.waitForFinished(300000));
+        ASSERT_EQ(python.exitCode(), 0);
+        const QJsonObject book = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+        ASSERT_EQ(book.keys(), (QStringList{QStringLiteral("readings"), QStringLiteral("runs")}));
+        const QJsonArray runRows = book["runs"].toArray();
+        const QJsonArray readingRows = book["readings"].toArray();
+        ASSERT_EQ(runRows.size(), serials.size() + 1);
+        ASSERT_EQ(readingRows.size(), 4 * serials.size() + 1);
+        const auto column = [](const QJsonArray& rows, const char* name) {
+            const QJsonArray header = rows[0].toArray();
+            for (qsizetype i = 0; i < header.size(); ++i) {
+                if (header[i].toArray()[1].toString() == QLatin1StringView(name))
+                    return i;
+            }
+            ADD_FAILURE() << "no column " << name;
+            return qsizetype(0);
+        };
+        // A cell as its JSON text: ["s","000123"], ["n",12.5].
+        const auto cellOf = [](const QJsonArray& rows, qsizetype row, qsizetype col) {
+            return QJsonDocument(rows[row].toArray()[col].toArray())
+                .toJson(QJsonDocument::Compact)
+                .toStdString();
+        };
+        const auto cellText = [](const QJsonArray& cell) {
+            return QJsonDocument(cell).toJson(QJsonDocument::Compact).toStdString();
+        };
+        const auto text = [&](const QString& value) {
+            return cellText(QJsonArray{QStringLiteral("s"), value});
+        };
+        for (qsizetype r = 1; r < runRows.size(); ++r) {
+            const TestRun& run = runs[r - 1];
+            SCOPED_TRACE(run.serial.toStdString());
+            const QString shownSerial = r == 5 ? QStringLiteral("KV3<U+034F>1") : run.serial;
+            EXPECT_EQ(cellOf(runRows, r, column(runRows, "serial")), text(shownSerial));
+            EXPECT_EQ(cellOf(runRows, r, column(runRows, "run_id")),
+                      text(run.id.toString(QUuid::WithoutBraces)));
+            EXPECT_EQ(cellOf(runRows, r, column(runRows, "duration_ms")),
+                      cellText(QJsonArray{QStringLiteral("n"), double(run.durationMs)}));
+            // The station's clock, to the millisecond, with its offset beside it.
+            const QJsonArray started = runRows[r].toArray()[column(runRows, "start")].toArray();
+            EXPECT_EQ(started[0].toString(), QStringLiteral("d"));
+            EXPECT_EQ(
+                QDateTime::fromString(started[1].toString(), Qt::ISODateWithMs).toString(Qt::ISODateWithMs),
+                run.start.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
+            EXPECT_EQ(cellOf(runRows, r, column(runRows, "utc_offset")), text(QStringLiteral("+08:00")));
+        }
+        for (qsizetype r = 1; r < readingRows.size(); r += 4) {
+            const qsizetype value = column(readingRows, "value");
+            EXPECT_EQ(cellOf(readingRows, r, value), text(QStringLiteral("0E123456")));
+            EXPECT_EQ(cellOf(readingRows, r + 1, value),
+                      cellText(QJsonArray{QStringLiteral("n"), -1710082986}));
+            EXPECT_EQ(cellOf(readingRows, r + 2, value), text(QStringLiteral("0000000000000000")));
+            EXPECT_EQ(cellOf(readingRows, r + 3, value), cellText(QJsonArray{QStringLiteral("n"), 12.5}));
+            EXPECT_EQ(cellOf(readingRows, r + 3, column(readingRows, "reading")),
+                      text(QStringLiteral("reply_ms")));
+            EXPECT_EQ(cellOf(readingRows, r + 3, column(readingRows, "limit")), text(QStringLiteral("300")));
+            EXPECT_EQ(cellOf(readingRows, r + 3, column(readingRows, "verdict")),
+                      text(QStringLiteral("pass")));
+        }
+        for (const QJsonArray& rows : {runRows, readingRows}) {
+            for (const QJsonValue& row : rows) {
+                for (const QJsonValue& c : row.toArray())
+                    EXPECT_NE(c.toArray()[0].toString(), QStringLiteral("f")) << "a formula cell";
+            }
+        }
+    }
 }

@@ -93,7 +93,7 @@ TEST(RecordCommandArguments, HistoryAndExportTakeWhatTheirUsageSays)
     }
     const Case exportErrors[] = {
         {{}, "needs --format"},
-        {{"--format", "xml"}, "junit, csv or jsonl, not \"xml\""},
+        {{"--format", "xml"}, "--format is one of junit, csv, jsonl, xlsx, not \"xml\""},
         {{"--format", "csv", "--since", "15.12.2026"}, "a date such as 2026-12-15"},
         {{"--format", "csv", "--since", "2026-12-16", "--until", "2026-12-15"}, "--since is after --until"},
         {{"--format", "csv", "-o"}, "-o needs a value"},

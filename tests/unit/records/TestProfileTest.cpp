@@ -4,7 +4,7 @@
 // that choose the profile in force.
 #include "records/TestProfile.h"
 
-#include "records/LimitChecks.h"
+#include "records/ProfileLimits.h"
 
 #include <QFileInfo>
 #include <QSettings>
@@ -18,44 +18,114 @@ namespace {
 
 const QString kTrack2 = QStringLiteral(";1234567890123456=25121010000000000000?");
 
-TEST(LimitChecks, EachPassesItsValueAndFailsOneOff)
+Measurement read(const QString& value)
+{
+    Measurement m;
+    m.value = value;
+    bool isNumber = false;
+    const double number = value.toDouble(&isNumber);
+    if (isNumber)
+        m.number = number;
+    return m;
+}
+
+RecordedText noReason(const QString&, const QString&)
+{
+    return {};
+}
+
+TEST(Limit, EachPassesItsValueAndFailsOneOff)
 {
     struct Case
     {
         const char* name;
-        bool passed;
+        Limit limit;
+        QString read;
         bool expected;
     };
-    const QRegularExpression track2(QStringLiteral(";\\d{16}=\\d{20}\\?"));
+    const QString track2 = QStringLiteral(";\\d{16}=\\d{20}\\?");
+    const QString key = QStringLiteral("0123456789ABCDEF");
     for (const Case& c : {
-             Case{"exact, the same text", matchesExactly(kTrack2, kTrack2), true},
-             Case{"exact, one character short", matchesExactly(kTrack2, kTrack2.chopped(2) + u'?'), false},
-             Case{"exact, one character other", matchesExactly(kTrack2, QString(kTrack2).replace(1, 1, u'2')),
+             Case{"exact, the same text", Limit::exactly(kTrack2, noReason), kTrack2, true},
+             Case{"exact, one character short", Limit::exactly(kTrack2, noReason), kTrack2.chopped(2) + u'?',
                   false},
-             Case{"pattern, the whole text", matchesWhole(kTrack2, track2), true},
-             Case{"pattern, one digit short", matchesWhole(kTrack2.chopped(2) + u'?', track2), false},
-             Case{"pattern, only part of the text",
-                  matchesWhole(kTrack2, QRegularExpression(QStringLiteral("\\d{16}"))), false},
-             Case{"pattern, alternatives all anchored",
-                  matchesWhole(QStringLiteral("ab"), QRegularExpression(QStringLiteral("a|ab"))), true},
+             Case{"exact, one character other", Limit::exactly(kTrack2, noReason),
+                  QString(kTrack2).replace(1, 1, u'2'), false},
+             Case{"pattern, the whole text", Limit::matching(track2, noReason), kTrack2, true},
+             Case{"pattern, one digit short", Limit::matching(track2, noReason), kTrack2.chopped(2) + u'?',
+                  false},
+             Case{"pattern, only part of the text", Limit::matching(QStringLiteral("\\d{16}"), noReason),
+                  kTrack2, false},
+             Case{"pattern, alternatives all anchored", Limit::matching(QStringLiteral("a|ab"), noReason),
+                  QStringLiteral("ab"), true},
              // ^a|bc$ would take it: the anchors must hold the alternatives as one group.
-             Case{"pattern, alternatives anchored as one",
-                  matchesWhole(QStringLiteral("abc"), QRegularExpression(QStringLiteral("a|bc"))), false},
-             Case{"prefix, first bytes",
-                  beginsWithHex(QStringLiteral("0123456789ABCDEF"), QStringLiteral("01234567")), true},
-             Case{"prefix, either case",
-                  beginsWithHex(QStringLiteral("0123456789ABCDEF"), QStringLiteral("0123456789abcd")), true},
-             Case{"prefix, one byte other",
-                  beginsWithHex(QStringLiteral("0123456789ABCDEF"), QStringLiteral("01234568")), false},
-             Case{"prefix, longer than the key",
-                  beginsWithHex(QStringLiteral("0123"), QStringLiteral("012345")), false},
-             Case{"reply, at the limit", withinReplyTime(300, 300), true},
-             Case{"reply, a millisecond early", withinReplyTime(299, 300), true},
-             Case{"reply, a millisecond late", withinReplyTime(301, 300), false},
-             Case{"reply, a hundredth late", withinReplyTime(300.01, 300), false},
+             Case{"pattern, alternatives anchored as one", Limit::matching(QStringLiteral("a|bc"), noReason),
+                  QStringLiteral("abc"), false},
+             Case{"pattern, not a pattern", Limit::matching(QStringLiteral("(a"), noReason),
+                  QStringLiteral("(a"), false},
+             Case{"prefix, first bytes", Limit::beginsWith(QStringLiteral("01234567"), noReason), key, true},
+             Case{"prefix, either case", Limit::beginsWith(QStringLiteral("0123456789abcd"), noReason), key,
+                  true},
+             Case{"prefix, one byte other", Limit::beginsWith(QStringLiteral("01234568"), noReason), key,
+                  false},
+             Case{"prefix, longer than the key", Limit::beginsWith(QStringLiteral("012345"), noReason),
+                  QStringLiteral("0123"), false},
+             Case{"reply, at the limit", Limit::atMost(300, QStringLiteral("ms"), noReason),
+                  QStringLiteral("300"), true},
+             Case{"reply, a millisecond early", Limit::atMost(300, QStringLiteral("ms"), noReason),
+                  QStringLiteral("299"), true},
+             Case{"reply, a millisecond late", Limit::atMost(300, QStringLiteral("ms"), noReason),
+                  QStringLiteral("301"), false},
+             Case{"reply, a hundredth late", Limit::atMost(300, QStringLiteral("ms"), noReason),
+                  QStringLiteral("300.01"), false},
+             Case{"reply, no number", Limit::atMost(300, QStringLiteral("ms"), noReason),
+                  QStringLiteral("soon"), false},
          }) {
-        EXPECT_EQ(c.passed, c.expected) << c.name;
+        EXPECT_EQ(c.limit.passes(read(c.read)), c.expected) << c.name;
     }
+}
+
+// What a record keeps of a limit and why a reading failed it, from the profile's own
+// values, as the exports and the window read them back.
+TEST(Limit, AProfilesLimitPrintsItselfAndGivesItsReason)
+{
+    TestProfile profile;
+    profile.name = QStringLiteral("line-a");
+    profile.rfidNumber = -1710082986;
+    profile.tracks[1] = TrackLimit{QStringLiteral(";\\d+\\?"), true};
+    profile.keyPrefix = QStringLiteral("0123");
+    profile.stripeReplyMs = 1500;
+    struct Case
+    {
+        QString step;
+        QString key;
+        QString read;
+        const char* text;
+        const char* reason;
+    };
+    for (const Case& c : {
+             Case{step::kRfid, QStringLiteral("number"), QStringLiteral("1"), "-1710082986",
+                  "RFID card number: expected -1710082986, read 1"},
+             Case{step::kCard, QStringLiteral("track2"), QStringLiteral(";1=2?"), "matches ;\\d+\\?",
+                  "track 2: read ';1=2?', which does not match ';\\d+\\?'"},
+             Case{step::kIbutton, QStringLiteral("key"), QStringLiteral("0223"), "begins with 0123",
+                  "iButton key: expected 0123..., read 0223"},
+             Case{step::kCard, QStringLiteral("reply_ms"), QStringLiteral("1500.25"), "<= 1500 ms",
+                  "stripe reply after 1500.25 ms, limit 1500 ms"},
+         }) {
+        const std::optional<Limit> limit = limitOf(profile, c.step, c.key);
+        ASSERT_TRUE(limit) << c.text;
+        Measurement m = read(c.read);
+        EXPECT_FALSE(limit->judge(m));
+        EXPECT_EQ(m.limit.toStdString(), c.text);
+        EXPECT_EQ(m.verdict, LimitVerdict::Fail);
+        EXPECT_EQ(limit->reason(m).english().toStdString(), c.reason);
+    }
+    // What the profile leaves out, and a reading no profile limits, has no limit.
+    EXPECT_FALSE(limitOf(profile, step::kRfid, u"card"));
+    EXPECT_FALSE(limitOf(profile, step::kRfid, u"reply_ms"));
+    EXPECT_FALSE(limitOf(profile, step::kCard, u"replies"));
+    EXPECT_FALSE(limitOf(profile, step::kDrawer, u"drawer"));
 }
 
 QByteArray profileJson(const char* body)

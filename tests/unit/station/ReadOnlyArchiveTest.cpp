@@ -151,4 +151,31 @@ TEST_F(ReadOnlyArchive, AnArchiveOfAnEarlierVersionIsReadWhereItCannotBeWritten)
     }
 }
 
+// A runner recording onto a read-only mount: the results are printed, and the record
+// not kept is said to be a write that failed, for a file already there and a new one.
+TEST_F(ReadOnlyArchive, ARunnerRecordingOnAReadOnlyMountSaysItCannotWrite)
+{
+    const QString folder = workDir.filePath(QStringLiteral("station"));
+    const QString path = folder + QStringLiteral("/records.sqlite");
+    {
+        auto store = kv3::RecordStore::open(path);
+        ASSERT_TRUE(store.ok()) << store.error().message.toStdString();
+        ASSERT_FALSE(store.value()->writeRuns({unitRun(QStringLiteral("KV3-000003"), 0)}));
+    }
+    for (const QString& database : {path, folder + QStringLiteral("/new.sqlite")}) {
+        SCOPED_TRACE(database.toStdString());
+        const Finished run = onReadOnlyMount(folder, {"--time-scale", "0.05", "--demo", "--serial",
+                                                      "KV3-000003", "--db", database, "ibutton"});
+        EXPECT_EQ(run.exitCode, 2) << run.err.toStdString();
+        EXPECT_TRUE(run.out.contains(QStringLiteral("1 passed"))) << run.out.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("its folder cannot be written")))
+            << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains(QStringLiteral("Cannot read"))) << run.err.toStdString();
+    }
+    const Finished existing = onReadOnlyMount(
+        folder, {"--time-scale", "0.05", "--demo", "--serial", "KV3-000003", "--db", path, "ibutton"});
+    EXPECT_TRUE(existing.err.contains(QStringLiteral("Cannot write the test record to \"%1\"").arg(path)))
+        << existing.err.toStdString();
+}
+
 } // namespace

@@ -500,6 +500,37 @@ TEST_F(StationProcess, AnAutoRunEndedByTheStationIsReportedWithItsStepsAndTheRea
     }
 }
 
+// The terminal a runner tests: --terminal when given, whatever the setting says; else
+// the setting station/terminal; else the first one found. The demo terminal is the
+// node "sim:kv3:1".
+TEST_F(StationProcess, TheTerminalOptionWinsOverTheSetting)
+{
+    const struct
+    {
+        const char* name;
+        const char* setting; // station/terminal, or none
+        QStringList terminal;
+        bool found;
+    } cases[] = {
+        {"option over a wrong setting", "nosuch-setting", {"--terminal", "sim:kv3:1"}, true},
+        {"a wrong option over the right setting", "sim:kv3:1", {"--terminal", "nosuch-option"}, false},
+        {"the setting without the option", "nosuch-setting", {}, false},
+        {"neither", nullptr, {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir().mkpath(workDir.filePath("config/kv3-bench")));
+        QFile settings(workDir.filePath("config/kv3-bench/kv3-bench.conf"));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        if (c.setting)
+            settings.write(QByteArray("[station]\nterminal=") + c.setting + '\n');
+        settings.close();
+        const Finished done = run(c.terminal + QStringList{"--demo", "--no-record", "--json", "ibutton"});
+        EXPECT_EQ(done.err.contains(QStringLiteral("没有发现设备")), !c.found) << done.err.toStdString();
+        EXPECT_EQ(done.exitCode, c.found ? 0 : 2) << done.err.toStdString();
+    }
+}
+
 // Two stations in one folder: the first keeps the log; the second says at once who has it.
 TEST_F(StationProcess, ASecondRunnerInTheSameFolderStopsAtOnceNamingTheFirst)
 {
@@ -526,7 +557,7 @@ TEST_F(StationProcess, ASecondRunnerInTheSameFolderStopsAtOnceNamingTheFirst)
         auto store = kv3::RecordStore::open(defaultDatabase(), kv3::RecordStore::Access::Read);
         ASSERT_TRUE(store.ok()) << store.error().message.toStdString();
         QList<kv3::TestRun> runs;
-        kv3::forEachRun(*store.value(), {}, kv3::RunOrder::OldestFirst, [&](const kv3::TestRun& run) {
+        store.value()->forEachRun({}, kv3::RunOrder::OldestFirst, [&](const kv3::TestRun& run) {
             if (run.finished()) // the first's run is still going on
                 runs.append(run);
             return true;

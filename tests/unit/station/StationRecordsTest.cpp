@@ -41,7 +41,7 @@ protected:
         auto store = kv3::RecordStore::open(path, kv3::RecordStore::Access::Read);
         EXPECT_TRUE(store.ok()) << store.error().message.toStdString();
         if (store) {
-            kv3::forEachRun(*store.value(), {}, kv3::RunOrder::OldestFirst, [&](const kv3::TestRun& run) {
+            store.value()->forEachRun({}, kv3::RunOrder::OldestFirst, [&](const kv3::TestRun& run) {
                 runs.append(run);
                 return true;
             });
@@ -245,9 +245,20 @@ TEST_F(StationRecords, HistoryAndExportReadTheRunsBack)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll().count("<testsuite "), 3);
 
+    // The workbook, to a file and to standard output alike, byte for byte a zip.
+    const QString xlsx = workDir.filePath("runs.xlsx");
+    EXPECT_EQ(command({"export", "--format", "xlsx", "--db", database(), "-o", xlsx}).exitCode, 0);
+    QFile workbook(xlsx);
+    ASSERT_TRUE(workbook.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(workbook.read(4) == QByteArray("PK\x03\x04", 4));
+    startTool({"export", "--format", "xlsx", "--db", database()});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_TRUE(process.readAllStandardOutput().startsWith(QByteArray("PK\x03\x04", 4)));
+
     const Finished misuse = command({"export", "--format", "xls", "--db", database()});
     EXPECT_EQ(misuse.exitCode, 2);
-    EXPECT_TRUE(misuse.err.contains("usage: kv3-test export")) << misuse.err.toStdString();
+    EXPECT_TRUE(misuse.err.contains("Usage: kv3-test export")) << misuse.err.toStdString();
 }
 
 // The results as usual, the reason on standard error, exit status 2.
@@ -336,7 +347,7 @@ TEST_F(StationRecords, AKilledRunnerLosesAtMostTheRunUnderWay)
         qsizetype finished = 0, unfinished = 0;
         kv3::RunFilter unit;
         unit.serial = serial;
-        kv3::forEachRun(*store.value(), unit, kv3::RunOrder::OldestFirst, [&](const kv3::TestRun& run) {
+        store.value()->forEachRun(unit, kv3::RunOrder::OldestFirst, [&](const kv3::TestRun& run) {
             if (run.finished()) {
                 ++finished;
                 EXPECT_EQ(run.steps.size(), 1);

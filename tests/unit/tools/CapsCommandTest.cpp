@@ -77,8 +77,8 @@ TEST(CapsCommand, RefusesWithStatus2)
     const Case cases[] = {
         {"malformed descriptor", {fixture("truncated.bin")}, "at offset 11"},
         {"missing file", {fixture("no-such-file.bin")}, "no-such-file.bin"},
-        {"no argument", {}, "usage: kv3-hid caps FILE"},
-        {"two arguments", {fixture("truncated.bin"), fixture("truncated.bin")}, "usage: kv3-hid caps FILE"},
+        {"no argument", {}, "Usage: kv3-hid caps FILE"},
+        {"two arguments", {fixture("truncated.bin"), fixture("truncated.bin")}, "Usage: kv3-hid caps FILE"},
     };
     for (const Case& c : cases) {
         const ToolRun run = runCaps(c.arguments);

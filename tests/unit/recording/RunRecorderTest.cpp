@@ -210,6 +210,8 @@ TEST(RunRecorder, HowARunEnds)
          [](RunRecorder& r) { r.finish(Kv3Error(QStringLiteral("Bitmap image is not valid"))); },
          {"step 0 picture error", "finish error Bitmap image is not valid"}},
         {"interrupted (an exception went past)", "card", [](RunRecorder&) {}, {"finish aborted interrupted"}},
+        // Nothing was tested: no step passed, so the run did not.
+        {"no step at all", "rfid", [](RunRecorder& r) { r.finish(); }, {"finish fail "}},
         {"finished once only",
          "rfid",
          [](RunRecorder& r) {

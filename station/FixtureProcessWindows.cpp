@@ -1,0 +1,16 @@
+#include "FixtureProcess.h"
+
+#include <QProcess>
+
+namespace station {
+
+void prepareFixtureProcess(QProcess&)
+{
+}
+
+// The console has given each runner the same Ctrl+C.
+void passInterruptOn(QProcess&, int)
+{
+}
+
+} // namespace station
