@@ -71,9 +71,13 @@ bool check(const StoreStatus& status)
 // in ten fails its card step.
 TestRun autoRun(int n, const QDateTime& start, int units = kUnits)
 {
-    RunIdentity who{
-        QStringLiteral("KV3-%1").arg(n % units, 6, 10, QChar(u'0')), QStringLiteral("operator %1").arg(n % 7),
-        QStringLiteral("line-1-station-%1").arg(n % kStations), QStringLiteral("0.1"), RunMode::Production};
+    const RunIdentity who{.serial = QStringLiteral("KV3-%1").arg(n % units, 6, 10, QChar(u'0')),
+                          .operatorName = QStringLiteral("operator %1").arg(n % 7),
+                          .station = QStringLiteral("line-1-station-%1").arg(n % kStations),
+                          .version = QStringLiteral("0.1"),
+                          .mode = RunMode::Production,
+                          .terminal = nullptr,
+                          .profile = {}};
     TestRun run;
     run.id = QUuid::createUuid();
     run.serial = who.serial;
@@ -206,7 +210,14 @@ int runCommit()
     for (int r = 0; r < kRuns; ++r) {
         const auto t0 = bench::Clock::now();
         {
-            RunRecorder recorder(writer, {QStringLiteral("S%1").arg(r), {}, {}, {}, RunMode::Production},
+            RunRecorder recorder(writer,
+                                 {.serial = QStringLiteral("S%1").arg(r),
+                                  .operatorName = {},
+                                  .station = {},
+                                  .version = {},
+                                  .mode = RunMode::Production,
+                                  .terminal = nullptr,
+                                  .profile = {}},
                                  QStringLiteral("rfid"));
             RfidResult result;
             result.number = r;
