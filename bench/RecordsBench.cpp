@@ -375,21 +375,11 @@ int runSize()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const char* name = argc > 1 ? argv[1] : "";
-    if (std::strcmp(name, "records-commit") == 0)
-        return runCommit();
-    if (std::strcmp(name, "records-history") == 0)
-        return runHistory();
-    if (std::strcmp(name, "records-yield") == 0)
-        return runYield();
-    if (std::strcmp(name, "records-limits") == 0)
-        return runLimits();
-    if (std::strcmp(name, "records-export") == 0)
-        return runExport();
-    if (std::strcmp(name, "records-size") == 0)
-        return runSize();
-    std::fprintf(stderr,
-                 "usage: kv3-records-bench records-commit|records-history|records-yield|records-limits|"
-                 "records-export|records-size\n");
-    return 2;
+    return bench::runNamed("kv3-records-bench", argc, argv,
+                           {{"records-commit", runCommit},
+                            {"records-history", runHistory},
+                            {"records-yield", runYield},
+                            {"records-limits", runLimits},
+                            {"records-export", runExport},
+                            {"records-size", runSize}});
 }
