@@ -7,7 +7,6 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
-#include <QUuid>
 
 namespace kv3 {
 
@@ -65,14 +64,12 @@ StoreResult<std::unique_ptr<LineConnection>> LineConnection::open(const LineAddr
     if (!password)
         return password.error();
 
-    std::unique_ptr<LineConnection> connection(
-        new LineConnection(QStringLiteral("kv3-server-") + QUuid::createUuid().toString(QUuid::WithoutBraces),
-                           address, options));
+    std::unique_ptr<LineConnection> connection(new LineConnection(address, options));
     connection->m_passwordFile = password->file;
     connection->m_passwordFileExists = password->fileExists;
     connection->m_hadPassword = password->password.has_value();
 
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection->m_name);
+    QSqlDatabase db = connection->database();
     if (!address.host.isEmpty())
         db.setHostName(address.host);
     db.setPort(address.port);
@@ -88,43 +85,16 @@ StoreResult<std::unique_ptr<LineConnection>> LineConnection::open(const LineAddr
     return {std::move(connection)};
 }
 
-LineConnection::~LineConnection()
+LineConnection::LineConnection(LineAddress address, Options options)
+    : SqlConnection(QStringLiteral("QPSQL"), QStringLiteral("kv3-server-")), m_address(std::move(address)),
+      m_options(options)
 {
-    {
-        QSqlDatabase db = QSqlDatabase::database(m_name, false);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(m_name);
 }
 
-QSqlDatabase LineConnection::database() const
-{
-    return QSqlDatabase::database(m_name, false);
-}
-
-QSqlQuery LineConnection::query() const
-{
-    QSqlQuery query(database());
-    query.setForwardOnly(true);
-    return query;
-}
-
-StoreStatus LineConnection::exec(const QString& sql, const QString& doing)
-{
-    QSqlQuery query = this->query();
-    if (!database().isOpen())
-        return lost(doing);
-    if (!query.exec(sql))
-        return fault(query.lastError(), doing);
-    return std::nullopt;
-}
-
-StoreStatus LineConnection::prepare(QSqlQuery& query, const QString& sql, const QString& doing) const
+StoreStatus LineConnection::unusable(const QString& doing) const
 {
     if (!database().isOpen())
         return lost(doing);
-    if (!query.prepare(sql))
-        return fault(query.lastError(), doing);
     return std::nullopt;
 }
 

@@ -11,13 +11,10 @@
 #pragma once
 
 #include "LineAddress.h"
-#include "records/StoreError.h"
+#include "records/SqlConnection.h"
 
-#include <QSqlQuery>
 #include <chrono>
 #include <memory>
-
-class QSqlError;
 
 namespace kv3 {
 
@@ -27,41 +24,29 @@ struct LineTimeLimits
     std::chrono::milliseconds statementTimeout{30000};
 };
 
-class LineConnection
+class LineConnection : public SqlConnection
 {
 public:
     using Options = LineTimeLimits;
 
     static StoreResult<std::unique_ptr<LineConnection>> open(const LineAddress& address,
                                                              const Options& options = {});
-    ~LineConnection();
-    LineConnection(const LineConnection&) = delete;
-    LineConnection& operator=(const LineConnection&) = delete;
 
     const LineAddress& address() const { return m_address; }
-    QSqlDatabase database() const;
-    QSqlQuery query() const;
-    // Runs one statement that returns nothing worth keeping. On a connection Qt has
-    // closed (the server ended it) nothing is run, and the fault says the connection
-    // was lost, in place of Qt's warnings.
-    StoreStatus exec(const QString& sql, const QString& doing);
-    // Prepares sql on query the same way.
-    StoreStatus prepare(QSqlQuery& query, const QString& sql, const QString& doing) const;
     // A quoted identifier ("role name") and a quoted literal, as the server escapes them.
     QString identifier(const QString& name) const;
     QString literal(const QString& text) const;
 
     // The fault behind a Qt SQL error, with what was being done ("send the runs").
-    StoreError fault(const QSqlError& error, const QString& doing) const;
+    StoreError fault(const QSqlError& error, const QString& doing) const override;
 
 private:
+    // On a connection Qt has closed (the server ended it) nothing is run, and the fault
+    // says the connection was lost, in place of Qt's warnings.
+    StoreStatus unusable(const QString& doing) const override;
     StoreError lost(const QString& doing) const;
-    LineConnection(QString name, LineAddress address, Options options)
-        : m_name(std::move(name)), m_address(std::move(address)), m_options(options)
-    {
-    }
+    LineConnection(LineAddress address, Options options);
 
-    QString m_name; // Qt SQL's name for the connection
     LineAddress m_address;
     Options m_options;
     QString m_passwordFile; // where the password was looked for

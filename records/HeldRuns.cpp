@@ -18,12 +18,10 @@ StoreResult<QList<HeldStation>> heldRuns(RecordStore& store, const QString& stat
 {
     SqliteConnection& connection = store.connection();
     QSqlQuery query = connection.query();
-    StoreStatus fault;
-    if (!connection.prepare(query,
-                            QStringLiteral("SELECT station, count(*) AS runs FROM runs WHERE %1"
-                                           " GROUP BY station ORDER BY runs DESC, station")
-                                .arg(kHeld),
-                            fault))
+    if (StoreStatus fault =
+            connection.prepare(query, QStringLiteral("SELECT station, count(*) AS runs FROM runs WHERE %1"
+                                                     " GROUP BY station ORDER BY runs DESC, station")
+                                          .arg(kHeld)))
         return *fault;
     query.bindValue(QStringLiteral(":station"), station);
     if (!query.exec())
@@ -32,6 +30,15 @@ StoreResult<QList<HeldStation>> heldRuns(RecordStore& store, const QString& stat
     while (query.next())
         held.append({query.value(0).toString(), query.value(1).toLongLong()});
     return held;
+}
+
+StoreResult<qint64> setAsideRuns(RecordStore& store)
+{
+    SqliteConnection& connection = store.connection();
+    QSqlQuery query = connection.query();
+    if (!query.exec(QStringLiteral("SELECT count(*) FROM runs WHERE sent = 2")) || !query.next())
+        return connection.fault(query.lastError(), QStringLiteral("read the runs set aside in"));
+    return query.value(0).toLongLong();
 }
 
 StoreResult<qint64> changeHeldRuns(RecordStore& store, HeldChange change, const QString& station,
@@ -49,14 +56,12 @@ StoreResult<qint64> changeHeldRuns(RecordStore& store, HeldChange change, const 
     };
     // The record first, while the runs still carry their recorded station.
     QSqlQuery record = connection.query();
-    StoreStatus fault;
-    if (!connection.prepare(
+    if (StoreStatus fault = connection.prepare(
             record,
             QStringLiteral(
                 "INSERT INTO station_changes (run_id, changed_ms, change, station_before,"
                 " station_after, by) SELECT id, :now, :change, station, :after, :by FROM runs WHERE %1")
-                .arg(which),
-            fault))
+                .arg(which)))
         return rollback(*fault);
     record.bindValue(QStringLiteral(":now"), QDateTime::currentMSecsSinceEpoch());
     record.bindValue(QStringLiteral(":change"),
@@ -71,11 +76,10 @@ StoreResult<qint64> changeHeldRuns(RecordStore& store, HeldChange change, const 
     const qint64 changed = record.numRowsAffected();
 
     QSqlQuery update = connection.query();
-    if (!connection.prepare(
+    if (StoreStatus fault = connection.prepare(
             update,
             QStringLiteral("UPDATE runs SET %1 WHERE %2")
-                .arg(reassign ? QStringLiteral("station = :station") : QStringLiteral("sent = 2"), which),
-            fault))
+                .arg(reassign ? QStringLiteral("station = :station") : QStringLiteral("sent = 2"), which)))
         return rollback(*fault);
     update.bindValue(QStringLiteral(":station"), station);
     if (!from.isEmpty())

@@ -64,7 +64,7 @@ QString exportSuffix(ExportFormat format)
 RunWalk storedRuns(RecordStore& store, const RunFilter& filter)
 {
     return [&store, filter](const RunVisitor& visit) {
-        return forEachRun(store, filter, RunOrder::OldestFirst, visit);
+        return store.forEachRun(filter, RunOrder::OldestFirst, visit);
     };
 }
 

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Where the records window and the exports read: a station's SQLite file or the line's
-// PostgreSQL server, with the same questions and answers. A source belongs to the
-// thread that opened it.
+// PostgreSQL server, with the same questions and answers (SqlRecords asks both). A
+// source belongs to the thread that opened it.
 #pragma once
 
 #include "RecordQueries.h"
 
+#include <functional>
 #include <memory>
 
 namespace kv3 {
@@ -17,8 +18,14 @@ public:
 
     // What is open, for the window's caption: the file, or the server's URI.
     virtual QString description() const = 0;
-    virtual StoreResult<QList<TestRun>> findRuns(const RunFilter& filter, RunOrder order) = 0;
+    // The runs without their steps (a history, the window's list).
+    virtual StoreResult<QList<TestRun>> findRuns(const RunFilter& filter,
+                                                 RunOrder order = RunOrder::NewestFirst) = 0;
+    // One run with its steps and their measurements; none when there is no such run.
     virtual StoreResult<std::optional<TestRun>> loadRun(const QUuid& id) = 0;
+    // Every run the filter matches, with its steps and measurements, in order, a page
+    // at a time (so that an export of any size holds only a few hundred runs at once),
+    // all as they stood when the walk began. visit returns false to stop early.
     virtual StoreStatus forEachRun(const RunFilter& filter, RunOrder order,
                                    const std::function<bool(const TestRun&)>& visit) = 0;
     virtual StoreResult<QList<DayYield>> firstPassYield(const RunFilter& filter) = 0;
@@ -26,6 +33,7 @@ public:
     virtual StoreResult<QList<MeasurementFailures>> failingMeasurements(const RunFilter& filter) = 0;
     virtual StoreResult<QList<ProfileYield>> yieldPerProfile(const RunFilter& filter) = 0;
     virtual StoreResult<QList<ReplyTimes>> replyTimes(const RunFilter& filter) = 0;
+    // The stations that have records, in order.
     virtual StoreResult<QStringList> stations() = 0;
 };
 

@@ -3,6 +3,7 @@
 #include "StoreSchema.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QSqlError>
 
 namespace kv3 {
@@ -22,6 +23,11 @@ StoreResult<std::unique_ptr<RecordStore>> RecordStore::open(const QString& path,
     return std::unique_ptr<RecordStore>(new RecordStore(std::move(connection.value())));
 }
 
+QString RecordStore::description() const
+{
+    return QDir::toNativeSeparators(path());
+}
+
 StoreStatus RecordStore::writeFault(const QSqlQuery& query) const
 {
     return m_connection->fault(query.lastError(),
@@ -33,8 +39,7 @@ StoreStatus RecordStore::prepared(std::optional<QSqlQuery>& query, const char* s
     if (query)
         return std::nullopt;
     QSqlQuery made = m_connection->query();
-    StoreStatus fault;
-    if (!m_connection->prepare(made, QString::fromLatin1(sql), fault))
+    if (StoreStatus fault = m_connection->prepare(made, QString::fromLatin1(sql)))
         return fault;
     query = std::move(made);
     return std::nullopt;

@@ -6,10 +6,12 @@
 //
 // A store is one connection and belongs to the thread that opened it (RecordWriter
 // keeps one on a thread of its own, so that the window never waits on a commit).
-// Every fault comes back as a StoreError; nothing here throws.
+// Every fault comes back as a StoreError; nothing here throws. The store answers the
+// record queries on its file (SqlRecords), opened for reading or writing.
 #pragma once
 
 #include "Record.h"
+#include "SqlRecords.h"
 #include "SqliteConnection.h"
 #include "StoreError.h"
 
@@ -20,7 +22,7 @@
 
 namespace kv3 {
 
-class RecordStore
+class RecordStore : public SqlRecords
 {
 public:
     enum class Access
@@ -34,6 +36,8 @@ public:
                                                           const Options& options = {});
 
     const QString& path() const { return m_connection->path(); }
+    // The file, as the operator's system writes it.
+    QString description() const override;
     SqliteConnection& connection() { return *m_connection; }
 
     // Writes the run's header as unfinished (its steps, if it has any, go with it).
@@ -46,7 +50,8 @@ public:
     StoreStatus writeRuns(const QList<TestRun>& runs);
 
 private:
-    explicit RecordStore(std::unique_ptr<SqliteConnection> connection) : m_connection(std::move(connection))
+    explicit RecordStore(std::unique_ptr<SqliteConnection> connection)
+        : SqlRecords(*connection, SqlDialect::sqlite()), m_connection(std::move(connection))
     {
     }
 

@@ -9,7 +9,6 @@
 #include <QSqlError>
 #include <QThread>
 #include <QUrl>
-#include <QUuid>
 
 namespace kv3 {
 
@@ -151,9 +150,8 @@ SqliteConnection::open(const QString& path, Access access, const Options& option
 StoreResult<std::unique_ptr<SqliteConnection>>
 SqliteConnection::connect(const QString& path, Access access, const Options& options, bool immutable)
 {
-    std::unique_ptr<SqliteConnection> connection(new SqliteConnection(
-        QStringLiteral("kv3-records-") + QUuid::createUuid().toString(QUuid::WithoutBraces), path));
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection->m_name);
+    std::unique_ptr<SqliteConnection> connection(new SqliteConnection(path));
+    QSqlDatabase db = connection->database();
     QString connectOptions = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(options.busyTimeout.count());
     if (access == Access::ReadOnly)
         connectOptions += QStringLiteral(";QSQLITE_OPEN_READONLY");
@@ -216,41 +214,9 @@ SqliteConnection::switchToWriteAheadLog(std::unique_ptr<SqliteConnection> connec
     return {std::move(connection)};
 }
 
-SqliteConnection::~SqliteConnection()
+SqliteConnection::SqliteConnection(QString path)
+    : SqlConnection(QStringLiteral("QSQLITE"), QStringLiteral("kv3-records-")), m_path(std::move(path))
 {
-    {
-        QSqlDatabase db = QSqlDatabase::database(m_name, false);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(m_name);
-}
-
-QSqlDatabase SqliteConnection::database() const
-{
-    return QSqlDatabase::database(m_name, false);
-}
-
-QSqlQuery SqliteConnection::query() const
-{
-    QSqlQuery query(database());
-    query.setForwardOnly(true);
-    return query;
-}
-
-StoreStatus SqliteConnection::exec(const QString& sql)
-{
-    QSqlQuery query = this->query();
-    if (!query.exec(sql))
-        return fault(query.lastError(), QStringLiteral("use the record database"));
-    return std::nullopt;
-}
-
-bool SqliteConnection::prepare(QSqlQuery& query, const QString& sql, StoreStatus& error) const
-{
-    if (query.prepare(sql))
-        return true;
-    error = fault(query.lastError(), QStringLiteral("use the record database"));
-    return false;
 }
 
 } // namespace kv3

@@ -1,23 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// One connection to an SQLite file through Qt SQL, and the one place where SQLite's
-// faults become StoreErrors. A connection belongs to the thread that opened it: use and
-// destroy it there.
+// One connection to an SQLite file, and the one place where SQLite's faults become
+// StoreErrors. A connection belongs to the thread that opened it: use and destroy it
+// there.
 #pragma once
 
-#include "StoreError.h"
+#include "SqlConnection.h"
 
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QString>
 #include <chrono>
 #include <functional>
 #include <memory>
 
-class QSqlError;
-
 namespace kv3 {
 
-class SqliteConnection
+class SqliteConnection : public SqlConnection
 {
 public:
     enum class Access
@@ -44,30 +39,18 @@ public:
     // beside it: what the log holds would be lost, so the file is refused.
     static StoreResult<std::unique_ptr<SqliteConnection>>
     open(const QString& path, Access access, const Options& options, const Check& beforeChanges = {});
-    ~SqliteConnection();
-    SqliteConnection(const SqliteConnection&) = delete;
-    SqliteConnection& operator=(const SqliteConnection&) = delete;
 
     const QString& path() const { return m_path; }
-    QSqlDatabase database() const;
-    // A query on this connection, forward only (nothing is kept behind the cursor).
-    QSqlQuery query() const;
-
-    // Runs one statement that returns nothing worth keeping.
-    StoreStatus exec(const QString& sql);
-    // Prepares sql on query; false with the fault in error.
-    bool prepare(QSqlQuery& query, const QString& sql, StoreStatus& error) const;
     // The fault behind a Qt SQL error, with what was being done ("write the record").
-    StoreError fault(const QSqlError& error, const QString& doing) const;
+    StoreError fault(const QSqlError& error, const QString& doing) const override;
 
 private:
-    SqliteConnection(QString name, QString path) : m_name(std::move(name)), m_path(std::move(path)) {}
+    explicit SqliteConnection(QString path);
     static StoreResult<std::unique_ptr<SqliteConnection>> connect(const QString& path, Access access,
                                                                   const Options& options, bool immutable);
     static StoreResult<std::unique_ptr<SqliteConnection>>
     switchToWriteAheadLog(std::unique_ptr<SqliteConnection> connection, const Options& options);
 
-    QString m_name; // Qt SQL's name for the connection
     QString m_path;
 };
 

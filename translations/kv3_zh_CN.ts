@@ -918,4 +918,23 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
         <translation>其所在文件夹无法写入（只读挂载或共享）</translation>
     </message>
 </context>
+<context>
+    <name>kv3::spc::RunRule</name>
+    <message>
+        <source>A point beyond the control limits</source>
+        <translation>一点超出控制限</translation>
+    </message>
+    <message>
+        <source>Nine in a row on one side of the centre</source>
+        <translation>连续九点在中心线同一侧</translation>
+    </message>
+    <message>
+        <source>Six in a row rising or falling</source>
+        <translation>连续六点递增或递减</translation>
+    </message>
+    <message>
+        <source>Two of three beyond two sigma on one side</source>
+        <translation>三点中有两点在同一侧两倍标准差之外</translation>
+    </message>
+</context>
 </TS>

@@ -102,7 +102,7 @@ QList<kv3::TestRun> GuiTest::recordedRuns(const TKV3& window, const QString& pat
     if (!store)
         return runs;
     const kv3::StoreStatus fault =
-        kv3::forEachRun(*store.value(), {}, kv3::RunOrder::OldestFirst, [&](const kv3::TestRun& run) {
+        store.value()->forEachRun({}, kv3::RunOrder::OldestFirst, [&](const kv3::TestRun& run) {
             runs.append(run);
             return true;
         });

@@ -24,7 +24,7 @@ QList<kv3::TestRun> runsIn(const QString& path)
     EXPECT_TRUE(store.ok()) << store.error().message.toStdString();
     if (!store)
         return runs;
-    kv3::forEachRun(*store.value(), {}, kv3::RunOrder::OldestFirst, [&](const kv3::TestRun& run) {
+    store.value()->forEachRun({}, kv3::RunOrder::OldestFirst, [&](const kv3::TestRun& run) {
         runs.append(run);
         return true;
     });

@@ -44,7 +44,7 @@ TEST(CrashSeries, KilledWriterLosesAtMostTheRunUnderWay)
         EXPECT_FALSE(check.next()) << "a step or measurement without its run";
 
         QList<TestRun> runs;
-        ASSERT_TRUE(samples::noFault(forEachRun(*store, {}, RunOrder::OldestFirst, [&](const TestRun& run) {
+        ASSERT_TRUE(samples::noFault(store->forEachRun({}, RunOrder::OldestFirst, [&](const TestRun& run) {
             runs.append(run);
             return true;
         })));

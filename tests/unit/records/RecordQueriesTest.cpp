@@ -47,7 +47,7 @@ protected:
 
     QStringList serialsOf(const RunFilter& filter, RunOrder order = RunOrder::NewestFirst)
     {
-        const auto found = findRuns(*store, filter, order);
+        const auto found = store->findRuns(filter, order);
         EXPECT_TRUE(found.ok()) << found.error().message.toStdString();
         QStringList serials;
         for (const TestRun& run : found.value())
@@ -89,7 +89,7 @@ TEST_F(RecordQueries, HistoryOfOneUnitIsNewestFirst)
         for (const auto& [order, expected] :
              {std::pair{RunOrder::NewestFirst, QStringList{"second", "first"}},
               std::pair{RunOrder::OldestFirst, QStringList{"first", "second"}}}) {
-            const auto found = findRuns(*store, filter, order);
+            const auto found = store->findRuns(filter, order);
             ASSERT_TRUE(found.ok());
             QStringList operators;
             for (const TestRun& run : found.value()) {
@@ -151,7 +151,7 @@ TEST_F(RecordQueries, FiltersMatchEveryFieldAndTheStationsOwnCalendar)
 TEST_F(RecordQueries, EveryRunComesWithItsStepsInOrder)
 {
     QList<TestRun> visited;
-    ASSERT_TRUE(samples::noFault(forEachRun(*store, {}, RunOrder::OldestFirst, [&](const TestRun& run) {
+    ASSERT_TRUE(samples::noFault(store->forEachRun({}, RunOrder::OldestFirst, [&](const TestRun& run) {
         visited.append(run);
         return true;
     })));
@@ -162,8 +162,54 @@ TEST_F(RecordQueries, EveryRunComesWithItsStepsInOrder)
 
     int seen = 0;
     ASSERT_TRUE(samples::noFault(
-        forEachRun(*store, {}, RunOrder::NewestFirst, [&](const TestRun&) { return ++seen < 3; })));
+        store->forEachRun({}, RunOrder::NewestFirst, [&](const TestRun&) { return ++seen < 3; })));
     EXPECT_EQ(seen, 3);
+}
+
+// A walk reads a page of runs at a time: runs that started in the same millisecond
+// across a page's end are each read once, in the order of writing, up to the limit;
+// and a run written meanwhile by another program is not among them.
+TEST(RecordWalk, PagesSplitRunsOfOneInstantAndHoldOneMoment)
+{
+    samples::Folder folder;
+    auto store = samples::open(folder.database());
+    ASSERT_TRUE(store);
+    QList<TestRun> written;
+    for (int i = 0; i < 1200; ++i)
+        written += samples::singleRun(QString::number(i), "rfid",
+                                      at("2026-12-15T09:00:00").addSecs(i < 700 ? 0 : i), Outcome::Pass);
+    ASSERT_TRUE(samples::noFault(store->writeRuns(written)));
+
+    const auto serials = [&](RunOrder order, int limit) {
+        RunFilter filter;
+        filter.limit = limit;
+        QStringList seen;
+        EXPECT_TRUE(samples::noFault(store->forEachRun(filter, order, [&](const TestRun& run) {
+            seen += run.serial;
+            return true;
+        })));
+        return seen;
+    };
+    QStringList inOrder;
+    for (const TestRun& run : written)
+        inOrder += run.serial;
+    EXPECT_EQ(serials(RunOrder::OldestFirst, 0), inOrder);
+    EXPECT_EQ(serials(RunOrder::OldestFirst, 650), inOrder.mid(0, 650));
+    QStringList newestFirst = inOrder;
+    std::reverse(newestFirst.begin(), newestFirst.end());
+    EXPECT_EQ(serials(RunOrder::NewestFirst, 0), newestFirst);
+
+    auto other = samples::open(folder.database());
+    ASSERT_TRUE(other);
+    int seen = 0;
+    ASSERT_TRUE(samples::noFault(store->forEachRun({}, RunOrder::OldestFirst, [&](const TestRun&) {
+        if (seen++ == 0)
+            EXPECT_TRUE(samples::noFault(other->writeRuns(
+                {samples::singleRun("late", "rfid", at("2026-12-16T09:00:00"), Outcome::Pass)})));
+        return true;
+    })));
+    EXPECT_EQ(seen, written.size());
+    EXPECT_EQ(store->findRuns({}).value().size(), written.size() + 1);
 }
 
 TEST_F(RecordQueries, FirstPassYieldCountsEachUnitsFirstRunOnItsDay)
@@ -175,14 +221,14 @@ TEST_F(RecordQueries, FirstPassYieldCountsEachUnitsFirstRunOnItsDay)
     TestRun notReady = samples::singleRun("B", "rfid", at("2026-12-15T11:30:00"), Outcome::NotReady);
     notReady.mode = RunMode::Production;
     ASSERT_TRUE(samples::noFault(store->writeRuns({notReady})));
-    const auto days = firstPassYield(*store, {});
+    const auto days = store->firstPassYield({});
     ASSERT_TRUE(days.ok());
     EXPECT_EQ(days.value(), QList<DayYield>({{QDate(2026, 12, 15), 3, 1}, {QDate(2026, 12, 16), 1, 0}}));
 
     RunFilter bench1;
     bench1.station = QStringLiteral("bench-1");
     bench1.since = QDate(2026, 12, 16);
-    EXPECT_EQ(firstPassYield(*store, bench1).value(), QList<DayYield>({{QDate(2026, 12, 16), 1, 0}}));
+    EXPECT_EQ(store->firstPassYield(bench1).value(), QList<DayYield>({{QDate(2026, 12, 16), 1, 0}}));
 }
 
 TEST_F(RecordQueries, FailingStepsMostFrequentFirst)
@@ -190,18 +236,12 @@ TEST_F(RecordQueries, FailingStepsMostFrequentFirst)
     // Two failed card steps (A's first run and D's), one ibutton and one rfid step; not
     // E's, whose run is unfinished and so never reaches the line's server, whose
     // Pareto must count the same.
-    const auto steps = failingSteps(*store, {});
-    ASSERT_TRUE(steps.ok());
-    EXPECT_EQ(steps.value(), QList<StepFailures>({{"card", 2}, {"ibutton", 1}, {"rfid", 1}}));
-    // The Pareto by failing reading counts the same steps.
-    int byReading = 0;
-    const auto measurements = failingMeasurements(*store, {});
-    ASSERT_TRUE(measurements.ok());
-    for (const MeasurementFailures& failures : measurements.value())
-        byReading += failures.failures;
-    EXPECT_EQ(byReading, 4);
+    const auto steps = store->failingMeasurements({});
+    ASSERT_TRUE(steps.ok()) << steps.error().message.toStdString();
+    EXPECT_EQ(steps.value(),
+              QList<MeasurementFailures>({{"card", "", 2}, {"ibutton", "", 1}, {"rfid", "", 1}}));
 
-    EXPECT_EQ(stations(*store).value(), QStringList({"bench-1", "bench-2"}));
+    EXPECT_EQ(store->stations().value(), QStringList({"bench-1", "bench-2"}));
 }
 
 // Demo runs (the simulated terminal) show in the lists, by the mode filter too, but the
@@ -220,7 +260,7 @@ TEST(RecordQueriesByMode, DemoRunsAreListedButCountedOnlyWhenAskedFor)
 
     const auto serials = [&](const RunFilter& filter) {
         QStringList found;
-        const auto runs = findRuns(*store, filter, RunOrder::OldestFirst);
+        const auto runs = store->findRuns(filter, RunOrder::OldestFirst);
         for (const TestRun& run : runs.value())
             found += run.serial;
         return found;
@@ -235,12 +275,13 @@ TEST(RecordQueriesByMode, DemoRunsAreListedButCountedOnlyWhenAskedFor)
 
     const QDate day(2026, 12, 15);
     for (const RunFilter& filter : {RunFilter{}, productions}) {
-        EXPECT_EQ(firstPassYield(*store, filter).value(), QList<DayYield>({{day, 1, 1}}));
-        EXPECT_EQ(yieldPerStation(*store, filter).value(), QList<StationYield>({{"bench-1", 1, 1}}));
-        EXPECT_EQ(failingSteps(*store, filter).value(), QList<StepFailures>());
+        EXPECT_EQ(store->firstPassYield(filter).value(), QList<DayYield>({{day, 1, 1}}));
+        EXPECT_EQ(store->yieldPerStation(filter).value(), QList<StationYield>({{"bench-1", 1, 1}}));
+        EXPECT_EQ(store->failingMeasurements(filter).value(), QList<MeasurementFailures>());
     }
-    EXPECT_EQ(firstPassYield(*store, demos).value(), QList<DayYield>({{day, 2, 0}}));
-    EXPECT_EQ(failingSteps(*store, demos).value(), QList<StepFailures>({{"card", 1}, {"rfid", 1}}));
+    EXPECT_EQ(store->firstPassYield(demos).value(), QList<DayYield>({{day, 2, 0}}));
+    EXPECT_EQ(store->failingMeasurements(demos).value(),
+              QList<MeasurementFailures>({{"card", "", 1}, {"rfid", "", 1}}));
 }
 
 // What the records make of limits: the failing steps split by the reading that failed,
@@ -252,12 +293,12 @@ TEST(LimitQueries, FailuresByMeasurementYieldPerProfileAndReplyTimes)
     ASSERT_TRUE(store);
     ASSERT_TRUE(samples::noFault(store->writeRuns(samples::limitRuns())));
 
-    EXPECT_EQ(failingMeasurements(*store, {}).value(),
+    EXPECT_EQ(store->failingMeasurements({}).value(),
               QList<MeasurementFailures>({{"rfid", "reply_ms", 2}, {"card", "", 1}, {"card", "track2", 1}}));
-    EXPECT_EQ(yieldPerProfile(*store, {}).value(),
+    EXPECT_EQ(store->yieldPerProfile({}).value(),
               QList<ProfileYield>({{"", 1, 1}, {"bench card A", 4, 1}, {"bench card B", 1, 0}}));
 
-    const auto times = replyTimes(*store, {});
+    const auto times = store->replyTimes({});
     ASSERT_TRUE(times.ok()) << times.error().message.toStdString();
     // 14 Dec's RFID: 12.5, 12.5, 100, 742; 15 Dec's: 200, 400.
     const QList<ReplyTimes> expected{
@@ -278,29 +319,47 @@ TEST(LimitQueries, FailuresByMeasurementYieldPerProfileAndReplyTimes)
     // The filter's dates and mode hold for all three: the demo run alone.
     RunFilter demo;
     demo.mode = modeName(RunMode::Demo);
-    EXPECT_EQ(failingMeasurements(*store, demo).value(),
+    EXPECT_EQ(store->failingMeasurements(demo).value(),
               QList<MeasurementFailures>({{"rfid", "reply_ms", 1}}));
-    EXPECT_EQ(yieldPerProfile(*store, demo).value(), QList<ProfileYield>({{"bench card A", 1, 0}}));
+    EXPECT_EQ(store->yieldPerProfile(demo).value(), QList<ProfileYield>({{"bench card A", 1, 0}}));
     RunFilter day;
     day.since = day.until = QDate(2026, 12, 15);
-    EXPECT_EQ(replyTimes(*store, day)->size(), 1);
-    EXPECT_EQ(failingMeasurements(*store, day).value(),
-              QList<MeasurementFailures>({{"rfid", "reply_ms", 1}}));
+    EXPECT_EQ(store->replyTimes(day)->size(), 1);
+    EXPECT_EQ(store->failingMeasurements(day).value(), QList<MeasurementFailures>({{"rfid", "reply_ms", 1}}));
 }
 
+// Each reader's day of replies, in any order, interpolated between the two nearest
+// values as PostgreSQL's percentile_cont does.
 TEST(LimitQueries, PercentilesInterpolateAsPercentileCont)
 {
     const struct
     {
         QList<double> values;
-        double fraction;
-        double expected;
+        double median;
+        double p95;
     } cases[]{
-        {{}, 0.5, 0},        {{7}, 0.95, 7},         {{1, 2}, 0.5, 1.5},
-        {{1, 2, 3}, 0.5, 2}, {{10, 20}, 0.95, 19.5}, {{0, 100, 200, 300, 400}, 0.95, 380},
-        {{5, 6, 9}, 1.0, 9}, {{5, 6, 9}, 0.0, 5},
+        {{7}, 7, 7},
+        {{1, 2}, 1.5, 1.95},
+        {{3, 1, 2}, 2, 2.9},
+        {{10, 20}, 15, 19.5},
+        {{400, 0, 300, 100, 200}, 200, 380},
+        {{9, 5, 6, 6}, 6, 8.55},
     };
-    for (const auto& c : cases)
-        EXPECT_DOUBLE_EQ(percentileOf(c.values, c.fraction), c.expected)
-            << c.values.size() << " " << c.fraction;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.values.size());
+        samples::Folder folder;
+        auto store = samples::open(folder.database());
+        ASSERT_TRUE(store);
+        QList<TestRun> runs;
+        for (qsizetype i = 0; i < c.values.size(); ++i)
+            runs += samples::rfidReplyAfter(QString::number(i), at("2026-12-15T09:00:00").addSecs(i),
+                                            c.values[i]);
+        ASSERT_TRUE(samples::noFault(store->writeRuns(runs)));
+        const auto times = store->replyTimes({});
+        ASSERT_TRUE(times.ok()) << times.error().message.toStdString();
+        ASSERT_EQ(times->size(), 1);
+        EXPECT_EQ(times->front().replies, c.values.size());
+        EXPECT_DOUBLE_EQ(times->front().medianMs, c.median);
+        EXPECT_DOUBLE_EQ(times->front().p95Ms, c.p95);
+    }
 }

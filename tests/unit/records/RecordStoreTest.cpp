@@ -59,7 +59,7 @@ TEST(RecordStore, WholeRunsComeBackAsTheyWent)
     ASSERT_TRUE(samples::noFault(store->writeRuns({passed, failed, unfinished})));
 
     for (const TestRun& run : {passed, failed, unfinished}) {
-        const auto loaded = loadRun(*store, run.id);
+        const auto loaded = store->loadRun(run.id);
         ASSERT_TRUE(loaded.ok());
         ASSERT_TRUE(loaded.value().has_value());
         EXPECT_EQ(*loaded.value(), run) << run.serial.toStdString();
@@ -69,7 +69,7 @@ TEST(RecordStore, WholeRunsComeBackAsTheyWent)
     }
     EXPECT_EQ(isoWithOffset(failed.start), QStringLiteral("2026-12-15T23:59:59.000-05:00"));
     EXPECT_EQ(isoWithOffset(unfinished.start), QStringLiteral("2026-12-16T00:00:00.000+00:00"));
-    EXPECT_FALSE(loadRun(*store, QUuid::createUuid()).value().has_value());
+    EXPECT_FALSE(store->loadRun(QUuid::createUuid()).value().has_value());
 }
 
 TEST(RecordStore, StepsAreKeptAsTheyEndAndTheRunStaysUnfinishedUntilItsEnd)
@@ -91,7 +91,7 @@ TEST(RecordStore, StepsAreKeptAsTheyEndAndTheRunStaysUnfinishedUntilItsEnd)
     {
         auto store = samples::open(folder.database());
         ASSERT_TRUE(store);
-        const TestRun found = *loadRun(*store, full.id).value();
+        const TestRun found = *store->loadRun(full.id).value();
         EXPECT_FALSE(found.finished());
         EXPECT_EQ(outcomeName(found.outcome), QStringLiteral("unfinished"));
         ASSERT_EQ(found.steps.size(), 2);
@@ -101,7 +101,7 @@ TEST(RecordStore, StepsAreKeptAsTheyEndAndTheRunStaysUnfinishedUntilItsEnd)
         ASSERT_TRUE(samples::noFault(store->addStep(full.id, 2, full.steps[2])));
         ASSERT_TRUE(samples::noFault(store->addStep(full.id, 3, full.steps[3])));
         ASSERT_TRUE(samples::noFault(store->finishRun(full.id, Outcome::Pass, {}, full.durationMs)));
-        EXPECT_EQ(*loadRun(*store, full.id).value(), full);
+        EXPECT_EQ(*store->loadRun(full.id).value(), full);
     }
 }
 
@@ -126,7 +126,7 @@ TEST(RecordStore, RefusesPiecesOfRunsItDoesNotHold)
     TestRun nameless = run;
     nameless.id = QUuid();
     EXPECT_EQ(store->beginRun(nameless)->kind, StoreError::Kind::Refused);
-    EXPECT_EQ(*loadRun(*store, run.id).value(), run);
+    EXPECT_EQ(*store->loadRun(run.id).value(), run);
 }
 
 TEST(RecordStore, FileIsDurableVersionedAndIndexed)
@@ -165,6 +165,8 @@ TEST(RecordStore, AFileOfAnEarlierVersionIsReadUnchangedAndUpgradedOnlyWhenWritt
         int version;
         QStringList downgrade;
     } cases[] = {
+        // Before the record of held runs' changes: its profiles and verdicts stay.
+        {3, {"DROP TABLE station_changes", "UPDATE schema_version SET version = 3"}},
         {2,
          {"DROP TABLE station_changes", "ALTER TABLE runs DROP COLUMN profile",
           "ALTER TABLE measurements DROP COLUMN verdict", "ALTER TABLE measurements DROP COLUMN limit_value",
@@ -184,16 +186,19 @@ TEST(RecordStore, AFileOfAnEarlierVersionIsReadUnchangedAndUpgradedOnlyWhenWritt
         for (const TestStep& step : old.steps)
             readings += step.measurements.size();
         ASSERT_GT(readings, 0) << "the sample must have readings for their verdicts to be seen";
-        // What the earlier version kept of it: no profile, no limits, no verdicts.
+        // What the earlier version kept of it: before version 3, no profile, no limits,
+        // no verdicts.
         TestRun expected = old;
-        expected.profile.clear();
-        for (TestStep& step : expected.steps) {
-            for (Measurement& m : step.measurements) {
-                m.limit.clear();
-                m.verdict = LimitVerdict::Unchecked;
+        if (c.version < 3) {
+            expected.profile.clear();
+            for (TestStep& step : expected.steps) {
+                for (Measurement& m : step.measurements) {
+                    m.limit.clear();
+                    m.verdict = LimitVerdict::Unchecked;
+                }
             }
+            ASSERT_NE(expected, old) << "the sample must have a profile and checked readings";
         }
-        ASSERT_NE(expected, old) << "the sample must have a profile and checked readings";
         {
             auto store = samples::open(folder.database());
             ASSERT_TRUE(store);
@@ -213,10 +218,10 @@ TEST(RecordStore, AFileOfAnEarlierVersionIsReadUnchangedAndUpgradedOnlyWhenWritt
             RecordStore& store = *opened.value();
             EXPECT_EQ(scalar(store, QStringLiteral("SELECT version FROM schema_version")).toInt(),
                       access == RecordStore::Access::Read ? c.version : kLatestSchemaVersion);
-            const auto found = findRuns(store, {});
+            const auto found = store.findRuns({});
             ASSERT_TRUE(found.ok());
             ASSERT_EQ(found.value().size(), 1);
-            const TestRun read = *loadRun(store, old.id).value();
+            const TestRun read = *store.loadRun(old.id).value();
             EXPECT_EQ(runJsonLine(read).toStdString(), runJsonLine(expected).toStdString());
             EXPECT_EQ(read, expected);
             if (access == RecordStore::Access::Read) {

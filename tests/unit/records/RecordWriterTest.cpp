@@ -57,7 +57,7 @@ TEST(RecordWriter, CommitsOffTheCallersThreadInOrder)
     ASSERT_EQ(writingThreads.size(), 1);
     EXPECT_NE(*writingThreads.begin(), QThread::currentThread());
     auto store = samples::open(folder.database(), RecordStore::Access::Read);
-    EXPECT_EQ(*loadRun(*store, full.id).value(), full);
+    EXPECT_EQ(*store->loadRun(full.id).value(), full);
 }
 
 TEST(RecordWriter, FaultReachesTheCallersThreadAndDropsOnlyThatRun)
@@ -117,7 +117,7 @@ TEST(RecordWriter, RecordsTheNextRunOnceAnotherProgramsLockIsGone)
     EXPECT_TRUE(samples::noFault(writer.waitUntilWritten()));
 
     auto store = samples::open(folder.database(), RecordStore::Access::Read);
-    const auto runs = findRuns(*store, {});
+    const auto runs = store->findRuns({});
     ASSERT_EQ(runs.value().size(), 1);
     EXPECT_EQ(runs.value().first().serial, QStringLiteral("kept"));
 }

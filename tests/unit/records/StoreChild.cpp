@@ -95,7 +95,7 @@ int read(const QString& path)
         std::printf("fault %d %s\n", int(store.error().kind), qPrintable(store.error().message));
         return 1;
     }
-    const auto runs = findRuns(*store.value(), {}, RunOrder::NewestFirst);
+    const auto runs = store.value()->findRuns({}, RunOrder::NewestFirst);
     if (!runs) {
         std::printf("fault %d %s\n", int(runs.error().kind), qPrintable(runs.error().message));
         return 1;

@@ -167,6 +167,6 @@ TEST(StoreFaults, FullDiskRefusesTheRecordAndKeepsEveryEarlierOne)
     QSqlQuery check = reopened->connection().query();
     ASSERT_TRUE(check.exec(QStringLiteral("PRAGMA integrity_check")) && check.next());
     EXPECT_EQ(check.value(0).toString(), QStringLiteral("ok"));
-    const auto all = findRuns(*reopened, {});
+    const auto all = reopened->findRuns({});
     ASSERT_EQ(all.value().size(), kept.size());
 }

@@ -557,7 +557,7 @@ TEST_F(StationProcess, ASecondRunnerInTheSameFolderStopsAtOnceNamingTheFirst)
         auto store = kv3::RecordStore::open(defaultDatabase(), kv3::RecordStore::Access::Read);
         ASSERT_TRUE(store.ok()) << store.error().message.toStdString();
         QList<kv3::TestRun> runs;
-        kv3::forEachRun(*store.value(), {}, kv3::RunOrder::OldestFirst, [&](const kv3::TestRun& run) {
+        store.value()->forEachRun({}, kv3::RunOrder::OldestFirst, [&](const kv3::TestRun& run) {
             if (run.finished()) // the first's run is still going on
                 runs.append(run);
             return true;

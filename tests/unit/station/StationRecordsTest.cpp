@@ -41,7 +41,7 @@ protected:
         auto store = kv3::RecordStore::open(path, kv3::RecordStore::Access::Read);
         EXPECT_TRUE(store.ok()) << store.error().message.toStdString();
         if (store) {
-            kv3::forEachRun(*store.value(), {}, kv3::RunOrder::OldestFirst, [&](const kv3::TestRun& run) {
+            store.value()->forEachRun({}, kv3::RunOrder::OldestFirst, [&](const kv3::TestRun& run) {
                 runs.append(run);
                 return true;
             });
@@ -347,7 +347,7 @@ TEST_F(StationRecords, AKilledRunnerLosesAtMostTheRunUnderWay)
         qsizetype finished = 0, unfinished = 0;
         kv3::RunFilter unit;
         unit.serial = serial;
-        kv3::forEachRun(*store.value(), unit, kv3::RunOrder::OldestFirst, [&](const kv3::TestRun& run) {
+        store.value()->forEachRun(unit, kv3::RunOrder::OldestFirst, [&](const kv3::TestRun& run) {
             if (run.finished()) {
                 ++finished;
                 EXPECT_EQ(run.steps.size(), 1);

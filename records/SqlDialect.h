@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Where the station's SQLite file and the line's PostgreSQL server differ for the one
+// set of record queries (SqlRecords): how a run is keyed and found, how its start is
+// kept, the station's calendar day of a run, and what only one of them holds. Every
+// expression is on the tables runs r, steps and measurements as both schemas name them.
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QUuid>
+#include <QVariant>
+
+namespace kv3 {
+
+struct SqlDialect
+{
+    // What a reading fault says was being done, before the file or server it names.
+    QString reading;
+    // Starts a transaction in which every read sees the same moment.
+    QString beginReading;
+
+    // The run's key as a query reads it back and a later query binds or lists it again:
+    // the file's row id, the server's UUID as text.
+    QString runKey;
+    QString runKeyParameter; // a bound key, to compare with r.id
+    QString keyLiteral;      // a key read back (%1), written into a query to compare with run_id
+
+    // The run's UUID as read back and as bound to find one run.
+    QString runUuid;
+    QString runByUuid; // a condition on r with one parameter
+    QVariant (*uuidValue)(const QUuid& id);
+    QUuid (*uuidOf)(const QVariant& value);
+
+    // The run's start: the column an order and a bound compare, the same in ms since the
+    // epoch, and an instant (ms since the epoch) bound to compare with the column.
+    QString start;
+    QString startMs;
+    QVariant (*instant)(qint64 utcMs);
+    // A step's start, in ms since the epoch or (stepStartFromRun) since its run's start.
+    QString stepStartMs;
+    bool stepStartFromRun;
+
+    // The station's calendar day of a run's start, as a query gives it and binds it.
+    QString localDay;
+    QVariant (*dayValue)(const QDate& day);
+    QDate (*dayOf)(const QVariant& value);
+
+    // Each unit's first run among the runs r that the condition %1 matches, with its
+    // station, outcome, profile and day.
+    QString firstRuns;
+    // The median and the 95th percentile of the reply times m.number of a group, as two
+    // aggregate columns; empty where the database has none (they are reckoned here
+    // from the values in order).
+    QString replyPercentiles;
+
+    // The finished runs not yet sent to the line's server.
+    QString unsentRuns;
+    // The stations that have records, in order.
+    QString stationNames;
+
+    static const SqlDialect& sqlite();
+    static const SqlDialect& postgres();
+};
+
+} // namespace kv3

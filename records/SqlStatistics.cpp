@@ -1,0 +1,166 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What SqlRecords counts over the runs: the first-pass yields, the failing readings and
+// the reply times.
+#include "SqlFilter.h"
+#include "SqlRecords.h"
+
+#include <QSqlError>
+
+namespace kv3 {
+
+using namespace sql;
+
+namespace {
+
+// measurementKey() in SQL.
+const QString kMeasurementKey =
+    QStringLiteral("CASE WHEN m.unit = '' THEN m.name ELSE m.name || '_' || m.unit END");
+const QString kReplyTime = QStringLiteral("m.name = 'reply' AND m.unit = 'ms' AND m.number IS NOT NULL");
+
+// The fraction's percentile of values in ascending order, interpolated between the two
+// nearest as percentile_cont does; 0 for none.
+double percentileOf(const QList<double>& ascending, double fraction)
+{
+    if (ascending.isEmpty())
+        return 0;
+    const double place = fraction * double(ascending.size() - 1);
+    const auto below = qsizetype(place);
+    if (below + 1 >= ascending.size())
+        return ascending.last();
+    return ascending[below] + (place - double(below)) * (ascending[below + 1] - ascending[below]);
+}
+
+} // namespace
+
+StoreResult<QList<SqlRecords::FirstRuns>> SqlRecords::firstRunsBy(const RunFilter& filter,
+                                                                  const QString& group)
+{
+    // Each unit's first finished run among those the filter's unit part matches (none
+    // of a station that was not ready: it never tested the unit); the filter's dates
+    // pick the days of the first runs, not the runs.
+    Where inner = whereOf(m_dialect, countedRuns(filter), kUnit);
+    inner.add(QStringLiteral("r.serial <> '' AND r.outcome IS NOT NULL AND r.outcome <> 'not-ready'"));
+    Where outer;
+    addDays(outer, m_dialect, filter, QStringLiteral("day"));
+    const QString sql = QStringLiteral("SELECT %1, count(*), count(CASE WHEN outcome = 'pass' THEN 1 END)"
+                                       " FROM (%2) AS first_runs WHERE %3 GROUP BY %1 ORDER BY %1")
+                            .arg(group, m_dialect.firstRuns.arg(inner.sql), outer.sql);
+    QSqlQuery query;
+    if (auto error = select(query, sql, inner.values + outer.values))
+        return *error;
+    QList<FirstRuns> groups;
+    while (query.next())
+        groups.append({query.value(0), query.value(1).toInt(), query.value(2).toInt()});
+    if (query.lastError().isValid())
+        return m_sql.fault(query.lastError(), m_dialect.reading);
+    return groups;
+}
+
+namespace {
+
+template <typename Yield, typename GroupOf>
+StoreResult<QList<Yield>> yieldsOf(const auto& groups, GroupOf groupOf)
+{
+    if (!groups)
+        return groups.error();
+    QList<Yield> yields;
+    for (const auto& group : groups.value())
+        yields.append({groupOf(group.group), group.units, group.passed});
+    return yields;
+}
+
+} // namespace
+
+StoreResult<QList<DayYield>> SqlRecords::firstPassYield(const RunFilter& filter)
+{
+    return yieldsOf<DayYield>(firstRunsBy(filter, QStringLiteral("day")), m_dialect.dayOf);
+}
+
+StoreResult<QList<StationYield>> SqlRecords::yieldPerStation(const RunFilter& filter)
+{
+    return yieldsOf<StationYield>(firstRunsBy(filter, QStringLiteral("station")),
+                                  [](const QVariant& v) { return v.toString(); });
+}
+
+StoreResult<QList<ProfileYield>> SqlRecords::yieldPerProfile(const RunFilter& filter)
+{
+    return yieldsOf<ProfileYield>(firstRunsBy(filter, QStringLiteral("profile")),
+                                  [](const QVariant& v) { return v.toString(); });
+}
+
+StoreResult<QList<MeasurementFailures>> SqlRecords::failingMeasurements(const RunFilter& filter)
+{
+    // Finished runs only: an unfinished one never reaches the line's server, so counting
+    // its failed steps here would give a station's file and the server two Paretos of
+    // the same runs.
+    const Where where = whereOf(m_dialect, countedRuns(filter), kUnit | kDates);
+    const QString sql =
+        QStringLiteral("SELECT s.name, COALESCE(%1, '') AS measurement, count(*) AS failures"
+                       " FROM steps s JOIN runs r ON r.id = s.run_id"
+                       " LEFT JOIN measurements m"
+                       "  ON m.run_id = s.run_id AND m.step = s.position AND m.verdict = 'fail'"
+                       " WHERE s.outcome IN ('fail', 'error') AND r.outcome IS NOT NULL AND %2"
+                       " GROUP BY s.name, measurement ORDER BY failures DESC, s.name, measurement")
+            .arg(kMeasurementKey, where.sql);
+    QSqlQuery query;
+    if (auto error = select(query, sql, where.values))
+        return *error;
+    QList<MeasurementFailures> failures;
+    while (query.next())
+        failures.append({query.value(0).toString(), query.value(1).toString(), query.value(2).toInt()});
+    if (query.lastError().isValid())
+        return m_sql.fault(query.lastError(), m_dialect.reading);
+    return failures;
+}
+
+StoreResult<QList<ReplyTimes>> SqlRecords::replyTimes(const RunFilter& filter)
+{
+    const Where where = whereOf(m_dialect, countedRuns(filter), kUnit | kDates);
+    const QString replies =
+        QStringLiteral(" FROM measurements m JOIN steps s ON s.run_id = m.run_id AND s.position = m.step"
+                       " JOIN runs r ON r.id = m.run_id WHERE %1 AND %2")
+            .arg(kReplyTime, where.sql);
+    const bool reckonedHere = m_dialect.replyPercentiles.isEmpty();
+    const QString sql =
+        reckonedHere
+            ? QStringLiteral("SELECT s.name, %1 AS day, m.number%2 ORDER BY s.name, day, m.number")
+                  .arg(m_dialect.localDay, replies)
+            : QStringLiteral(
+                  "SELECT s.name, %1 AS day, count(*), %2%3 GROUP BY s.name, day ORDER BY s.name, day")
+                  .arg(m_dialect.localDay, m_dialect.replyPercentiles, replies);
+    QSqlQuery query;
+    if (auto error = select(query, sql, where.values))
+        return *error;
+    QList<ReplyTimes> times;
+    // Each reader's day, summed up as it ends when the values come in order.
+    QList<double> values;
+    auto close = [&] {
+        if (values.isEmpty())
+            return;
+        ReplyTimes& last = times.last();
+        last.replies = int(values.size());
+        last.medianMs = percentileOf(values, 0.5);
+        last.p95Ms = percentileOf(values, 0.95);
+        values.clear();
+    };
+    while (query.next()) {
+        const QString reader = query.value(0).toString();
+        const QDate day = m_dialect.dayOf(query.value(1));
+        if (!reckonedHere) {
+            times.append(
+                {reader, day, query.value(2).toInt(), query.value(3).toDouble(), query.value(4).toDouble()});
+            continue;
+        }
+        if (times.isEmpty() || times.last().reader != reader || times.last().day != day) {
+            close();
+            times.append({reader, day});
+        }
+        values.append(query.value(2).toDouble());
+    }
+    if (query.lastError().isValid())
+        return m_sql.fault(query.lastError(), m_dialect.reading);
+    close();
+    return times;
+}
+
+} // namespace kv3
