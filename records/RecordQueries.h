@@ -102,4 +102,16 @@ struct ReplyTimes
     bool operator==(const ReplyTimes&) const = default;
 };
 
+// One numeric reading of a run, for the control charts: which run (its id and the
+// unit's serial, so a person can open it), when it started, and the value.
+struct ReadingPoint
+{
+    QUuid run;
+    QString serial;
+    qint64 startMs = 0; // since the epoch
+    double value = 0;
+
+    bool operator==(const ReadingPoint&) const = default;
+};
+
 } // namespace kv3
