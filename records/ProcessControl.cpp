@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ProcessControl.h"
 
+#include "ProfileLimits.h"
+
 #include <QUrl>
 
 namespace kv3 {
@@ -173,6 +175,52 @@ ReadingChart chartOf(const QString& station, const ChartedReading& reading, cons
         chart.capability.runs = int(values.size());
     }
     return chart;
+}
+
+std::optional<double> profileLimitOf(const QSettings& settings, const ChartedReading& reading)
+{
+    const auto profile = profileInForce(settings);
+    const TestProfile* inForce = std::get_if<TestProfile>(&profile);
+    if (!inForce)
+        return std::nullopt;
+    const auto limit = limitOf(*inForce, reading.step, reading.reading->key());
+    if (!limit || limit->kind() != LimitKind::AtMost)
+        return std::nullopt;
+    return limit->value().toDouble();
+}
+
+StoreResult<std::optional<ReadingChart>> drawChart(RecordSource& source, QSettings& settings,
+                                                   const ChartRequest& request)
+{
+    const ChartedReading& reading = request.reading;
+    auto points =
+        source.readingSeries(request.series, reading.step, reading.reading->name, reading.reading->unit);
+    if (!points)
+        return points.error();
+    if (points.value().size() < 2)
+        return std::optional<ReadingChart>();
+    std::optional<KeptBaseline> baseline =
+        request.newBaseline ? std::nullopt : keptBaseline(settings, request.station, reading);
+    if (!baseline) {
+        // The baseline's runs are the station's whatever dates the chart shows.
+        RunFilter all = request.series;
+        all.since.reset();
+        all.until.reset();
+        auto computed = computeBaseline(source, all, reading, request.newBaseline.value_or(BaselineChoice{}));
+        if (!computed)
+            return computed.error();
+        baseline = computed.value();
+        if (!baseline)
+            return std::optional<ReadingChart>();
+        const bool complete = request.newBaseline || baseline->limits.runs >= baseline->choice.runs ||
+                              baseline->choice.kind != BaselineChoice::Kind::FirstRuns;
+        if (request.keep && complete)
+            keepBaseline(settings, request.station, reading, *baseline);
+        else
+            baseline->provisional = true;
+    }
+    return std::optional<ReadingChart>(chartOf(request.station, reading, *baseline, points.value(),
+                                               ruleSetting(settings), profileLimitOf(settings, reading)));
 }
 
 } // namespace kv3

@@ -98,6 +98,26 @@ struct ReadingChart
     int openSignals() const;
 };
 
+// The profile in force's upper limit of the reading (the settings' station/profile);
+// none without a profile or a limit.
+std::optional<double> profileLimitOf(const QSettings& settings, const ChartedReading& reading);
+
+// What a chart is drawn of: a station's reading over the runs series picks (its
+// station, mode and dates), against the baseline kept in the settings; where none is
+// kept, or a new one is chosen, against the one computed, kept when keep is set and
+// it holds the runs it asks for (else it is provisional).
+struct ChartRequest
+{
+    QString station;
+    ChartedReading reading;
+    RunFilter series;
+    std::optional<BaselineChoice> newBaseline;
+    bool keep = true;
+};
+// None where the reading has fewer than two runs (no moving range, no limits).
+StoreResult<std::optional<ReadingChart>> drawChart(RecordSource& source, QSettings& settings,
+                                                   const ChartRequest& request);
+
 // The chart of points against a kept baseline.
 ReadingChart chartOf(const QString& station, const ChartedReading& reading, const KeptBaseline& baseline,
                      const QList<ReadingPoint>& points, spc::RuleSet rules,

@@ -4,7 +4,6 @@
 #include "HistoryCommand.h"
 #include "records/HiddenCharacters.h"
 #include "records/ProcessControl.h"
-#include "records/ProfileLimits.h"
 #include "records/RecordStore.h"
 
 #include <QIODevice>
@@ -174,58 +173,30 @@ int runStats(const StatsArguments& arguments, QIODevice& out, QIODevice& err)
     }
     QSettings settings;
     const kv3::spc::RuleSet rules = kv3::ruleSetting(settings);
-    const auto profile = kv3::profileInForce(settings);
-    const kv3::TestProfile* inForce = std::get_if<kv3::TestProfile>(&profile);
     const auto chosen = kv3::BaselineChoice::fromText(arguments.baseline, QDate::currentDate());
 
     QJsonArray charts;
     int open = 0;
     for (const QString& station : stations) {
-        kv3::RunFilter series;
-        series.station = station;
-        series.mode = arguments.demo ? QStringLiteral("demo") : QStringLiteral("production");
+        kv3::ChartRequest request;
+        request.station = station;
+        request.series.station = station;
+        request.series.mode = arguments.demo ? QStringLiteral("demo") : QStringLiteral("production");
+        request.newBaseline = chosen;
         for (const kv3::ChartedReading& reading : kv3::chartedReadings()) {
-            auto points =
-                source.readingSeries(series, reading.step, reading.reading->name, reading.reading->unit);
-            if (!points) {
-                write(err, QStringLiteral("kv3-test: %1\n").arg(points.error().message));
+            request.reading = reading;
+            const auto chart = kv3::drawChart(source, settings, request);
+            if (!chart) {
+                write(err, QStringLiteral("kv3-test: %1\n").arg(chart.error().message));
                 return 2;
             }
-            if (points.value().isEmpty())
-                continue;
-            // The kept baseline, unless the engineer chooses another; where none is kept
-            // yet, the first runs, kept once there are enough of them.
-            std::optional<kv3::KeptBaseline> baseline =
-                chosen ? std::nullopt : kv3::keptBaseline(settings, station, reading);
-            if (!baseline) {
-                const kv3::BaselineChoice choice = chosen.value_or(kv3::BaselineChoice{});
-                auto computed = kv3::computeBaseline(source, series, reading, choice);
-                if (!computed) {
-                    write(err, QStringLiteral("kv3-test: %1\n").arg(computed.error().message));
-                    return 2;
-                }
-                baseline = computed.value();
-                const bool complete =
-                    chosen || (baseline && baseline->limits.runs >= kv3::kDefaultBaselineRuns);
-                if (baseline && complete)
-                    kv3::keepBaseline(settings, station, reading, *baseline);
-                else if (baseline)
-                    baseline->provisional = true;
-            }
-            if (!baseline)
-                continue; // one run: no moving range yet
-            std::optional<double> profileLimit;
-            if (inForce) {
-                if (const auto limit = kv3::limitOf(*inForce, reading.step, reading.reading->key()))
-                    profileLimit = limit->value().toDouble();
-            }
-            const kv3::ReadingChart chart =
-                kv3::chartOf(station, reading, *baseline, points.value(), rules, profileLimit);
-            open += chart.openSignals();
+            if (!chart.value())
+                continue; // fewer than two runs: no moving range yet
+            open += chart.value()->openSignals();
             if (arguments.json)
-                charts.append(chartJson(chart));
+                charts.append(chartJson(*chart.value()));
             else
-                write(out, chartText(chart));
+                write(out, chartText(*chart.value()));
         }
     }
     settings.sync();

@@ -29,29 +29,17 @@ ChartedReading rfidReply()
     return {};
 }
 
-// 30 steady runs (reply 100 ms give or take 4), then a reader that answers 8 ms slower
-// each run until it is past the profile's 300 ms. Returns the index of the first run
-// that fails the limit.
+// The drifting reader's runs written; the index of the first that fails its limit.
 qsizetype writeDrift(const QString& database, const QString& station)
 {
     auto store = samples::open(database);
-    QList<TestRun> runs;
-    const QDateTime first = at(QStringLiteral("2027-01-02T08:00:00"));
-    double reply = 100;
-    qsizetype firstFailing = -1;
-    for (int i = 0; reply <= kProfileLimitMs + 8; ++i) {
-        if (i < 30)
-            reply = 100 + (i % 3 - 1) * 4;
-        else
-            reply += 8;
-        TestRun run = samples::rfidReplyAfter(QStringLiteral("U%1").arg(i), first.addSecs(60 * i), reply);
-        run.station = station;
-        if (reply > kProfileLimitMs && firstFailing < 0)
-            firstFailing = i;
-        runs.append(run);
-    }
+    const QList<TestRun> runs = samples::driftingReader(station);
     EXPECT_TRUE(samples::noFault(store->writeRuns(runs)));
-    return firstFailing;
+    for (qsizetype i = 0; i < runs.size(); ++i) {
+        if (runs[i].outcome != Outcome::Pass)
+            return i;
+    }
+    return -1;
 }
 
 // Runs of a reader that stays as it is.
@@ -189,7 +177,7 @@ TEST(StatsCommand, JsonIsReadBackByPythonAndTheExitStatusFollowsOpenSignals)
     ASSERT_EQ(fields.size(), 8) << read.toStdString();
     EXPECT_GT(fields[0].toInt(), 0);
     EXPECT_EQ(fields.mid(1, 5), (QStringList{kStation, "rfid", "reply_ms", "first:30", "True"}));
-    EXPECT_EQ(fields[6], QStringLiteral("U55")); // the newest run
+    EXPECT_EQ(fields[6], QStringLiteral("U54")); // the newest run
     EXPECT_EQ(fields[7], QStringLiteral("36"));  // a UUID as text
 
     // A station whose reader stays as it was: nothing open.
