@@ -1,45 +1,83 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "StartOptions.h"
 
+#include "base/CommandOptions.h"
+
 namespace kv3 {
+
+namespace {
+
+// The window's own options, each taking itself into options.
+CommandOptions startOptions(StartOptions& options)
+{
+    const auto flag = [](bool& into) {
+        return [&into](const QString&) {
+            into = true;
+            return QString();
+        };
+    };
+    return CommandOptions({
+        {QStringLiteral("--demo"),
+         {},
+         QStringLiteral("use a simulated terminal in place of the real one (as KV3_DEMO=1)"),
+         flag(options.demo)},
+        {QStringLiteral("--in-documents"),
+         {},
+         QStringLiteral("run in the folder \"KV3 Bench\" of the user's documents, made with\n"
+                        "its Image folder and the sample pictures on first start; without\n"
+                        "it the tool runs in the current folder"),
+         flag(options.inDocuments)},
+        {QStringLiteral("-h"), {}, {}, flag(options.help), {}, false},
+        {QStringLiteral("--help"),
+         {},
+         QStringLiteral("print this help and end"),
+         flag(options.help),
+         {},
+         false},
+        {QStringLiteral("--version"),
+         {},
+         QStringLiteral("print the version and end"),
+         flag(options.version),
+         {},
+         false},
+    });
+}
+
+} // namespace
 
 StartOptions parseStartOptions(const QStringList& arguments)
 {
     StartOptions options;
+    const CommandOptions table = startOptions(options);
+    // Anything else is Qt's (-platform offscreen, -style ...), which QApplication takes.
     for (const QString& argument : arguments.mid(1)) {
-        if (argument == QLatin1String("--version"))
-            options.version = true;
-        else if (argument == QLatin1String("--help") || argument == QLatin1String("-h"))
-            options.help = true;
-        else if (argument == QLatin1String("--demo"))
-            options.demo = true;
-        else if (argument == QLatin1String("--in-documents"))
-            options.inDocuments = true;
+        if (const CommandOption* option = table.find(argument))
+            option->take({});
     }
     return options;
 }
 
 QString startHelpText()
 {
-    return QStringLiteral(
-        "Usage: kv3-bench [--demo] [--in-documents] [Qt options]\n"
-        "The bench tests of the KV3 point-of-sale terminal in a window: RFID, magnetic card,\n"
-        "iButton, customer display, cash drawer, receipt printer and the automatic sequence.\n"
-        "\n"
-        "Options:\n"
-        "  --demo          use a simulated terminal in place of the real one (as KV3_DEMO=1)\n"
-        "  --in-documents  run in the folder \"KV3 Bench\" of the user's documents, made with\n"
-        "                  its Image folder and the sample pictures on first start; without\n"
-        "                  it the tool runs in the current folder\n"
-        "  -h, --help      print this help and end\n"
-        "  --version       print the version and end\n"
-        "Qt's own options are taken too, for example -platform offscreen.\n"
-        "\n"
-        "The automatic test's log, \"自动测试.txt\", and the print page's pictures, \"Image\",\n"
-        "are in the folder the tool runs in. F1 in the window shows the version.\n"
-        "\n"
-        "Environment:\n"
-        "  KV3_DEMO=1      demo mode, as --demo\n");
+    StartOptions options;
+    const CommandOptions table = startOptions(options);
+    return QStringLiteral("Usage: kv3-bench ") + table.synopsis(17) +
+           QStringLiteral(
+               " [Qt options]\n"
+               "       kv3-bench --help | --version\n"
+               "The bench tests of the KV3 point-of-sale terminal in a window: RFID, magnetic card,\n"
+               "iButton, customer display, cash drawer, receipt printer and the automatic sequence.\n"
+               "\n"
+               "Options:\n") +
+           table.help() +
+           QStringLiteral(
+               "Qt's own options are taken too, for example -platform offscreen.\n"
+               "\n"
+               "The automatic test's log, \"自动测试.txt\", and the print page's pictures, \"Image\",\n"
+               "are in the folder the tool runs in. F1 in the window shows the version.\n"
+               "\n"
+               "Environment:\n"
+               "  KV3_DEMO=1      demo mode, as --demo\n");
 }
 
 } // namespace kv3

@@ -5,6 +5,7 @@
 #include "StartOptions.h"
 #include "TerminalChoice.h"
 #include "UserFolder.h"
+#include "base/CommandOptions.h"
 #include "base/ProgramSettings.h"
 #include "base/Version.h"
 #include "forms/ErrorBox.h"
@@ -31,10 +32,14 @@ QStringList narrowArguments(int argc, char** argv)
     return arguments;
 }
 
-int print(const QString& text)
+// Help and version: written whole, or exit status 2 with the reason.
+int answer(const QString& text, const char* what)
 {
-    std::fputs(text.toUtf8().constData(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 2;
+    QString reason;
+    if (kv3::writeStandardOutput(text, &reason))
+        return 0;
+    std::fprintf(stderr, "kv3-bench: cannot write the %s: %s\n", what, reason.toUtf8().constData());
+    return 2;
 }
 
 } // namespace
@@ -43,9 +48,9 @@ int main(int argc, char** argv)
 {
     const kv3::StartOptions options = kv3::parseStartOptions(narrowArguments(argc, argv));
     if (options.version)
-        return print(kv3::versionText(QStringLiteral("kv3-bench")));
+        return answer(kv3::versionText(QStringLiteral("kv3-bench")), "version");
     if (options.help)
-        return print(kv3::startHelpText());
+        return answer(kv3::startHelpText(), "help");
 
     QApplication app(argc, argv);
     // Before any window: every text they show comes through it.

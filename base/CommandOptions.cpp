@@ -18,6 +18,24 @@ QString entry(const CommandOption& option)
 
 } // namespace
 
+std::function<QString(const QString&)> takeSwitch(bool& into)
+{
+    return [&into](const QString&) {
+        into = true;
+        return QString();
+    };
+}
+
+std::function<QString(const QString&)> takeValue(QString& into, const QString& empty)
+{
+    return [&into, empty](const QString& value) {
+        if (value.isEmpty() && !empty.isEmpty())
+            return empty;
+        into = value;
+        return QString();
+    };
+}
+
 const CommandOption* CommandOptions::find(const QString& name) const
 {
     for (const CommandOption& option : m_options) {

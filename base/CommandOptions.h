@@ -29,6 +29,11 @@ struct CommandOption
     bool inSynopsis = true;
 };
 
+// The usual takers: a switch sets into; a value goes into into, and an empty one is
+// refused with empty (when empty is not itself empty).
+std::function<QString(const QString&)> takeSwitch(bool& into);
+std::function<QString(const QString&)> takeValue(QString& into, const QString& empty = {});
+
 // What the arguments left besides the options, in order; or what is wrong with them.
 using OptionsRead = std::variant<QStringList, QString>;
 

@@ -32,6 +32,15 @@ StoreResult<QList<HeldStation>> heldRuns(RecordStore& store, const QString& stat
     return held;
 }
 
+StoreResult<qint64> setAsideRuns(RecordStore& store)
+{
+    SqliteConnection& connection = store.connection();
+    QSqlQuery query = connection.query();
+    if (!query.exec(QStringLiteral("SELECT count(*) FROM runs WHERE sent = 2")) || !query.next())
+        return connection.fault(query.lastError(), QStringLiteral("read the runs set aside in"));
+    return query.value(0).toLongLong();
+}
+
 StoreResult<qint64> changeHeldRuns(RecordStore& store, HeldChange change, const QString& station,
                                    const QString& from, const QString& by)
 {

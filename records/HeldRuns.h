@@ -26,6 +26,9 @@ struct HeldStation
 // The held runs by their recorded station (not station), largest first.
 StoreResult<QList<HeldStation>> heldRuns(RecordStore& store, const QString& station);
 
+// How many runs were set aside (kept in the file, never sent).
+StoreResult<qint64> setAsideRuns(RecordStore& store);
+
 enum class HeldChange
 {
     Reassign, // to station: they are sent with the rest

@@ -38,8 +38,10 @@ enum class RunOrder
 };
 
 // First-pass yield: of the units whose first finished run fell on a day, how many
-// passed it. Runs without a serial are left out (no unit to count); the filter's
-// outcome is ignored, its dates pick the days, its mode as RunFilter::mode says.
+// passed it. Runs without a serial are left out (no unit to count), and so are runs the
+// operator stopped and runs of a station that was not ready (neither tested the unit);
+// the filter's outcome is ignored, its dates pick the days, its mode as RunFilter::mode
+// says.
 struct DayYield
 {
     QDate day;
@@ -64,7 +66,8 @@ struct StationYield
 // The steps that failed or ended in an error split by the measurement that failed its
 // limit (the Pareto's stacks): a step counts once for each of its readings that failed,
 // and once with an empty measurement when none did (no reply, an error). The most
-// frequent first (ties by step, then measurement). The filter's outcome is ignored.
+// frequent first (ties by step, then measurement). Runs the operator stopped are left
+// out. The filter's outcome is ignored.
 struct MeasurementFailures
 {
     QString step;

@@ -1,6 +1,7 @@
 #include "ExportCommand.h"
 
 #include "ResultOutput.h"
+#include "base/CommandOptions.h"
 #include "records/RecordStore.h"
 
 #include <QDir>
@@ -22,50 +23,64 @@ void fail(QIODevice& err, const QString& message)
     err.write(QStringLiteral("kv3-test: %1\n").arg(message).toUtf8());
 }
 
+// haveFormat: --format was given.
+kv3::CommandOptions exportOptions(ExportArguments& arguments, bool& haveFormat)
+{
+    const auto date = [](const QString& option, std::optional<QDate>& into) {
+        return [option, &into](const QString& value) {
+            into = dateOf(value);
+            return into ? QString()
+                        : QStringLiteral("%1 takes a date such as 2026-12-15, not \"%2\"").arg(option, value);
+        };
+    };
+    return kv3::CommandOptions({
+        {QStringLiteral("--format"),
+         kv3::exportFormatNames().join(u'|'),
+         {},
+         [&](const QString& value) {
+             const auto format = kv3::exportFormatFromName(value);
+             if (!format)
+                 return QStringLiteral("--format is one of %1, not \"%2\"")
+                     .arg(kv3::exportFormatNames().join(QStringLiteral(", ")), value);
+             arguments.format = *format;
+             haveFormat = true;
+             return QString();
+         }},
+        {QStringLiteral("--serial"), QStringLiteral("SN"), {}, kv3::takeValue(arguments.serial)},
+        {QStringLiteral("--since"),
+         QStringLiteral("DATE"),
+         {},
+         date(QStringLiteral("--since"), arguments.since)},
+        {QStringLiteral("--until"),
+         QStringLiteral("DATE"),
+         {},
+         date(QStringLiteral("--until"), arguments.until)},
+        {QStringLiteral("--db"), QStringLiteral("PATH"), {}, kv3::takeValue(arguments.database)},
+        {QStringLiteral("-o"), QStringLiteral("FILE"), {}, kv3::takeValue(arguments.output)},
+    });
+}
+
 } // namespace
 
 QString exportUsage()
 {
-    return QStringLiteral("Usage: kv3-test export --format %1 [--serial SN] [--since DATE] "
-                          "[--until DATE] [--db PATH] [-o FILE]\n")
-        .arg(kv3::exportFormatNames().join(u'|'));
+    ExportArguments arguments;
+    bool haveFormat = false;
+    // --format is not optional: its brackets go.
+    QString synopsis = exportOptions(arguments, haveFormat).synopsis(0, 200);
+    synopsis.remove(0, 1).remove(synopsis.indexOf(u']'), 1);
+    return QStringLiteral("Usage: kv3-test export ") + synopsis + u'\n';
 }
 
 std::variant<ExportArguments, UsageError> parseExportArguments(const QStringList& words)
 {
     ExportArguments arguments;
     bool haveFormat = false;
-    for (qsizetype i = 0; i < words.size(); ++i) {
-        const QString& word = words[i];
-        const bool takesValue = word == QStringLiteral("--format") || word == QStringLiteral("--serial") ||
-                                word == QStringLiteral("--since") || word == QStringLiteral("--until") ||
-                                word == QStringLiteral("--db") || word == QStringLiteral("-o");
-        if (!takesValue)
-            return UsageError{QStringLiteral("unknown argument %1").arg(word)};
-        if (++i == words.size())
-            return UsageError{QStringLiteral("%1 needs a value").arg(word)};
-        const QString& value = words[i];
-        if (word == QStringLiteral("--format")) {
-            const auto format = kv3::exportFormatFromName(value);
-            if (!format)
-                return UsageError{QStringLiteral("--format is one of %1, not \"%2\"")
-                                      .arg(kv3::exportFormatNames().join(QStringLiteral(", ")), value)};
-            arguments.format = *format;
-            haveFormat = true;
-        } else if (word == QStringLiteral("--serial")) {
-            arguments.serial = value;
-        } else if (word == QStringLiteral("--since") || word == QStringLiteral("--until")) {
-            const auto date = dateOf(value);
-            if (!date)
-                return UsageError{
-                    QStringLiteral("%1 takes a date such as 2026-12-15, not \"%2\"").arg(word, value)};
-            (word == QStringLiteral("--since") ? arguments.since : arguments.until) = date;
-        } else if (word == QStringLiteral("--db")) {
-            arguments.database = value;
-        } else {
-            arguments.output = value;
-        }
-    }
+    const kv3::OptionsRead read = exportOptions(arguments, haveFormat).read(words);
+    if (const auto* problem = std::get_if<QString>(&read))
+        return UsageError{*problem};
+    if (const QStringList& rest = std::get<QStringList>(read); !rest.isEmpty())
+        return UsageError{QStringLiteral("unknown argument %1").arg(rest.first())};
     if (!haveFormat)
         return UsageError{QStringLiteral("export needs --format")};
     if (arguments.since && arguments.until && *arguments.since > *arguments.until)

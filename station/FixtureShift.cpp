@@ -98,6 +98,16 @@ int FixtureShift::run()
         // The prompts and the runner's own messages, kept with the fixture's log.
         process.setStandardErrorFile(QDir(folder).filePath(QStringLiteral("run.log")), QIODevice::Append);
         prepareFixtureProcess(process);
+        // Which process is which fixture's, for whoever watches the station.
+        connect(&process, &QProcess::started, this, [this, &fixture, folder] {
+            std::fputs(QStringLiteral("kv3-test: %1: runner started (process %2), its messages in %3\n")
+                           .arg(fixture.fixture.name)
+                           .arg(fixture.process.processId())
+                           .arg(QDir::toNativeSeparators(QDir(folder).filePath(QStringLiteral("run.log"))))
+                           .toUtf8(),
+                       m_err);
+            std::fflush(m_err);
+        });
         connect(&process, &QProcess::readyReadStandardOutput, this,
                 [this, &fixture] { readRuns(fixture, false); });
         connect(&process, &QProcess::finished, this,

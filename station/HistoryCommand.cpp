@@ -1,5 +1,6 @@
 #include "HistoryCommand.h"
 
+#include "base/CommandOptions.h"
 #include "records/HiddenCharacters.h"
 #include "records/RecordExport.h"
 #include "records/RecordQueries.h"
@@ -32,36 +33,38 @@ QString historyLine(const kv3::TestRun& run)
     return line + u'\n';
 }
 
+kv3::CommandOptions historyOptions(HistoryArguments& arguments)
+{
+    return kv3::CommandOptions({
+        {QStringLiteral("--db"),
+         QStringLiteral("PATH"),
+         {},
+         kv3::takeValue(arguments.database),
+         QStringLiteral("--db needs a path")},
+        {QStringLiteral("--json"), {}, {}, kv3::takeSwitch(arguments.json)},
+    });
+}
+
 } // namespace
 
 QString historyUsage()
 {
-    return QStringLiteral("Usage: kv3-test history SN [--db PATH] [--json]\n");
+    HistoryArguments arguments;
+    return QStringLiteral("Usage: kv3-test history SN ") + historyOptions(arguments).synopsis(0, 200) + u'\n';
 }
 
 std::variant<HistoryArguments, UsageError> parseHistoryArguments(const QStringList& words)
 {
     HistoryArguments arguments;
-    bool haveSerial = false;
-    for (qsizetype i = 0; i < words.size(); ++i) {
-        const QString& word = words[i];
-        if (word == QStringLiteral("--json")) {
-            arguments.json = true;
-        } else if (word == QStringLiteral("--db")) {
-            if (++i == words.size())
-                return UsageError{QStringLiteral("--db needs a path")};
-            arguments.database = words[i];
-        } else if (word.startsWith(QStringLiteral("--"))) {
-            return UsageError{QStringLiteral("unknown option %1").arg(word)};
-        } else if (haveSerial) {
-            return UsageError{QStringLiteral("one serial only (\"%1\" is a second)").arg(word)};
-        } else {
-            arguments.serial = word;
-            haveSerial = true;
-        }
-    }
-    if (!haveSerial)
+    const kv3::OptionsRead read = historyOptions(arguments).read(words);
+    if (const auto* problem = std::get_if<QString>(&read))
+        return UsageError{*problem};
+    const QStringList& serials = std::get<QStringList>(read);
+    if (serials.isEmpty())
         return UsageError{QStringLiteral("history needs a serial")};
+    if (serials.size() > 1)
+        return UsageError{QStringLiteral("one serial only (\"%1\" is a second)").arg(serials[1])};
+    arguments.serial = serials.first();
     // The same check as a run's serial: an empty serial never stands for every unit.
     if (QString problem = kv3::serialProblem(arguments.serial, {}); !problem.isEmpty())
         return UsageError{problem};

@@ -1,5 +1,6 @@
 #include "SyncCommand.h"
 
+#include "base/CommandOptions.h"
 #include "line/LineConnection.h"
 #include "line/Outbox.h"
 #include "records/LoginName.h"
@@ -45,38 +46,42 @@ void describeHeld(QIODevice& out, const QList<kv3::HeldStation>& held, const QSt
                    .arg(station, only));
 }
 
+kv3::CommandOptions syncOptions(SyncArguments& arguments)
+{
+    const auto change = [&arguments](kv3::HeldChange change) {
+        return [&arguments, change](const QString&) {
+            if (arguments.change && *arguments.change != change)
+                return QStringLiteral("--reassign and --set-aside go apart");
+            arguments.change = change;
+            return QString();
+        };
+    };
+    return kv3::CommandOptions({
+        {QStringLiteral("--status"), {}, {}, kv3::takeSwitch(arguments.statusOnly)},
+        {QStringLiteral("--reassign"), {}, {}, change(kv3::HeldChange::Reassign)},
+        {QStringLiteral("--set-aside"), {}, {}, change(kv3::HeldChange::SetAside)},
+        {QStringLiteral("--from"), QStringLiteral("STATION"), {}, kv3::takeValue(arguments.from)},
+        {QStringLiteral("--db"), QStringLiteral("PATH"), {}, kv3::takeValue(arguments.database)},
+        {QStringLiteral("--server"), QStringLiteral("URI"), {}, kv3::takeValue(arguments.server)},
+    });
+}
+
 } // namespace
 
 QString syncUsage()
 {
-    return QStringLiteral("Usage: kv3-test sync [--status | --reassign | --set-aside] [--from STATION]"
-                          " [--db PATH] [--server URI]\n");
+    SyncArguments arguments;
+    return QStringLiteral("Usage: kv3-test sync ") + syncOptions(arguments).synopsis(0, 200) + u'\n';
 }
 
 std::variant<SyncArguments, UsageError> parseSyncArguments(const QStringList& words)
 {
     SyncArguments arguments;
-    for (qsizetype i = 0; i < words.size(); ++i) {
-        const QString& word = words[i];
-        if (word == QStringLiteral("--status")) {
-            arguments.statusOnly = true;
-        } else if (word == QStringLiteral("--reassign") || word == QStringLiteral("--set-aside")) {
-            const auto change =
-                word == QStringLiteral("--reassign") ? kv3::HeldChange::Reassign : kv3::HeldChange::SetAside;
-            if (arguments.change && *arguments.change != change)
-                return UsageError{QStringLiteral("--reassign and --set-aside go apart")};
-            arguments.change = change;
-        } else if (word == QStringLiteral("--db") || word == QStringLiteral("--server") ||
-                   word == QStringLiteral("--from")) {
-            if (++i == words.size())
-                return UsageError{QStringLiteral("%1 needs a value").arg(word)};
-            (word == QStringLiteral("--db")       ? arguments.database
-             : word == QStringLiteral("--server") ? arguments.server
-                                                  : arguments.from) = words[i];
-        } else {
-            return UsageError{QStringLiteral("unknown argument %1").arg(word)};
-        }
-    }
+    const kv3::OptionsRead read = syncOptions(arguments).read(words);
+    if (const auto* problem = std::get_if<QString>(&read))
+        return UsageError{*problem};
+    if (const QStringList& rest = std::get<QStringList>(read); !rest.isEmpty())
+        return UsageError{QStringLiteral("unknown argument %1").arg(rest.first())};
     if (arguments.statusOnly && arguments.change)
         return UsageError{QStringLiteral("--status changes nothing: leave out %1")
                               .arg(*arguments.change == kv3::HeldChange::Reassign
@@ -152,6 +157,14 @@ int runSync(const SyncArguments& arguments, QIODevice& out, QIODevice& err)
         write(out, QStringLiteral("%1 not yet on the server %2\n").arg(runs(backlog.value()), uri));
         if (heldBack > 0)
             describeHeld(out, held.value(), station);
+        const auto setAside = kv3::setAsideRuns(*store.value());
+        if (!setAside) {
+            write(err, QStringLiteral("kv3-test: %1\n").arg(setAside.error().message));
+            return 2;
+        }
+        if (setAside.value() > 0)
+            write(out, QStringLiteral("%1 set aside: kept on this station, never sent\n")
+                           .arg(runs(setAside.value())));
         return 0;
     }
 

@@ -410,14 +410,6 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
         <translation>序列号</translation>
     </message>
     <message>
-        <source>通过</source>
-        <translation>通过</translation>
-    </message>
-    <message>
-        <source>失败：%1</source>
-        <translation>失败：%1</translation>
-    </message>
-    <message>
         <source>未上传 %1</source>
         <translation>未上传 %1</translation>
     </message>
@@ -454,6 +446,17 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
     <message>
         <source>剩余 %1 秒</source>
         <translation>剩余 %1 秒</translation>
+    </message>
+</context>
+<context>
+    <name>VerdictBand</name>
+    <message>
+        <source>通过</source>
+        <translation>通过</translation>
+    </message>
+    <message>
+        <source>失败：%1</source>
+        <translation>失败：%1</translation>
     </message>
 </context>
 <context>
@@ -595,6 +598,29 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
     <message>
         <source>打印</source>
         <translation>打印</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>保存</translation>
+    </message>
+</context>
+<context>
+    <name>kv3::spc::RunRule</name>
+    <message>
+        <source>A point beyond the control limits</source>
+        <translation>一点超出控制限</translation>
+    </message>
+    <message>
+        <source>Nine in a row on one side of the centre</source>
+        <translation>连续九点在中心线同一侧</translation>
+    </message>
+    <message>
+        <source>Six in a row rising or falling</source>
+        <translation>连续六点递增或递减</translation>
+    </message>
+    <message>
+        <source>Two of three beyond two sigma on one side</source>
+        <translation>三点中有两点在同一侧两倍标准差之外</translation>
     </message>
 </context>
 <context>

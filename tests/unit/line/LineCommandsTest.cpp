@@ -194,7 +194,9 @@ TEST(LineCommands, SyncHoldsBackOnlyRunsOfAnotherNameUntilTheyAreReassignedOrSet
     EXPECT_EQ(kept.value(0).toInt(), 1);
     Output after;
     EXPECT_EQ(sync({"--status"}, after), 0);
-    EXPECT_EQ(after.text(), QStringLiteral("0 runs not yet on the server %1\n").arg(uri));
+    EXPECT_EQ(after.text(), QStringLiteral("0 runs not yet on the server %1\n"
+                                           "1 run set aside: kept on this station, never sent\n")
+                                .arg(uri));
 }
 
 // A station updated before its server: the server's reply names no command, ours does.
@@ -215,4 +217,37 @@ TEST(LineCommands, SyncToAServerOfAnEarlierVersionSaysWhichCommandBringsItUpToDa
         "does not exist); an administrator brings them up to date with: kv3-test server-setup "
         "postgresql://ADMIN@")))
         << output.error().toStdString();
+}
+
+TEST(LineCommands, MisusedCommandLinesAreRefusedWithTheirReason)
+{
+    const struct
+    {
+        QStringList words;
+        const char* message;
+    } syncErrors[] = {
+        {{"--db"}, "--db needs a value"},
+        {{"--server=postgresql://h/d", "now"}, "unknown argument now"},
+        {{"--all"}, "unknown option --all"},
+        {{"--reassign", "--set-aside"}, "--reassign and --set-aside go apart"},
+        {{"--status", "--set-aside"}, "--status changes nothing: leave out --set-aside"},
+        {{"--from", "line-1"}, "--from goes with --reassign or --set-aside"},
+    };
+    for (const auto& c : syncErrors) {
+        SCOPED_TRACE(c.words.join(u' ').toStdString());
+        const auto parsed = station::parseSyncArguments(c.words);
+        ASSERT_TRUE(std::holds_alternative<station::UsageError>(parsed));
+        EXPECT_EQ(std::get<station::UsageError>(parsed).message, QString::fromUtf8(c.message));
+    }
+    const auto reassign =
+        station::parseSyncArguments({"--reassign", "--from", "old-host", "--server=postgresql://h/d"});
+    ASSERT_TRUE(std::holds_alternative<station::SyncArguments>(reassign));
+    EXPECT_EQ(std::get<station::SyncArguments>(reassign).from, QStringLiteral("old-host"));
+    EXPECT_EQ(std::get<station::SyncArguments>(reassign).server, QStringLiteral("postgresql://h/d"));
+    EXPECT_EQ(std::get<station::SyncArguments>(reassign).change, kv3::HeldChange::Reassign);
+
+    for (const QStringList& words : {QStringList{}, QStringList{"--uri", "x"}, QStringList{"a", "b"}})
+        EXPECT_TRUE(std::holds_alternative<station::UsageError>(station::parseServerSetupArguments(words)));
+    for (const QStringList& words : {QStringList{"uri"}, QStringList{"--uri", "x"}})
+        EXPECT_TRUE(std::holds_alternative<station::UsageError>(station::parseAddStationArguments(words)));
 }

@@ -5,8 +5,10 @@
 #include "station/FixturesFile.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <csignal>
 
 namespace {
 
@@ -176,6 +178,31 @@ TEST_F(FixtureShift, AMalformedFileIsRefusedBeforeAnyFixtureRuns)
     EXPECT_EQ(done.exitCode, 2);
     EXPECT_TRUE(done.err.contains(QStringLiteral("with --fixtures, each fixture's terminal")))
         << done.err.toStdString();
+}
+
+// A signal to the shift reaches every runner still waiting, which reports its runs so
+// far; the shift ends with the signal's status.
+TEST_F(FixtureShift, ASignalToTheShiftEndsEveryRunnersWait)
+{
+    writeFixtures("fixture-1 sim:kv3:1 - -\nfixture-2 1-9 - -\n");
+    // Real time: the first swipe prompt waits 11 s.
+    startTool({"--json", "--fixtures", "fixtures.txt", "--demo=silent", "--no-record", "card"});
+    process.setReadChannel(QProcess::StandardError);
+    ASSERT_TRUE(process.waitForReadyRead(10000));
+    EXPECT_TRUE(process.peek(4096).contains("runner started (process ")) << process.peek(4096).toStdString();
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    QElapsedTimer clock;
+    clock.start();
+    const Finished done = finish();
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(done.exitCode, 143) << done.err.toStdString();
+    // fixture-2's runner may have been stopped before it found its terminal missing.
+    const QStringList lines = done.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 3) << done.out.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral(
+        R"({"exit_status":143,"fixture":"fixture-1","summary":{"failed":0,"interrupted":true,"passed":0}})")))
+        << done.out.toStdString();
+    EXPECT_TRUE(lines.last().contains(QStringLiteral("\"interrupted\":true"))) << lines.last().toStdString();
 }
 
 } // namespace

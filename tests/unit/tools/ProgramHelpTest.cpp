@@ -41,7 +41,10 @@ const struct
 {
     const char* name;
     const char* path;
-} kPrograms[] = {{"kv3-test", KV3_TEST_TOOL}, {"kv3-hid", KV3_HID_TOOL}, {"kv3-records", KV3_RECORDS_TOOL}};
+} kPrograms[] = {{"kv3-bench", KV3_BENCH_TOOL},
+                 {"kv3-test", KV3_TEST_TOOL},
+                 {"kv3-hid", KV3_HID_TOOL},
+                 {"kv3-records", KV3_RECORDS_TOOL}};
 
 TEST(ProgramHelp, BeginsWithTheUsageAndFailsWhenItCannotBeWritten)
 {
