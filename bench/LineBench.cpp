@@ -269,16 +269,13 @@ void yield()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const char* name = argc > 1 ? argv[1] : "";
-    if (std::strcmp(name, "line-send") == 0)
-        send();
-    else if (std::strcmp(name, "line-drain") == 0)
-        drainBacklog();
-    else if (std::strcmp(name, "line-yield") == 0)
-        yield();
-    else {
-        std::fprintf(stderr, "usage: kv3-line-bench line-send|line-drain|line-yield\n");
-        return 2;
-    }
-    return 0;
+    const auto done = [](void (*benchmark)()) {
+        return [benchmark] {
+            benchmark();
+            return 0;
+        };
+    };
+    return bench::runNamed(
+        "kv3-line-bench", argc, argv,
+        {{"line-send", done(send)}, {"line-drain", done(drainBacklog)}, {"line-yield", done(yield)}});
 }
