@@ -89,7 +89,7 @@ struct ProfileYield
     bool operator==(const ProfileYield&) const = default;
 };
 
-// The reply times of each reader (the step that measured them: rfid, ibutton, card)
+// The reply times of each reader (the step that measured them, by its catalog name)
 // per day of the runs, as the station's calendar had it: how many, the median and the
 // 95th percentile, interpolated between the two nearest values as PostgreSQL's
 // percentile_cont does. By reader, then day. The filter's outcome is ignored (a
