@@ -89,7 +89,7 @@ struct ProfileYield
     bool operator==(const ProfileYield&) const = default;
 };
 
-// The reply times of each reader (the step that measured them: rfid, ibutton, card)
+// The reply times of each reader (the step that measured them, by its catalog name)
 // per day of the runs, as the station's calendar had it: how many, the median and the
 // 95th percentile, interpolated between the two nearest values as PostgreSQL's
 // percentile_cont does. By reader, then day. The filter's outcome is ignored (a
@@ -103,6 +103,18 @@ struct ReplyTimes
     double p95Ms = 0;
 
     bool operator==(const ReplyTimes&) const = default;
+};
+
+// One numeric reading of a run, for the control charts: which run (its id and the
+// unit's serial, so a person can open it), when it started, and the value.
+struct ReadingPoint
+{
+    QUuid run;
+    QString serial;
+    qint64 startMs = 0; // since the epoch
+    double value = 0;
+
+    bool operator==(const ReadingPoint&) const = default;
 };
 
 } // namespace kv3

@@ -117,8 +117,7 @@ QString brief(const QJsonObject& result)
         for (int i = 0; i < tracks.size(); ++i)
             parts += QStringLiteral("track%1 \"%2\"").arg(i + 1).arg(tracks[i].toString());
     }
-    for (const char* step : {"rfid", "ibutton", "card"}) {
-        const QString key = QString::fromLatin1(step);
+    for (const QString& key : kv3::autoSteps()) {
         if (result.value(key).isObject())
             parts += brief(result.value(key).toObject());
     }
