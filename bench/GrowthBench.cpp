@@ -81,8 +81,9 @@ void fill(LineConnection& admin, qint64 from, qint64 to)
     const QString shift = QStringLiteral("n * interval '%1 seconds'").arg(kSecondsBetweenRuns);
     const QString which = QStringLiteral("t.id = CASE WHEN n % 10 = 3 THEN (SELECT failing FROM template_ids)"
                                          " ELSE (SELECT passing FROM template_ids) END");
-    // Superuser's fill: the foreign keys' checks are skipped, every row being a copy of
-    // rows that passed them.
+    // Superuser's fill, with no time limit on its statements: the foreign keys' checks
+    // are skipped, every row being a copy of rows that passed them.
+    exec(admin, QStringLiteral("SET statement_timeout = 0"));
     exec(admin, QStringLiteral("SET session_replication_role = replica"));
     exec(admin,
          QStringLiteral("INSERT INTO runs (id, serial, operator, station, version, mode, test, start_time,"
@@ -114,6 +115,7 @@ void fill(LineConnection& admin, qint64 from, qint64 to)
                         " FROM %2 JOIN template_runs t ON %3 JOIN template_measurements m ON m.run_id = t.id")
              .arg(id, numbers, which));
     exec(admin, QStringLiteral("SET session_replication_role = DEFAULT"));
+    exec(admin, QStringLiteral("RESET statement_timeout"));
     for (const char* table : {"runs", "steps", "measurements"})
         exec(admin, QStringLiteral("VACUUM ANALYZE %1").arg(QLatin1String(table)));
 }
