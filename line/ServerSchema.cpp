@@ -110,10 +110,10 @@ const std::array<QStringList, kLatestServerSchemaVersion> kMigrations{
     // 3 → 4: each new run notifies its id, so that a reader (the line's board) learns
     // of it when it is committed instead of asking again and again.
     QStringList{
-        QStringLiteral("CREATE FUNCTION notify_run() RETURNS trigger LANGUAGE plpgsql"
+        QStringLiteral("CREATE OR REPLACE FUNCTION notify_run() RETURNS trigger LANGUAGE plpgsql"
                        " AS $$ BEGIN PERFORM pg_notify('kv3_runs', NEW.id::text); RETURN NULL; END $$"),
-        QStringLiteral(
-            "CREATE TRIGGER runs_notify AFTER INSERT ON runs FOR EACH ROW EXECUTE FUNCTION notify_run()"),
+        QStringLiteral("CREATE OR REPLACE TRIGGER runs_notify AFTER INSERT ON runs FOR EACH ROW EXECUTE "
+                       "FUNCTION notify_run()"),
     },
 };
 
