@@ -71,9 +71,13 @@ bool check(const StoreStatus& status)
 // in ten fails its card step.
 TestRun autoRun(int n, const QDateTime& start, int units = kUnits)
 {
-    RunIdentity who{
-        QStringLiteral("KV3-%1").arg(n % units, 6, 10, QChar(u'0')), QStringLiteral("operator %1").arg(n % 7),
-        QStringLiteral("line-1-station-%1").arg(n % kStations), QStringLiteral("0.1"), RunMode::Production};
+    const RunIdentity who{.serial = QStringLiteral("KV3-%1").arg(n % units, 6, 10, QChar(u'0')),
+                          .operatorName = QStringLiteral("operator %1").arg(n % 7),
+                          .station = QStringLiteral("line-1-station-%1").arg(n % kStations),
+                          .version = QStringLiteral("0.1"),
+                          .mode = RunMode::Production,
+                          .terminal = nullptr,
+                          .profile = {}};
     TestRun run;
     run.id = QUuid::createUuid();
     run.serial = who.serial;
@@ -206,7 +210,14 @@ int runCommit()
     for (int r = 0; r < kRuns; ++r) {
         const auto t0 = bench::Clock::now();
         {
-            RunRecorder recorder(writer, {QStringLiteral("S%1").arg(r), {}, {}, {}, RunMode::Production},
+            RunRecorder recorder(writer,
+                                 {.serial = QStringLiteral("S%1").arg(r),
+                                  .operatorName = {},
+                                  .station = {},
+                                  .version = {},
+                                  .mode = RunMode::Production,
+                                  .terminal = nullptr,
+                                  .profile = {}},
                                  QStringLiteral("rfid"));
             RfidResult result;
             result.number = r;
@@ -375,21 +386,11 @@ int runSize()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const char* name = argc > 1 ? argv[1] : "";
-    if (std::strcmp(name, "records-commit") == 0)
-        return runCommit();
-    if (std::strcmp(name, "records-history") == 0)
-        return runHistory();
-    if (std::strcmp(name, "records-yield") == 0)
-        return runYield();
-    if (std::strcmp(name, "records-limits") == 0)
-        return runLimits();
-    if (std::strcmp(name, "records-export") == 0)
-        return runExport();
-    if (std::strcmp(name, "records-size") == 0)
-        return runSize();
-    std::fprintf(stderr,
-                 "usage: kv3-records-bench records-commit|records-history|records-yield|records-limits|"
-                 "records-export|records-size\n");
-    return 2;
+    return bench::runNamed("kv3-records-bench", argc, argv,
+                           {{"records-commit", runCommit},
+                            {"records-history", runHistory},
+                            {"records-yield", runYield},
+                            {"records-limits", runLimits},
+                            {"records-export", runExport},
+                            {"records-size", runSize}});
 }
