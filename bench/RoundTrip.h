@@ -33,6 +33,25 @@ struct Plan
 
 // RoundTripFloor.cpp
 Samples floorRoundTrips(const Plan& plan);
+// RoundTripFloorHandOff.cpp: the floor with a reading thread handing the reply to this
+// one; oneCpu keeps both on the processor this thread is on.
+Samples floorHandOffRoundTrips(const Plan& plan, bool oneCpu);
+
+// While it lives, the calling thread (and every thread it starts) runs only on the
+// processor it is on now; pin false does nothing. RoundTripFloorHandOff.cpp.
+class OneCpu
+{
+public:
+    explicit OneCpu(bool pin);
+    ~OneCpu();
+    OneCpu(const OneCpu&) = delete;
+    OneCpu& operator=(const OneCpu&) = delete;
+
+private:
+    bool m_pinned;
+    alignas(8) unsigned char m_saved[128]; // the affinity before, a cpu_set_t
+};
+
 // RoundTripHidapi.cpp
 Samples hidapiRoundTrips(const Plan& plan);
 
