@@ -34,8 +34,15 @@ struct Plan
 // RoundTripFloor.cpp
 Samples floorRoundTrips(const Plan& plan);
 // RoundTripFloorHandOff.cpp: the floor with a reading thread handing the reply to this
-// one; oneCpu keeps both on the processor this thread is on.
-Samples floorHandOffRoundTrips(const Plan& plan, bool oneCpu);
+// one, the two where the scheduler puts them, or the reading thread moved to this
+// thread's processor before each request, or both kept on the processor this one is on.
+enum class Placement
+{
+    Free,
+    ReaderFollows,
+    OneCpu
+};
+Samples floorHandOffRoundTrips(const Plan& plan, Placement placement);
 
 // While it lives, the calling thread (and every thread it starts) runs only on the
 // processor it is on now; pin false does nothing. RoundTripFloorHandOff.cpp.

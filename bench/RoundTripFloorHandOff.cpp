@@ -69,7 +69,7 @@ namespace {
 
 } // namespace
 
-Samples floorHandOffRoundTrips(const Plan& plan, bool oneCpu)
+Samples floorHandOffRoundTrips(const Plan& plan, Placement placement)
 {
     Fd node(::open(plan.node.c_str(), O_RDWR | O_CLOEXEC));
     if (node.fd < 0)
@@ -78,7 +78,7 @@ Samples floorHandOffRoundTrips(const Plan& plan, bool oneCpu)
     Fd stop(::eventfd(0, EFD_CLOEXEC));
     if (wake.fd < 0 || stop.fd < 0)
         throw systemFailure("eventfd");
-    const OneCpu pinned(oneCpu); // the reading thread, made below, inherits it
+    const OneCpu pinned(placement == Placement::OneCpu); // the reading thread, made below, inherits it
 
     std::mutex mutex;
     std::condition_variable taken;
@@ -102,12 +102,22 @@ Samples floorHandOffRoundTrips(const Plan& plan, bool oneCpu)
         std::lock_guard lock(mutex);
         failed = true;
     });
+    // The reading thread moved to the processor the main thread is on before each request.
+    const auto followMainThread = [&] {
+        if (placement != Placement::ReaderFollows)
+            return;
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        CPU_SET(sched_getcpu(), &set);
+        pthread_setaffinity_np(reader.native_handle(), sizeof set, &set);
+    };
 
     Samples samples;
     std::string error;
     for (int i = 0; i < plan.samples && error.empty(); ++i) {
         std::this_thread::sleep_for(plan.idle);
         const Clock::time_point start = Clock::now();
+        followMainThread();
         if (::write(node.fd, plan.request.data(), plan.request.size()) != static_cast<ssize_t>(plan.request.size())) {
             error = std::string("write: ") + std::strerror(errno);
             break;

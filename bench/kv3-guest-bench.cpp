@@ -29,7 +29,7 @@ constexpr int kRounds = 5;
 
 struct Figures
 {
-    roundtrip::Samples floor, floorHandOff, floorHandOffOneCpu, hidapi, read, handled, readOneCpu, handledOneCpu;
+    roundtrip::Samples floor, floorHandOff, floorHandOffFollows, floorHandOffOneCpu, hidapi, read, handled, readOneCpu, handledOneCpu;
 };
 
 double median(roundtrip::Samples samples)
@@ -112,8 +112,10 @@ int main(int argc, char** argv)
         };
         for (int round = 0; round < kRounds; ++round) {
             append(f.floor, roundtrip::floorRoundTrips(plan));
-            append(f.floorHandOff, roundtrip::floorHandOffRoundTrips(plan, false));
-            append(f.floorHandOffOneCpu, roundtrip::floorHandOffRoundTrips(plan, true));
+            append(f.floorHandOff, roundtrip::floorHandOffRoundTrips(plan, roundtrip::Placement::Free));
+            append(f.floorHandOffFollows,
+                   roundtrip::floorHandOffRoundTrips(plan, roundtrip::Placement::ReaderFollows));
+            append(f.floorHandOffOneCpu, roundtrip::floorHandOffRoundTrips(plan, roundtrip::Placement::OneCpu));
             append(f.hidapi, roundtrip::hidapiRoundTrips(plan));
             const roundtrip::SessionRoundTrips session = roundtrip::sessionRoundTrips(terminal, plan);
             append(f.read, session.read);
@@ -126,6 +128,7 @@ int main(int argc, char** argv)
         }
         printFigure("write/poll/read on the node (floor)", f.floor);
         printFigure("floor with a reading thread", f.floorHandOff);
+        printFigure("floor with a reading thread following the main thread's CPU", f.floorHandOffFollows);
         printFigure("floor with a reading thread, one CPU", f.floorHandOffOneCpu);
         printFigure("hidapi (hidraw)", f.hidapi);
         printFigure("kv3, read by the reading thread", f.read);
@@ -134,6 +137,7 @@ int main(int argc, char** argv)
         printFigure("kv3, handled on the main thread, one CPU", f.handledOneCpu);
         printRatio("hidapi / floor", f.hidapi, f.floor);
         printRatio("floor with a reading thread / hidapi", f.floorHandOff, f.hidapi);
+        printRatio("floor with a reading thread following / hidapi", f.floorHandOffFollows, f.hidapi);
         printRatio("floor with a reading thread, one CPU / hidapi", f.floorHandOffOneCpu, f.hidapi);
         printRatio("kv3 read / floor", f.read, f.floor);
         printRatio("kv3 handled / floor", f.handled, f.floor);
