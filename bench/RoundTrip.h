@@ -59,6 +59,16 @@ private:
     alignas(8) unsigned char m_saved[128]; // the affinity before, a cpu_set_t
 };
 
+// The waits of one RFID run at the benchmark's time scale of 0.01: the prompt's 1 200 ms
+// and the 100 ms after the card read.
+struct RunWaits
+{
+    std::chrono::milliseconds prompt{12};
+    std::chrono::milliseconds afterRead{1};
+};
+// RunFloor.cpp: plan.samples runs of the floor, each less its waits.
+Samples floorRuns(const Plan& plan, const RunWaits& waits);
+
 // RoundTripHidapi.cpp
 Samples hidapiRoundTrips(const Plan& plan);
 

@@ -5,7 +5,8 @@
 //
 //   kv3-guest-bench roundtrip NODE [SAMPLES [IDLE_MS]]   the round trips of RoundTrip.h;
 //       the ways take turns in rounds, so that a slow spell of the machine falls
-//       on all of them alike: median, p90 and the ratios
+//       on all of them alike: median, p90 and the ratios; then the floor of a run
+//       (RunFloor.cpp)
 //   kv3-guest-bench runs KV3_TEST NODE                   the cost of a run (RunCost.h)
 //   kv3-guest-bench timers                               how late a wait ends (TimerLateness.h)
 //
@@ -143,6 +144,13 @@ int main(int argc, char** argv)
         printRatio("kv3 handled / floor", f.handled, f.floor);
         printRatio("kv3 handled / hidapi", f.handled, f.hidapi);
         printRatio("kv3 handled, one CPU / hidapi", f.handledOneCpu, f.hidapi);
+        roundtrip::Plan runs = plan;
+        runs.samples = 100;
+        const roundtrip::Samples floorRuns = roundtrip::floorRuns(runs, {});
+        bench::printRow("floor of an rfid run, time scale 0.01: per run beyond the waits, median",
+                        median(floorRuns), "ms", floorRuns.size());
+        bench::printRow("floor of an rfid run, time scale 0.01: per run beyond the waits, p90", p90(floorRuns),
+                        "ms", floorRuns.size());
     } catch (const std::exception& error) {
         std::fprintf(stderr, "kv3-guest-bench: %s\n", error.what());
         return 1;
