@@ -118,7 +118,8 @@ Samples floorHandOffRoundTrips(const Plan& plan, Placement placement)
         std::this_thread::sleep_for(plan.idle);
         const Clock::time_point start = Clock::now();
         followMainThread();
-        if (::write(node.fd, plan.request.data(), plan.request.size()) != static_cast<ssize_t>(plan.request.size())) {
+        if (::write(node.fd, plan.request.data(), plan.request.size()) !=
+            static_cast<ssize_t>(plan.request.size())) {
             error = std::string("write: ") + std::strerror(errno);
             break;
         }

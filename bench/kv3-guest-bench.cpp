@@ -30,7 +30,8 @@ constexpr int kRounds = 5;
 
 struct Figures
 {
-    roundtrip::Samples floor, floorHandOff, floorHandOffFollows, floorHandOffOneCpu, hidapi, read, handled, readOneCpu, handledOneCpu;
+    roundtrip::Samples floor, floorHandOff, floorHandOffFollows, floorHandOffOneCpu, hidapi, read, handled,
+        readOneCpu, handledOneCpu;
 };
 
 double median(roundtrip::Samples samples)
@@ -116,7 +117,8 @@ int main(int argc, char** argv)
             append(f.floorHandOff, roundtrip::floorHandOffRoundTrips(plan, roundtrip::Placement::Free));
             append(f.floorHandOffFollows,
                    roundtrip::floorHandOffRoundTrips(plan, roundtrip::Placement::ReaderFollows));
-            append(f.floorHandOffOneCpu, roundtrip::floorHandOffRoundTrips(plan, roundtrip::Placement::OneCpu));
+            append(f.floorHandOffOneCpu,
+                   roundtrip::floorHandOffRoundTrips(plan, roundtrip::Placement::OneCpu));
             append(f.hidapi, roundtrip::hidapiRoundTrips(plan));
             const roundtrip::SessionRoundTrips session = roundtrip::sessionRoundTrips(terminal, plan);
             append(f.read, session.read);
@@ -149,8 +151,8 @@ int main(int argc, char** argv)
         const roundtrip::Samples floorRuns = roundtrip::floorRuns(runs, {});
         bench::printRow("floor of an rfid run, time scale 0.01: per run beyond the waits, median",
                         median(floorRuns), "ms", floorRuns.size());
-        bench::printRow("floor of an rfid run, time scale 0.01: per run beyond the waits, p90", p90(floorRuns),
-                        "ms", floorRuns.size());
+        bench::printRow("floor of an rfid run, time scale 0.01: per run beyond the waits, p90",
+                        p90(floorRuns), "ms", floorRuns.size());
     } catch (const std::exception& error) {
         std::fprintf(stderr, "kv3-guest-bench: %s\n", error.what());
         return 1;
