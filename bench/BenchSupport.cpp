@@ -5,8 +5,23 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace bench {
+
+int runNamed(const char* program, int argc, char** argv, std::initializer_list<Named> table)
+{
+    const char* name = argc > 1 ? argv[1] : "";
+    std::string names;
+    for (const Named& benchmark : table) {
+        if (std::strcmp(name, benchmark.name) == 0)
+            return benchmark.run();
+        if (benchmark.inUsage)
+            names += (names.empty() ? "" : "|") + std::string(benchmark.name);
+    }
+    std::fprintf(stderr, "Usage: %s %s\n", program, names.c_str());
+    return 2;
+}
 
 double percentile(const std::vector<double>& sorted, double fraction)
 {

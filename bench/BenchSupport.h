@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstddef>
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,18 @@ class QObject;
 namespace bench {
 
 using Clock = std::chrono::steady_clock;
+
+// One benchmark of a program: the name its command line gives and what runs it.
+struct Named
+{
+    const char* name;
+    std::function<int()> run;
+    bool inUsage = true; // false: a part another benchmark starts, not one to name
+};
+
+// Runs the benchmark that argv[1] names and returns its exit status; with none, or a
+// name not in table, prints "Usage: PROGRAM a|b|..." from the table and returns 2.
+int runNamed(const char* program, int argc, char** argv, std::initializer_list<Named> table);
 
 // Milliseconds as a double, for durations well below one.
 inline double ms(Clock::duration d)

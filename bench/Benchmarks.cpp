@@ -2,11 +2,11 @@
 // kv3-benchmarks NAME: runs one benchmark and prints its figures (see BenchSupport.h).
 #include "Benchmarks.h"
 
+#include "BenchSupport.h"
 #include "forms/ErrorBox.h"
 
 #include <QApplication>
 #include <cstdio>
-#include <cstring>
 
 int main(int argc, char** argv)
 {
@@ -15,28 +15,15 @@ int main(int argc, char** argv)
     kv3::setErrorBoxPresenter([](const QString&, const QString& text) {
         std::fprintf(stderr, "error box: %s\n", qPrintable(text));
     });
-    const char* name = argc > 1 ? argv[1] : "";
-    if (std::strcmp(name, "handoff") == 0)
-        return bench::runHandOff();
-    if (std::strcmp(name, "prompt") == 0)
-        return bench::runPromptTiming();
-    if (std::strcmp(name, "log") == 0)
-        return bench::runLogGrowth(false);
-    if (std::strcmp(name, "log-shown") == 0)
-        return bench::runLogGrowth(true);
-    if (std::strcmp(name, "wait") == 0)
-        return bench::runWaitingCost();
-    if (std::strcmp(name, "idle") == 0)
-        return bench::runIdleCost();
-    if (std::strcmp(name, "startup") == 0)
-        return bench::runStartUp();
-    if (std::strcmp(name, "station") == 0)
-        return bench::runStation();
-    if (std::strcmp(name, "stations") == 0)
-        return bench::runParallelStations();
-    if (std::strcmp(name, "stations-child") == 0)
-        return bench::runStationsChild();
-    std::fprintf(stderr,
-                 "usage: kv3-benchmarks handoff|prompt|log|log-shown|wait|idle|startup|station|stations\n");
-    return 2;
+    return bench::runNamed("kv3-benchmarks", argc, argv,
+                           {{"handoff", bench::runHandOff},
+                            {"prompt", bench::runPromptTiming},
+                            {"log", [] { return bench::runLogGrowth(false); }},
+                            {"log-shown", [] { return bench::runLogGrowth(true); }},
+                            {"wait", bench::runWaitingCost},
+                            {"idle", bench::runIdleCost},
+                            {"startup", bench::runStartUp},
+                            {"station", bench::runStation},
+                            {"stations", bench::runParallelStations},
+                            {"stations-child", bench::runStationsChild, false}});
 }

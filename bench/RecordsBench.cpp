@@ -17,6 +17,7 @@
 #include "BenchSupport.h"
 #include "recording/ResultRecords.h"
 #include "recording/RunRecorder.h"
+#include "records/ProcessControl.h"
 #include "records/RecordExport.h"
 #include "records/RecordQueries.h"
 #include "records/RecordWriter.h"
@@ -71,9 +72,13 @@ bool check(const StoreStatus& status)
 // in ten fails its card step.
 TestRun autoRun(int n, const QDateTime& start, int units = kUnits)
 {
-    RunIdentity who{
-        QStringLiteral("KV3-%1").arg(n % units, 6, 10, QChar(u'0')), QStringLiteral("operator %1").arg(n % 7),
-        QStringLiteral("line-1-station-%1").arg(n % kStations), QStringLiteral("0.1"), RunMode::Production};
+    const RunIdentity who{.serial = QStringLiteral("KV3-%1").arg(n % units, 6, 10, QChar(u'0')),
+                          .operatorName = QStringLiteral("operator %1").arg(n % 7),
+                          .station = QStringLiteral("line-1-station-%1").arg(n % kStations),
+                          .version = QStringLiteral("0.1"),
+                          .mode = RunMode::Production,
+                          .terminal = nullptr,
+                          .profile = {}};
     TestRun run;
     run.id = QUuid::createUuid();
     run.serial = who.serial;
@@ -206,7 +211,14 @@ int runCommit()
     for (int r = 0; r < kRuns; ++r) {
         const auto t0 = bench::Clock::now();
         {
-            RunRecorder recorder(writer, {QStringLiteral("S%1").arg(r), {}, {}, {}, RunMode::Production},
+            RunRecorder recorder(writer,
+                                 {.serial = QStringLiteral("S%1").arg(r),
+                                  .operatorName = {},
+                                  .station = {},
+                                  .version = {},
+                                  .mode = RunMode::Production,
+                                  .terminal = nullptr,
+                                  .profile = {}},
                                  QStringLiteral("rfid"));
             RfidResult result;
             result.number = r;
@@ -314,6 +326,38 @@ int runLimits()
     return 0;
 }
 
+// One station's RFID reply-time chart and signals among 1,000,000 runs (the
+// station's share of them), its baseline the first 30 runs, five times.
+int runChart()
+{
+    auto store = openStore(bigDatabase());
+    const ChartedReading rfid = chartedReadings().first();
+    RunFilter series;
+    series.station = QStringLiteral("line-1-station-0");
+    std::vector<double> times;
+    qsizetype points = 0;
+    qsizetype signalCount = 0;
+    for (int i = 0; i < 5; ++i) {
+        const auto t0 = bench::Clock::now();
+        const auto baseline = computeBaseline(*store, series, rfid, BaselineChoice{});
+        if (!baseline)
+            return check(baseline.error()), 1;
+        const auto found = store->readingSeries(series, rfid.step, rfid.reading->name, rfid.reading->unit);
+        if (!found)
+            return check(found.error()), 1;
+        const ReadingChart chart =
+            chartOf(series.station, rfid, baseline->value(), found.value(), spc::RuleSet::all(), 300);
+        times.push_back(bench::ms(bench::Clock::now() - t0));
+        points = chart.points.size();
+        signalCount = chart.signals_.size();
+    }
+    bench::printSummary("records: one station's reply-time chart and signals among 1,000,000 runs",
+                        bench::summarize(times), "ms");
+    bench::printRow("records: runs on that chart", double(points), "runs", 1);
+    bench::printRow("records: signals on that chart", double(signalCount), "signals", 1);
+    return 0;
+}
+
 int runExport()
 {
     auto store = openStore(bigDatabase());
@@ -375,21 +419,12 @@ int runSize()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const char* name = argc > 1 ? argv[1] : "";
-    if (std::strcmp(name, "records-commit") == 0)
-        return runCommit();
-    if (std::strcmp(name, "records-history") == 0)
-        return runHistory();
-    if (std::strcmp(name, "records-yield") == 0)
-        return runYield();
-    if (std::strcmp(name, "records-limits") == 0)
-        return runLimits();
-    if (std::strcmp(name, "records-export") == 0)
-        return runExport();
-    if (std::strcmp(name, "records-size") == 0)
-        return runSize();
-    std::fprintf(stderr,
-                 "usage: kv3-records-bench records-commit|records-history|records-yield|records-limits|"
-                 "records-export|records-size\n");
-    return 2;
+    return bench::runNamed("kv3-records-bench", argc, argv,
+                           {{"records-commit", runCommit},
+                            {"records-history", runHistory},
+                            {"records-yield", runYield},
+                            {"records-limits", runLimits},
+                            {"records-chart", runChart},
+                            {"records-export", runExport},
+                            {"records-size", runSize}});
 }

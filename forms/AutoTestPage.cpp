@@ -77,6 +77,7 @@ void AutoTestPage::btnAutoStartClick()
 kv3::AutoRunResult AutoTestPage::runJudged(const kv3::AutoSequence::Steps& steps)
 {
     emit testStarted();
+    m_cutShort = false;
     std::unique_ptr<kv3::RunRecorder> recorder;
     try {
         recorder = m_records.begin(kv3::kAutoTest);
@@ -108,6 +109,12 @@ void AutoTestPage::serialEntered()
 void AutoTestPage::btnAutoStopClick()
 {
     ui->btnAutoStop->setEnabled(false);
+}
+
+void AutoTestPage::stopFromPrompt()
+{
+    m_cutShort = true;
+    btnAutoStopClick();
 }
 
 void AutoTestPage::btnAutoRFIDClick()
@@ -152,6 +159,9 @@ void AutoTestPage::stepDone(const kv3::AutoRunResult& run)
 
 void AutoTestPage::countRecorded(const kv3::JudgedStep& step)
 {
+    // A step the operator cut short counts neither way.
+    if (step.step.outcome == kv3::Outcome::Aborted)
+        return;
     const QString& name = step.step.name;
     if (name == kv3::step::kCard)
         count(ui->lblCardOK, ui->lblCardFail, step.passed());
@@ -179,6 +189,12 @@ bool AutoTestPage::stopRequested()
     // Input that waits (a press of Stop among it) is handled here, between the steps.
     QCoreApplication::processEvents();
     return !ui->btnAutoStop->isEnabled();
+}
+
+void AutoTestPage::requirePrinter()
+{
+    if (m_lastRun)
+        m_logOutput.requirePrinter();
 }
 
 bool AutoTestPage::finish()

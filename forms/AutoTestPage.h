@@ -49,6 +49,9 @@ public:
     // that a record cannot take is refused (Kv3Error) before anything runs.
     void btnAutoStartClick();
     void btnAutoStopClick();
+    // The operator stopped the run from its prompt (停止, Esc, the window's close): the
+    // step under way ends as not run.
+    void stopFromPrompt();
     void btnAutoRFIDClick();
 
 signals:
@@ -63,6 +66,8 @@ private:
     void appendLogLines(const QStringList& lines) override;
     void stepDone(const kv3::AutoRunResult& run) override;
     bool stopRequested() override;
+    bool stepCutShort() override { return m_cutShort; }
+    void requirePrinter() override;
     bool finish() override;
 
     // One run of the sequence, recorded, its verdict told (none for a stopped run).
@@ -82,6 +87,7 @@ private:
     std::function<bool()> m_isShown;
     bool m_lastRun = true; // only the last run of a press saves and prints the log
     bool m_running = false;
+    bool m_cutShort = false; // stopped from the prompt during the run under way
     kv3::RunRecording& m_records;
     QLineEdit& m_serialField;
     kv3::AutoLogOutput m_logOutput;

@@ -13,6 +13,7 @@
 #include "RfidPage.h"
 #include "SerialBar.h"
 #include "TestPage.h"
+#include "VerdictBand.h"
 #include "link/Requests.h"
 #include "link/Terminal.h"
 #include "ui_MainForm.h"
@@ -89,6 +90,20 @@ TKV3::TKV3(std::unique_ptr<kv3::Terminal> terminal, double dpi,
             label->adjustSize();
     }
     setFixedSize(m_scale.size(kClientDesign));
+    // Made after the designed controls were scaled and fitted: it is laid out here.
+    m_verdict = new VerdictBand(m_scale, this);
+    m_verdict->setGeometry(0, m_scale.px(kClientDesign.height()), width(),
+                           m_scale.px(VerdictBand::kDesignHeight));
+    connect(m_verdict, &VerdictBand::firstShown, this, [this] {
+        setFixedSize(width(), height() + m_verdict->height());
+        keepOnScreen();
+    });
+    // The last test's verdict stands under the pages until the next one starts.
+    for (TestPage* page :
+         std::initializer_list<TestPage*>{m_rfid, m_card, m_print, m_ibutton, m_guest, m_drawer, m_auto}) {
+        connect(page, &TestPage::testStarted, m_verdict, &VerdictBand::clearVerdict);
+        connect(page, &TestPage::testEnded, m_verdict, &VerdictBand::showVerdict);
+    }
     // The window has no menu: F1 opens the About box, from any page.
     connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this,
             [this] { AboutBox(this).exec(); });
@@ -125,15 +140,9 @@ void TKV3::addPages()
     connect(m_auto, &AutoTestPage::reportLogRequested, this, &TKV3::showReportLog);
     // During a run of the automatic test the prompt offers a stop, which is Stop's.
     connect(m_auto, &AutoTestPage::runningChanged, this, [this](bool running) {
-        frmMessage->offerStop(running ? std::function<void()>([this] { m_auto->btnAutoStopClick(); })
+        frmMessage->offerStop(running ? std::function<void()>([this] { m_auto->stopFromPrompt(); })
                                       : std::function<void()>());
     });
-    // The last test's verdict stands beside the serial field until the next one starts.
-    for (TestPage* page :
-         std::initializer_list<TestPage*>{m_rfid, m_card, m_print, m_ibutton, m_guest, m_drawer, m_auto}) {
-        connect(page, &TestPage::testStarted, m_serialBar, &SerialBar::clearVerdict);
-        connect(page, &TestPage::testEnded, m_serialBar, &SerialBar::showVerdict);
-    }
     // In the order of the page buttons' Tags; each page carries its caption.
     for (QWidget* page :
          std::initializer_list<QWidget*>{m_rfid, m_card, m_print, m_ibutton, m_guest, m_drawer, m_auto})
@@ -176,7 +185,7 @@ void TKV3::btnOnClick(QObject* Sender)
 void TKV3::showReportLog()
 {
     ui->GroupBox1->show();
-    QSize client = m_scale.size(kClientWithLogDesign);
+    QSize client = clientSize(kClientWithLogDesign);
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     if (screen) {
         // On a screen too narrow for the widened window (a scaled small screen), the log
@@ -193,7 +202,15 @@ void TKV3::showReportLog()
         }
     }
     setFixedSize(client);
+    m_verdict->resize(client.width(), m_verdict->height());
     keepOnScreen();
+}
+
+QSize TKV3::clientSize(QSize design) const
+{
+    const QSize client = m_scale.size(design);
+    return m_verdict && m_verdict->inUse() ? QSize(client.width(), client.height() + m_verdict->height())
+                                           : client;
 }
 
 void TKV3::keepOnScreen()

@@ -28,6 +28,7 @@ class PrintPage;
 class RfidPage;
 class SerialBar;
 class TfrmMessage;
+class VerdictBand;
 
 class TKV3 : public QWidget
 {
@@ -61,6 +62,8 @@ public:
     AutoTestPage& autoTestPage() const { return *m_auto; }
     // The serial field and the records' warning, in the page control's tab row.
     SerialBar& serialBar() const { return *m_serialBar; }
+    // The last test's verdict, under the pages.
+    VerdictBand& verdictBand() const { return *m_verdict; }
     kv3::RunRecording& records() const { return *m_records; }
 
     // Reveals the report log group and widens the window to take it, keeping its place
@@ -104,6 +107,8 @@ protected:
 private:
     void addPages();
     void keepOnScreen();
+    // The client size for a design size: the verdict band's room below it once in use.
+    QSize clientSize(QSize design) const;
 
     kv3::Terminal* HidCtl = nullptr;   // a child of the window
     TfrmMessage* frmMessage = nullptr; // a child of the window, hidden until a test waits in it
@@ -112,6 +117,7 @@ private:
     std::unique_ptr<Ui::TKV3> ui;
     kv3::DesignScale m_scale;
     SerialBar* m_serialBar = nullptr;
+    VerdictBand* m_verdict = nullptr;
     kv3::RunRecording* m_records = nullptr;
     RfidPage* m_rfid = nullptr;
     CardPage* m_card = nullptr;

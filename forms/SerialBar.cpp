@@ -1,7 +1,6 @@
 #include "SerialBar.h"
 
 #include "DesignScale.h"
-#include "Verdict.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,12 +14,9 @@ constexpr int kFontHeight = 10;
 constexpr int kFieldWidth = 150;
 // The tab row's width beside the widest page caption's tab.
 constexpr int kBarWidth = 540;
-// The verdict as large as the tab row leaves it.
-constexpr int kVerdictFontHeight = 16;
 // More than the tab row ever is: the bar takes all of its height.
 constexpr int kRowHeight = 40;
 
-const QColor kPassColour(0x1B, 0x8A, 0x2F);
 const QColor kFailColour(0xC6, 0x28, 0x28);
 
 // A label on a band of colour, white bold text.
@@ -59,9 +55,6 @@ SerialBar::SerialBar(const kv3::DesignScale& scale, QWidget* parent)
     lblDemo = bandLabel(QStringLiteral("lblDemo"), QColor(0xE6, 0x8A, 0x00), scale.px(12), this);
     lblDemo->setText(tr("演示模式"));
     lblDemo->setMargin(scale.px(3));
-
-    lblVerdict = bandLabel(QStringLiteral("lblVerdict"), kPassColour, scale.px(kVerdictFontHeight), this);
-    lblVerdict->setMargin(scale.px(4));
 
     lblProfile = new QLabel(this);
     lblProfile->setObjectName(QStringLiteral("lblProfile"));
@@ -104,7 +97,6 @@ SerialBar::SerialBar(const kv3::DesignScale& scale, QWidget* parent)
     row->addWidget(lblProfile);
     row->addWidget(lblBacklog);
     row->addWidget(lblTerminal);
-    row->addWidget(lblVerdict);
     row->addWidget(lblSerial);
     row->addWidget(edtSerial);
 }
@@ -112,7 +104,7 @@ SerialBar::SerialBar(const kv3::DesignScale& scale, QWidget* parent)
 QSize SerialBar::sizeHint() const
 {
     // As high as the tab row (the page control gives a corner widget no more than that),
-    // so that the verdict's large type has the whole row.
+    // so that the records' warning band has the whole row.
     return {m_width, std::max(QWidget::sizeHint().height(), m_rowHeight)};
 }
 
@@ -122,23 +114,6 @@ void SerialBar::showWarning(const QString& warning)
     lblRecordWarning->setToolTip(warning);
     lblRecordWarning->setVisible(!warning.isEmpty());
     elideWarning();
-}
-
-void SerialBar::showVerdict(const kv3::Verdict& verdict)
-{
-    const QString text = verdict.passed ? tr("通过") : tr("失败：%1").arg(verdict.failingStep);
-    lblVerdict->setText(text);
-    lblVerdict->setToolTip(verdict.detail.isEmpty() ? text : text + u'\n' + verdict.detail);
-    QPalette colours = lblVerdict->palette();
-    colours.setColor(QPalette::Window, verdict.passed ? kPassColour : kFailColour);
-    lblVerdict->setPalette(colours);
-    lblVerdict->show();
-}
-
-void SerialBar::clearVerdict()
-{
-    lblVerdict->clear();
-    lblVerdict->hide();
 }
 
 void SerialBar::showProfile(const QString& name, const QString& refusal)

@@ -1,5 +1,5 @@
 // The bar in the page control's tab row: the unit's serial "序列号", which every test
-// button records its run with, the last test's verdict beside it, the warning shown
+// button records its run with, the warning shown
 // while runs cannot be recorded (a red band) and demo mode. It sits beside the page's
 // tab, so every page shows which unit it records.
 #pragma once
@@ -11,7 +11,6 @@ class QLineEdit;
 
 namespace kv3 {
 class DesignScale;
-struct Verdict;
 } // namespace kv3
 
 class SerialBar : public QWidget
@@ -25,14 +24,9 @@ public:
     QLabel* lblRecordWarning = nullptr; // hidden while there is no warning
     QLabel* lblBacklog = nullptr;       // runs not yet on the line's server; hidden at none
     QLabel* lblTerminal = nullptr;      // the terminal in use, where several could be; else hidden
-    QLabel* lblVerdict = nullptr;       // the last test's verdict; hidden while a test runs
     QLabel* lblDemo = nullptr;          // "演示模式"; hidden outside demo mode
     QLabel* lblProfile = nullptr;       // the test profile in force, or that it was refused; else hidden
 
-    // "通过" on green, or "失败" and the failing step on red, in large type; why a
-    // reading failed its limit is the tip.
-    void showVerdict(const kv3::Verdict& verdict);
-    void clearVerdict();
     void showDemoMode(bool demo);
     // "配置 NAME" for the profile in force; a refused one on red, with why as its tip;
     // no name and no refusal hides it.

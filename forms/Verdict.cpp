@@ -1,7 +1,10 @@
 #include "Verdict.h"
 
+#include "recording/RecordedAutoRun.h"
 #include "records/RecordedText.h"
 #include "records/TestCatalog.h"
+
+#include <QCoreApplication>
 
 namespace kv3 {
 
@@ -37,7 +40,10 @@ QString stepAfter(const RunRecorder& run)
     const QStringList steps = stepsOf(run.run().test);
     if (recorded.size() < steps.size())
         return stepCaption(steps[recorded.size()]);
-    // The automatic run's log is printed as the print page prints.
+    // After the drawer's accepted job: the log's save, whose failure the run's reason
+    // names, or its printer, captioned as the print page's.
+    if (run.run().reason.startsWith(kLogSaveFailed))
+        return QCoreApplication::translate("kv3::Verdict", "保存");
     return stepCaption(step::kPicture);
 }
 

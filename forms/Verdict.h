@@ -32,8 +32,8 @@ Verdict verdictOf(const JudgedStep& step);
 // its drawer fails at the step it did not reach.
 Verdict verdictOf(const RunRecorder& run);
 // The step an error ended a run in: the step under way as the recorder recorded it,
-// else the step not reached; after the automatic run's drawer only the log's print is
-// left.
+// else the step not reached; after the automatic run's drawer, the log's printer
+// ("打印") or its save ("保存").
 QString stepAfter(const RunRecorder& run);
 
 } // namespace kv3

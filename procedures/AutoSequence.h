@@ -21,7 +21,18 @@ struct AutoRunResult
     std::optional<CardResult> card;
     bool drawerSent = false;
     bool stopped = false; // ended by Stop at a stop check
-    bool saved = false;   // the log was saved and handed to the printer
+    // The operator stopped the run inside the last step that ran (in its prompt): that
+    // step's result is no reading of the reader, and the step counts as not run.
+    bool cutShort = false;
+    bool saved = false; // the log was saved and handed to the printer
+    // After the drawer, the part of the log's end under way (where an error ended it):
+    // the printer it goes to, then its save and print.
+    enum class LogPart
+    {
+        None,
+        Printer,
+        Save,
+    } logPart = LogPart::None;
 
     // Every step that ran passed, and the run reached the drawer.
     bool passed() const;
@@ -49,8 +60,13 @@ public:
         // Handles the input already waiting (a press of Stop among it); true when
         // the run is to end here.
         virtual bool stopRequested() = 0;
-        // After the drawer: saves the log and hands it to the printer when it may
-        // (the window does so only while its page is still shown); true when it did.
+        // Whether the operator stopped the run during the step that has just ended.
+        virtual bool stepCutShort() { return false; }
+        // After the drawer: the printer the log will go to, where the host prints it;
+        // throws when there is none.
+        virtual void requirePrinter() {}
+        // Then: saves the log and hands it to the printer when it may (the window does
+        // so only while its page is still shown); true when it did.
         virtual bool finish() = 0;
     };
 

@@ -18,15 +18,24 @@ AutoRunResult RecordedAutoRun::run()
         m_run.finish(result, m_drawer());
         return result;
     } catch (const Kv3Error& error) {
-        m_run.autoProgress(m_sequence.progress());
-        m_run.finish(error);
+        const AutoRunResult& progress = m_sequence.progress();
+        m_run.autoProgress(progress, m_drawer());
+        // After the drawer, with all its steps recorded, the run's reason names the part
+        // that failed: the log's printer or its save.
+        if (progress.logPart == AutoRunResult::LogPart::None)
+            m_run.finish(error);
+        else
+            m_run.finish(Kv3Error(
+                (progress.logPart == AutoRunResult::LogPart::Printer ? kLogPrinterFailed : kLogSaveFailed) +
+                    error.message(),
+                error.kind()));
         throw;
     }
 }
 
 void RecordedAutoRun::stepDone(const AutoRunResult& run)
 {
-    for (const JudgedStep& step : m_run.autoProgress(run)) {
+    for (const JudgedStep& step : m_run.autoProgress(run, m_drawer())) {
         if (m_recorded)
             m_recorded(step);
     }

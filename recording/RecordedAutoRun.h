@@ -10,6 +10,11 @@
 
 namespace kv3 {
 
+// How a run's reason begins when the log's end failed after the drawer's accepted job:
+// at the printer the log goes to, or at its save.
+inline const QString kLogPrinterFailed = QStringLiteral("print: ");
+inline const QString kLogSaveFailed = QStringLiteral("save: ");
+
 class RecordedAutoRun : private AutoSequence::Host
 {
 public:
@@ -33,6 +38,8 @@ private:
     void appendLogLines(const QStringList& lines) override { m_host.appendLogLines(lines); }
     void stepDone(const AutoRunResult& run) override;
     bool stopRequested() override { return m_host.stopRequested(); }
+    bool stepCutShort() override { return m_host.stepCutShort(); }
+    void requirePrinter() override { m_host.requirePrinter(); }
     bool finish() override { return m_host.finish(); }
 
     RunRecorder& m_run;

@@ -72,20 +72,30 @@ JudgedStep RunRecorder::judged(qsizetype index) const
     return step;
 }
 
-QList<JudgedStep> RunRecorder::autoProgress(const AutoRunResult& result)
+QList<JudgedStep> RunRecorder::autoProgress(const AutoRunResult& result, int drawer)
 {
     // The sequence fills in its results in order: rfid, ibutton, card.
     const std::array<bool, 3> ended{result.rfid.has_value(), result.ibutton.has_value(),
                                     result.card.has_value()};
     QList<JudgedStep> recorded;
     for (qsizetype i = m_run.steps.size(); i < qsizetype(ended.size()) && ended[i]; ++i) {
-        if (i == 0)
+        const bool last = i + 1 == qsizetype(ended.size()) || !ended[i + 1];
+        if (last && result.cutShort) {
+            // Cut short by the operator: what the reader read or missed says nothing of it.
+            TestStep aborted;
+            aborted.name = stepsOf(kAutoTest)[i];
+            aborted.outcome = Outcome::Aborted;
+            aborted.reason = reason::stoppedByOperator().english();
+            recorded += stepEnded(judgedStep(std::move(aborted)));
+        } else if (i == 0)
             recorded += stepEnded(judgedStep(*result.rfid, m_profile));
         else if (i == 1)
             recorded += stepEnded(judgedStep(*result.ibutton, m_profile));
         else
             recorded += stepEnded(judgedStep(*result.card, m_profile));
     }
+    if (result.drawerSent && m_run.steps.size() == qsizetype(ended.size()))
+        recorded += stepEnded(judgedStep(drawerStep(drawer)));
     return recorded;
 }
 
@@ -99,9 +109,7 @@ void RunRecorder::finish()
 
 void RunRecorder::finish(const AutoRunResult& result, int drawer)
 {
-    autoProgress(result);
-    if (result.drawerSent)
-        stepEnded(drawerStep(drawer));
+    autoProgress(result, drawer);
     if (result.stopped) {
         end(Outcome::Aborted, reason::stoppedByOperator().english());
         return;

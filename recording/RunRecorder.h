@@ -53,8 +53,9 @@ public:
     JudgedStep stepEnded(JudgedStep step);
     void stepEnded(TestStep step);
     // The automatic test's steps that have ended since the last call: call it from
-    // AutoSequence::Host::stepDone. Returns them as recorded.
-    QList<JudgedStep> autoProgress(const AutoRunResult& result);
+    // AutoSequence::Host::stepDone. Returns them as recorded. The drawer's step is
+    // recorded once its job was accepted, with the drawer opened.
+    QList<JudgedStep> autoProgress(const AutoRunResult& result, int drawer = 0);
     // The recorded step at index, with its judgment.
     JudgedStep judged(qsizetype index) const;
 

@@ -87,7 +87,7 @@ QByteArray withHiddenEscaped(const QByteArray& json)
 
 } // namespace
 
-QByteArray runJsonLine(const TestRun& run)
+QJsonObject runJsonObject(const TestRun& run)
 {
     QJsonArray steps;
     for (const TestStep& step : run.steps)
@@ -110,7 +110,12 @@ QByteArray runJsonLine(const TestRun& run)
     };
     if (!passed)
         object.insert(QStringLiteral("reason"), run.reason);
-    return withHiddenEscaped(QJsonDocument(object).toJson(QJsonDocument::Compact)) + '\n';
+    return object;
+}
+
+QByteArray runJsonLine(const TestRun& run)
+{
+    return withHiddenEscaped(QJsonDocument(runJsonObject(run)).toJson(QJsonDocument::Compact)) + '\n';
 }
 
 std::unique_ptr<RunExporter> makeJsonLinesExporter(QIODevice& out)

@@ -66,7 +66,7 @@ struct Measurement
 
 struct TestStep
 {
-    QString name; // "rfid", "card", "ibutton", "drawer", ...
+    QString name; // the step's name in the catalog of tests (TestCatalog.h)
     QDateTime start;
     qint64 durationMs = 0;
     Outcome outcome = Outcome::Pass;
@@ -84,7 +84,7 @@ struct TestRun
     QString station;
     QString version; // of the software that ran it
     RunMode mode = RunMode::Production;
-    QString test;    // rfid, card, ibutton, display, drawer, cut, picture, auto
+    QString test;    // the test's name in the catalog of tests (TestCatalog.h)
     QString profile; // the test profile in force; empty when none was
     QDateTime start;
     qint64 durationMs = 0;

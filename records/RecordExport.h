@@ -6,6 +6,7 @@
 #include "RecordQueries.h"
 #include "StoreError.h"
 
+#include <QJsonObject>
 #include <QStringList>
 
 class QIODevice;
@@ -38,6 +39,9 @@ QString exportSuffix(ExportFormat format);
 // (measurementKey()) with its number, where it has one, else its text, and "limits":
 // each checked measurement's key with its "limit" and "verdict" ("pass", "fail").
 QByteArray runJsonLine(const TestRun& run);
+// The same run as a JSON object: the station runner's --json line is this object with
+// the runner's own keys added.
+QJsonObject runJsonObject(const TestRun& run);
 
 // What an export reads: walk hands each run to the visitor, oldest first, until it
 // returns false. The runs of a station's store, or of elsewhere (the line's server).

@@ -38,8 +38,10 @@ enum class RunOrder
 };
 
 // First-pass yield: of the units whose first finished run fell on a day, how many
-// passed it. Runs without a serial are left out (no unit to count); the filter's
-// outcome is ignored, its dates pick the days, its mode as RunFilter::mode says.
+// passed it. Runs without a serial are left out (no unit to count), and so are runs the
+// operator stopped and runs of a station that was not ready (neither tested the unit);
+// the filter's outcome is ignored, its dates pick the days, its mode as RunFilter::mode
+// says.
 struct DayYield
 {
     QDate day;
@@ -64,7 +66,8 @@ struct StationYield
 // The steps that failed or ended in an error split by the measurement that failed its
 // limit (the Pareto's stacks): a step counts once for each of its readings that failed,
 // and once with an empty measurement when none did (no reply, an error). The most
-// frequent first (ties by step, then measurement). The filter's outcome is ignored.
+// frequent first (ties by step, then measurement). Runs the operator stopped are left
+// out. The filter's outcome is ignored.
 struct MeasurementFailures
 {
     QString step;
@@ -86,7 +89,7 @@ struct ProfileYield
     bool operator==(const ProfileYield&) const = default;
 };
 
-// The reply times of each reader (the step that measured them: rfid, ibutton, card)
+// The reply times of each reader (the step that measured them, by its catalog name)
 // per day of the runs, as the station's calendar had it: how many, the median and the
 // 95th percentile, interpolated between the two nearest values as PostgreSQL's
 // percentile_cont does. By reader, then day. The filter's outcome is ignored (a
@@ -100,6 +103,18 @@ struct ReplyTimes
     double p95Ms = 0;
 
     bool operator==(const ReplyTimes&) const = default;
+};
+
+// One numeric reading of a run, for the control charts: which run (its id and the
+// unit's serial, so a person can open it), when it started, and the value.
+struct ReadingPoint
+{
+    QUuid run;
+    QString serial;
+    qint64 startMs = 0; // since the epoch
+    double value = 0;
+
+    bool operator==(const ReadingPoint&) const = default;
 };
 
 } // namespace kv3

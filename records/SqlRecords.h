@@ -29,6 +29,8 @@ public:
     StoreResult<QList<MeasurementFailures>> failingMeasurements(const RunFilter& filter) override;
     StoreResult<QList<ProfileYield>> yieldPerProfile(const RunFilter& filter) override;
     StoreResult<QList<ReplyTimes>> replyTimes(const RunFilter& filter) override;
+    StoreResult<QList<ReadingPoint>> readingSeries(const RunFilter& filter, const QString& step,
+                                                   const QString& name, const QString& unit) override;
     StoreResult<QStringList> stations() override;
 
 private:

@@ -36,10 +36,12 @@ StoreResult<QList<SqlRecords::FirstRuns>> SqlRecords::firstRunsBy(const RunFilte
                                                                   const QString& group)
 {
     // Each unit's first finished run among those the filter's unit part matches (none
-    // of a station that was not ready: it never tested the unit); the filter's dates
+    // of a station that was not ready, nor one the operator stopped: neither tested the
+    // unit); the filter's dates
     // pick the days of the first runs, not the runs.
     Where inner = whereOf(m_dialect, countedRuns(filter), kUnit);
-    inner.add(QStringLiteral("r.serial <> '' AND r.outcome IS NOT NULL AND r.outcome <> 'not-ready'"));
+    inner.add(QStringLiteral(
+        "r.serial <> '' AND r.outcome IS NOT NULL AND r.outcome <> 'not-ready' AND r.outcome <> 'aborted'"));
     Where outer;
     addDays(outer, m_dialect, filter, QStringLiteral("day"));
     const QString sql = QStringLiteral("SELECT %1, count(*), count(CASE WHEN outcome = 'pass' THEN 1 END)"
@@ -99,7 +101,8 @@ StoreResult<QList<MeasurementFailures>> SqlRecords::failingMeasurements(const Ru
                        " FROM steps s JOIN runs r ON r.id = s.run_id"
                        " LEFT JOIN measurements m"
                        "  ON m.run_id = s.run_id AND m.step = s.position AND m.verdict = 'fail'"
-                       " WHERE s.outcome IN ('fail', 'error') AND r.outcome IS NOT NULL AND %2"
+                       " WHERE s.outcome IN ('fail', 'error') AND r.outcome IS NOT NULL"
+                       " AND r.outcome <> 'aborted' AND %2"
                        " GROUP BY s.name, measurement ORDER BY failures DESC, s.name, measurement")
             .arg(kMeasurementKey, where.sql);
     QSqlQuery query;

@@ -1,5 +1,6 @@
 #include "RecordsWindow.h"
 
+#include "records/HiddenCharacters.h"
 #include "records/RecordSettings.h"
 #include "records/RecordedText.h"
 #include "ui_RecordsWindow.h"
@@ -8,7 +9,10 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QSettings>
+#include <QSignalBlocker>
 #include <QStandardPaths>
+#include <QTreeWidgetItem>
 
 namespace records {
 
@@ -82,6 +86,8 @@ RecordsWindow::RecordsWindow(const QString& databasePath, QWidget* parent)
                                                      QCoreApplication::translate("records", "测试配置"));
     m_pareto = std::make_unique<ParetoChart>(*m_ui->paretoPlot);
     m_replies = std::make_unique<ReplyTimeChart>(*m_ui->replyPlot);
+    m_control = std::make_unique<ProcessControlChart>(*m_ui->controlPlot);
+    connect(m_ui->controlCombo, &QComboBox::currentIndexChanged, this, &RecordsWindow::showControlChart);
     m_ui->runsView->setModel(&m_runs);
     m_ui->historyView->setModel(&m_history);
     for (QTableView* view : {m_ui->runsView, m_ui->historyView}) {
@@ -213,7 +219,8 @@ void RecordsWindow::refresh()
     showProblem({});
     m_runs.setRuns(runs.value());
     m_chartFilter = filter();
-    m_staleCharts = {m_ui->yieldTab, m_ui->stationTab, m_ui->paretoTab, m_ui->profileTab, m_ui->replyTab};
+    m_staleCharts = {m_ui->yieldTab,   m_ui->stationTab, m_ui->paretoTab,
+                     m_ui->profileTab, m_ui->replyTab,   m_ui->controlTab};
     drawShownChart();
     statusBar()->showMessage(runs->size() == kListedRuns
                                  ? QCoreApplication::translate("records", "最新的 %1 次运行").arg(kListedRuns)
@@ -256,6 +263,87 @@ void RecordsWindow::drawShownChart()
         drawn(m_store->failingMeasurements(f), [this](const auto& causes) { m_pareto->show(causes); });
     } else if (shown == m_ui->replyTab) {
         drawn(m_store->replyTimes(f), [this](const auto& times) { m_replies->show(times); });
+    } else if (shown == m_ui->controlTab) {
+        drawControlCharts();
+    }
+}
+
+void RecordsWindow::drawControlCharts()
+{
+    m_controlCharts.clear();
+    QStringList stations{m_chartFilter.station};
+    if (m_chartFilter.station.isEmpty()) {
+        const auto all = m_store->stations();
+        if (!all) {
+            showProblem(all.error().message);
+            return;
+        }
+        stations = all.value();
+    }
+    // The window only reads: a baseline not yet kept is shown as it would be, not kept.
+    QSettings settings;
+    for (const QString& station : stations) {
+        kv3::ChartRequest request;
+        request.station = station;
+        request.series = m_chartFilter;
+        request.series.station = station;
+        request.series.serial.clear();
+        request.series.outcome.clear();
+        request.series.limit = 0;
+        request.keep = false;
+        for (const kv3::ChartedReading& reading : kv3::chartedReadings()) {
+            request.reading = reading;
+            const auto chart = kv3::drawChart(*m_store, settings, request);
+            if (!chart) {
+                showProblem(chart.error().message);
+                return;
+            }
+            if (chart.value())
+                m_controlCharts.append(*chart.value());
+        }
+    }
+    const QSignalBlocker quiet(m_ui->controlCombo);
+    m_ui->controlCombo->clear();
+    for (const kv3::ReadingChart& chart : m_controlCharts)
+        m_ui->controlCombo->addItem(chartTitle(chart));
+    // The first chart with an open signal is the one to look at.
+    int first = 0;
+    for (int i = 0; i < m_controlCharts.size(); ++i) {
+        if (m_controlCharts[i].openSignals() > 0) {
+            first = i;
+            break;
+        }
+    }
+    m_ui->controlCombo->setCurrentIndex(m_controlCharts.isEmpty() ? -1 : first);
+    showControlChart(m_controlCharts.isEmpty() ? -1 : first);
+}
+
+void RecordsWindow::showControlChart(int index)
+{
+    m_ui->signalsTree->clear();
+    if (index < 0 || index >= m_controlCharts.size()) {
+        m_control->clear();
+        m_ui->capabilityLabel->clear();
+        m_ui->baselineLabel->clear();
+        return;
+    }
+    const kv3::ReadingChart& chart = m_controlCharts[index];
+    m_control->show(chart);
+    m_ui->capabilityLabel->setText(capabilityText(chart));
+    m_ui->baselineLabel->setText(
+        (chart.baseline.provisional ? QCoreApplication::translate("records", "基准：前 %1 次运行（尚未保存）")
+                                    : QCoreApplication::translate("records", "基准：%1（%2 次运行）"))
+            .arg(chart.baseline.provisional ? QString::number(chart.baseline.limits.runs)
+                                            : chart.baseline.choice.text())
+            .arg(chart.baseline.limits.runs));
+    for (const kv3::ChartSignal& signal : chart.signals_) {
+        auto* item = new QTreeWidgetItem(
+            m_ui->signalsTree, {signalText(signal), QString(),
+                                QCoreApplication::translate("records", "%1 次运行").arg(signal.runs.size())});
+        for (const kv3::ReadingPoint& run : signal.runs) {
+            new QTreeWidgetItem(item, {QString::number(run.value, 'f', 1), kv3::withHiddenShown(run.serial),
+                                       run.run.toString(QUuid::WithoutBraces)});
+        }
     }
 }
 

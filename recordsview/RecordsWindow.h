@@ -8,6 +8,7 @@
 #pragma once
 
 #include "ParetoChart.h"
+#include "ProcessControlChart.h"
 #include "ReplyTimeChart.h"
 #include "RunTableModel.h"
 #include "YieldBarChart.h"
@@ -56,6 +57,9 @@ private:
     // Reads and draws the chart of the tab on show, once per search: over a large file
     // each chart's query takes a second or more, and most searches look at runs only.
     void drawShownChart();
+    // The control charts of the search's stations, each reader a chart of the list.
+    void drawControlCharts();
+    void showControlChart(int index);
 
     std::unique_ptr<Ui::RecordsWindow> m_ui;
     QString m_path;
@@ -67,6 +71,8 @@ private:
     std::unique_ptr<YieldBarChart> m_profileYield;
     std::unique_ptr<ParetoChart> m_pareto;
     std::unique_ptr<ReplyTimeChart> m_replies;
+    std::unique_ptr<ProcessControlChart> m_control;
+    QList<kv3::ReadingChart> m_controlCharts;
     SaveFileChooser m_chooseFile;
     kv3::RunFilter m_chartFilter;  // the search the charts are drawn for
     QList<QWidget*> m_staleCharts; // chart tabs not yet drawn for it

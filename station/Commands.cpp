@@ -3,6 +3,7 @@
 #include "ExportCommand.h"
 #include "HistoryCommand.h"
 #include "ServerCommands.h"
+#include "StatsCommand.h"
 #include "SyncCommand.h"
 
 #include <variant>
@@ -37,6 +38,7 @@ const QList<Command>& commands()
         command("history", historyUsage, parseHistoryArguments, runHistory),
         command("export", exportUsage, parseExportArguments, runExport),
         command("sync", syncUsage, parseSyncArguments, runSync),
+        command("stats", statsUsage, parseStatsArguments, runStats),
         command("server-setup", serverSetupUsage, parseServerSetupArguments, runServerSetup),
         command("server-add-station", addStationUsage, parseAddStationArguments, runAddStation),
     };

@@ -1,4 +1,4 @@
-// kv3-test's commands beside the tests: history, export, sync, server-setup and
+// kv3-test's commands beside the tests: history, export, sync, stats, server-setup and
 // server-add-station, each once in one table with its name, its usage, how it reads
 // the words after its name and how it runs.
 #pragma once

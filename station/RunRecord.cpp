@@ -1,11 +1,48 @@
 #include "RunRecord.h"
 
 #include "recording/ResultRecords.h"
+#include "records/RecordExport.h"
+#include "records/TestCatalog.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 
 namespace station {
+
+namespace {
+
+// The step's readings by key, beside the fields of the same step where those have none
+// of that name; the terminal a step opened is the runner's "terminal".
+void addReadings(QJsonObject& fields, const kv3::TestStep& step)
+{
+    for (const kv3::Measurement& measurement : step.measurements) {
+        const kv3::Reading* reading = kv3::findReading(kv3::measurementKey(measurement));
+        const QString key = kv3::measurementKey(measurement);
+        if ((reading && reading->terminal) || fields.contains(key))
+            continue;
+        fields.insert(key,
+                      measurement.number ? QJsonValue(*measurement.number) : QJsonValue(measurement.value));
+    }
+}
+
+QJsonObject withReadings(QJsonObject result, const kv3::TestRun& run)
+{
+    if (kv3::stepsOf(run.test).size() == 1) {
+        for (const kv3::TestStep& step : run.steps)
+            addReadings(result, step);
+        return result;
+    }
+    for (const kv3::TestStep& step : run.steps) {
+        if (!result.value(step.name).isObject())
+            continue;
+        QJsonObject fields = result.value(step.name).toObject();
+        addReadings(fields, step);
+        result.insert(step.name, fields);
+    }
+    return result;
+}
+
+} // namespace
 
 RunRecord runRecordOf(const kv3::TestRun& run, QJsonObject result, const QString& error)
 {
@@ -17,15 +54,17 @@ RunRecord runRecordOf(const kv3::TestRun& run, QJsonObject result, const QString
     record.reason = kv3::failureReasons(run);
     if (!error.isEmpty())
         record.reason = record.reason.isEmpty() ? error : record.reason + QStringLiteral("; ") + error;
-    record.result = std::move(result);
+    record.result = withReadings(std::move(result), run);
     record.error = error;
     record.profile = run.profile;
+    record.recorded = kv3::runJsonObject(run);
     for (const kv3::TestStep& step : run.steps) {
         for (const kv3::Measurement& measurement : step.measurements) {
             if (measurement.verdict == kv3::LimitVerdict::Unchecked)
                 continue;
             record.limits.append(
                 QJsonObject{{QStringLiteral("step"), step.name},
+                            {QStringLiteral("key"), kv3::measurementKey(measurement)},
                             {QStringLiteral("measurement"), measurement.name},
                             {QStringLiteral("value"), measurement.value},
                             {QStringLiteral("limit"), measurement.limit},
@@ -37,23 +76,17 @@ RunRecord runRecordOf(const kv3::TestRun& run, QJsonObject result, const QString
 
 QByteArray jsonLine(const RunRecord& run)
 {
-    QJsonObject object{
-        {QStringLiteral("test"), run.test},
-        {QStringLiteral("start"), kv3::isoWithOffset(run.start)},
-        {QStringLiteral("duration_ms"), run.durationMs},
-        {QStringLiteral("passed"), run.passed},
-        {QStringLiteral("result"), run.result},
-    };
+    QJsonObject object = run.recorded;
+    object.insert(QStringLiteral("result"), run.result);
+    // The runner's reason names the error that ended the run too, as the error box says it.
     if (!run.passed)
         object.insert(QStringLiteral("reason"), run.reason);
     if (!run.error.isEmpty())
         object.insert(QStringLiteral("error"), run.error);
     if (!run.terminal.isEmpty())
         object.insert(QStringLiteral("terminal"), run.terminal);
-    if (!run.profile.isEmpty()) {
-        object.insert(QStringLiteral("profile"), run.profile);
+    if (!run.profile.isEmpty())
         object.insert(QStringLiteral("limits"), run.limits);
-    }
     return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
 }
 
@@ -84,8 +117,7 @@ QString brief(const QJsonObject& result)
         for (int i = 0; i < tracks.size(); ++i)
             parts += QStringLiteral("track%1 \"%2\"").arg(i + 1).arg(tracks[i].toString());
     }
-    for (const char* step : {"rfid", "ibutton", "card"}) {
-        const QString key = QString::fromLatin1(step);
+    for (const QString& key : kv3::autoSteps()) {
         if (result.value(key).isObject())
             parts += brief(result.value(key).toObject());
     }

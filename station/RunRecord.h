@@ -25,18 +25,25 @@ struct RunRecord
     // The terminal the run used, where more than one could have been: "1-2.3 SN A".
     QString terminal;
     QString profile; // the test profile in force; empty when none was
-    // Each measurement the profile checked: {"step","measurement","value","limit","verdict"}.
+    // Each measurement the profile checked: {"step","key","measurement","value","limit",
+    // "verdict"}; "key" is the reading's key ("reply_ms"), "measurement" its name
+    // ("reply"), kept for the scripts that read it.
     QJsonArray limits;
+    // The run as the JSON lines export and history --json write it (runJsonObject).
+    QJsonObject recorded;
 };
 
 // The report of a recorded run: its test, start, duration and outcome as recorded, its
 // failed steps' reasons, then the error that ended it (error, as the error box shows it;
-// empty when none did), and result, the test's own fields.
+// empty when none did), and result, the test's own fields, with each reading the steps
+// recorded beside them by its key ("reply_ms"; the automatic test's under its step's
+// name) where the test's fields have none of that name.
 RunRecord runRecordOf(const kv3::TestRun& run, QJsonObject result, const QString& error);
 
-// {"test":..,"start":..,"duration_ms":..,"passed":..,"reason":..,"error":..,"result":{..}}
-// on one line, with "profile" and "limits" where a profile was in force; start in ISO 8601 with its UTC
-// offset, as the exports write it.
+// The recorded run as the JSON lines export writes it (the same keys and values: "id",
+// "test", "serial", "start", "steps", ...), with the runner's own: "result", "reason"
+// (with the error after the steps' reasons), "error", "terminal", and "limits" where a
+// profile was in force; on one line.
 QByteArray jsonLine(const RunRecord& run);
 // {"summary":{"passed":N,"failed":M,"interrupted":false}}: the last line of a complete
 // JSON stream, so that a stream cut off on its way can be told from a whole one.

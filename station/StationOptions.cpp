@@ -245,6 +245,10 @@ station, operator, database, serialPattern, serialRequired.
                   this station's name and sends them, --set-aside keeps them off
                   the server for good, --from STATION only those of one name; each
                   change is recorded in the file
+  stats           the control chart of each station's reader reply times: baseline,
+                  centre, limits, Cpk against the profile's limit, and the run rules'
+                  signals with their runs (--json: one JSON object); --baseline
+                  chooses and keeps new limits; exit status 1 while a signal is open
   server-setup URI           makes or updates the line server's tables and roles
   server-add-station URI NAME
                   makes the station's login role with a new password and prints the

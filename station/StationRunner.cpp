@@ -108,11 +108,14 @@ public:
     void stepDone(const kv3::AutoRunResult&) override {}
     // Ctrl+C ends a station run; there is no Stop button.
     bool stopRequested() override { return false; }
-    bool finish() override
+    void requirePrinter() override
     {
         // Without --print-log the log is only saved: a station need not have a printer.
         if (m_printLog)
             m_output.requirePrinter();
+    }
+    bool finish() override
+    {
         // Waited for: the process may end as soon as this run is reported. A signal
         // during the save waits until the file is whole.
         m_output.saveAndPrint(m_log,

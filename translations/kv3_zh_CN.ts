@@ -386,6 +386,18 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
         <source>导出 Excel…</source>
         <translation>导出 Excel…</translation>
     </message>
+    <message>
+        <source>过程控制</source>
+        <translation>过程控制</translation>
+    </message>
+    <message>
+        <source>信号</source>
+        <translation>信号</translation>
+    </message>
+    <message>
+        <source>运行</source>
+        <translation>运行</translation>
+    </message>
 </context>
 <context>
     <name>SerialBar</name>
@@ -396,14 +408,6 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
     <message>
         <source>序列号</source>
         <translation>序列号</translation>
-    </message>
-    <message>
-        <source>通过</source>
-        <translation>通过</translation>
-    </message>
-    <message>
-        <source>失败：%1</source>
-        <translation>失败：%1</translation>
     </message>
     <message>
         <source>未上传 %1</source>
@@ -442,6 +446,17 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
     <message>
         <source>剩余 %1 秒</source>
         <translation>剩余 %1 秒</translation>
+    </message>
+</context>
+<context>
+    <name>VerdictBand</name>
+    <message>
+        <source>通过</source>
+        <translation>通过</translation>
+    </message>
+    <message>
+        <source>失败：%1</source>
+        <translation>失败：%1</translation>
     </message>
 </context>
 <context>
@@ -583,6 +598,48 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
     <message>
         <source>打印</source>
         <translation>打印</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>保存</translation>
+    </message>
+</context>
+<context>
+    <name>kv3::spc::RunRule</name>
+    <message>
+        <source>A point beyond the control limits</source>
+        <translation>一点超出控制限</translation>
+    </message>
+    <message>
+        <source>Nine in a row on one side of the centre</source>
+        <translation>连续九点在中心线同一侧</translation>
+    </message>
+    <message>
+        <source>Six in a row rising or falling</source>
+        <translation>连续六点递增或递减</translation>
+    </message>
+    <message>
+        <source>Two of three beyond two sigma on one side</source>
+        <translation>三点中有两点在同一侧两倍标准差之外</translation>
+    </message>
+</context>
+<context>
+    <name>kv3::spc::RunRule</name>
+    <message>
+        <source>A point beyond the control limits</source>
+        <translation>一点超出控制限</translation>
+    </message>
+    <message>
+        <source>Nine in a row on one side of the centre</source>
+        <translation>连续九点在中心线同一侧</translation>
+    </message>
+    <message>
+        <source>Six in a row rising or falling</source>
+        <translation>连续六点递增或递减</translation>
+    </message>
+    <message>
+        <source>Two of three beyond two sigma on one side</source>
+        <translation>三点中有两点在同一侧两倍标准差之外</translation>
     </message>
 </context>
 <context>
@@ -917,24 +974,57 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
         <source>its folder cannot be written (a read-only mount or share)</source>
         <translation>其所在文件夹无法写入（只读挂载或共享）</translation>
     </message>
-</context>
-<context>
-    <name>kv3::spc::RunRule</name>
     <message>
-        <source>A point beyond the control limits</source>
-        <translation>一点超出控制限</translation>
+        <source>运行（按时间顺序）</source>
+        <translation>运行（按时间顺序）</translation>
     </message>
     <message>
-        <source>Nine in a row on one side of the centre</source>
-        <translation>连续九点在中心线同一侧</translation>
+        <source>每次运行</source>
+        <translation>每次运行</translation>
     </message>
     <message>
-        <source>Six in a row rising or falling</source>
-        <translation>连续六点递增或递减</translation>
+        <source>中心线</source>
+        <translation>中心线</translation>
     </message>
     <message>
-        <source>Two of three beyond two sigma on one side</source>
-        <translation>三点中有两点在同一侧两倍标准差之外</translation>
+        <source>控制限</source>
+        <translation>控制限</translation>
+    </message>
+    <message>
+        <source>测试配置限值</source>
+        <translation>测试配置限值</translation>
+    </message>
+    <message>
+        <source>信号</source>
+        <translation>信号</translation>
+    </message>
+    <message>
+        <source>%1 · %2</source>
+        <translation>%1 · %2</translation>
+    </message>
+    <message>
+        <source>Cpk %1（%2 次运行）</source>
+        <translation>Cpk %1（%2 次运行）</translation>
+    </message>
+    <message>
+        <source>Cpk：测试配置无限值</source>
+        <translation>Cpk：测试配置无限值</translation>
+    </message>
+    <message>
+        <source>Cpk：运行次数不足（%1 次，至少 %2 次）</source>
+        <translation>Cpk：运行次数不足（%1 次，至少 %2 次）</translation>
+    </message>
+    <message>
+        <source>%1（未关闭）</source>
+        <translation>%1（未关闭）</translation>
+    </message>
+    <message>
+        <source>基准：前 %1 次运行（尚未保存）</source>
+        <translation>基准：前 %1 次运行（尚未保存）</translation>
+    </message>
+    <message>
+        <source>基准：%1（%2 次运行）</source>
+        <translation>基准：%1（%2 次运行）</translation>
     </message>
 </context>
 </TS>

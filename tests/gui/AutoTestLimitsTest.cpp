@@ -5,6 +5,7 @@
 // and every test is refused with it, nothing sent to the terminal.
 #include "AutoTestFixture.h"
 #include "forms/SerialBar.h"
+#include "forms/VerdictBand.h"
 #include "records/TestProfile.h"
 
 #include <QTemporaryDir>
@@ -62,7 +63,7 @@ TEST_F(AutoTestLimits, AReadingOutsideItsLimitCountsAsAFailureAndIsNamed)
     // The card read is another than the profile's: a failure, with its label as read.
     EXPECT_EQ(counters(), (std::vector<QString>{"0", "1", "1", "0", "1", "0"}));
     EXPECT_EQ(ui().lblAutoRFID->text(), kRfidText);
-    const QLabel* verdict = kv3->serialBar().lblVerdict;
+    const QLabel* verdict = &kv3->verdictBand();
     EXPECT_EQ(verdict->text(), QStringLiteral("失败：RFID卡号"));
     EXPECT_TRUE(verdict->toolTip().contains(QStringLiteral("RFID卡号：应为 9A123457，读到 9A123456")))
         << verdict->toolTip().toStdString();

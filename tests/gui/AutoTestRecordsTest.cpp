@@ -4,8 +4,11 @@
 // pattern refuses, and databases that cannot be written, which never stop the testing.
 #include "AutoTestFixture.h"
 #include "forms/SerialBar.h"
+#include "records/RecordExport.h"
+#include "records/RecordQueries.h"
 #include "records/RecordStore.h"
 
+#include <QBuffer>
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QSqlDatabase>
@@ -58,6 +61,46 @@ TEST_F(AutoTestRun, EachRunIsRecordedStepByStepWithTheSerial)
     EXPECT_EQ(stepNames(runs[3]), QStringList{"rfid not-ready"});
     EXPECT_EQ(runs[3].outcome, kv3::Outcome::NotReady);
     EXPECT_EQ(runs[3].reason, QStringLiteral("没有发现设备"));
+}
+
+// Stopped from the prompt at the second swipe: the card step was cut short, not failed.
+// The unit then passes: its first finished run is that pass, and nothing failed anywhere.
+TEST_F(AutoTestRun, AStepStoppedFromItsPromptIsNotRunInTheCountersTheRecordsAndTheExports)
+{
+    answerEveryRequest();
+    sim->setAnswer(Request::Track2, Answer::silent());
+    serialField(*kv3)->setText(QStringLiteral("KV3-000042"));
+    whilePromptShows(QStringLiteral("请再次刷卡..."), [&] { QTest::keyClick(prompt, Qt::Key_Escape); });
+    run();
+    EXPECT_EQ(counters(), (std::vector<QString>{"1", "0", "1", "0", "0", "0"}));
+    answerEveryRequest();
+    run();
+    EXPECT_EQ(counters(), (std::vector<QString>{"2", "0", "2", "0", "1", "0"}));
+
+    const QList<kv3::TestRun> runs = recordedRuns(*kv3);
+    ASSERT_EQ(runs.size(), 2);
+    EXPECT_EQ(stepNames(runs[0]), (QStringList{"rfid pass", "ibutton pass", "card aborted"}));
+    EXPECT_EQ(runs[0].steps[2].reason, "stopped by the operator");
+    EXPECT_EQ(runs[0].outcome, kv3::Outcome::Aborted);
+    EXPECT_EQ(runs[1].outcome, kv3::Outcome::Pass);
+
+    auto store = kv3::RecordStore::open(databasePath(), kv3::RecordStore::Access::Read);
+    ASSERT_TRUE(store.ok());
+    kv3::RunFilter demo;
+    demo.mode = kv3::modeName(kv3::RunMode::Demo);
+    const auto yield = store.value()->firstPassYield(demo);
+    ASSERT_TRUE(yield.ok());
+    ASSERT_EQ(yield.value().size(), 1);
+    EXPECT_EQ(yield.value()[0].units, 1);
+    EXPECT_EQ(yield.value()[0].passedFirstTime, 1);
+    const auto pareto = store.value()->failingMeasurements(demo);
+    ASSERT_TRUE(pareto.ok());
+    EXPECT_TRUE(pareto.value().isEmpty());
+    QBuffer junit;
+    junit.open(QIODevice::WriteOnly);
+    EXPECT_FALSE(kv3::exportRuns(*store.value(), demo, kv3::ExportFormat::Junit, junit));
+    EXPECT_FALSE(junit.data().contains("<failure")) << junit.data().toStdString();
+    EXPECT_TRUE(junit.data().contains("stopped by the operator"));
 }
 
 // Start pressed again while a series runs (Return held on it) reaches the stop checks,

@@ -2,6 +2,7 @@
 // of each run beside the serial field.
 #include "AutoTestFixture.h"
 #include "forms/SerialBar.h"
+#include "forms/VerdictBand.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -99,7 +100,7 @@ TEST_F(AutoTestRun, TheWindowManagersCloseOfAPromptIsRefusedInASingleTestAndStop
     });
     ui().btnIbuttonRead->click();
     EXPECT_TRUE(shownAfterClose);
-    EXPECT_EQ(kv3->serialBar().lblVerdict->text(), QStringLiteral("通过"));
+    EXPECT_EQ(kv3->verdictBand().text(), QStringLiteral("通过"));
 
     ui().spnAutoRuns->setValue(3);
     Showings showings(prompt);
@@ -119,7 +120,9 @@ TEST_F(AutoTestRun, TheWindowManagersCloseOfAPromptIsRefusedInASingleTestAndStop
 
 TEST_F(AutoTestRun, EachRunsVerdictStandsBesideTheSerialUntilTheNextRunStarts)
 {
-    const QLabel* verdict = kv3->serialBar().lblVerdict;
+    const QLabel* verdict = &kv3->verdictBand();
+    const QRect pagesBefore = ui().pgcForm->geometry();
+    const QSize sizeBefore = kv3->size();
     EXPECT_FALSE(verdict->isVisible());
 
     answerEveryRequest();
@@ -138,20 +141,66 @@ TEST_F(AutoTestRun, EachRunsVerdictStandsBesideTheSerialUntilTheNextRunStarts)
     EXPECT_EQ(verdict->text(), QStringLiteral("失败：磁轨2"));
     const QColor failColour = verdict->palette().color(QPalette::Window);
     EXPECT_GT(failColour.red(), 2 * failColour.green());
-    // Large type: taller than the serial's caption, within the tab row.
-    EXPECT_GT(verdict->font().pixelSize(), kv3->serialBar().lblSerial->font().pixelSize());
-    EXPECT_LE(verdict->height(), kv3->serialBar().height());
-    EXPECT_GE(verdict->height(), verdict->fontMetrics().height()); // no line cut off
-    // The bar stays in the tab row, above the page.
-    const QWidget* bar = &kv3->serialBar();
-    const QWidget* page = ui().tsAutoTest;
-    EXPECT_LE(bar->mapTo(kv3.get(), QPoint(0, bar->height())).y(), page->mapTo(kv3.get(), QPoint(0, 0)).y());
+    // Type larger than the page's own results, whole, under the pages: no control moved,
+    // the window grew by the band once.
+    EXPECT_GT(verdict->font().pixelSize(), ui().lblRFID->font().pixelSize() * 3 / 2);
+    EXPECT_GE(verdict->height(), verdict->fontMetrics().height());
+    EXPECT_GE(verdict->geometry().top(), ui().pgcForm->geometry().bottom());
+    EXPECT_EQ(verdict->geometry().bottom(), kv3->height() - 1);
+    EXPECT_EQ(verdict->width(), kv3->width());
+    EXPECT_EQ(ui().pgcForm->geometry(), pagesBefore);
+    EXPECT_EQ(kv3->size(), QSize(sizeBefore.width(), sizeBefore.height() + verdict->height()));
 
     // A run an error ends fails at the step it was in.
     testServer::remove(kRawQueue);
     run();
     EXPECT_EQ(verdict->text(), QStringLiteral("失败：钱箱"));
     EXPECT_EQ(errorTexts().size(), 1u);
+}
+
+// The drawer's job accepted, then the log's printer or its save fails: the drawer step
+// passed, and the verdict and the record name the part that failed.
+TEST_F(AutoTestRun, AFailureAfterTheDrawerNamesThePrintOrTheSaveNotTheDrawer)
+{
+    const struct
+    {
+        const char* part;
+        QString verdict;
+        kv3::Outcome outcome;
+        QString reason; // its start
+    } cases[] = {
+        {"print", QStringLiteral("失败：打印"), kv3::Outcome::NotReady,
+         QStringLiteral("print: There is no default printer currently selected")},
+        {"save", QStringLiteral("失败：保存"), kv3::Outcome::Error,
+         QStringLiteral("save: Cannot create file \"")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.part);
+        ASSERT_NO_FATAL_FAILURE(build(recordSetup()));
+        answerEveryRequest();
+        errorBoxes.clear();
+        if (QString(c.part) == "print")
+            testServer::remove(kDefaultQueue);
+        else
+            ASSERT_TRUE(QDir::current().mkpath(kv3::kAutoLogFileName + QStringLiteral("/keep")));
+        const int drawerJobs = int(newJobs(kRawQueue).size());
+        run();
+        EXPECT_EQ(int(newJobs(kRawQueue).size()), drawerJobs + 1); // the drawer opened
+        EXPECT_EQ(errorTexts().size(), 1u);
+        EXPECT_EQ(kv3->verdictBand().text(), c.verdict);
+
+        const QList<kv3::TestRun> runs = recordedRuns(*kv3);
+        ASSERT_FALSE(runs.isEmpty());
+        const kv3::TestRun& last = runs.last();
+        QStringList steps;
+        for (const kv3::TestStep& step : last.steps)
+            steps += step.name + u' ' + kv3::outcomeName(step.outcome);
+        EXPECT_EQ(steps, (QStringList{"rfid pass", "ibutton pass", "card pass", "drawer pass"}));
+        EXPECT_EQ(last.outcome, c.outcome);
+        EXPECT_TRUE(last.reason.startsWith(c.reason)) << last.reason.toStdString();
+        ASSERT_TRUE(testServer::addRawQueue(kDefaultQueue, logCapture.deviceUri()));
+        ASSERT_TRUE(testServer::setDefault(kDefaultQueue));
+    }
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // Each test button's verdict beside the serial field, and what a single test's prompt
 // keeps: no stop in it, Escape ignored.
 #include "ReaderFixture.h"
-#include "forms/SerialBar.h"
+#include "forms/VerdictBand.h"
 
 #include <QLabel>
 #include <QTest>
@@ -11,7 +11,7 @@ namespace {
 class ReaderVerdictTest : public ReaderTest
 {
 protected:
-    QLabel* verdict() const { return kv3->serialBar().lblVerdict; }
+    QLabel* verdict() const { return &kv3->verdictBand(); }
     // The verdict the button's test leaves, and whether one showed while it ran.
     QString verdictOf(QAbstractButton* button)
     {

@@ -12,15 +12,18 @@
 #include <cstdio>
 #include <cstring>
 
-static const char kUsage[] = "Usage: kv3-hid list\n"
-                             "       kv3-hid caps FILE\n"
-                             "       kv3-hid frame REQUEST [--report-length L] [--id8 N] [--id40 N]\n"
-                             "         REQUEST: rfid | ibutton | track1 | track2 | track3 | display TEXT\n"
-                             "       kv3-hid --help | --version\n";
+static QString usageText()
+{
+    return QStringLiteral("Usage: kv3-hid list\n"
+                          "       kv3-hid caps FILE\n"
+                          "       kv3-hid %1\n"
+                          "       kv3-hid --help | --version\n")
+        .arg(frameSynopsis());
+}
 
 static int usage()
 {
-    std::fputs(kUsage, stderr);
+    std::fputs(usageText().toUtf8().constData(), stderr);
     return 2;
 }
 
@@ -37,7 +40,7 @@ static int answer(const QString& text, const char* what)
 // What --help prints: the usage and what each command does.
 static int help()
 {
-    return answer(QString::fromLatin1(kUsage) +
+    return answer(usageText() +
                       QStringLiteral(
                           "\nDiagnostics of the KV3 terminal's HID link, for a technician whose terminal is "
                           "not found.\n\n"

@@ -167,6 +167,36 @@ TEST(LineServer, FirstPassYieldCountsProductionRunsAndDemoRunsApart)
     EXPECT_EQ(days->first().passedFirstTime, 3);
 }
 
+// A walk over the server's runs (an export from the records window) reads a page at a
+// time: runs that started in the same second across a page's end are each read once,
+// and runs a station sends meanwhile are not among them.
+TEST(LineServer, AWalkReadsEachRunOnceAsTheyStoodWhenItBegan)
+{
+    LineDatabase db;
+    auto station = connectOrFail(db.stationUri(QStringLiteral("st-1")));
+    ASSERT_TRUE(station);
+    QList<TestRun> runs = stationRuns(QStringLiteral("st-1"), 1200);
+    for (int i = 0; i < 700; ++i)
+        runs[i].start = runs[0].start;
+    ASSERT_TRUE(samples::noFault(sendRuns(*station, runs)));
+
+    auto server = ServerRecords::open(db.addViewer(QStringLiteral("kv3-walk-viewer")));
+    ASSERT_TRUE(server.ok()) << server.error().message.toStdString();
+    QSet<QUuid> seen;
+    int visits = 0;
+    ASSERT_TRUE(
+        samples::noFault(server.value()->forEachRun({}, RunOrder::OldestFirst, [&](const TestRun& run) {
+            if (visits++ == 0)
+                EXPECT_TRUE(samples::noFault(
+                    sendRuns(*station, stationRuns(QStringLiteral("st-1"), 3, QStringLiteral("late-")))));
+            seen.insert(run.id);
+            return true;
+        })));
+    EXPECT_EQ(visits, runs.size());
+    EXPECT_EQ(seen.size(), runs.size());
+    EXPECT_EQ(server.value()->findRuns({}).value().size(), runs.size() + 3);
+}
+
 // What the server holds of a run is what the station's file holds, field by field:
 // texts a device or a hand could put in a record (quotes, backslashes, control
 // characters, characters outside the BMP, text that looks like JSON) and readings of

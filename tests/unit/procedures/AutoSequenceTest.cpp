@@ -21,6 +21,7 @@ struct RecordingHost : kv3::AutoSequence::Host
         events.push_back("check");
         return ++checks == stopAtCheck;
     }
+    void requirePrinter() override { events.push_back("printer"); }
     bool finish() override
     {
         events.push_back("finish");
@@ -88,8 +89,8 @@ TEST(AutoSequence, AFullRunLogsEveryStepThenOpensTheDrawerAndSaves)
     const kv3::AutoRunResult run = kv3::AutoSequence(sequence.steps(), host).run();
     EXPECT_EQ(withoutDates(host.lines), kFullRun);
     EXPECT_EQ(sequence.ran, (std::vector<std::string>{"rfid", "ibutton", "card", "drawer"}));
-    EXPECT_EQ(host.events,
-              (std::vector<std::string>{"step", "check", "step", "check", "step", "check", "finish"}));
+    EXPECT_EQ(host.events, (std::vector<std::string>{"step", "check", "step", "check", "step", "check",
+                                                     "step", "printer", "finish"}));
     EXPECT_TRUE(run.drawerSent);
     EXPECT_TRUE(run.saved);
     EXPECT_FALSE(run.stopped);

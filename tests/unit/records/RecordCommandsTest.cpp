@@ -130,6 +130,25 @@ TEST_F(RecordCommands, HistoryListsTheUnitsRunsNewestFirst)
     EXPECT_FALSE(QJsonDocument::fromJson(jsonLines[1]).object()["passed"].toBool());
 }
 
+// A station or operator stored with a character that shows as nothing is printed with
+// it, as its code point.
+TEST_F(RecordCommands, HistoryShowsAStoredInvisibleCharacter)
+{
+    {
+        auto store = samples::open(folder.database());
+        ASSERT_TRUE(store);
+        TestRun run = samples::singleRun(QStringLiteral("S77"), QStringLiteral("rfid"),
+                                         at(QStringLiteral("2026-12-17T10:00:00")), Outcome::Pass);
+        run.station = QStringLiteral("bench\u200B-1");
+        run.operatorName = QStringLiteral("王\u034F工");
+        ASSERT_TRUE(samples::noFault(store->writeRuns({run})));
+    }
+    Output text;
+    EXPECT_EQ(station::runHistory({QStringLiteral("S77"), folder.database(), false}, text.out, text.err), 0);
+    EXPECT_TRUE(text.outText().contains(QStringLiteral("bench<U+200B>-1  王<U+034F>工")))
+        << text.outText().toStdString();
+}
+
 TEST_F(RecordCommands, ExitStatusSaysWhetherTheRecordsCouldBeRead)
 {
     Output none;

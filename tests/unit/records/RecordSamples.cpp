@@ -124,6 +124,20 @@ kv3::TestRun rfidReplyAfter(const QString& serial, const QDateTime& start, doubl
                         QStringLiteral("RFID reply after %1 ms, limit 300 ms").arg(replyMs));
 }
 
+QList<kv3::TestRun> driftingReader(const QString& station)
+{
+    QList<kv3::TestRun> runs;
+    const QDateTime first = at(QStringLiteral("2027-01-02T08:00:00"));
+    double reply = 100;
+    for (int i = 0; reply <= 300; ++i) {
+        reply = i < 30 ? 100 + (i % 3 - 1) * 4 : reply + 8;
+        kv3::TestRun run = rfidReplyAfter(QStringLiteral("U%1").arg(i), first.addSecs(60 * i), reply);
+        run.station = station;
+        runs.append(run);
+    }
+    return runs;
+}
+
 QList<kv3::TestRun> limitRuns()
 {
     QList<kv3::TestRun> runs;

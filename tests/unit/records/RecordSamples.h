@@ -45,6 +45,11 @@ kv3::TestRun rfidReplyAfter(const QString& serial, const QDateTime& start, doubl
 // And a demo run on the 14th, RFID in 900 ms (failing), that counts nowhere.
 QList<kv3::TestRun> limitRuns();
 
+// A station's RFID reader that drifts, from 2 Jan 2027 08:00 (+08:00) a run a minute,
+// units U0, U1, ...: 30 steady runs (100 ms, give or take 4), then 8 ms slower each run
+// until one fails its 300 ms limit: the last, U54, at 304 ms.
+QList<kv3::TestRun> driftingReader(const QString& station);
+
 // A folder of the test's own with a database path in it.
 struct Folder
 {

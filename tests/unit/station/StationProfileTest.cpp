@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 
 namespace {
 
@@ -67,6 +68,7 @@ TEST_F(StationProfiles, ACardOtherThanTheProfilesFailsNamingTheCardNumber)
     EXPECT_EQ(line["reason"].toString(), "RFID card: expected 9A123457, read 9A123456");
     EXPECT_EQ(line["profile"].toString(), "other card");
     EXPECT_EQ(line["limits"].toArray(), QJsonArray({QJsonObject{{"step", "rfid"},
+                                                                {"key", "card"},
                                                                 {"measurement", "card"},
                                                                 {"value", "9A123456"},
                                                                 {"limit", "9A123457"},
@@ -79,6 +81,7 @@ TEST_F(StationProfiles, ACardOtherThanTheProfilesFailsNamingTheCardNumber)
     ASSERT_EQ(limits.size(), 2);
     EXPECT_EQ(limits[0]["measurement"].toString(), "number");
     EXPECT_EQ(limits[1]["measurement"].toString(), "reply");
+    EXPECT_EQ(limits[1]["key"].toString(), "reply_ms");
     EXPECT_EQ(limits[1]["limit"].toString(), "<= 60000 ms");
     EXPECT_EQ(limits[1]["verdict"].toString(), "pass");
 
@@ -103,6 +106,54 @@ TEST_F(StationProfiles, AReplyLaterThanTheLimitFails)
     const QString reason = firstLine(done)["reason"].toString();
     EXPECT_TRUE(reason.startsWith("RFID reply after ") && reason.endsWith(" ms, limit 1 ms"))
         << reason.toStdString();
+}
+
+// One recorded run through its three JSON views: the runner's line holds every key of
+// the JSON lines export with the same value (history --json writes that same line), the
+// readings by their catalog keys, reply_ms among them, and only adds keys of its own.
+TEST_F(StationProfiles, TheRunnersJsonHistoryAndTheExportShowOneRunAlike)
+{
+    struct Case
+    {
+        const char* test;
+        QStringList options;
+    };
+    for (const Case& c : {Case{"rfid", {"--profile", "other card"}}, Case{"auto", {}}}) {
+        SCOPED_TRACE(c.test);
+        QFile::remove(database());
+        const Finished ran = run(QStringList{"--demo", "--json", "--db", database(), "--serial", "KV3-7"} +
+                                 c.options + QStringList{c.test});
+        const QJsonObject runner = firstLine(ran);
+        startTool({"history", "KV3-7", "--json", "--db", database()});
+        const Finished history = finish();
+        startTool({"export", "--format", "jsonl", "--db", database()});
+        const Finished exported = finish();
+        ASSERT_EQ(history.exitCode, 0) << history.err.toStdString();
+        ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
+        EXPECT_EQ(history.out, exported.out);
+        const QJsonObject line = firstLine(exported);
+
+        ASSERT_FALSE(line.isEmpty());
+        for (auto it = line.constBegin(); it != line.constEnd(); ++it)
+            EXPECT_EQ(runner.value(it.key()), it.value()) << it.key().toStdString();
+        QStringList added;
+        for (const QString& key : runner.keys()) {
+            if (!line.contains(key))
+                added += key;
+        }
+        EXPECT_TRUE(QSet<QString>(added.cbegin(), added.cend())
+                        .subtract({"result", "error", "terminal", "limits"})
+                        .isEmpty())
+            << added.join(u' ').toStdString();
+
+        const QJsonObject rfidStep = runner["steps"][0].toObject();
+        EXPECT_EQ(rfidStep["name"].toString(), "rfid");
+        EXPECT_TRUE(rfidStep["measurements"]["reply_ms"].isDouble());
+        const QJsonObject rfidFields = c.test == QLatin1String("auto") ? runner["result"]["rfid"].toObject()
+                                                                       : runner["result"].toObject();
+        EXPECT_EQ(rfidFields["reply_ms"], rfidStep["measurements"]["reply_ms"]);
+        EXPECT_EQ(rfidFields["label"].isString(), true) << "the runner's own fields stay";
+    }
 }
 
 TEST_F(StationProfiles, AProfileThatCannotBeRightIsRefusedBeforeAnyRun)

@@ -50,6 +50,44 @@ public:
     std::vector<kv3::TestStep> steps;
 };
 
+// A signal in the card step's second wait: the steps before it are what they were, the
+// card step is not recorded at all (not failed), and the run is aborted.
+TEST(StationRunner, ASignalInAStepLeavesThatStepUnrecordedAndTheRunAborted)
+{
+    class OutcomeSink : public StepSink
+    {
+    public:
+        void finishRun(const QUuid&, kv3::Outcome outcome, const QString&, qint64) override
+        {
+            outcomes.push_back(outcome);
+        }
+        std::vector<kv3::Outcome> outcomes;
+    };
+    kv3::setTimeScale(0.05);
+    auto owned = std::make_unique<hid::SimulatedTerminal>();
+    hid::SimulatedTerminal& sim = *owned;
+    sim.setAnswer(hid::Request::Rfid, hid::Answer::cardRead({0x9A, 0x12, 0x34, 0x56}));
+    sim.setAnswer(hid::Request::Ibutton, hid::Answer::data({0x01, 0x02}));
+    sim.setAnswer(hid::Request::Track1, hid::Answer::track("%B1^A^2?"));
+    kv3::Terminal terminal(std::move(owned));
+    terminal.controller().refresh();
+    kv3::LoopPrompt prompt;
+    const auto parsed = station::parseOptions({"kv3-test", "auto"});
+    ASSERT_TRUE(std::holds_alternative<station::Options>(parsed));
+    OutcomeSink records;
+    station::StationRunner runner(std::get<station::Options>(parsed), terminal, prompt, records, {});
+    // The card's second request (RFID 1, iButton 2, tracks 3 and 4).
+    kv3test::whenReceived(sim, 4, [&] { QTimer::singleShot(20, [&] { prompt.interrupt(); }); });
+
+    EXPECT_THROW(runner.runOnce(), kv3::Interrupted);
+    std::vector<std::string> steps;
+    for (const kv3::TestStep& step : records.steps)
+        steps.push_back((step.name + u' ' + kv3::outcomeName(step.outcome)).toStdString());
+    EXPECT_EQ(steps, (std::vector<std::string>{"rfid pass", "ibutton pass"}));
+    EXPECT_EQ(records.outcomes, std::vector<kv3::Outcome>{kv3::Outcome::Aborted});
+    kv3::setTimeScale(1.0);
+}
+
 QString measured(const kv3::TestStep& step, const QString& name)
 {
     for (const kv3::Measurement& m : step.measurements)

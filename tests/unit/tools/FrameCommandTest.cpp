@@ -43,13 +43,35 @@ TEST(FrameCommand, PrintsEachFixedRequestAndTheDisplayExample)
     }
 }
 
-TEST(FrameCommand, RefusesAnUnknownRequest)
+TEST(FrameCommand, RefusesWhatItCannotFrameWithTheReasonAndTheUsage)
 {
-    QProcess tool;
-    tool.start(KV3_HID_TOOL, {"frame", "track4"});
-    ASSERT_TRUE(tool.waitForFinished(30000));
-    EXPECT_EQ(tool.exitCode(), 2);
-    EXPECT_EQ(tool.readAllStandardOutput(), "");
+    const struct
+    {
+        QStringList arguments;
+        const char* reason; // the first line on standard error; empty: the usage alone
+    } cases[] = {
+        {{}, ""},
+        {{"track4"}, "kv3-hid: unknown request track4"},
+        {{"display"}, "kv3-hid: display needs its TEXT"},
+        {{"rfid", "--id8"}, "kv3-hid: --id8 needs a value"},
+        {{"rfid", "--id8", "256"}, "kv3-hid: --id8 needs a number from 0 to 255"},
+        {{"rfid", "--report-length", "0x10000"}, "kv3-hid: --report-length needs a number from 0 to 65535"},
+        {{"rfid", "--id9", "1"}, "kv3-hid: unknown option --id9"},
+        {{"rfid", "again"}, "kv3-hid: unknown argument again"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        QProcess tool;
+        tool.start(KV3_HID_TOOL, QStringList{"frame"} + c.arguments);
+        ASSERT_TRUE(tool.waitForFinished(30000));
+        EXPECT_EQ(tool.exitCode(), 2);
+        EXPECT_EQ(tool.readAllStandardOutput(), "");
+        const QString err = QString::fromUtf8(tool.readAllStandardError());
+        const QString usage =
+            QStringLiteral("Usage: kv3-hid frame rfid|ibutton|track1|track2|track3|display TEXT "
+                           "[--report-length L] [--id8 N] [--id40 N]\n");
+        EXPECT_EQ(err, *c.reason ? QString::fromUtf8(c.reason) + u'\n' + usage : usage);
+    }
 }
 
 } // namespace

@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The series of one reading that the control charts are drawn from, the same query on
+// the station's file and on the line's server.
+#include "SqlFilter.h"
+#include "SqlRecords.h"
+
+#include <QSqlError>
+
+namespace kv3 {
+
+using namespace sql;
+
+StoreResult<QList<ReadingPoint>> SqlRecords::readingSeries(const RunFilter& filter, const QString& step,
+                                                           const QString& name, const QString& unit)
+{
+    Where where = whereOf(m_dialect, countedRuns(filter), kUnit | kDates);
+    where.add(QStringLiteral("s.name = ? AND m.name = ? AND m.unit = ? AND m.number IS NOT NULL"),
+              {step, name, unit});
+    // In the order the runs started; runs of the same millisecond by their key, so the
+    // file and the server give one order.
+    const QString sql =
+        QStringLiteral("SELECT %1, r.serial, %2, m.number"
+                       " FROM measurements m JOIN steps s ON s.run_id = m.run_id AND s.position = m.step"
+                       " JOIN runs r ON r.id = m.run_id WHERE %3 ORDER BY %4, %5, m.step, m.position")
+            .arg(m_dialect.runUuid, m_dialect.startMs, where.sql, m_dialect.start, m_dialect.runUuid);
+    QSqlQuery query;
+    if (auto error = select(query, sql, where.values))
+        return *error;
+    QList<ReadingPoint> points;
+    while (query.next()) {
+        points.append({m_dialect.uuidOf(query.value(0)), query.value(1).toString(),
+                       query.value(2).toLongLong(), query.value(3).toDouble()});
+    }
+    if (query.lastError().isValid())
+        return m_sql.fault(query.lastError(), m_dialect.reading);
+    return points;
+}
+
+} // namespace kv3
