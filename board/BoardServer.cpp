@@ -1,0 +1,209 @@
+#include "BoardServer.h"
+
+#include "BoardTexts.h"
+#include "LineSession.h"
+#include "LineState.h"
+#include "line/LineConnection.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <algorithm>
+
+namespace board {
+
+namespace {
+
+using Status = QHttpServerResponder::StatusCode;
+
+// Scripts, styles and data from the board itself only; no inline script or style, no
+// plug-ins, no frames around the page.
+constexpr char kPolicy[] = "default-src 'none'; script-src 'self'; style-src 'self'; connect-src 'self';"
+                           " img-src 'self'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
+
+QByteArray asset(const QString& name)
+{
+    QFile file(QStringLiteral(":/board/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+void answer(QHttpServerResponder& responder, const QByteArray& body, const QByteArray& type,
+            Status status = Status::Ok)
+{
+    responder.write(body,
+                    {{"Content-Type", type},
+                     {"Content-Security-Policy", kPolicy},
+                     {"X-Content-Type-Options", "nosniff"},
+                     {"Referrer-Policy", "no-referrer"},
+                     {"Cache-Control", "no-store"}},
+                    status);
+}
+
+Language languageOf(const QHttpServerRequest& request)
+{
+    return chooseLanguage(request.value("Accept-Language"));
+}
+
+// The line page in the browser's language: its few fixed texts are put in as HTML text.
+QByteArray linePage(Language language)
+{
+    QString page = QString::fromUtf8(asset(QStringLiteral("index.html")));
+    const QJsonObject texts = boardTexts(language);
+    page.replace(QStringLiteral("{{lang}}"), languageTag(language));
+    for (const char* key : {"title", "connectionLost"})
+        page.replace(QStringLiteral("{{%1}}").arg(QLatin1StringView(key)),
+                     texts.value(QLatin1StringView(key)).toString().toHtmlEscaped());
+    return page.toUtf8();
+}
+
+QByteArray streamEvent(const char* name, const QJsonObject& data)
+{
+    return QByteArray("event: ") + name + "\ndata: " + QJsonDocument(data).toJson(QJsonDocument::Compact) +
+           "\n\n";
+}
+
+// The whole state for a page in its language: every station's tile, and the texts for a
+// page's stream.
+kv3::StoreResult<QJsonObject> lineState(LineSession& session, Language language, bool withTexts)
+{
+    kv3::LineConnection* connection = session.connection();
+    if (!connection)
+        return kv3::StoreError{kv3::StoreError::Kind::CannotOpen, session.fault()};
+    const kv3::StoreResult<QJsonArray> tiles = stationTiles(*connection);
+    if (!tiles) {
+        session.report(tiles.error());
+        return tiles.error();
+    }
+    QJsonObject state{{QStringLiteral("lang"), languageTag(language)},
+                      {QStringLiteral("stations"), tiles.value()}};
+    if (withTexts)
+        state.insert(QStringLiteral("texts"), boardTexts(language));
+    return state;
+}
+
+} // namespace
+
+struct BoardServer::Stream
+{
+    QHttpServerResponder responder;
+    QTcpSocket* socket;
+    Language language;
+};
+
+BoardServer::BoardServer(LineSession& session, QObject* parent) : QObject(parent), m_session(session)
+{
+    using Method = QHttpServerRequest::Method;
+    m_http.route("/", Method::Get, [](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+        answer(responder, linePage(languageOf(request)), "text/html; charset=utf-8");
+    });
+    m_http.route("/board.js", Method::Get, [](QHttpServerResponder&& responder) {
+        answer(responder, asset(QStringLiteral("board.js")), "text/javascript; charset=utf-8");
+    });
+    m_http.route("/board.css", Method::Get, [](QHttpServerResponder&& responder) {
+        answer(responder, asset(QStringLiteral("board.css")), "text/css; charset=utf-8");
+    });
+    m_http.route("/icon.svg", Method::Get, [](QHttpServerResponder&& responder) {
+        answer(responder, asset(QStringLiteral("icon.svg")), "image/svg+xml");
+    });
+    m_http.route("/api/line", Method::Get,
+                 [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+                     const auto state = lineState(m_session, languageOf(request), false);
+                     if (!state) {
+                         answer(responder,
+                                QJsonDocument(QJsonObject{{QStringLiteral("fault"), true}}).toJson(),
+                                "application/json", Status::ServiceUnavailable);
+                         return;
+                     }
+                     answer(responder, QJsonDocument(state.value()).toJson(QJsonDocument::Compact),
+                            "application/json");
+                 });
+    m_http.route("/events", Method::Get,
+                 [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+                     openStream(request, std::move(responder));
+                 });
+    connect(&session, &LineSession::runArrived, this, &BoardServer::pushRun);
+    // The pages say that the line's server is lost, and read everything again once it is
+    // back, so that what came meanwhile shows at once.
+    connect(&session, &LineSession::lost, this, [this] { pushToAll(streamEvent("fault", {})); });
+    connect(&session, &LineSession::restored, this, [this] {
+        for (const auto& stream : m_streams) {
+            if (const auto state = lineState(m_session, stream->language, true))
+                stream->responder.writeBody(streamEvent("state", state.value()));
+        }
+    });
+    // A comment now and then: a page that has gone without a word is noticed, and a proxy
+    // keeps the stream open.
+    m_keepAlive.setInterval(15000);
+    connect(&m_keepAlive, &QTimer::timeout, this, [this] { pushToAll(": alive\n\n"); });
+    m_keepAlive.start();
+}
+
+BoardServer::~BoardServer() = default;
+
+std::optional<QString> BoardServer::listen(const QHostAddress& address, quint16 port)
+{
+    auto* tcp = new QTcpServer(this);
+    if (!tcp->listen(address, port)) {
+        const QString why = tcp->errorString();
+        delete tcp;
+        return why;
+    }
+    m_tcp = tcp;
+    m_http.bind(tcp);
+    return std::nullopt;
+}
+
+quint16 BoardServer::port() const
+{
+    return m_tcp ? m_tcp->serverPort() : 0;
+}
+
+void BoardServer::openStream(const QHttpServerRequest& request, QHttpServerResponder&& responder)
+{
+    QTcpSocket* socket = responder.socket();
+    responder.writeStatusLine(Status::Ok);
+    responder.writeHeaders({{"Content-Type", "text/event-stream; charset=utf-8"},
+                            {"Cache-Control", "no-store"},
+                            {"X-Content-Type-Options", "nosniff"},
+                            {"Content-Security-Policy", kPolicy}});
+    const Language language = languageOf(request);
+    const auto state = lineState(m_session, language, true);
+    // While the line's server is lost the page hears so, and gets the state once it is
+    // back (an error status would make the browser give up on the stream).
+    responder.writeBody(QByteArray("retry: 1000\n\n") +
+                        (state ? streamEvent("state", state.value())
+                               : streamEvent("fault", {{QStringLiteral("texts"), boardTexts(language)}})));
+    m_streams.push_back(std::make_unique<Stream>(Stream{std::move(responder), socket, language}));
+    // Before Qt HttpServer deletes the socket, the stream goes.
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket] { closeStream(socket); });
+}
+
+void BoardServer::closeStream(QTcpSocket* socket)
+{
+    std::erase_if(m_streams, [socket](const auto& stream) { return stream->socket == socket; });
+}
+
+void BoardServer::pushRun(const QString& runId)
+{
+    kv3::LineConnection* connection = m_session.connection();
+    if (!connection)
+        return;
+    const kv3::StoreResult<std::optional<QJsonObject>> tile = tileOfRun(*connection, runId);
+    if (!tile) {
+        m_session.report(tile.error());
+        return;
+    }
+    if (tile.value())
+        pushToAll(streamEvent("tile", *tile.value()));
+}
+
+void BoardServer::pushToAll(const QByteArray& message)
+{
+    for (const auto& stream : m_streams)
+        stream->responder.writeBody(message);
+}
+
+} // namespace board
