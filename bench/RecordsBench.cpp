@@ -17,6 +17,7 @@
 #include "BenchSupport.h"
 #include "recording/ResultRecords.h"
 #include "recording/RunRecorder.h"
+#include "records/ProcessControl.h"
 #include "records/RecordExport.h"
 #include "records/RecordQueries.h"
 #include "records/RecordWriter.h"
@@ -325,6 +326,38 @@ int runLimits()
     return 0;
 }
 
+// One station's RFID reply-time chart and signals among 1,000,000 runs (the
+// station's share of them), its baseline the first 30 runs, five times.
+int runChart()
+{
+    auto store = openStore(bigDatabase());
+    const ChartedReading rfid = chartedReadings().first();
+    RunFilter series;
+    series.station = QStringLiteral("line-1-station-0");
+    std::vector<double> times;
+    qsizetype points = 0;
+    qsizetype signalCount = 0;
+    for (int i = 0; i < 5; ++i) {
+        const auto t0 = bench::Clock::now();
+        const auto baseline = computeBaseline(*store, series, rfid, BaselineChoice{});
+        if (!baseline)
+            return check(baseline.error()), 1;
+        const auto found = store->readingSeries(series, rfid.step, rfid.reading->name, rfid.reading->unit);
+        if (!found)
+            return check(found.error()), 1;
+        const ReadingChart chart =
+            chartOf(series.station, rfid, baseline->value(), found.value(), spc::RuleSet::all(), 300);
+        times.push_back(bench::ms(bench::Clock::now() - t0));
+        points = chart.points.size();
+        signalCount = chart.signals_.size();
+    }
+    bench::printSummary("records: one station's reply-time chart and signals among 1,000,000 runs",
+                        bench::summarize(times), "ms");
+    bench::printRow("records: runs on that chart", double(points), "runs", 1);
+    bench::printRow("records: signals on that chart", double(signalCount), "signals", 1);
+    return 0;
+}
+
 int runExport()
 {
     auto store = openStore(bigDatabase());
@@ -391,6 +424,7 @@ int main(int argc, char** argv)
                             {"records-history", runHistory},
                             {"records-yield", runYield},
                             {"records-limits", runLimits},
+                            {"records-chart", runChart},
                             {"records-export", runExport},
                             {"records-size", runSize}});
 }

@@ -95,7 +95,7 @@ TKV3::TKV3(std::unique_ptr<kv3::Terminal> terminal, double dpi,
     m_verdict->setGeometry(0, m_scale.px(kClientDesign.height()), width(),
                            m_scale.px(VerdictBand::kDesignHeight));
     connect(m_verdict, &VerdictBand::firstShown, this, [this] {
-        setFixedSize(clientSize({width(), 0}).width(), clientSize(kClientDesign).height());
+        setFixedSize(width(), height() + m_verdict->height());
         keepOnScreen();
     });
     // The last test's verdict stands under the pages until the next one starts.

@@ -107,6 +107,14 @@ const std::array<QStringList, kLatestServerSchemaVersion> kMigrations{
         firstPassYieldView(QStringLiteral("CREATE OR REPLACE VIEW first_pass_yield"), "production"),
         firstPassYieldView(QStringLiteral("CREATE OR REPLACE VIEW demo_first_pass_yield"), "demo"),
     },
+    // 3 → 4: each new run notifies its id, so that a reader (the line's board) learns
+    // of it when it is committed instead of asking again and again.
+    QStringList{
+        QStringLiteral("CREATE OR REPLACE FUNCTION notify_run() RETURNS trigger LANGUAGE plpgsql"
+                       " AS $$ BEGIN PERFORM pg_notify('kv3_runs', NEW.id::text); RETURN NULL; END $$"),
+        QStringLiteral("CREATE OR REPLACE TRIGGER runs_notify AFTER INSERT ON runs FOR EACH ROW EXECUTE "
+                       "FUNCTION notify_run()"),
+    },
 };
 
 // Rights, given again on every set-up (each statement may run any number of times).

@@ -8,7 +8,8 @@
 // runs.station; times are timestamptz with the station's offset from UTC (seconds) in
 // runs.utc_offset_s; first_pass_yield has one row per day (the station's calendar) and
 // station: units, passed_first_time, yield, of production runs only (no run of a
-// station that was not ready); demo_first_pass_yield the same of demo runs.
+// station that was not ready); demo_first_pass_yield the same of demo runs. Each run
+// committed notifies the channel kRunsChannel with its id (LISTEN kv3_runs).
 #pragma once
 
 #include "records/StoreError.h"
@@ -19,9 +20,10 @@ namespace kv3 {
 
 class LineConnection;
 
-inline constexpr int kLatestServerSchemaVersion = 3;
+inline constexpr int kLatestServerSchemaVersion = 4;
 inline const QString kStationsGroup = QStringLiteral("kv3_stations");
 inline const QString kViewersGroup = QStringLiteral("kv3_viewers");
+inline const QString kRunsChannel = QStringLiteral("kv3_runs");
 
 // Makes or brings up to date the tables, the view, the two group roles and their
 // rights, in one transaction. What it did ("made at version 1", "up to date at version

@@ -8,6 +8,7 @@
 // usage: kv3-screenshots [OUTPUT_DIR]   (docs/screenshots by default)
 #include "forms/ErrorBox.h"
 #include "forms/Fonts.h"
+#include "forms/IbuttonPage.h"
 #include "forms/MainForm.h"
 #include "forms/MainFormUi.h"
 #include "forms/Message.h"
@@ -28,6 +29,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -179,13 +181,31 @@ int main(int argc, char** argv)
 
     // During an automatic run the prompt offers its stop (停止, or Esc).
     frmMessage.offerStop([] {});
-    frmMessage.ask(QStringLiteral("磁条卡请刷卡..."), std::chrono::milliseconds(kPromptShownMs * 8));
+    frmMessage.ask(QStringLiteral("磁条卡请刷卡..."), std::chrono::milliseconds(11000)); // the card's own
     QTimer::singleShot(kPromptShownMs / 2, &frmMessage, [&] {
         ok &= save(frmMessage, dir, "prompt-stop.png");
         frmMessage.close();
     });
     frmMessage.wait();
     frmMessage.offerStop({});
+
+    // An automatic run stopped from its prompt at the card's second swipe: the card step
+    // counts on neither counter, and the stopped run has no verdict.
+    kv3::setTimeScale(kRunTimeScale);
+    terminal.setTimeScale(kRunTimeScale);
+    auto* poll = new QTimer(&frmMessage);
+    QObject::connect(poll, &QTimer::timeout, poll, [&, poll] {
+        if (!frmMessage.isVisible() || frmMessage.text() != QStringLiteral("请再次刷卡..."))
+            return;
+        poll->stop();
+        frmMessage.btnStopClick();
+    });
+    poll->start(std::chrono::milliseconds(5));
+    kv3->autoTestPage().controls().btnAutoStart->click();
+    poll->deleteLater();
+    kv3::setTimeScale(1.0);
+    settle();
+    ok &= save(*kv3, dir, QStringLiteral("page-6-auto-stopped.png"));
 
     // Records that cannot be kept: the red band in the tab row, its reason in Chinese.
     QFile blocker(workDir.filePath(QStringLiteral("not-a-folder")));

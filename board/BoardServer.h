@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The board's web server: the line page and its script and style (built in), the line's
+// state as JSON (/api/line) and the live stream of it (/events, Server-Sent Events: the
+// whole state when a page connects or reconnects, then each new run's tile). Only GET
+// is answered, and nothing it answers writes to the line's server. Every response
+// carries a Content-Security-Policy that allows no inline script and nothing from
+// elsewhere.
+#pragma once
+
+#include "records/StoreError.h"
+
+#include <QHostAddress>
+#include <QHttpServer>
+#include <QObject>
+#include <QTimer>
+#include <memory>
+#include <vector>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace kv3 {
+class LineConnection;
+}
+
+namespace board {
+
+class LiveFeed;
+
+class BoardServer : public QObject
+{
+    Q_OBJECT
+public:
+    // Serves the state read through connection (which it does not own), pushing each run
+    // the feed reports.
+    BoardServer(kv3::LineConnection& connection, LiveFeed& feed, QObject* parent = nullptr);
+    ~BoardServer() override;
+
+    // Listens on address and port (0: any free port); the reason when it cannot ("port
+    // in use").
+    std::optional<QString> listen(const QHostAddress& address, quint16 port);
+    quint16 port() const;
+    // Pages connected to the live stream now.
+    int streams() const { return static_cast<int>(m_streams.size()); }
+
+private:
+    struct Stream;
+    void openStream(const QHttpServerRequest& request, QHttpServerResponder&& responder);
+    void pushRun(const QString& runId);
+    void closeStream(QTcpSocket* socket);
+
+    kv3::LineConnection& m_connection;
+    QHttpServer m_http;
+    QTcpServer* m_tcp = nullptr; // owned by m_http once bound
+    std::vector<std::unique_ptr<Stream>> m_streams;
+    QTimer m_keepAlive;
+};
+
+} // namespace board

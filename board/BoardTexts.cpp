@@ -1,0 +1,83 @@
+#include "BoardTexts.h"
+
+#include <QList>
+#include <QString>
+#include <array>
+
+namespace board {
+
+namespace {
+
+struct Text
+{
+    const char* key;
+    const char* chinese; // UTF-8
+    const char* english;
+};
+
+const std::array kTexts{
+    Text{"title", "产线看板", "Line board"},
+    Text{"noStations", "服务器上还没有工位", "No station on the server yet"},
+    Text{"noRuns", "还没有测试", "No unit tested yet"},
+    Text{"lastUnit", "最后一台", "Last unit"},
+    Text{"unitsToday", "今日件数", "Units today"},
+    Text{"yieldToday", "今日直通率", "First-pass yield today"},
+    Text{"lastFailure", "最近失败", "Last failure"},
+    Text{"noFailure", "无", "None"},
+    Text{"connectionLost", "与看板的连接已断开，正在重新连接…",
+         "Connection to the board lost, reconnecting…"},
+    Text{"pass", "合格", "PASS"},
+    Text{"fail", "不合格", "FAIL"},
+    Text{"aborted", "中止", "ABORTED"},
+    Text{"not-ready", "未就绪", "NOT READY"},
+    Text{"error", "错误", "ERROR"},
+};
+
+} // namespace
+
+Language chooseLanguage(const QByteArray& acceptLanguage)
+{
+    // "en-US,en;q=0.9,zh;q=0.8": the highest weight wins, the earlier one on a tie.
+    double best = 0;
+    Language chosen = Language::Chinese;
+    for (const QByteArray& item : acceptLanguage.split(',')) {
+        const QList<QByteArray> parts = item.split(';');
+        const QString tag = QString::fromLatin1(parts.first().trimmed()).toLower();
+        double weight = 1;
+        for (qsizetype i = 1; i < parts.size(); ++i) {
+            const QByteArray parameter = parts[i].trimmed();
+            if (parameter.startsWith("q=")) {
+                bool ok = false;
+                weight = parameter.mid(2).toDouble(&ok);
+                if (!ok)
+                    weight = 0;
+            }
+        }
+        std::optional<Language> language;
+        if (tag == u"zh" || tag.startsWith(u"zh-"))
+            language = Language::Chinese;
+        else if (tag == u"en" || tag.startsWith(u"en-"))
+            language = Language::English;
+        if (language && weight > best) {
+            best = weight;
+            chosen = *language;
+        }
+    }
+    return chosen;
+}
+
+QString languageTag(Language language)
+{
+    return language == Language::Chinese ? QStringLiteral("zh-CN") : QStringLiteral("en");
+}
+
+QJsonObject boardTexts(Language language)
+{
+    QJsonObject texts;
+    for (const Text& text : kTexts)
+        texts.insert(QLatin1StringView(text.key),
+                     QString::fromUtf8(language == Language::Chinese ? text.chinese : text.english));
+    return texts;
+}
+
+} // namespace board

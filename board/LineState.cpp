@@ -1,0 +1,102 @@
+#include "LineState.h"
+
+#include "line/LineConnection.h"
+
+#include <QDateTime>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+namespace board {
+
+namespace {
+
+const QString kRead = QStringLiteral("read the line's state on");
+
+// The tiles of the stations that names yields (a column "name"); whichever names it
+// reads, the query's text is one of this file's, and any value it needs is bound.
+QString tilesQuery(const QString& names)
+{
+    return QStringLiteral("SELECT n.name, l.serial, l.outcome, l.start_time, l.utc_offset_s,"
+                          "  coalesce(y.units, 0), coalesce(y.passed_first_time, 0),"
+                          "  f.reason, f.serial, f.start_time, f.utc_offset_s"
+                          " FROM (%1) AS n"
+                          " LEFT JOIN LATERAL (SELECT serial, outcome, start_time, utc_offset_s FROM runs r"
+                          "   WHERE r.station = n.name AND r.mode = 'production'"
+                          "   ORDER BY r.start_time DESC, r.received DESC LIMIT 1) AS l ON true"
+                          " LEFT JOIN LATERAL (SELECT reason, serial, start_time, utc_offset_s FROM runs r"
+                          "   WHERE r.station = n.name AND r.mode = 'production' AND r.outcome = 'fail'"
+                          "   ORDER BY r.start_time DESC, r.received DESC LIMIT 1) AS f ON true"
+                          " LEFT JOIN first_pass_yield y"
+                          "   ON y.station = n.name AND y.day = local_day(now(), coalesce(l.utc_offset_s, 0))"
+                          " ORDER BY n.name")
+        .arg(names);
+}
+
+// A time as the station's clock showed it, with its offset from UTC.
+QString stationTime(const QVariant& time, const QVariant& offset)
+{
+    return time.toDateTime().toOffsetFromUtc(offset.toInt()).toString(Qt::ISODate);
+}
+
+QJsonObject tile(const QSqlQuery& row)
+{
+    QJsonObject tile{{QStringLiteral("station"), row.value(0).toString()},
+                     {QStringLiteral("units"), row.value(5).toInt()},
+                     {QStringLiteral("passedFirstTime"), row.value(6).toInt()}};
+    if (!row.value(1).isNull()) {
+        tile.insert(QStringLiteral("serial"), row.value(1).toString());
+        tile.insert(QStringLiteral("outcome"), row.value(2).toString());
+        tile.insert(QStringLiteral("time"), stationTime(row.value(3), row.value(4)));
+    }
+    if (row.value(5).toInt() > 0)
+        tile.insert(QStringLiteral("yield"), row.value(6).toDouble() / row.value(5).toDouble());
+    if (!row.value(7).isNull()) {
+        tile.insert(QStringLiteral("failureReason"), row.value(7).toString());
+        tile.insert(QStringLiteral("failureSerial"), row.value(8).toString());
+        tile.insert(QStringLiteral("failureTime"), stationTime(row.value(9), row.value(10)));
+    }
+    return tile;
+}
+
+} // namespace
+
+kv3::StoreResult<QJsonArray> stationTiles(kv3::LineConnection& connection)
+{
+    QSqlQuery query = connection.query();
+    if (auto error =
+            connection.prepare(query,
+                               tilesQuery(QStringLiteral("SELECT name FROM stations UNION SELECT DISTINCT "
+                                                         "station FROM runs WHERE mode = 'production'")),
+                               kRead))
+        return *error;
+    if (!query.exec())
+        return connection.fault(query.lastError(), kRead);
+    QJsonArray tiles;
+    while (query.next())
+        tiles.append(tile(query));
+    return tiles;
+}
+
+kv3::StoreResult<std::optional<QJsonObject>> tileOfRun(kv3::LineConnection& connection, const QString& runId)
+{
+    // A notification's text is the server's, but it is checked all the same.
+    const QUuid id = QUuid::fromString(runId);
+    if (id.isNull())
+        return std::optional<QJsonObject>{};
+    QSqlQuery query = connection.query();
+    if (auto error = connection.prepare(
+            query,
+            tilesQuery(QStringLiteral(
+                "SELECT station AS name FROM runs WHERE id = CAST(? AS uuid) AND mode = 'production'")),
+            kRead))
+        return *error;
+    query.addBindValue(id.toString(QUuid::WithoutBraces));
+    if (!query.exec())
+        return connection.fault(query.lastError(), kRead);
+    if (!query.next())
+        return std::optional<QJsonObject>{};
+    return std::optional<QJsonObject>{tile(query)};
+}
+
+} // namespace board

@@ -1,0 +1,107 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The line page: a tile per station, kept up to date by the board's event stream. Every
+// text from the records goes in through textContent, never as markup.
+"use strict";
+
+const stations = document.getElementById("stations");
+const banner = document.getElementById("connection");
+let texts = {};
+let source = null;
+
+function element(tag, className, text) {
+  const e = document.createElement(tag);
+  if (className) e.className = className;
+  if (text !== undefined) e.textContent = text;
+  return e;
+}
+
+// "2027-01-03T09:15:00+08:00": the station's own clock, hours and minutes.
+function clock(iso) {
+  return typeof iso === "string" ? iso.substring(11, 16) : "";
+}
+
+function figure(label, value) {
+  const f = element("div", "figure");
+  f.append(element("div", "label", label), element("div", "value", value));
+  return f;
+}
+
+function fillTile(tile, s) {
+  tile.className = "tile" + (s.outcome ? " " + s.outcome : "");
+  tile.dataset.station = s.station;
+  const parts = [element("h2", "station", s.station)];
+  if (s.serial !== undefined) {
+    parts.push(element("div", "label", texts.lastUnit + " " + clock(s.time)));
+    parts.push(element("div", "serial", s.serial));
+    parts.push(element("div", "verdict", texts[s.outcome] || s.outcome));
+  } else {
+    parts.push(element("div", "empty", texts.noRuns));
+  }
+  const figures = element("div", "figures");
+  figures.append(figure(texts.unitsToday, String(s.units)),
+                 figure(texts.yieldToday, s.yield === undefined ? "–" : (s.yield * 100).toFixed(1) + " %"));
+  parts.push(figures);
+  const failure = element("div", "failure");
+  if (s.failureReason !== undefined) {
+    failure.append(element("div", "label", texts.lastFailure + " " + clock(s.failureTime) + " " + s.failureSerial),
+                   element("div", "reason", s.failureReason));
+  } else {
+    failure.append(element("div", "label", texts.lastFailure + ": " + texts.noFailure));
+  }
+  parts.push(failure);
+  tile.replaceChildren(...parts);
+}
+
+function tileOf(station) {
+  for (const tile of stations.children) {
+    if (tile.dataset.station === station) return tile;
+  }
+  return null;
+}
+
+function showState(state) {
+  texts = state.texts;
+  document.documentElement.lang = state.lang;
+  document.title = texts.title;
+  document.getElementById("title").textContent = texts.title;
+  banner.textContent = texts.connectionLost;
+  const tiles = state.stations.map((s) => {
+    const tile = element("section");
+    fillTile(tile, s);
+    return tile;
+  });
+  if (tiles.length === 0) tiles.push(element("p", "empty", texts.noStations));
+  stations.replaceChildren(...tiles);
+}
+
+function showTile(s) {
+  let tile = tileOf(s.station);
+  if (!tile) {
+    tile = element("section");
+    const empty = stations.querySelector("p.empty");
+    if (empty) empty.remove();
+    const after = [...stations.children].find((t) => t.dataset.station > s.station);
+    stations.insertBefore(tile, after || null);
+  }
+  fillTile(tile, s);
+}
+
+function connect() {
+  source = new EventSource("events");
+  // Each (re)connection starts with the whole state: what was missed is caught up.
+  source.addEventListener("state", (e) => {
+    showState(JSON.parse(e.data));
+    banner.hidden = true;
+  });
+  source.addEventListener("tile", (e) => showTile(JSON.parse(e.data)));
+  source.addEventListener("error", () => {
+    banner.hidden = false;
+    // The browser tries again by itself unless the board refused the stream.
+    if (source.readyState === EventSource.CLOSED) {
+      source.close();
+      setTimeout(connect, 2000);
+    }
+  });
+}
+
+connect();

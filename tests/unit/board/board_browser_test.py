@@ -1,0 +1,235 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""kv3-board against the tests' PostgreSQL server and Debian's Chromium, headless.
+
+Its start-up faults (each with its exit status), then one browser on the line page:
+two stations' runs reach their tiles without a reload within a second, a serial of
+markup shows as text and runs nothing, demo runs are not counted, and a page that lost
+the board says so and catches up once the board is back. The browser's console stays
+clean while the board is up.
+
+Usage: board_browser_test.py KV3_BOARD KV3_TEST PG_TEST_DIR [SCREENSHOT.png]
+"""
+import os
+import re
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import uuid
+
+from selenium import webdriver
+from selenium.common.exceptions import NoAlertPresentException
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.support.ui import WebDriverWait
+
+BOARD, KV3_TEST, PG_DIR = sys.argv[1:4]
+SCREENSHOT = sys.argv[4] if len(sys.argv) > 4 else None
+VIEWER, VIEWER_PASSWORD = "board_viewer", "viewer-secret-1"
+
+
+def server_env():
+    env = {}
+    with open(os.path.join(PG_DIR, "env")) as f:
+        for line in f:
+            key, _, value = line.strip().partition("=")
+            env[key] = value
+    return env
+
+
+PG = server_env()
+
+
+def psql(database, sql):
+    subprocess.run(["psql", "-q", "-v", "ON_ERROR_STOP=1", "-h", PG["KV3_PG_SOCKET"], "-p", PG["KV3_PG_PORT"],
+                    "-U", PG["KV3_PG_ADMIN"], "-d", database, "-c", sql], check=True, capture_output=True)
+
+
+def literal(text):
+    return "'" + text.replace("'", "''") + "'"
+
+
+def insert_run(database, station, serial, outcome, mode="production", reason=""):
+    psql(database, "INSERT INTO runs (id, serial, operator, station, version, mode, test, start_time,"
+         " utc_offset_s, duration_ms, outcome, reason) VALUES ('%s', %s, 'op', %s, '1', '%s', 'auto', now(),"
+         " 28800, 1500, '%s', %s)" % (uuid.uuid4(), literal(serial), literal(station), mode, outcome,
+                                     literal(reason)))
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class Board:
+    """A running kv3-board; its port as it printed it."""
+
+    def __init__(self, uri, env, port=0):
+        self.process = subprocess.Popen([BOARD, "--port", str(port), "--server", uri], env=env,
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        line = self.process.stdout.readline()
+        match = re.search(r"http://127\.0\.0\.1:(\d+)/", line)
+        if not match:
+            self.process.kill()
+            raise AssertionError("kv3-board did not start: %r %r" % (line, self.process.stderr.read()))
+        self.port = int(match.group(1))
+
+    def stop(self):
+        self.process.send_signal(signal.SIGTERM)
+        self.process.communicate(timeout=30)
+
+
+class BoardTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.TemporaryDirectory()
+        cls.database = "board_" + uuid.uuid4().hex[:12]
+        psql("kv3", "CREATE DATABASE " + cls.database)
+        admin = "postgresql:///%s?host=%s&port=%s&user=%s" % (cls.database, PG["KV3_PG_SOCKET"], PG["KV3_PG_PORT"],
+                                                              PG["KV3_PG_ADMIN"])
+        subprocess.run([KV3_TEST, "server-setup", admin], check=True, capture_output=True)
+        psql(cls.database, "CREATE ROLE %s LOGIN PASSWORD '%s' IN ROLE kv3_viewers;"
+             " INSERT INTO stations (name) VALUES ('st-1'), ('st-2')" % (VIEWER, VIEWER_PASSWORD))
+        cls.passfile = os.path.join(cls.folder.name, "pgpass")
+        with open(os.open(cls.passfile, os.O_WRONLY | os.O_CREAT, 0o600), "w") as f:
+            f.write("*:*:*:%s:%s\n" % (VIEWER, VIEWER_PASSWORD))
+        cls.env = dict(os.environ, PGPASSFILE=cls.passfile, HOME=cls.folder.name,
+                       XDG_CONFIG_HOME=cls.folder.name)
+        cls.uri = "postgresql://%s@%s:%s/%s" % (VIEWER, PG["KV3_PG_HOST"], PG["KV3_PG_PORT"], cls.database)
+
+    @classmethod
+    def tearDownClass(cls):
+        psql("kv3", "DROP DATABASE IF EXISTS %s WITH (FORCE)" % cls.database)
+        cls.folder.cleanup()
+
+    def run_board(self, *arguments, env=None):
+        return subprocess.run([BOARD, *arguments], env=env or self.env, capture_output=True, text=True,
+                              timeout=60)
+
+    def test_start_up_faults_have_their_exit_status(self):
+        wrong = os.path.join(self.folder.name, "wrong-pgpass")
+        with open(os.open(wrong, os.O_WRONLY | os.O_CREAT, 0o600), "w") as f:
+            f.write("*:*:*:%s:not-the-password\n" % VIEWER)
+        busy = socket.socket()
+        busy.bind(("127.0.0.1", 0))
+        busy.listen()
+        unreachable = "postgresql://%s@127.0.0.1:%d/%s" % (VIEWER, free_port(), self.database)
+        cases = [
+            ("wrong password", ["--server", self.uri], dict(self.env, PGPASSFILE=wrong), 3, "refused the password"),
+            ("server unreachable", ["--server", unreachable], None, 3, "no server answers there"),
+            ("port in use", ["--server", self.uri, "--port", str(busy.getsockname()[1])], None, 4,
+             "cannot serve on 127.0.0.1 port %d" % busy.getsockname()[1]),
+            ("no server named", [], None, 2, "no line's server"),
+            ("bad port", ["--server", self.uri, "--port", "70000"], None, 2, "no number from 0 to 65535"),
+            ("bad address", ["--server", self.uri, "--listen", "line-pc"], None, 2, "is no IP address"),
+            ("password in the URI", ["--server", "postgresql://v:pw@127.0.0.1/x"], None, 2, "holds a password"),
+        ]
+        try:
+            for name, arguments, env, status, message in cases:
+                with self.subTest(name):
+                    result = self.run_board(*arguments, env=env)
+                    self.assertEqual(result.returncode, status, result.stderr)
+                    self.assertIn(message, result.stderr)
+                    self.assertNotIn(VIEWER_PASSWORD, result.stderr)
+        finally:
+            busy.close()
+
+    def test_line_page_live_in_the_browser(self):
+        started = time.monotonic()
+        board = Board(self.uri, self.env)
+        options = webdriver.ChromeOptions()
+        for argument in ("--headless=new", "--no-sandbox", "--disable-gpu", "--lang=zh-CN",
+                         "--window-size=1280,800"):
+            options.add_argument(argument)
+        # The language a browser of the line's PCs asks for (--lang alone leaves headless
+        # Chromium asking for English).
+        options.add_experimental_option("prefs", {"intl.accept_languages": "zh-CN,zh"})
+        options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+        driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+        try:
+            self.check_live_page(driver, board)
+        finally:
+            driver.quit()
+            if board.process.poll() is None:
+                board.stop()
+        print("browser stage: %.1f s" % (time.monotonic() - started))
+
+    def check_live_page(self, driver, board):
+        url = "http://127.0.0.1:%d/" % board.port
+        wait = WebDriverWait(driver, 10, poll_frequency=0.02)
+        driver.get(url)
+
+        def tile(station):
+            return driver.find_element(By.CSS_SELECTOR, 'section[data-station="%s"]' % station)
+
+        def text_of(station, part):
+            found = tile(station).find_elements(By.CLASS_NAME, part)
+            return found[0].text if found else None
+
+        wait.until(lambda d: len(d.find_elements(By.CSS_SELECTOR, "section.tile")) == 2)
+        self.assertEqual(driver.title, "产线看板")
+        self.assertEqual(text_of("st-1", "empty"), "还没有测试")
+        # A reload would lose this.
+        driver.execute_script("window.kv3SamePage = true")
+
+        def run_reaches_tile(station, serial, outcome, mode="production", reason=""):
+            sent = time.monotonic()
+            insert_run(self.database, station, serial, outcome, mode, reason)
+            wait.until(lambda d: text_of(station, "serial") == serial)
+            return time.monotonic() - sent
+
+        delays = [run_reaches_tile("st-1", "KV3-000101", "pass"),
+                  run_reaches_tile("st-2", "KV3-000201", "pass"),
+                  run_reaches_tile("st-1", "KV3-000102", "fail", reason="RFID reply after 742 ms, limit 300 ms")]
+        print("run to tile: " + ", ".join("%.0f ms" % (d * 1000) for d in delays))
+        for delay in delays:
+            self.assertLess(delay, 1.0)
+        self.assertEqual(text_of("st-1", "verdict"), "不合格")
+        self.assertEqual(tile("st-1").find_element(By.CLASS_NAME, "reason").text,
+                         "RFID reply after 742 ms, limit 300 ms")
+        self.assertIn("fail", tile("st-1").get_attribute("class"))
+
+        # A demo run is no unit: neither shown nor counted.
+        insert_run(self.database, "st-2", "DEMO-1", "fail", mode="demo")
+        run_reaches_tile("st-2", "KV3-000202", "pass")
+        figures = tile("st-2").find_elements(By.CSS_SELECTOR, ".figure .value")
+        self.assertEqual([f.text for f in figures], ["2", "100.0 %"])
+        self.assertNotIn("DEMO-1", driver.find_element(By.ID, "stations").text)
+
+        markup = "<img src=x onerror=alert(1)>"
+        run_reaches_tile("st-2", markup, "fail", reason="<b>bold</b>")
+        self.assertEqual(driver.find_elements(By.CSS_SELECTOR, "#stations img, #stations b"), [])
+        self.assertEqual(tile("st-2").find_element(By.CLASS_NAME, "reason").text, "<b>bold</b>")
+        with self.assertRaises(NoAlertPresentException):
+            driver.switch_to.alert.text
+        self.assertTrue(driver.execute_script("return window.kv3SamePage === true"))
+        self.assertEqual(driver.get_log("browser"), [])
+        if SCREENSHOT:
+            driver.save_screenshot(SCREENSHOT)
+
+        # The board goes away: the page says so; a run sent meanwhile is there once it is back.
+        port = board.port
+        board.stop()
+        banner = driver.find_element(By.ID, "connection")
+        wait.until(lambda d: banner.is_displayed())
+        self.assertEqual(banner.text, "与看板的连接已断开，正在重新连接…")
+        insert_run(self.database, "st-1", "KV3-000103", "pass")
+        board = Board(self.uri, self.env, port)
+        try:
+            wait.until(lambda d: text_of("st-1", "serial") == "KV3-000103")
+            self.assertFalse(banner.is_displayed())
+            self.assertTrue(driver.execute_script("return window.kv3SamePage === true"))
+            # While the board was away the browser could only report the refused stream.
+            others = [e for e in driver.get_log("browser") if "/events" not in e["message"]]
+            self.assertEqual(others, [])
+        finally:
+            board.stop()
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1], verbosity=2)
