@@ -1,8 +1,8 @@
 #include "BoardServer.h"
 
 #include "BoardTexts.h"
+#include "LineSession.h"
 #include "LineState.h"
-#include "LiveFeed.h"
 #include "line/LineConnection.h"
 
 #include <QFile>
@@ -65,16 +65,35 @@ QByteArray streamEvent(const char* name, const QJsonObject& data)
            "\n\n";
 }
 
+// The whole state for a page in its language: every station's tile, and the texts for a
+// page's stream.
+kv3::StoreResult<QJsonObject> lineState(LineSession& session, Language language, bool withTexts)
+{
+    kv3::LineConnection* connection = session.connection();
+    if (!connection)
+        return kv3::StoreError{kv3::StoreError::Kind::CannotOpen, session.fault()};
+    const kv3::StoreResult<QJsonArray> tiles = stationTiles(*connection);
+    if (!tiles) {
+        session.report(tiles.error());
+        return tiles.error();
+    }
+    QJsonObject state{{QStringLiteral("lang"), languageTag(language)},
+                      {QStringLiteral("stations"), tiles.value()}};
+    if (withTexts)
+        state.insert(QStringLiteral("texts"), boardTexts(language));
+    return state;
+}
+
 } // namespace
 
 struct BoardServer::Stream
 {
     QHttpServerResponder responder;
     QTcpSocket* socket;
+    Language language;
 };
 
-BoardServer::BoardServer(kv3::LineConnection& connection, LiveFeed& feed, QObject* parent)
-    : QObject(parent), m_connection(connection)
+BoardServer::BoardServer(LineSession& session, QObject* parent) : QObject(parent), m_session(session)
 {
     using Method = QHttpServerRequest::Method;
     m_http.route("/", Method::Get, [](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
@@ -89,34 +108,36 @@ BoardServer::BoardServer(kv3::LineConnection& connection, LiveFeed& feed, QObjec
     m_http.route("/icon.svg", Method::Get, [](QHttpServerResponder&& responder) {
         answer(responder, asset(QStringLiteral("icon.svg")), "image/svg+xml");
     });
-    m_http.route(
-        "/api/line", Method::Get,
-        [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
-            const kv3::StoreResult<QJsonArray> tiles = stationTiles(m_connection);
-            if (!tiles) {
-                qWarning().noquote() << tiles.error().message;
-                answer(responder,
-                       QJsonDocument(QJsonObject{{QStringLiteral("fault"), tiles.error().message}}).toJson(),
-                       "application/json", Status::ServiceUnavailable);
-                return;
-            }
-            const Language language = languageOf(request);
-            const QJsonObject state{{QStringLiteral("lang"), languageTag(language)},
-                                    {QStringLiteral("stations"), tiles.value()}};
-            answer(responder, QJsonDocument(state).toJson(QJsonDocument::Compact), "application/json");
-        });
+    m_http.route("/api/line", Method::Get,
+                 [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+                     const auto state = lineState(m_session, languageOf(request), false);
+                     if (!state) {
+                         answer(responder,
+                                QJsonDocument(QJsonObject{{QStringLiteral("fault"), true}}).toJson(),
+                                "application/json", Status::ServiceUnavailable);
+                         return;
+                     }
+                     answer(responder, QJsonDocument(state.value()).toJson(QJsonDocument::Compact),
+                            "application/json");
+                 });
     m_http.route("/events", Method::Get,
                  [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
                      openStream(request, std::move(responder));
                  });
-    connect(&feed, &LiveFeed::runArrived, this, &BoardServer::pushRun);
+    connect(&session, &LineSession::runArrived, this, &BoardServer::pushRun);
+    // The pages say that the line's server is lost, and read everything again once it is
+    // back, so that what came meanwhile shows at once.
+    connect(&session, &LineSession::lost, this, [this] { pushToAll(streamEvent("fault", {})); });
+    connect(&session, &LineSession::restored, this, [this] {
+        for (const auto& stream : m_streams) {
+            if (const auto state = lineState(m_session, stream->language, true))
+                stream->responder.writeBody(streamEvent("state", state.value()));
+        }
+    });
     // A comment now and then: a page that has gone without a word is noticed, and a proxy
     // keeps the stream open.
     m_keepAlive.setInterval(15000);
-    connect(&m_keepAlive, &QTimer::timeout, this, [this] {
-        for (const auto& stream : m_streams)
-            stream->responder.writeBody(": alive\n\n");
-    });
+    connect(&m_keepAlive, &QTimer::timeout, this, [this] { pushToAll(": alive\n\n"); });
     m_keepAlive.start();
 }
 
@@ -142,29 +163,20 @@ quint16 BoardServer::port() const
 
 void BoardServer::openStream(const QHttpServerRequest& request, QHttpServerResponder&& responder)
 {
-    const kv3::StoreResult<QJsonArray> tiles = stationTiles(m_connection);
-    if (!tiles) {
-        // The page says it has lost the board and tries again; 503 would make the browser
-        // give up on the stream.
-        qWarning().noquote() << tiles.error().message;
-    }
     QTcpSocket* socket = responder.socket();
     responder.writeStatusLine(Status::Ok);
     responder.writeHeaders({{"Content-Type", "text/event-stream; charset=utf-8"},
                             {"Cache-Control", "no-store"},
                             {"X-Content-Type-Options", "nosniff"},
                             {"Content-Security-Policy", kPolicy}});
-    if (!tiles) {
-        responder.writeBody("retry: 2000\n\n");
-        socket->disconnectFromHost();
-        return;
-    }
     const Language language = languageOf(request);
-    const QJsonObject state{{QStringLiteral("lang"), languageTag(language)},
-                            {QStringLiteral("texts"), boardTexts(language)},
-                            {QStringLiteral("stations"), tiles.value()}};
-    responder.writeBody(QByteArray("retry: 1000\n\n") + streamEvent("state", state));
-    m_streams.push_back(std::make_unique<Stream>(Stream{std::move(responder), socket}));
+    const auto state = lineState(m_session, language, true);
+    // While the line's server is lost the page hears so, and gets the state once it is
+    // back (an error status would make the browser give up on the stream).
+    responder.writeBody(QByteArray("retry: 1000\n\n") +
+                        (state ? streamEvent("state", state.value())
+                               : streamEvent("fault", {{QStringLiteral("texts"), boardTexts(language)}})));
+    m_streams.push_back(std::make_unique<Stream>(Stream{std::move(responder), socket, language}));
     // Before Qt HttpServer deletes the socket, the stream goes.
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] { closeStream(socket); });
 }
@@ -176,14 +188,20 @@ void BoardServer::closeStream(QTcpSocket* socket)
 
 void BoardServer::pushRun(const QString& runId)
 {
-    const kv3::StoreResult<std::optional<QJsonObject>> tile = tileOfRun(m_connection, runId);
+    kv3::LineConnection* connection = m_session.connection();
+    if (!connection)
+        return;
+    const kv3::StoreResult<std::optional<QJsonObject>> tile = tileOfRun(*connection, runId);
     if (!tile) {
-        qWarning().noquote() << tile.error().message;
+        m_session.report(tile.error());
         return;
     }
-    if (!tile.value())
-        return;
-    const QByteArray message = streamEvent("tile", *tile.value());
+    if (tile.value())
+        pushToAll(streamEvent("tile", *tile.value()));
+}
+
+void BoardServer::pushToAll(const QByteArray& message)
+{
     for (const auto& stream : m_streams)
         stream->responder.writeBody(message);
 }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The board's web server: the line page and its script and style (built in), the line's
 // state as JSON (/api/line) and the live stream of it (/events, Server-Sent Events: the
-// whole state when a page connects or reconnects, then each new run's tile). Only GET
+// whole state when a page connects or reconnects, then each new run's tile; while the
+// line's server is lost, a fault, and the whole state again once it is back). Only GET
 // is answered, and nothing it answers writes to the line's server. Every response
 // carries a Content-Security-Policy that allows no inline script and nothing from
 // elsewhere.
@@ -19,21 +20,17 @@
 class QTcpServer;
 class QTcpSocket;
 
-namespace kv3 {
-class LineConnection;
-}
-
 namespace board {
 
-class LiveFeed;
+class LineSession;
 
 class BoardServer : public QObject
 {
     Q_OBJECT
 public:
-    // Serves the state read through connection (which it does not own), pushing each run
-    // the feed reports.
-    BoardServer(kv3::LineConnection& connection, LiveFeed& feed, QObject* parent = nullptr);
+    // Serves the state read through the session (which it does not own), pushing each run
+    // it reports.
+    BoardServer(LineSession& session, QObject* parent = nullptr);
     ~BoardServer() override;
 
     // Listens on address and port (0: any free port); the reason when it cannot ("port
@@ -47,9 +44,10 @@ private:
     struct Stream;
     void openStream(const QHttpServerRequest& request, QHttpServerResponder&& responder);
     void pushRun(const QString& runId);
+    void pushToAll(const QByteArray& message);
     void closeStream(QTcpSocket* socket);
 
-    kv3::LineConnection& m_connection;
+    LineSession& m_session;
     QHttpServer m_http;
     QTcpServer* m_tcp = nullptr; // owned by m_http once bound
     std::vector<std::unique_ptr<Stream>> m_streams;

@@ -26,6 +26,8 @@ const std::array kTexts{
     Text{"noFailure", "无", "None"},
     Text{"connectionLost", "与看板的连接已断开，正在重新连接…",
          "Connection to the board lost, reconnecting…"},
+    Text{"serverLost", "产线服务器无法连接，正在重新连接…",
+         "The line's server cannot be reached, reconnecting…"},
     Text{"pass", "合格", "PASS"},
     Text{"fail", "不合格", "FAIL"},
     Text{"aborted", "中止", "ABORTED"},

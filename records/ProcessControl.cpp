@@ -89,6 +89,8 @@ StoreResult<std::optional<KeptBaseline>> computeBaseline(RecordSource& source, c
     if (choice.kind != BaselineChoice::Kind::FirstRuns) {
         filter.since = choice.since;
         filter.until = choice.until;
+    } else {
+        filter.limit = choice.runs; // the first runs only, not the whole series
     }
     auto points = source.readingSeries(filter, reading.step, reading.reading->name, reading.reading->unit);
     if (!points)

@@ -36,7 +36,7 @@ public:
     // The stations that have records, in order.
     // The numeric reading name (with its unit) of the step called step, one point per
     // run the filter matches that gave it, oldest first (production runs where the filter
-    // names no mode, as countedRuns says).
+    // names no mode, as countedRuns says), the first filter.limit of them where it is set.
     virtual StoreResult<QList<ReadingPoint>> readingSeries(const RunFilter& filter, const QString& step,
                                                            const QString& name, const QString& unit) = 0;
     virtual StoreResult<QStringList> stations() = 0;

@@ -22,7 +22,8 @@ StoreResult<QList<ReadingPoint>> SqlRecords::readingSeries(const RunFilter& filt
         QStringLiteral("SELECT %1, r.serial, %2, m.number"
                        " FROM measurements m JOIN steps s ON s.run_id = m.run_id AND s.position = m.step"
                        " JOIN runs r ON r.id = m.run_id WHERE %3 ORDER BY %4, %5, m.step, m.position")
-            .arg(m_dialect.runUuid, m_dialect.startMs, where.sql, m_dialect.start, m_dialect.runUuid);
+            .arg(m_dialect.runUuid, m_dialect.startMs, where.sql, m_dialect.start, m_dialect.runUuid) +
+        (filter.limit > 0 ? QStringLiteral(" LIMIT %1").arg(filter.limit) : QString());
     QSqlQuery query;
     if (auto error = select(query, sql, where.values))
         return *error;

@@ -64,7 +64,6 @@ function showState(state) {
   document.documentElement.lang = state.lang;
   document.title = texts.title;
   document.getElementById("title").textContent = texts.title;
-  banner.textContent = texts.connectionLost;
   const tiles = state.stations.map((s) => {
     const tile = element("section");
     fillTile(tile, s);
@@ -94,7 +93,16 @@ function connect() {
     banner.hidden = true;
   });
   source.addEventListener("tile", (e) => showTile(JSON.parse(e.data)));
+  // The board is there but the line's server is not: the tiles stay as they were, marked
+  // as old by the banner, until the board sends the whole state again.
+  source.addEventListener("fault", (e) => {
+    const fault = JSON.parse(e.data);
+    if (fault.texts) texts = fault.texts;
+    banner.textContent = texts.serverLost;
+    banner.hidden = false;
+  });
   source.addEventListener("error", () => {
+    if (texts.connectionLost) banner.textContent = texts.connectionLost;
     banner.hidden = false;
     // The browser tries again by itself unless the board refused the stream.
     if (source.readyState === EventSource.CLOSED) {

@@ -10,10 +10,8 @@
 #include "base/ProgramSettings.h"
 #include "base/Version.h"
 #include "board/BoardServer.h"
-#include "board/LiveFeed.h"
+#include "board/LineSession.h"
 #include "line/LineAddress.h"
-#include "line/LineConnection.h"
-#include "line/ServerSchema.h"
 #include "records/RecordSettings.h"
 #include "tools/commandline/CommandLine.h"
 
@@ -113,30 +111,11 @@ int main(int argc, char** argv)
     if (!line)
         return fail(Usage, line.error().message);
 
-    auto connection = kv3::LineConnection::open(line.value());
-    if (!connection)
-        return fail(ServerUnusable, connection.error().message);
-    kv3::LineConnection& server = *connection.value();
-    const kv3::StoreResult<int> version = kv3::serverSchemaVersion(server);
-    if (!version)
-        return fail(ServerUnusable, version.error().message);
-    if (version.value() < kv3::kLatestServerSchemaVersion)
-        return fail(ServerUnusable,
-                    QStringLiteral("the records on the server at %1 are of version %2, and the board needs "
-                                   "version %3; an administrator brings them up to date with: kv3-test "
-                                   "server-setup")
-                        .arg(line->where())
-                        .arg(version.value())
-                        .arg(kv3::kLatestServerSchemaVersion));
-    board::LiveFeed feed(server);
-    if (auto error = feed.start())
-        return fail(ServerUnusable, error->message);
-    // Whatever role it logs in as, the board's session writes nothing.
-    if (auto error = server.exec(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"),
-                                 QStringLiteral("open the records read-only on")))
+    board::LineSession session(line.value(), {});
+    if (auto error = session.open())
         return fail(ServerUnusable, error->message);
 
-    board::BoardServer web(server, feed);
+    board::BoardServer web(session);
     if (auto why = web.listen(address, static_cast<quint16>(port)))
         return fail(
             CannotListen,

@@ -5,10 +5,10 @@
 Its start-up faults (each with its exit status), then one browser on the line page:
 two stations' runs reach their tiles without a reload within a second, a serial of
 markup shows as text and runs nothing, demo runs are not counted, and a page that lost
-the board says so and catches up once the board is back. The browser's console stays
+the board or the line's server says so and catches up once it is back. The browser's console stays
 clean while the board is up.
 
-Usage: board_browser_test.py KV3_BOARD KV3_TEST PG_TEST_DIR [SCREENSHOT.png]
+Usage: board_browser_test.py KV3_BOARD KV3_TEST PG_TEST_SCRIPT PG_TEST_DIR [SCREENSHOT.png]
 """
 import os
 import re
@@ -27,8 +27,8 @@ from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import WebDriverWait
 
-BOARD, KV3_TEST, PG_DIR = sys.argv[1:4]
-SCREENSHOT = sys.argv[4] if len(sys.argv) > 4 else None
+BOARD, KV3_TEST, PG_SCRIPT, PG_DIR = sys.argv[1:5]
+SCREENSHOT = sys.argv[5] if len(sys.argv) > 5 else None
 VIEWER, VIEWER_PASSWORD = "board_viewer", "viewer-secret-1"
 
 
@@ -167,9 +167,11 @@ class BoardTest(unittest.TestCase):
         def tile(station):
             return driver.find_element(By.CSS_SELECTOR, 'section[data-station="%s"]' % station)
 
+        # Read in one step: a tile is made anew by each run, between two WebDriver calls.
         def text_of(station, part):
-            found = tile(station).find_elements(By.CLASS_NAME, part)
-            return found[0].text if found else None
+            return driver.execute_script(
+                "const e = document.querySelector('section[data-station=\"' + arguments[0] + '\"] .' + arguments[1]);"
+                " return e ? e.textContent : null", station, part)
 
         wait.until(lambda d: len(d.find_elements(By.CSS_SELECTOR, "section.tile")) == 2)
         self.assertEqual(driver.title, "产线看板")
@@ -190,8 +192,7 @@ class BoardTest(unittest.TestCase):
         for delay in delays:
             self.assertLess(delay, 1.0)
         self.assertEqual(text_of("st-1", "verdict"), "不合格")
-        self.assertEqual(tile("st-1").find_element(By.CLASS_NAME, "reason").text,
-                         "RFID reply after 742 ms, limit 300 ms")
+        self.assertEqual(text_of("st-1", "reason"), "RFID reply after 742 ms, limit 300 ms")
         self.assertIn("fail", tile("st-1").get_attribute("class"))
 
         # A demo run is no unit: neither shown nor counted.
@@ -204,7 +205,7 @@ class BoardTest(unittest.TestCase):
         markup = "<img src=x onerror=alert(1)>"
         run_reaches_tile("st-2", markup, "fail", reason="<b>bold</b>")
         self.assertEqual(driver.find_elements(By.CSS_SELECTOR, "#stations img, #stations b"), [])
-        self.assertEqual(tile("st-2").find_element(By.CLASS_NAME, "reason").text, "<b>bold</b>")
+        self.assertEqual(text_of("st-2", "reason"), "<b>bold</b>")
         with self.assertRaises(NoAlertPresentException):
             driver.switch_to.alert.text
         self.assertTrue(driver.execute_script("return window.kv3SamePage === true"))
@@ -227,6 +228,17 @@ class BoardTest(unittest.TestCase):
             # While the board was away the browser could only report the refused stream.
             others = [e for e in driver.get_log("browser") if "/events" not in e["message"]]
             self.assertEqual(others, [])
+            # The line's server stops and starts: the page says so, and the board opens its
+            # session again by itself and brings the page what came meanwhile.
+            self.assertEqual(subprocess.run([PG_SCRIPT, "halt", PG_DIR]).returncode, 0)
+            wait.until(lambda d: banner.is_displayed())
+            self.assertEqual(banner.text, "产线服务器无法连接，正在重新连接…")
+            self.assertEqual(subprocess.run([PG_SCRIPT, "resume", PG_DIR]).returncode, 0)
+            insert_run(self.database, "st-2", "KV3-000203", "pass")
+            wait.until(lambda d: text_of("st-2", "serial") == "KV3-000203")
+            self.assertFalse(banner.is_displayed())
+            run_reaches_tile("st-1", "KV3-000104", "pass")
+            self.assertTrue(driver.execute_script("return window.kv3SamePage === true"))
         finally:
             board.stop()
 

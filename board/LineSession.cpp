@@ -1,0 +1,94 @@
+#include "LineSession.h"
+
+#include "line/LineConnection.h"
+#include "line/ServerSchema.h"
+
+#include <QDebug>
+#include <QSqlDriver>
+#include <QSqlError>
+
+namespace board {
+
+LineSession::LineSession(kv3::LineAddress address, Intervals intervals, QObject* parent)
+    : QObject(parent), m_address(std::move(address)), m_intervals(intervals)
+{
+    connect(&m_timer, &QTimer::timeout, this, [this] { m_connection ? check() : retry(); });
+}
+
+LineSession::~LineSession() = default;
+
+kv3::StoreStatus LineSession::open()
+{
+    // A server that does not answer holds up the pages for the connection's time limit
+    // only.
+    auto opened = kv3::LineConnection::open(m_address, {std::chrono::seconds(3), std::chrono::seconds(10)});
+    if (!opened)
+        return opened.error();
+    std::unique_ptr<kv3::LineConnection> connection = std::move(opened.value());
+    const kv3::StoreResult<int> version = kv3::serverSchemaVersion(*connection);
+    if (!version)
+        return version.error();
+    if (version.value() < kv3::kLatestServerSchemaVersion)
+        return kv3::StoreError{
+            kv3::StoreError::Kind::Other,
+            QStringLiteral("The records on the server at %1 are of version %2, and the board "
+                           "needs version %3; an administrator brings them up to date with: "
+                           "kv3-test server-setup")
+                .arg(m_address.where())
+                .arg(version.value())
+                .arg(kv3::kLatestServerSchemaVersion)};
+    QSqlDriver* driver = connection->database().driver();
+    if (!driver->subscribeToNotification(kv3::kRunsChannel))
+        return connection->fault(driver->lastError(), QStringLiteral("listen for new runs on"));
+    connect(driver, &QSqlDriver::notification, this,
+            [this](const QString& name, QSqlDriver::NotificationSource, const QVariant& payload) {
+                if (name == kv3::kRunsChannel)
+                    emit runArrived(payload.toString());
+            });
+    // Whatever role it logs in as, the board's session writes nothing.
+    if (auto error = connection->exec(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"),
+                                      QStringLiteral("open the records read-only on")))
+        return error;
+    m_connection = std::move(connection);
+    m_fault.clear();
+    m_timer.start(m_intervals.check);
+    return std::nullopt;
+}
+
+void LineSession::report(const kv3::StoreError& error)
+{
+    if (error.kind == kv3::StoreError::Kind::CannotOpen && m_connection)
+        lose(error.message);
+    else
+        qWarning().noquote() << error.message;
+}
+
+void LineSession::check()
+{
+    if (auto error =
+            m_connection->exec(QStringLiteral("SELECT 1"), QStringLiteral("read the line's state on")))
+        lose(error->message);
+}
+
+void LineSession::lose(const QString& why)
+{
+    if (!m_connection)
+        return;
+    qWarning().noquote() << why;
+    m_connection.reset();
+    m_fault = why;
+    m_timer.start(m_intervals.retry);
+    emit lost(why);
+}
+
+void LineSession::retry()
+{
+    if (auto error = open()) {
+        m_fault = error->message;
+        m_timer.start(m_intervals.retry);
+        return;
+    }
+    emit restored();
+}
+
+} // namespace board

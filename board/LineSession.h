@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The board's one session on the line's server: opened read-only, listening for new
+// runs, and opened again when it is lost (the server restarted, the network cut). An
+// idle PostgreSQL connection that dies says nothing, so the session asks the server a
+// trivial question every checkInterval; a lost session is tried again every
+// retryInterval until the server answers, and then reports that it is back, so that the
+// pages read the whole state again.
+#pragma once
+
+#include "line/LineAddress.h"
+#include "records/StoreError.h"
+
+#include <QObject>
+#include <QTimer>
+#include <chrono>
+#include <memory>
+
+namespace kv3 {
+class LineConnection;
+}
+
+namespace board {
+
+class LineSession : public QObject
+{
+    Q_OBJECT
+public:
+    struct Intervals
+    {
+        std::chrono::milliseconds check{2000};
+        std::chrono::milliseconds retry{1000};
+    };
+
+    LineSession(kv3::LineAddress address, Intervals intervals, QObject* parent = nullptr);
+    ~LineSession() override;
+
+    // Opens the session the first time: the fault, which the program reports at
+    // start-up, when the server cannot be used.
+    kv3::StoreStatus open();
+    // The open connection; null while the session is lost.
+    kv3::LineConnection* connection() const { return m_connection.get(); }
+    // Why the session is lost (empty while it is open).
+    const QString& fault() const { return m_fault; }
+    // A fault of a query on the session: logged, and a lost connection is opened again.
+    void report(const kv3::StoreError& error);
+
+signals:
+    void runArrived(const QString& runId);
+    void lost(const QString& why);
+    void restored();
+
+private:
+    void check();
+    void lose(const QString& why);
+    void retry();
+
+    kv3::LineAddress m_address;
+    Intervals m_intervals;
+    std::unique_ptr<kv3::LineConnection> m_connection;
+    QString m_fault;
+    QTimer m_timer;
+};
+
+} // namespace board
