@@ -33,6 +33,42 @@ struct Plan
 
 // RoundTripFloor.cpp
 Samples floorRoundTrips(const Plan& plan);
+// RoundTripFloorHandOff.cpp: the floor with a reading thread handing the reply to this
+// one, the two where the scheduler puts them, or the reading thread moved to this
+// thread's processor before each request, or both kept on the processor this one is on.
+enum class Placement
+{
+    Free,
+    ReaderFollows,
+    OneCpu
+};
+Samples floorHandOffRoundTrips(const Plan& plan, Placement placement);
+
+// While it lives, the calling thread (and every thread it starts) runs only on the
+// processor it is on now; pin false does nothing. RoundTripFloorHandOff.cpp.
+class OneCpu
+{
+public:
+    explicit OneCpu(bool pin);
+    ~OneCpu();
+    OneCpu(const OneCpu&) = delete;
+    OneCpu& operator=(const OneCpu&) = delete;
+
+private:
+    bool m_pinned;
+    alignas(8) unsigned char m_saved[128]; // the affinity before, a cpu_set_t
+};
+
+// The waits of one RFID run at the benchmark's time scale of 0.01: the prompt's 1 200 ms
+// and the 100 ms after the card read.
+struct RunWaits
+{
+    std::chrono::milliseconds prompt{12};
+    std::chrono::milliseconds afterRead{1};
+};
+// RunFloor.cpp: plan.samples runs of the floor, each less its waits.
+Samples floorRuns(const Plan& plan, const RunWaits& waits);
+
 // RoundTripHidapi.cpp
 Samples hidapiRoundTrips(const Plan& plan);
 

@@ -4,8 +4,9 @@
 // terminal must answer each RFID request with one reply, at once, with a card.
 //
 //   kv3-guest-bench roundtrip NODE [SAMPLES [IDLE_MS]]   the round trips of RoundTrip.h;
-//       the four ways take turns in rounds, so that a slow spell of the machine falls
-//       on all of them alike: median, p90 and the ratios
+//       the ways take turns in rounds, so that a slow spell of the machine falls
+//       on all of them alike: median, p90 and the ratios; then the floor of a run
+//       (RunFloor.cpp)
 //   kv3-guest-bench runs KV3_TEST NODE                   the cost of a run (RunCost.h)
 //   kv3-guest-bench timers                               how late a wait ends (TimerLateness.h)
 //
@@ -29,7 +30,8 @@ constexpr int kRounds = 5;
 
 struct Figures
 {
-    roundtrip::Samples floor, hidapi, read, handled;
+    roundtrip::Samples floor, floorHandOff, floorHandOffFollows, floorHandOffOneCpu, hidapi, read, handled,
+        readOneCpu, handledOneCpu;
 };
 
 double median(roundtrip::Samples samples)
@@ -112,19 +114,45 @@ int main(int argc, char** argv)
         };
         for (int round = 0; round < kRounds; ++round) {
             append(f.floor, roundtrip::floorRoundTrips(plan));
+            append(f.floorHandOff, roundtrip::floorHandOffRoundTrips(plan, roundtrip::Placement::Free));
+            append(f.floorHandOffFollows,
+                   roundtrip::floorHandOffRoundTrips(plan, roundtrip::Placement::ReaderFollows));
+            append(f.floorHandOffOneCpu,
+                   roundtrip::floorHandOffRoundTrips(plan, roundtrip::Placement::OneCpu));
             append(f.hidapi, roundtrip::hidapiRoundTrips(plan));
             const roundtrip::SessionRoundTrips session = roundtrip::sessionRoundTrips(terminal, plan);
             append(f.read, session.read);
             append(f.handled, session.handled);
+            // The session's reading thread is started by open(), on this thread's processor.
+            const roundtrip::OneCpu pinned(true);
+            const roundtrip::SessionRoundTrips oneCpu = roundtrip::sessionRoundTrips(terminal, plan);
+            append(f.readOneCpu, oneCpu.read);
+            append(f.handledOneCpu, oneCpu.handled);
         }
         printFigure("write/poll/read on the node (floor)", f.floor);
+        printFigure("floor with a reading thread", f.floorHandOff);
+        printFigure("floor with a reading thread following the main thread's CPU", f.floorHandOffFollows);
+        printFigure("floor with a reading thread, one CPU", f.floorHandOffOneCpu);
         printFigure("hidapi (hidraw)", f.hidapi);
         printFigure("kv3, read by the reading thread", f.read);
         printFigure("kv3, handled on the main thread", f.handled);
+        printFigure("kv3, read by the reading thread, one CPU", f.readOneCpu);
+        printFigure("kv3, handled on the main thread, one CPU", f.handledOneCpu);
         printRatio("hidapi / floor", f.hidapi, f.floor);
+        printRatio("floor with a reading thread / hidapi", f.floorHandOff, f.hidapi);
+        printRatio("floor with a reading thread following / hidapi", f.floorHandOffFollows, f.hidapi);
+        printRatio("floor with a reading thread, one CPU / hidapi", f.floorHandOffOneCpu, f.hidapi);
         printRatio("kv3 read / floor", f.read, f.floor);
         printRatio("kv3 handled / floor", f.handled, f.floor);
         printRatio("kv3 handled / hidapi", f.handled, f.hidapi);
+        printRatio("kv3 handled, one CPU / hidapi", f.handledOneCpu, f.hidapi);
+        roundtrip::Plan runs = plan;
+        runs.samples = 100;
+        const roundtrip::Samples floorRuns = roundtrip::floorRuns(runs, {});
+        bench::printRow("floor of an rfid run, time scale 0.01: per run beyond the waits, median",
+                        median(floorRuns), "ms", floorRuns.size());
+        bench::printRow("floor of an rfid run, time scale 0.01: per run beyond the waits, p90",
+                        p90(floorRuns), "ms", floorRuns.size());
     } catch (const std::exception& error) {
         std::fprintf(stderr, "kv3-guest-bench: %s\n", error.what());
         return 1;

@@ -1,6 +1,7 @@
 #include "LineState.h"
 
 #include "line/LineConnection.h"
+#include "records/RecordedText.h"
 
 #include <QDateTime>
 #include <QSqlError>
@@ -52,7 +53,9 @@ QJsonObject tile(const QSqlQuery& row)
     if (row.value(5).toInt() > 0)
         tile.insert(QStringLiteral("yield"), row.value(6).toDouble() / row.value(5).toDouble());
     if (!row.value(7).isNull()) {
+        // As recorded (English), and as the window shows it in the installed translation.
         tile.insert(QStringLiteral("failureReason"), row.value(7).toString());
+        tile.insert(QStringLiteral("failureReasonShown"), kv3::shownReason(row.value(7).toString()));
         tile.insert(QStringLiteral("failureSerial"), row.value(8).toString());
         tile.insert(QStringLiteral("failureTime"), stationTime(row.value(9), row.value(10)));
     }

@@ -19,7 +19,8 @@ class LineConnection;
 namespace board {
 
 // Every station's tile, by name: {"station", "serial", "outcome", "time", "units",
-// "passedFirstTime", "yield", "failureReason", "failureSerial", "failureTime"}; a
+// "passedFirstTime", "yield", "failureReason" (as recorded, English), "failureReasonShown"
+// (in the installed translation), "failureSerial", "failureTime"}; a
 // station with no production run has only "station", "units" and "passedFirstTime".
 kv3::StoreResult<QJsonArray> stationTiles(kv3::LineConnection& connection);
 // The tile of the station that sent the run runId; none when no such production run is

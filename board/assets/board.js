@@ -44,7 +44,8 @@ function fillTile(tile, s) {
   const failure = element("div", "failure");
   if (s.failureReason !== undefined) {
     failure.append(element("div", "label", texts.lastFailure + " " + clock(s.failureTime) + " " + s.failureSerial),
-                   element("div", "reason", s.failureReason));
+                   element("div", "reason", document.documentElement.lang === "en" ? s.failureReason
+                                                                                   : s.failureReasonShown));
   } else {
     failure.append(element("div", "label", texts.lastFailure + ": " + texts.noFailure));
   }

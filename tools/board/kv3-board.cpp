@@ -14,6 +14,7 @@
 #include "line/LineAddress.h"
 #include "records/RecordSettings.h"
 #include "tools/commandline/CommandLine.h"
+#include "translations/Translation.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -45,6 +46,9 @@ int fail(int status, const QString& message)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // The records' reasons as the window shows them, for the Chinese pages; the program's
+    // own messages are not translated and stay English for logs.
+    kv3::installTranslation(app);
     QCoreApplication::setOrganizationName(QStringLiteral("kv3-bench"));
     QCoreApplication::setApplicationName(QStringLiteral("kv3-bench"));
     kv3::useSettingsBesideProgram(QCoreApplication::applicationDirPath());

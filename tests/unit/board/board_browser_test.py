@@ -29,7 +29,9 @@ from selenium.webdriver.support.ui import WebDriverWait
 
 BOARD, KV3_TEST, PG_SCRIPT, PG_DIR = sys.argv[1:5]
 SCREENSHOT = sys.argv[5] if len(sys.argv) > 5 else None
-VIEWER, VIEWER_PASSWORD = "board_viewer", "viewer-secret-1"
+# Roles belong to the whole cluster: one of this run's own.
+VIEWER, VIEWER_PASSWORD = "board_viewer_" + uuid.uuid4().hex[:8], "viewer-secret-1"
+CHINESE_REASON = "RFID应答用时 742 ms，上限 300 ms"
 
 
 def server_env():
@@ -105,6 +107,7 @@ class BoardTest(unittest.TestCase):
     @classmethod
     def tearDownClass(cls):
         psql("kv3", "DROP DATABASE IF EXISTS %s WITH (FORCE)" % cls.database)
+        psql("kv3", "DROP ROLE IF EXISTS " + VIEWER)
         cls.folder.cleanup()
 
     def run_board(self, *arguments, env=None):
@@ -192,7 +195,8 @@ class BoardTest(unittest.TestCase):
         for delay in delays:
             self.assertLess(delay, 1.0)
         self.assertEqual(text_of("st-1", "verdict"), "不合格")
-        self.assertEqual(text_of("st-1", "reason"), "RFID reply after 742 ms, limit 300 ms")
+        # The recorded reason as the window shows it in Chinese.
+        self.assertEqual(text_of("st-1", "reason"), CHINESE_REASON)
         self.assertIn("fail", tile("st-1").get_attribute("class"))
 
         # A demo run is no unit: neither shown nor counted.
