@@ -60,7 +60,8 @@ const QList<TestEntry>& tests()
           {reading::kNumber, QT_TRANSLATE_NOOP("kv3::Verdict", "RFID卡号")},
           {reading::kRequests},
           {reading::kReplies},
-          {kReplyKey, QT_TRANSLATE_NOOP("kv3::Verdict", "RFID应答时间")}}},
+          {kReplyKey, QT_TRANSLATE_NOOP("kv3::Verdict", "RFID应答时间")}},
+         QStringLiteral("rfid")},
         {step::kCard,
          QT_TRANSLATE_NOOP("RecordedText", "card"),
          QT_TRANSLATE_NOOP("kv3::Verdict", "磁卡"),
@@ -69,39 +70,46 @@ const QList<TestEntry>& tests()
           {reading::kTrack2, QT_TRANSLATE_NOOP("kv3::Verdict", "磁轨2")},
           {reading::kTrack3, QT_TRANSLATE_NOOP("kv3::Verdict", "磁轨3")},
           {reading::kReplies},
-          {kReplyKey, QT_TRANSLATE_NOOP("kv3::Verdict", "磁卡应答时间")}}},
+          {kReplyKey, QT_TRANSLATE_NOOP("kv3::Verdict", "磁卡应答时间")}},
+         QStringLiteral("stripe")},
         {step::kIbutton,
          QT_TRANSLATE_NOOP("RecordedText", "ibutton"),
          QT_TRANSLATE_NOOP("kv3::Verdict", "Ibutton"),
          {step::kIbutton},
          {{reading::kKey, QT_TRANSLATE_NOOP("kv3::Verdict", "IButton钥匙")},
           {reading::kReplies},
-          {kReplyKey, QT_TRANSLATE_NOOP("kv3::Verdict", "IButton应答时间")}}},
+          {kReplyKey, QT_TRANSLATE_NOOP("kv3::Verdict", "IButton应答时间")}},
+         QStringLiteral("ibutton")},
         {step::kDisplay,
          QT_TRANSLATE_NOOP("RecordedText", "display"),
          QT_TRANSLATE_NOOP("kv3::Verdict", "客显"),
          {step::kDisplay},
-         {{reading::kText}}},
+         {{reading::kText}},
+         {}},
         {step::kDrawer,
          QT_TRANSLATE_NOOP("RecordedText", "drawer"),
          QT_TRANSLATE_NOOP("kv3::Verdict", "钱箱"),
          {step::kDrawer},
-         {{reading::kDrawer}}},
+         {{reading::kDrawer}},
+         {}},
         // The cut and the picture are the print page's tests, named alike.
         {step::kCut,
          QT_TRANSLATE_NOOP("RecordedText", "cut"),
          QT_TRANSLATE_NOOP("kv3::Verdict", "打印"),
          {step::kCut},
-         {{reading::kCut}}},
+         {{reading::kCut}},
+         {}},
         {step::kPicture,
          QT_TRANSLATE_NOOP("RecordedText", "picture"),
          QT_TRANSLATE_NOOP("kv3::Verdict", "打印"),
          {step::kPicture},
-         {{reading::kPicture}, {reading::kCut}}},
+         {{reading::kPicture}, {reading::kCut}},
+         {}},
         {kAutoTest,
          QT_TRANSLATE_NOOP("RecordedText", "auto"),
          nullptr,
          {step::kRfid, step::kIbutton, step::kCard, step::kDrawer},
+         {},
          {}},
     };
     return all;
@@ -118,6 +126,31 @@ const QString& reading::track(int track)
 QString Reading::key() const
 {
     return unit.isEmpty() ? name : name + u'_' + unit;
+}
+
+QStringList Reading::profileKeys() const
+{
+    switch (limit) {
+    case LimitKind::None:
+        return {};
+    case LimitKind::OrPattern:
+        return {key(), key() + QStringLiteral("_pattern")};
+    case LimitKind::Exactly:
+    case LimitKind::HexPrefix:
+    case LimitKind::AtMost:
+        break;
+    }
+    return {key()};
+}
+
+QStringList profileKeysOf(const TestEntry& test)
+{
+    QStringList keys;
+    for (const StepReading& stepReading : test.readings) {
+        if (const Reading* reading = findReading(stepReading.key))
+            keys += reading->profileKeys();
+    }
+    return keys;
 }
 
 const QList<TestEntry>& testCatalog()

@@ -75,6 +75,9 @@ struct Reading
     // As a measurement with this name and unit is keyed where it stands alone (a JSON
     // key, a CSV column, a JUnit property): "reply_ms".
     QString key() const;
+    // The keys a test profile's group limits it by: its key, and for a pattern also
+    // "track1_pattern"; none where a profile may not limit it.
+    QStringList profileKeys() const;
 };
 
 // A reading of one test's step, with the caption a failing verdict names it by
@@ -92,6 +95,7 @@ struct TestEntry
     const char* caption;         // how a failing verdict names its step ("kv3::Verdict")
     QStringList steps;           // the steps it is made of, in order
     QList<StepReading> readings; // what its step reads, in the step's order
+    QString profileGroup;        // its group in a test profile ("stripe"); empty: none
 };
 
 // Every test, single tests first and the automatic test last.
@@ -119,6 +123,8 @@ QString measurementKey(const Measurement& measurement);
 QStringList knownMeasurementKeys();
 // The keys of the readings a test profile may check.
 QStringList checkableMeasurementKeys();
+// The keys a test profile's group of this test may hold: its readings' profile keys.
+QStringList profileKeysOf(const TestEntry& test);
 
 // A failing verdict's caption of the step, and of the step's reading (the step's own
 // where the reading has none), translated; empty for a name the catalog does not hold.

@@ -2,6 +2,7 @@
 
 #include "HiddenCharacters.h"
 #include "JsonDuplicateKeys.h"
+#include "TestCatalog.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -75,6 +76,23 @@ QString shownValue(const QJsonValue& value)
         .chopped(1);
 }
 
+// The settings a profile holds: its description, and each reader's group.
+QStringList profileSettings()
+{
+    QStringList keys{QStringLiteral("description")};
+    for (const TestEntry& test : testCatalog()) {
+        if (!test.profileGroup.isEmpty())
+            keys += test.profileGroup;
+    }
+    return keys;
+}
+
+const QString& replyKey()
+{
+    static const QString key = findReading(reading::kReply)->key();
+    return key;
+}
+
 // Reads one profile's object; the first problem found ends it.
 class ProfileReader
 {
@@ -83,18 +101,14 @@ public:
 
     ProfileRead read(const QJsonObject& object)
     {
-        if (!known(object,
-                   {QStringLiteral("description"), QStringLiteral("rfid"), QStringLiteral("stripe"),
-                    QStringLiteral("ibutton")},
-                   {}))
+        if (!known(object, profileSettings(), {}))
             return *m_problem;
         if (object.contains(QStringLiteral("description")) &&
             !object.value(QStringLiteral("description")).isString()) {
             problem(kNotText, {QStringLiteral("description")});
             return *m_problem;
         }
-        if (!rfid(object.value(QStringLiteral("rfid"))) || !stripe(object.value(QStringLiteral("stripe"))) ||
-            !ibutton(object.value(QStringLiteral("ibutton"))))
+        if (!rfid(object) || !stripe(object) || !ibutton(object))
             return *m_problem;
         return m_profile;
     }
@@ -116,29 +130,31 @@ private:
         return true;
     }
 
-    // A reader's group: absent (nothing to check) or an object of known keys.
-    std::optional<QJsonObject> group(const QJsonValue& value, const QString& name, const QStringList& keys)
+    // A reader's group in the profile: absent (nothing to check) or an object of the
+    // keys its test's readings are limited by.
+    std::optional<QJsonObject> group(const QJsonObject& profile, const TestEntry& test)
     {
+        const QJsonValue value = profile.value(test.profileGroup);
         if (value.isUndefined())
             return QJsonObject{};
         if (!value.isObject()) {
-            problem(kNotObject, {name});
+            problem(kNotObject, {test.profileGroup});
             return std::nullopt;
         }
-        if (!known(value.toObject(), keys, name))
+        if (!known(value.toObject(), profileKeysOf(test), test.profileGroup))
             return std::nullopt;
         return value.toObject();
     }
 
     bool replyLimit(const QJsonObject& group, const QString& name, std::optional<qint64>& limit)
     {
-        const QJsonValue value = group.value(QStringLiteral("reply_ms"));
+        const QJsonValue value = group.value(replyKey());
         if (value.isUndefined())
             return true;
         const double ms = value.toDouble(-1);
         // 0 could never pass: no reply comes in no time.
         if (!value.isDouble() || ms < 1 || ms != std::floor(ms) || ms > 1e12)
-            return problem(kReply, {name + QStringLiteral(".reply_ms ") + shownValue(value)});
+            return problem(kReply, {name + u'.' + replyKey() + u' ' + shownValue(value)});
         limit = qint64(ms);
         return true;
     }
@@ -153,17 +169,17 @@ private:
         return true;
     }
 
-    bool rfid(const QJsonValue& value)
+    bool rfid(const QJsonObject& profile)
     {
-        const auto rfid =
-            group(value, QStringLiteral("rfid"),
-                  {QStringLiteral("card"), QStringLiteral("number"), QStringLiteral("reply_ms")});
+        const TestEntry& test = *findTest(step::kRfid);
+        const auto rfid = group(profile, test);
         if (!rfid)
             return false;
-        const QJsonValue card = rfid->value(QStringLiteral("card"));
-        const QJsonValue number = rfid->value(QStringLiteral("number"));
+        const QJsonValue card = rfid->value(reading::kCard);
+        const QJsonValue number = rfid->value(reading::kNumber);
         if (!card.isUndefined() && !number.isUndefined())
-            return problem(kBoth, {QStringLiteral("rfid.card"), QStringLiteral("rfid.number")});
+            return problem(kBoth, {test.profileGroup + u'.' + reading::kCard,
+                                   test.profileGroup + u'.' + reading::kNumber});
         if (!card.isUndefined()) {
             const QString hex = card.toString();
             if (!card.isString() || hex.size() != 8 || !isHex(hex))
@@ -177,27 +193,27 @@ private:
                 return problem(kNumber, {shownValue(number)});
             m_profile.rfidNumber = qint32(n);
         }
-        return replyLimit(*rfid, QStringLiteral("rfid"), m_profile.rfidReplyMs);
+        return replyLimit(*rfid, test.profileGroup, m_profile.rfidReplyMs);
     }
 
-    bool stripe(const QJsonValue& value)
+    bool stripe(const QJsonObject& profile)
     {
-        QStringList keys{QStringLiteral("reply_ms")};
-        for (int i = 1; i <= 3; ++i)
-            keys << QStringLiteral("track%1").arg(i) << QStringLiteral("track%1_pattern").arg(i);
-        const auto stripe = group(value, QStringLiteral("stripe"), keys);
+        const TestEntry& test = *findTest(step::kCard);
+        const auto stripe = group(profile, test);
         if (!stripe)
             return false;
+        const QString prefix = test.profileGroup + u'.';
         for (int i = 0; i < 3; ++i) {
-            const QString exactKey = QStringLiteral("track%1").arg(i + 1);
-            const QString patternKey = exactKey + QStringLiteral("_pattern");
+            // The exact text's key, then the pattern's.
+            const QStringList keys = findReading(reading::track(i))->profileKeys();
+            const QString& exactKey = keys[0];
+            const QString& patternKey = keys[1];
             std::optional<QString> exact, pattern;
-            if (!text(stripe->value(exactKey), QStringLiteral("stripe.") + exactKey, exact) ||
-                !text(stripe->value(patternKey), QStringLiteral("stripe.") + patternKey, pattern))
+            if (!text(stripe->value(exactKey), prefix + exactKey, exact) ||
+                !text(stripe->value(patternKey), prefix + patternKey, pattern))
                 return false;
             if (exact && pattern)
-                return problem(
-                    kBoth, {QStringLiteral("stripe.") + exactKey, QStringLiteral("stripe.") + patternKey});
+                return problem(kBoth, {prefix + exactKey, prefix + patternKey});
             if (exact) {
                 if (const auto bad = outsideTrackCharacters(i, *exact))
                     return problem(kTrackText, {QString::number(i + 1), QString(*bad)});
@@ -210,16 +226,16 @@ private:
                 m_profile.tracks[i] = TrackLimit{*pattern, true};
             }
         }
-        return replyLimit(*stripe, QStringLiteral("stripe"), m_profile.stripeReplyMs);
+        return replyLimit(*stripe, test.profileGroup, m_profile.stripeReplyMs);
     }
 
-    bool ibutton(const QJsonValue& value)
+    bool ibutton(const QJsonObject& profile)
     {
-        const auto ibutton =
-            group(value, QStringLiteral("ibutton"), {QStringLiteral("key"), QStringLiteral("reply_ms")});
+        const TestEntry& test = *findTest(step::kIbutton);
+        const auto ibutton = group(profile, test);
         if (!ibutton)
             return false;
-        const QJsonValue key = ibutton->value(QStringLiteral("key"));
+        const QJsonValue key = ibutton->value(reading::kKey);
         if (!key.isUndefined()) {
             const QString hex = key.toString();
             if (!key.isString() || hex.size() % 2 != 0 || !isHex(hex))
@@ -230,7 +246,7 @@ private:
                 return problem(kLongKey, {hex, QString::number(kLongestKeyBytes)});
             m_profile.keyPrefix = hex.toUpper();
         }
-        return replyLimit(*ibutton, QStringLiteral("ibutton"), m_profile.ibuttonReplyMs);
+        return replyLimit(*ibutton, test.profileGroup, m_profile.ibuttonReplyMs);
     }
 
     TestProfile m_profile;

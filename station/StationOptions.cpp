@@ -26,6 +26,52 @@ QString commandLines()
     return lines;
 }
 
+// The tests the runner runs, by their names in the catalog, with what follows the name
+// on the command line.
+struct RunnerTest
+{
+    const QString* name;
+    TestKind kind;
+    const char* arguments; // as the usage shows them
+};
+
+const QList<RunnerTest>& runnerTests()
+{
+    static const QList<RunnerTest> all{
+        {&kv3::step::kRfid, TestKind::Rfid, ""},
+        {&kv3::step::kCard, TestKind::Card, ""},
+        {&kv3::step::kIbutton, TestKind::Ibutton, ""},
+        {&kv3::step::kDisplay, TestKind::Display, "[TEXT]"},
+        {&kv3::step::kDrawer, TestKind::Drawer, "0|1"},
+        {&kv3::step::kCut, TestKind::Cut, "full|half"},
+        {&kv3::step::kPicture, TestKind::Picture, "FILE"},
+        {&kv3::kAutoTest, TestKind::Auto, ""},
+    };
+    return all;
+}
+
+const RunnerTest* findRunnerTest(QStringView name)
+{
+    for (const RunnerTest& test : runnerTests()) {
+        if (*test.name == name)
+            return &test;
+    }
+    return nullptr;
+}
+
+// "rfid|card|...|auto", in the catalog's order.
+QString testWords()
+{
+    QStringList words;
+    for (const kv3::TestEntry& entry : kv3::testCatalog()) {
+        if (const RunnerTest* test = findRunnerTest(entry.name)) {
+            const QString arguments = QString::fromLatin1(test->arguments);
+            words += arguments.isEmpty() ? entry.name : entry.name + u' ' + arguments;
+        }
+    }
+    return words.join(u'|');
+}
+
 // The options of a test run, each taking its value into options; drawerOption keeps
 // the drawer --drawer names, which "drawer N" must not contradict.
 kv3::CommandOptions testOptions(Options& options, std::optional<int>& drawerOption)
@@ -194,9 +240,8 @@ QString usageText()
     Options options;
     std::optional<int> drawer;
     return QStringLiteral("Usage: kv3-test ") + testOptions(options, drawer).synopsis(16, 90) +
-           QStringLiteral("\n                rfid|card|ibutton|display [TEXT]|drawer 0|1|cut full|half|"
-                          "picture FILE|auto\n") +
-           commandLines() + QStringLiteral("       kv3-test --help | --version\n");
+           QStringLiteral("\n                ") + testWords() + u'\n' + commandLines() +
+           QStringLiteral("       kv3-test --help | --version\n");
 }
 
 QString helpText()
@@ -303,39 +348,41 @@ std::variant<Options, UsageError> parseOptions(const QStringList& arguments)
             return UsageError{QStringLiteral("%1 takes no argument %2").arg(name, words.first())};
         return std::nullopt;
     };
-    if (name == kv3::step::kRfid || name == kv3::step::kCard || name == kv3::step::kIbutton ||
-        name == kv3::kAutoTest) {
-        options.test = name == kv3::step::kRfid      ? TestKind::Rfid
-                       : name == kv3::step::kCard    ? TestKind::Card
-                       : name == kv3::step::kIbutton ? TestKind::Ibutton
-                                                     : TestKind::Auto;
+    const RunnerTest* test = findRunnerTest(name);
+    if (!test)
+        return UsageError{QStringLiteral("unknown test %1").arg(name)};
+    options.test = test->kind;
+    switch (test->kind) {
+    case TestKind::Rfid:
+    case TestKind::Card:
+    case TestKind::Ibutton:
+    case TestKind::Auto:
         if (auto error = noMore())
             return *error;
-    } else if (name == kv3::step::kDisplay) {
-        options.test = TestKind::Display;
+        break;
+    case TestKind::Display:
         if (words.size() > 1)
             return UsageError{QStringLiteral("display takes one TEXT (quote it)")};
         options.text = words.value(0);
-    } else if (name == kv3::step::kDrawer) {
-        options.test = TestKind::Drawer;
+        break;
+    case TestKind::Drawer:
         if (words.size() != 1 || (words[0] != QLatin1String("0") && words[0] != QLatin1String("1")))
             return UsageError{QStringLiteral("drawer needs 0 or 1")};
         options.drawer = words[0].toInt();
         if (drawerOption && *drawerOption != options.drawer)
             return UsageError{
                 QStringLiteral("--drawer %1 contradicts drawer %2").arg(*drawerOption).arg(options.drawer)};
-    } else if (name == kv3::step::kCut) {
-        options.test = TestKind::Cut;
+        break;
+    case TestKind::Cut:
         if (words.size() != 1 || (words[0] != QLatin1String("full") && words[0] != QLatin1String("half")))
             return UsageError{QStringLiteral("cut needs full or half")};
         options.cut = words[0] == QLatin1String("full") ? kv3::CutMode::Full : kv3::CutMode::Half;
-    } else if (name == kv3::step::kPicture) {
-        options.test = TestKind::Picture;
+        break;
+    case TestKind::Picture:
         if (words.size() != 1 || words[0].isEmpty())
             return UsageError{QStringLiteral("picture needs a FILE")};
         options.picture = words[0];
-    } else {
-        return UsageError{QStringLiteral("unknown test %1").arg(name)};
+        break;
     }
     return options;
 }
