@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Several fixtures at one station: N runners at once, each a process of its own with
 // its own simulated terminal and folder, each running the automatic test on the demo
 // terminal at a hundredth of real time (the drawer's job taken in memory, as in the

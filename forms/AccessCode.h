@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The code that reveals the report log panel when it is the first line of the
 // automatic test log. Kept as a setting (QSettings, key "reportLog/accessCode",
 // default "302718") so that each site can choose its own.

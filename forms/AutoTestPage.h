@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Automatic test page: the readers and a drawer in turn, the log, its file and print;
 // the counters of passes and failures; the access code that reveals the report log.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Magnetic stripe page: reads the three tracks of a card, one swipe per track.
 #pragma once
 

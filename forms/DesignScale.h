@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Both windows are laid out in pixels at 110 pixels per inch and scaled once, when
 // created, to the screen's setting.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cash drawer page: the drawer command goes to the receipt printer as a raw document.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one place through which every event handler of the windows runs: an error that
 // a handler raises ends that handler, is shown in the error box, and the application
 // goes on with its next event.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Customer display page: sends the memo's first displayed line to the display.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Connecting a control's event to its handler through the error box: an error the
 // handler raises ends it and is shown, and the window goes on.
 #pragma once

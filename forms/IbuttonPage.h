@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // iButton page: reads a touched key and shows the bytes of the reply.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: seven page buttons, the page control with the seven test pages,
 // the hidden report log, the terminal and the prompt window. Each page is a class of
 // its own (RfidPage, CardPage, ...); the handlers here forward to them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The windows' controls as generated from the .ui files, for code outside the forms
 // library (tests) that reaches them through TKV3::controls() and each page's controls().
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The prompt window: tells the operator in very large type what to do, and is the
 // means by which a reader test waits for its answer.
 //

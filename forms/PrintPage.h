@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Print page: the test pictures, the cutter and the picture print.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The prompt window's periodic timer. Its countdown runs from the window's creation,
 // shown or hidden, and every setting of the interval restarts it, even to the value it
 // already has: a reply handler that sets the same short time-out twice moves the end of

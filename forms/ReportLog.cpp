@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The report log: every reply the reader tests receive, newest on top.
 #include "MainForm.h"
 #include "ui_MainForm.h"

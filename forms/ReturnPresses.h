@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Return (or Enter) on a focused button presses it, as Space does: the window is no
 // dialog, so Qt's own default-button handling never sees it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // RFID page: reads a contactless card and shows its four number bytes and their value.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bar in the page control's tab row: the unit's serial "序列号", which every test
 // button records its run with, the warning shown
 // while runs cannot be recorded (a red band) and demo mode. It sits beside the page's

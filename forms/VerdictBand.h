@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The last test's verdict in type that reads from across the bench: a band under the
 // pages, the window's whole width, "通过" on green or "失败：" and the failing step on
 // red; why a reading failed its limit is the tip. The window grows by the band at the

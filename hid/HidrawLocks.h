@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which process has a hidraw node checked out. The kernel lets any number of processes
 // open a node, and each would take every report it reads, so a backend that checks a
 // node out takes an advisory lock on it: flock(LOCK_EX | LOCK_NB) on its own opened

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the records window and the exports read, by its address: the line's server or
 // a station's record file.
 #pragma once

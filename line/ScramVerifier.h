@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the server keeps of a station's password, made on the station's side: a
 // SCRAM-SHA-256 verifier (RFC 5802 and 7677, PostgreSQL's format), so that the password
 // itself never crosses to the server or reaches its log.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The automatic test as one recorded run, the same from the window and the station
 // runner: each of its steps is recorded as soon as the sequence has its result, the
 // drawer's when it was sent, and the run ends by the sequence's own rule.

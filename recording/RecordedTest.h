@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One run of a single test as a record, the same from the window and the station
 // runner: which test each result belongs to, the step it records, and how the run
 // ends, written once.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the procedures return, as steps of a test record. Whether a step passed is the
 // result's own passed(): the pass rules stay in procedures/Results.h.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's test records: each test button's run, with the serial in the serial
 // field and the station and operator of the settings, handed to the record writer,
 // whose own thread commits it, so the event loop never waits on a disk sync. A database

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Several simulated terminals behind one backend, as terminals on one PC's hub: the
 // devices of each in turn, each terminal at a port path and with a serial number
 // string of its own, so that choosing a terminal and keeping to it can be tested and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A command's standard output as a QIODevice, every write checked through ResultOutput,
 // so that history or an export that could not all be written (a full disk, a closed
 // output) ends with the system's reason and exit status 2, as the runs' results do.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One run of a test as the station reports it: a view of the run as it was recorded,
 // with the test's own fields beside it.
 #pragma once

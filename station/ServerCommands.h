@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The administrator's commands for the line's server, two of kv3-test's commands
 // (Commands.h):
 //   server-setup URI              makes or brings up to date the tables and the roles

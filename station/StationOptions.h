@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The station runner's command line for a test (its other commands are in Commands.h).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "AutoTestFixture.h"
 
 void expectHeader(const QString& line, const QString& title, const QDateTime& from, const QDateTime& to)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The operator's end of a run: the stop in the prompt during a series, and the verdict
 // of each run beside the serial field.
 #include "AutoTestFixture.h"

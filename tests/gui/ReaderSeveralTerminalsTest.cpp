@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two terminals on one PC in the window: the chosen one alone is tested, and the tab
 // row names the terminal in use wherever another could have been taken.
 #include "ReaderFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The records window's charts as drawn: the ticks and labels an axis lays out after a
 // replot, the bars and their labels, on the offscreen platform.
 #include "recordsview/ParetoChart.h"

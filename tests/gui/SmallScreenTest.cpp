@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window on a 1280 x 1024 screen at scale 2 (640 x 512 device-independent pixels):
 // revealing the report log keeps the whole window on its screen, and the prompt with its
 // text and its 停止 fits the screen.

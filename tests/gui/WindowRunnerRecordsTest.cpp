@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window and the station runner record the same test alike: each test run from
 // its page and from kv3-test's runner, both on the demo terminal, leaves runs with the
 // same steps and the same measurement keys.

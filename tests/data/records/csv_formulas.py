@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Opens a CSV file in LibreOffice headless, converts it to xlsx and prints, as JSON,
 the formula cells of its first sheet and the texts of its cells."""
 import html

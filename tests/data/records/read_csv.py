@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Reads a CSV file with Python's csv module (strict quoting) and prints it as JSON:
 whether it starts with a UTF-8 byte-order mark, and its rows as lists of fields."""
 import csv

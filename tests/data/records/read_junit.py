@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Reads a JUnit XML file with junitparser and prints what it found as JSON."""
 import json
 import sys

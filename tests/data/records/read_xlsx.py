@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Reads an .xlsx workbook with openpyxl and prints, as JSON, each sheet's rows: each
 cell as [type, value], the type as openpyxl has it ("s" text, "n" number, "d" date-time,
 "f" formula, "b" boolean), a date-time as ISO 8601. Given a LibreOffice program first,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Several terminals on one PC through the real hidraw backend: choosing one by port
 // path, serial number or node, and the lock that keeps a terminal to the one process
 // that checked it out (the kernel's own flock and lock table, on the tree's nodes).
