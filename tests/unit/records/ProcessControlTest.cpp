@@ -141,6 +141,8 @@ TEST(ProcessControl, RulesAreSwitchedInTheStationSettings)
 
 TEST(StatsCommand, JsonIsReadBackByPythonAndTheExitStatusFollowsOpenSignals)
 {
+    if (QStringLiteral(KV3_PYTHON3).isEmpty())
+        GTEST_SKIP() << "Wine cannot start Debian's Python, the JSON's reader here";
     samples::Folder folder;
     writeDrift(folder.database(), kStation);
     writeSteady(folder.database(), QStringLiteral("bench-3"), 40);
