@@ -23,7 +23,7 @@ struct CommandOption
     // it is taken.
     std::function<QString(const QString& value)> take;
     // What a missing value says; empty: "NAME needs a value".
-    QString missing;
+    QString missing{};
     // Listed in the synopsis: not an option for testing the program itself, nor one the
     // usage names on a line of its own (--help, --version).
     bool inSynopsis = true;

@@ -201,20 +201,7 @@ std::vector<double> measure(const Line& line, LineConnection& admin, qint64 runs
     constexpr int kBacklog = 2000;
     QTemporaryDir dir;
     std::unique_ptr<RecordStore> store = backlog(dir.filePath(QStringLiteral("station.sqlite")), kBacklog);
-    auto station = connect(line.stationUri);
-    const auto begun = bench::Clock::now();
-    int sent = 0;
-    for (;;) {
-        const StoreResult<int> batch = forwardBatch(*store, *station, 500);
-        if (!batch)
-            fail(batch.error().message);
-        if (batch.value() == 0)
-            break;
-        sent += batch.value();
-    }
-    const double seconds = bench::ms(bench::Clock::now() - begun) / 1000.0;
-    if (sent != kBacklog)
-        fail(QStringLiteral("sent %1 runs of %2").arg(sent).arg(kBacklog));
+    const double seconds = drain(*store, line.stationUri, kBacklog);
     figures.push_back(kBacklog / seconds);
     // The sent runs leave again, so that each size holds the generated runs alone.
     exec(admin, QStringLiteral("DELETE FROM runs WHERE station = 'bench-station'"));

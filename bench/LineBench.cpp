@@ -28,26 +28,6 @@ using namespace kv3::bench_line;
 
 namespace {
 
-// Sends the whole backlog as the station's sender does, batch after batch.
-double drain(RecordStore& store, const QString& uri, int expected)
-{
-    auto station = connect(uri);
-    const auto begun = bench::Clock::now();
-    int sent = 0;
-    for (;;) {
-        const StoreResult<int> batch = forwardBatch(store, *station, 500);
-        if (!batch)
-            fail(batch.error().message);
-        if (batch.value() == 0)
-            break;
-        sent += batch.value();
-    }
-    const double seconds = bench::ms(bench::Clock::now() - begun) / 1000.0;
-    if (sent != expected)
-        fail(QStringLiteral("sent %1 runs of %2").arg(sent).arg(expected));
-    return seconds;
-}
-
 // The same sending, each batch's time taken apart: reading the batch from the station's
 // file, making the statements' parameters, the server's transaction (the three inserts
 // and the commit), and marking the batch sent in the file (a full sync).

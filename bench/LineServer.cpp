@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LineServer.h"
 
+#include "BenchSupport.h"
+#include "line/Outbox.h"
 #include "line/ServerSchema.h"
 #include "recording/ResultRecords.h"
 
@@ -119,6 +121,25 @@ std::unique_ptr<RecordStore> backlog(const QString& path, int count)
     }
     store.value()->connection().exec(QStringLiteral("PRAGMA synchronous = FULL"));
     return std::move(store.value());
+}
+
+double drain(RecordStore& store, const QString& uri, int expected)
+{
+    auto station = connect(uri);
+    const auto begun = bench::Clock::now();
+    int sent = 0;
+    for (;;) {
+        const StoreResult<int> batch = forwardBatch(store, *station, 500);
+        if (!batch)
+            fail(batch.error().message);
+        if (batch.value() == 0)
+            break;
+        sent += batch.value();
+    }
+    const double seconds = bench::ms(bench::Clock::now() - begun) / 1000.0;
+    if (sent != expected)
+        fail(QStringLiteral("sent %1 runs of %2").arg(sent).arg(expected));
+    return seconds;
 }
 
 } // namespace kv3::bench_line

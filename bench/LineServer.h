@@ -36,6 +36,9 @@ struct Line
 TestRun autoRun(int n);
 // A station's database holding a backlog of count runs.
 std::unique_ptr<RecordStore> backlog(const QString& path, int count);
+// Sends the whole backlog as the station's sender does, batch after batch, and gives
+// the seconds it took; a batch refused or a count short of expected ends the benchmark.
+double drain(RecordStore& store, const QString& uri, int expected);
 
 // The growth of the line server's queries with its number of runs.
 void growth();

@@ -90,10 +90,10 @@ struct ReadingChart
     ChartedReading reading;
     KeptBaseline baseline;
     QList<ReadingPoint> points;
-    QList<ChartSignal> signals_; // named so because Qt's "signals" is a macro
-    std::optional<double> profileLimit;
+    QList<ChartSignal> signals_{}; // named so because Qt's "signals" is a macro
+    std::optional<double> profileLimit{};
     // Over every run of the chart: its mean and moving range against the profile's limit.
-    spc::Capability capability;
+    spc::Capability capability{};
 
     int openSignals() const;
 };

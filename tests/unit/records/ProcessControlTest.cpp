@@ -124,8 +124,9 @@ TEST(ProcessControl, AKeptBaselineIsNotRecomputedFromLaterRuns)
         SCOPED_TRACE(c.text);
         const auto choice = BaselineChoice::fromText(QString::fromLatin1(c.text), QDate(2027, 1, 3));
         ASSERT_EQ(bool(choice), c.kept != nullptr);
-        if (choice)
+        if (choice) {
             EXPECT_EQ(choice->text(), QString::fromLatin1(c.kept));
+        }
     }
 }
 
