@@ -28,7 +28,7 @@ using namespace kv3::bench_line;
 
 namespace {
 
-// The same sending, each batch's time taken apart: reading the batch from the station's
+// drain()'s sending (LineServer.h), each batch's time taken apart: reading the batch from the station's
 // file, making the statements' parameters, the server's transaction (the three inserts
 // and the commit), and marking the batch sent in the file (a full sync).
 void send()
