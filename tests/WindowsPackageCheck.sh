@@ -102,6 +102,9 @@ done
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null || true
 pid=
+# Started in a prefix whose programs have all ended, not beside one Wine is still
+# taking down, as the installer check does between its programs.
+/usr/lib/wine/wineserver -w
 [[ -f $package/sqldrivers/qsqlite.dll && -f $package/Qt6Sql.dll ]] || fail "the package lacks Qt's SQLite driver"
 records_title='KV3 测试记录'
 (cd "$package" && exec "$wine" kv3-records.exe --db 'C:\records\none.sqlite') >"$log" 2>&1 &
@@ -109,7 +112,10 @@ pid=$!
 title=$records_title
 deadline=$((SECONDS + limit))
 until main_window >/dev/null; do
-    kill -0 "$pid" 2>/dev/null || fail "kv3-records.exe ended before its window appeared:"
+    if ! kill -0 "$pid" 2>/dev/null; then
+        wait "$pid" 2>/dev/null
+        fail "kv3-records.exe ended with status $? before its window appeared:"
+    fi
     ((SECONDS < deadline)) || fail "no window \"$records_title\" after ${limit} s"
     sleep 0.5
 done
