@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The board's one session on the line's server: opened read-only, listening for new
-// runs, and opened again when it is lost (the server restarted, the network cut). An
-// idle PostgreSQL connection that dies says nothing, so the session asks the server a
-// trivial question every checkInterval; a lost session is tried again every
-// retryInterval until the server answers, and then reports that it is back, so that the
-// pages read the whole state again.
+// runs and the stations' heartbeats, and opened again when it is lost (the server
+// restarted, the network cut). An idle PostgreSQL connection that dies says nothing, so
+// the session asks the server a trivial question every checkInterval; a lost session is
+// tried again every retryInterval until the server answers, and then reports that it is
+// back, so that the pages read the whole state again.
 #pragma once
 
 #include "line/LineAddress.h"
@@ -46,6 +46,8 @@ public:
 
 signals:
     void runArrived(const QString& runId);
+    // The station wrote its heartbeat (a new state, or that it is alive).
+    void heartbeatArrived(const QString& station);
     void lost(const QString& why);
     void restored();
 

@@ -116,6 +116,22 @@ const std::array<QStringList, kLatestServerSchemaVersion> kMigrations{
         QStringLiteral("CREATE OR REPLACE TRIGGER runs_notify AFTER INSERT ON runs FOR EACH ROW EXECUTE "
                        "FUNCTION notify_run()"),
     },
+    // 4 → 5: each station's heartbeat, so that a reader tells a station that tests
+    // nothing from one that is gone. The server stamps when it heard the station (a
+    // station's clock cannot keep it alive), and each change notifies the station's name.
+    QStringList{
+        QStringLiteral("CREATE TABLE IF NOT EXISTS station_heartbeats ("
+                       " station text PRIMARY KEY,"
+                       " state text NOT NULL CHECK (state IN ('testing', 'idle')),"
+                       " since timestamptz NOT NULL,"
+                       " utc_offset_s integer NOT NULL,"
+                       " last_heard timestamptz NOT NULL DEFAULT now())"),
+        QStringLiteral("CREATE OR REPLACE FUNCTION heard_station() RETURNS trigger LANGUAGE plpgsql"
+                       " AS $$ BEGIN NEW.last_heard := now();"
+                       " PERFORM pg_notify('kv3_heartbeats', NEW.station); RETURN NEW; END $$"),
+        QStringLiteral("CREATE OR REPLACE TRIGGER station_heartbeats_heard BEFORE INSERT OR UPDATE ON"
+                       " station_heartbeats FOR EACH ROW EXECUTE FUNCTION heard_station()"),
+    },
 };
 
 // Rights, given again on every set-up (each statement may run any number of times).
@@ -164,6 +180,20 @@ QStringList rights(const QString& schema)
         QStringLiteral("CREATE POLICY viewers_read ON runs FOR SELECT TO kv3_viewers USING (true)"),
         QStringLiteral("CREATE POLICY viewers_read ON steps FOR SELECT TO kv3_viewers USING (true)"),
         QStringLiteral("CREATE POLICY viewers_read ON measurements FOR SELECT TO kv3_viewers USING (true)"),
+    };
+    // A station writes its own heartbeat and reads only that row back (an upsert reads
+    // the row it replaces); a viewer reads them all.
+    statements += {
+        QStringLiteral("REVOKE ALL ON station_heartbeats FROM PUBLIC, kv3_stations, kv3_viewers"),
+        QStringLiteral("GRANT SELECT, INSERT, UPDATE ON station_heartbeats TO kv3_stations"),
+        QStringLiteral("GRANT SELECT ON station_heartbeats TO kv3_viewers"),
+        QStringLiteral("ALTER TABLE station_heartbeats ENABLE ROW LEVEL SECURITY"),
+        QStringLiteral("DROP POLICY IF EXISTS station_beats_own ON station_heartbeats"),
+        QStringLiteral("DROP POLICY IF EXISTS viewers_read ON station_heartbeats"),
+        QStringLiteral("CREATE POLICY station_beats_own ON station_heartbeats FOR ALL TO kv3_stations"
+                       " USING (station = current_user) WITH CHECK (station = current_user)"),
+        QStringLiteral(
+            "CREATE POLICY viewers_read ON station_heartbeats FOR SELECT TO kv3_viewers USING (true)"),
     };
     return statements;
 }

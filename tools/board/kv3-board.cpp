@@ -2,7 +2,8 @@
 // kv3-board: serves the line's board to browsers from the line's server, read-only.
 // "kv3-board [--listen ADDRESS] [--port N] [--server URI]"; without them, the settings
 // board/listen (default 127.0.0.1), board/port (default 8080) and records/server, the
-// password from the password file as every program of the line reads it.
+// password from the password file as every program of the line reads it;
+// board/heartbeatInterval (default 30 s) says when a station counts as not heard from.
 // Exit statuses: 2 a usage error, 3 the line's server cannot be used (unreachable, a
 // password refused, records not set up for the board), 4 the address cannot be listened
 // on (the port in use).
@@ -26,6 +27,9 @@ namespace {
 
 const QString kListenKey = QStringLiteral("board/listen");
 const QString kPortKey = QStringLiteral("board/port");
+// Seconds between the stations' heartbeats (their records/heartbeatInterval): a station
+// not heard from for three of them is shown so.
+const QString kHeartbeatIntervalKey = QStringLiteral("board/heartbeatInterval");
 constexpr quint16 kDefaultPort = 8080;
 
 enum Exit
@@ -115,11 +119,20 @@ int main(int argc, char** argv)
     if (!line)
         return fail(Usage, line.error().message);
 
+    bool intervalOk = false;
+    const double interval =
+        settings.value(kHeartbeatIntervalKey, kv3::kDefaultHeartbeatInterval.count() / 1000.0)
+            .toDouble(&intervalOk);
+    if (!intervalOk || !(interval >= 0.01) || interval > 86400)
+        return fail(Usage, QStringLiteral("the setting %1 \"%2\" is no number of seconds above 0")
+                               .arg(kHeartbeatIntervalKey, settings.value(kHeartbeatIntervalKey).toString()));
+
     board::LineSession session(line.value(), {});
     if (auto error = session.open())
         return fail(ServerUnusable, error->message);
 
     board::BoardServer web(session);
+    web.setSilentAfter(std::chrono::milliseconds(static_cast<qint64>(interval * 3000)));
     if (auto why = web.listen(address, static_cast<quint16>(port)))
         return fail(
             CannotListen,
