@@ -4,10 +4,17 @@
 #include "BoardTexts.h"
 #include "LineSession.h"
 #include "LineState.h"
+#include "StationPage.h"
+#include "UnitPage.h"
+#include "ControlCharts.h"
 #include "line/LineConnection.h"
 
 #include <QFile>
 #include <QJsonDocument>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QUrlQuery>
+#include <functional>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <algorithm>
@@ -48,16 +55,24 @@ Language languageOf(const QHttpServerRequest& request)
     return chooseLanguage(request.value("Accept-Language"));
 }
 
-// The line page in the browser's language: its few fixed texts are put in as HTML text.
-QByteArray linePage(Language language)
+// A page in the browser's language: its fixed texts ({{key}}, from the texts' table) put
+// in as HTML text, and its mode ({{mode}}: "tv" for the line page on a screen).
+QByteArray pageOf(const QString& name, Language language, const QString& mode = {})
 {
-    QString page = QString::fromUtf8(asset(QStringLiteral("index.html")));
+    QString page = QString::fromUtf8(asset(name));
     const QJsonObject texts = boardTexts(language);
     page.replace(QStringLiteral("{{lang}}"), languageTag(language));
-    for (const char* key : {"title", "connectionLost"})
-        page.replace(QStringLiteral("{{%1}}").arg(QLatin1StringView(key)),
-                     texts.value(QLatin1StringView(key)).toString().toHtmlEscaped());
-    return page.toUtf8();
+    page.replace(QStringLiteral("{{mode}}"), mode);
+    static const QRegularExpression placeholder(QStringLiteral("\\{\\{(\\w+)\\}\\}"));
+    QString filled;
+    qsizetype done = 0;
+    for (const QRegularExpressionMatch& match : placeholder.globalMatch(page)) {
+        filled += QStringView(page).mid(done, match.capturedStart() - done);
+        filled += texts.value(match.captured(1)).toString().toHtmlEscaped();
+        done = match.capturedEnd();
+    }
+    filled += QStringView(page).mid(done);
+    return filled.toUtf8();
 }
 
 QByteArray streamEvent(const char* name, const QJsonObject& data)
@@ -73,16 +88,63 @@ kv3::StoreResult<QJsonObject> lineState(LineSession& session, Language language,
     kv3::LineConnection* connection = session.connection();
     if (!connection)
         return kv3::StoreError{kv3::StoreError::Kind::CannotOpen, session.fault()};
-    const kv3::StoreResult<QJsonArray> tiles = stationTiles(*connection);
+    kv3::StoreResult<QJsonArray> tiles = stationTiles(*connection);
     if (!tiles) {
         session.report(tiles.error());
         return tiles.error();
+    }
+    QSettings settings;
+    for (auto&& value : tiles.value()) {
+        QJsonObject tile = value.toObject();
+        if (auto error = addWarnings(*connection, tile, settings)) {
+            session.report(*error);
+            return *error;
+        }
+        value = tile;
     }
     QJsonObject state{{QStringLiteral("lang"), languageTag(language)},
                       {QStringLiteral("stations"), tiles.value()}};
     if (withTexts)
         state.insert(QStringLiteral("texts"), boardTexts(language));
     return state;
+}
+
+// The records a page asks for by the query's item (a serial, a station's name), with the
+// texts of the page's language: 400 without the item, 503 while the line's server is
+// lost or does not answer.
+void answerRecords(LineSession& session, const QHttpServerRequest& request, QHttpServerResponder& responder,
+                   const QString& item,
+                   const std::function<kv3::StoreResult<QJsonObject>(kv3::LineConnection&, const QString&,
+                                                                     Language)>& read)
+{
+    const QString name = request.query().queryItemValue(item, QUrl::FullyDecoded);
+    const Language language = languageOf(request);
+    if (name.isEmpty()) {
+        answer(responder,
+               QJsonDocument(QJsonObject{{QStringLiteral("error"), QStringLiteral("no %1 asked for").arg(item)},
+                                         {QStringLiteral("lang"), languageTag(language)},
+                                         {QStringLiteral("texts"), boardTexts(language)}})
+                   .toJson(QJsonDocument::Compact),
+               "application/json", Status::BadRequest);
+        return;
+    }
+    kv3::LineConnection* connection = session.connection();
+    kv3::StoreResult<QJsonObject> records =
+        connection ? read(*connection, name, language)
+                   : kv3::StoreResult<QJsonObject>(kv3::StoreError{kv3::StoreError::Kind::CannotOpen, session.fault()});
+    if (!records) {
+        if (connection)
+            session.report(records.error());
+        answer(responder,
+               QJsonDocument(QJsonObject{{QStringLiteral("fault"), true}, {QStringLiteral("texts"), boardTexts(language)}})
+                   .toJson(QJsonDocument::Compact),
+               "application/json", Status::ServiceUnavailable);
+        return;
+    }
+    QJsonObject page = records.value();
+    page.insert(QStringLiteral("lang"), languageTag(language));
+    page.insert(QStringLiteral("texts"), boardTexts(language));
+    answer(responder, QJsonDocument(page).toJson(QJsonDocument::Compact), "application/json");
 }
 
 } // namespace
@@ -98,17 +160,50 @@ BoardServer::BoardServer(LineSession& session, QObject* parent) : QObject(parent
 {
     using Method = QHttpServerRequest::Method;
     m_http.route("/", Method::Get, [](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
-        answer(responder, linePage(languageOf(request)), "text/html; charset=utf-8");
+        const bool tv = request.query().queryItemValue(QStringLiteral("tv")) == u"1";
+        answer(responder, pageOf(QStringLiteral("index.html"), languageOf(request), tv ? QStringLiteral("tv") : QString()),
+               "text/html; charset=utf-8");
     });
-    m_http.route("/board.js", Method::Get, [](QHttpServerResponder&& responder) {
-        answer(responder, asset(QStringLiteral("board.js")), "text/javascript; charset=utf-8");
+    m_http.route("/tv", Method::Get, [](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+        answer(responder, pageOf(QStringLiteral("index.html"), languageOf(request), QStringLiteral("tv")),
+               "text/html; charset=utf-8");
     });
-    m_http.route("/board.css", Method::Get, [](QHttpServerResponder&& responder) {
-        answer(responder, asset(QStringLiteral("board.css")), "text/css; charset=utf-8");
+    for (const char* page : {"unit", "station"}) {
+        m_http.route(QStringLiteral("/") + QLatin1StringView(page), Method::Get,
+                     [page](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+                         answer(responder, pageOf(QString::fromLatin1(page) + QStringLiteral(".html"), languageOf(request)),
+                                "text/html; charset=utf-8");
+                     });
+    }
+    static const struct
+    {
+        const char* name;
+        const char* type;
+    } kAssets[] = {{"board.js", "text/javascript; charset=utf-8"}, {"page.js", "text/javascript; charset=utf-8"},
+                   {"unit.js", "text/javascript; charset=utf-8"},  {"station.js", "text/javascript; charset=utf-8"},
+                   {"board.css", "text/css; charset=utf-8"},       {"icon.svg", "image/svg+xml"}};
+    for (const auto& file : kAssets) {
+        m_http.route(QStringLiteral("/") + QLatin1StringView(file.name), Method::Get,
+                     [file](QHttpServerResponder&& responder) {
+                         answer(responder, asset(QLatin1StringView(file.name)), file.type);
+                     });
+    }
+    // A unit's and a station's records: the name asked for is a bound value of the
+    // queries, never part of their text.
+    m_http.route("/api/unit", Method::Get, [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+        answerRecords(m_session, request, responder, QStringLiteral("serial"),
+                      [](kv3::LineConnection& connection, const QString& serial, Language language) {
+                          return unitPage(connection, serial, language);
+                      });
     });
-    m_http.route("/icon.svg", Method::Get, [](QHttpServerResponder&& responder) {
-        answer(responder, asset(QStringLiteral("icon.svg")), "image/svg+xml");
-    });
+    m_http.route("/api/station", Method::Get,
+                 [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+                     answerRecords(m_session, request, responder, QStringLiteral("name"),
+                                   [](kv3::LineConnection& connection, const QString& name, Language language) {
+                                       QSettings settings;
+                                       return stationPage(connection, name, language, settings);
+                                   });
+                 });
     m_http.route("/api/line", Method::Get,
                  [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
                      const auto state = lineState(m_session, languageOf(request), false);
@@ -197,8 +292,15 @@ void BoardServer::pushRun(const QString& runId)
         m_session.report(tile.error());
         return;
     }
-    if (tile.value())
-        pushToAll(streamEvent("tile", *tile.value()));
+    if (!tile.value())
+        return;
+    QJsonObject shown = *tile.value();
+    QSettings settings;
+    if (auto error = addWarnings(*connection, shown, settings)) {
+        m_session.report(*error);
+        return;
+    }
+    pushToAll(streamEvent("tile", shown));
 }
 
 void BoardServer::pushToAll(const QByteArray& message)
