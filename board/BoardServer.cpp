@@ -2,22 +2,22 @@
 #include "BoardServer.h"
 
 #include "BoardTexts.h"
+#include "ControlCharts.h"
 #include "LineSession.h"
 #include "LineState.h"
 #include "StationPage.h"
 #include "UnitPage.h"
-#include "ControlCharts.h"
 #include "line/LineConnection.h"
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSettings>
-#include <QUrlQuery>
-#include <functional>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QUrlQuery>
 #include <algorithm>
+#include <functional>
 
 namespace board {
 
@@ -112,31 +112,34 @@ kv3::StoreResult<QJsonObject> lineState(LineSession& session, Language language,
 // The records a page asks for by the query's item (a serial, a station's name), with the
 // texts of the page's language: 400 without the item, 503 while the line's server is
 // lost or does not answer.
-void answerRecords(LineSession& session, const QHttpServerRequest& request, QHttpServerResponder& responder,
-                   const QString& item,
-                   const std::function<kv3::StoreResult<QJsonObject>(kv3::LineConnection&, const QString&,
-                                                                     Language)>& read)
+void answerRecords(
+    LineSession& session, const QHttpServerRequest& request, QHttpServerResponder& responder,
+    const QString& item,
+    const std::function<kv3::StoreResult<QJsonObject>(kv3::LineConnection&, const QString&, Language)>& read)
 {
     const QString name = request.query().queryItemValue(item, QUrl::FullyDecoded);
     const Language language = languageOf(request);
     if (name.isEmpty()) {
-        answer(responder,
-               QJsonDocument(QJsonObject{{QStringLiteral("error"), QStringLiteral("no %1 asked for").arg(item)},
-                                         {QStringLiteral("lang"), languageTag(language)},
-                                         {QStringLiteral("texts"), boardTexts(language)}})
-                   .toJson(QJsonDocument::Compact),
-               "application/json", Status::BadRequest);
+        answer(
+            responder,
+            QJsonDocument(QJsonObject{{QStringLiteral("error"), QStringLiteral("no %1 asked for").arg(item)},
+                                      {QStringLiteral("lang"), languageTag(language)},
+                                      {QStringLiteral("texts"), boardTexts(language)}})
+                .toJson(QJsonDocument::Compact),
+            "application/json", Status::BadRequest);
         return;
     }
     kv3::LineConnection* connection = session.connection();
     kv3::StoreResult<QJsonObject> records =
         connection ? read(*connection, name, language)
-                   : kv3::StoreResult<QJsonObject>(kv3::StoreError{kv3::StoreError::Kind::CannotOpen, session.fault()});
+                   : kv3::StoreResult<QJsonObject>(
+                         kv3::StoreError{kv3::StoreError::Kind::CannotOpen, session.fault()});
     if (!records) {
         if (connection)
             session.report(records.error());
         answer(responder,
-               QJsonDocument(QJsonObject{{QStringLiteral("fault"), true}, {QStringLiteral("texts"), boardTexts(language)}})
+               QJsonDocument(QJsonObject{{QStringLiteral("fault"), true},
+                                         {QStringLiteral("texts"), boardTexts(language)}})
                    .toJson(QJsonDocument::Compact),
                "application/json", Status::ServiceUnavailable);
         return;
@@ -161,8 +164,10 @@ BoardServer::BoardServer(LineSession& session, QObject* parent) : QObject(parent
     using Method = QHttpServerRequest::Method;
     m_http.route("/", Method::Get, [](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
         const bool tv = request.query().queryItemValue(QStringLiteral("tv")) == u"1";
-        answer(responder, pageOf(QStringLiteral("index.html"), languageOf(request), tv ? QStringLiteral("tv") : QString()),
-               "text/html; charset=utf-8");
+        answer(
+            responder,
+            pageOf(QStringLiteral("index.html"), languageOf(request), tv ? QStringLiteral("tv") : QString()),
+            "text/html; charset=utf-8");
     });
     m_http.route("/tv", Method::Get, [](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
         answer(responder, pageOf(QStringLiteral("index.html"), languageOf(request), QStringLiteral("tv")),
@@ -171,17 +176,20 @@ BoardServer::BoardServer(LineSession& session, QObject* parent) : QObject(parent
     for (const char* page : {"unit", "station"}) {
         m_http.route(QStringLiteral("/") + QLatin1StringView(page), Method::Get,
                      [page](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
-                         answer(responder, pageOf(QString::fromLatin1(page) + QStringLiteral(".html"), languageOf(request)),
-                                "text/html; charset=utf-8");
+                         answer(
+                             responder,
+                             pageOf(QString::fromLatin1(page) + QStringLiteral(".html"), languageOf(request)),
+                             "text/html; charset=utf-8");
                      });
     }
     static const struct
     {
         const char* name;
         const char* type;
-    } kAssets[] = {{"board.js", "text/javascript; charset=utf-8"}, {"page.js", "text/javascript; charset=utf-8"},
-                   {"unit.js", "text/javascript; charset=utf-8"},  {"station.js", "text/javascript; charset=utf-8"},
-                   {"board.css", "text/css; charset=utf-8"},       {"icon.svg", "image/svg+xml"}};
+    } kAssets[] = {
+        {"board.js", "text/javascript; charset=utf-8"}, {"page.js", "text/javascript; charset=utf-8"},
+        {"unit.js", "text/javascript; charset=utf-8"},  {"station.js", "text/javascript; charset=utf-8"},
+        {"board.css", "text/css; charset=utf-8"},       {"icon.svg", "image/svg+xml"}};
     for (const auto& file : kAssets) {
         m_http.route(QStringLiteral("/") + QLatin1StringView(file.name), Method::Get,
                      [file](QHttpServerResponder&& responder) {
@@ -190,19 +198,20 @@ BoardServer::BoardServer(LineSession& session, QObject* parent) : QObject(parent
     }
     // A unit's and a station's records: the name asked for is a bound value of the
     // queries, never part of their text.
-    m_http.route("/api/unit", Method::Get, [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
-        answerRecords(m_session, request, responder, QStringLiteral("serial"),
-                      [](kv3::LineConnection& connection, const QString& serial, Language language) {
-                          return unitPage(connection, serial, language);
-                      });
-    });
+    m_http.route("/api/unit", Method::Get,
+                 [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+                     answerRecords(m_session, request, responder, QStringLiteral("serial"),
+                                   [](kv3::LineConnection& connection, const QString& serial,
+                                      Language language) { return unitPage(connection, serial, language); });
+                 });
     m_http.route("/api/station", Method::Get,
                  [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
-                     answerRecords(m_session, request, responder, QStringLiteral("name"),
-                                   [](kv3::LineConnection& connection, const QString& name, Language language) {
-                                       QSettings settings;
-                                       return stationPage(connection, name, language, settings);
-                                   });
+                     answerRecords(
+                         m_session, request, responder, QStringLiteral("name"),
+                         [](kv3::LineConnection& connection, const QString& name, Language language) {
+                             QSettings settings;
+                             return stationPage(connection, name, language, settings);
+                         });
                  });
     m_http.route("/api/line", Method::Get,
                  [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {

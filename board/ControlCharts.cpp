@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ControlCharts.h"
 
-#include "ShownText.h"
 #include "SessionRecords.h"
+#include "ShownText.h"
 
 #include <QDateTime>
 #include <QSettings>

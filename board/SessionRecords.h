@@ -16,7 +16,10 @@ public:
     {
     }
 
-    QString description() const override { return QStringLiteral("the board's session on the line's server"); }
+    QString description() const override
+    {
+        return QStringLiteral("the board's session on the line's server");
+    }
 };
 
 } // namespace board

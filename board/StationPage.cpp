@@ -2,8 +2,8 @@
 #include "StationPage.h"
 
 #include "ControlCharts.h"
-#include "ShownText.h"
 #include "SessionRecords.h"
+#include "ShownText.h"
 
 #include <QJsonArray>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "UnitPage.h"
 
-#include "ShownText.h"
 #include "SessionRecords.h"
+#include "ShownText.h"
 
 #include <QJsonArray>
 
@@ -26,9 +26,8 @@ kv3::StoreResult<QJsonObject> unitPage(kv3::LineConnection& connection, const QS
             return true;
         }))
         return *error;
-    return QJsonObject{{QStringLiteral("serial"), serial},
-                       {QStringLiteral("runs"), runs},
-                       {QStringLiteral("more"), more}};
+    return QJsonObject{
+        {QStringLiteral("serial"), serial}, {QStringLiteral("runs"), runs}, {QStringLiteral("more"), more}};
 }
 
 } // namespace board

@@ -55,6 +55,34 @@ function fillTile(tile, s) {
   tile.replaceChildren(...parts);
 }
 
+// On a screen: the tiles share it in a grid of about the shape of a tile, in type as
+// large as every tile's contents allow.
+function fitTiles() {
+  const tiles = [...stations.querySelectorAll("section.tile")];
+  if (!tv || tiles.length === 0) return;
+  const width = stations.clientWidth, height = stations.clientHeight;
+  let columns = 1;
+  for (let c = 1, best = Infinity; c <= tiles.length; ++c) {
+    const rows = Math.ceil(tiles.length / c);
+    const misfit = Math.abs(Math.log((width / c) / (height / rows) / 2)); // its lines are long
+    if (misfit < best) {
+      best = misfit;
+      columns = c;
+    }
+  }
+  stations.style.gridTemplateColumns = `repeat(${columns}, minmax(0, 1fr))`;
+  stations.style.gridTemplateRows = `repeat(${Math.ceil(tiles.length / columns)}, minmax(0, 1fr))`;
+  const fits = () => tiles.every((t) => t.scrollHeight <= t.clientHeight && t.scrollWidth <= t.clientWidth);
+  let low = 6, high = 120;
+  while (high - low > 1) {
+    const size = Math.floor((low + high) / 2);
+    stations.style.fontSize = size + "px";
+    if (fits()) low = size;
+    else high = size;
+  }
+  stations.style.fontSize = low + "px";
+}
+
 function tileOf(station) {
   for (const tile of stations.children) {
     if (tile.dataset.station === station) return tile;
@@ -74,6 +102,7 @@ function showState(state) {
   });
   if (tiles.length === 0) tiles.push(element("p", "empty", texts.noStations));
   stations.replaceChildren(...tiles);
+  fitTiles();
 }
 
 function showTile(s) {
@@ -86,6 +115,7 @@ function showTile(s) {
     stations.insertBefore(tile, after || null);
   }
   fillTile(tile, s);
+  fitTiles();
 }
 
 function connect() {
@@ -122,4 +152,5 @@ document.getElementById("search").addEventListener("submit", (e) => {
   if (serial) location.href = unitHref(serial);
 });
 
+window.addEventListener("resize", fitTiles);
 connect();
