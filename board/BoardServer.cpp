@@ -83,7 +83,8 @@ QByteArray streamEvent(const char* name, const QJsonObject& data)
 
 // The whole state for a page in its language: every station's tile, and the texts for a
 // page's stream.
-kv3::StoreResult<QJsonObject> lineState(LineSession& session, Language language, bool withTexts)
+kv3::StoreResult<QJsonObject> lineState(LineSession& session, StationWarnings& warnings, Language language,
+                                        bool withTexts)
 {
     kv3::LineConnection* connection = session.connection();
     if (!connection)
@@ -93,10 +94,9 @@ kv3::StoreResult<QJsonObject> lineState(LineSession& session, Language language,
         session.report(tiles.error());
         return tiles.error();
     }
-    QSettings settings;
     for (auto&& value : tiles.value()) {
         QJsonObject tile = value.toObject();
-        if (auto error = addWarnings(*connection, tile, settings)) {
+        if (auto error = warnings.mark(*connection, tile)) {
             session.report(*error);
             return *error;
         }
@@ -215,7 +215,7 @@ BoardServer::BoardServer(LineSession& session, QObject* parent) : QObject(parent
                  });
     m_http.route("/api/line", Method::Get,
                  [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
-                     const auto state = lineState(m_session, languageOf(request), false);
+                     const auto state = lineState(m_session, m_warnings, languageOf(request), false);
                      if (!state) {
                          answer(responder,
                                 QJsonDocument(QJsonObject{{QStringLiteral("fault"), true}}).toJson(),
@@ -232,10 +232,14 @@ BoardServer::BoardServer(LineSession& session, QObject* parent) : QObject(parent
     connect(&session, &LineSession::runArrived, this, &BoardServer::pushRun);
     // The pages say that the line's server is lost, and read everything again once it is
     // back, so that what came meanwhile shows at once.
-    connect(&session, &LineSession::lost, this, [this] { pushToAll(streamEvent("fault", {})); });
+    // Runs may come while it is lost: the warnings are read again once it is back.
+    connect(&session, &LineSession::lost, this, [this] {
+        m_warnings.forgetAll();
+        pushToAll(streamEvent("fault", {}));
+    });
     connect(&session, &LineSession::restored, this, [this] {
         for (const auto& stream : m_streams) {
-            if (const auto state = lineState(m_session, stream->language, true))
+            if (const auto state = lineState(m_session, m_warnings, stream->language, true))
                 stream->responder.writeBody(streamEvent("state", state.value()));
         }
     });
@@ -275,7 +279,7 @@ void BoardServer::openStream(const QHttpServerRequest& request, QHttpServerRespo
                             {"X-Content-Type-Options", "nosniff"},
                             {"Content-Security-Policy", kPolicy}});
     const Language language = languageOf(request);
-    const auto state = lineState(m_session, language, true);
+    const auto state = lineState(m_session, m_warnings, language, true);
     // While the line's server is lost the page hears so, and gets the state once it is
     // back (an error status would make the browser give up on the stream).
     responder.writeBody(QByteArray("retry: 1000\n\n") +
@@ -304,8 +308,8 @@ void BoardServer::pushRun(const QString& runId)
     if (!tile.value())
         return;
     QJsonObject shown = *tile.value();
-    QSettings settings;
-    if (auto error = addWarnings(*connection, shown, settings)) {
+    m_warnings.forget(shown.value(QStringLiteral("station")).toString());
+    if (auto error = m_warnings.mark(*connection, shown)) {
         m_session.report(*error);
         return;
     }

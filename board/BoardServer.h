@@ -8,6 +8,7 @@
 // elsewhere.
 #pragma once
 
+#include "ControlCharts.h"
 #include "records/StoreError.h"
 
 #include <QHostAddress>
@@ -48,6 +49,7 @@ private:
     void closeStream(QTcpSocket* socket);
 
     LineSession& m_session;
+    StationWarnings m_warnings;
     QHttpServer m_http;
     QTcpServer* m_tcp = nullptr; // owned by m_http once bound
     std::vector<std::unique_ptr<Stream>> m_streams;

@@ -94,15 +94,20 @@ QJsonArray openWarnings(const QList<kv3::ReadingChart>& charts)
     return warnings;
 }
 
-kv3::StoreStatus addWarnings(kv3::LineConnection& connection, QJsonObject& tile, QSettings& settings)
+kv3::StoreStatus StationWarnings::mark(kv3::LineConnection& connection, QJsonObject& tile)
 {
-    SessionRecords records(connection);
-    const auto charts = currentCharts(records, tile.value(QStringLiteral("station")).toString(), settings);
-    if (!charts)
-        return charts.error();
-    const QJsonArray warnings = openWarnings(charts.value());
-    if (!warnings.isEmpty())
-        tile.insert(QStringLiteral("warnings"), warnings);
+    const QString station = tile.value(QStringLiteral("station")).toString();
+    auto known = m_known.constFind(station);
+    if (known == m_known.constEnd()) {
+        SessionRecords records(connection);
+        QSettings settings;
+        const auto charts = currentCharts(records, station, settings);
+        if (!charts)
+            return charts.error();
+        known = m_known.insert(station, openWarnings(charts.value()));
+    }
+    if (!known->isEmpty())
+        tile.insert(QStringLiteral("warnings"), *known);
     return std::nullopt;
 }
 

@@ -11,6 +11,7 @@
 #include "records/ProcessControl.h"
 
 #include <QDate>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -44,9 +45,21 @@ kv3::StoreResult<QList<kv3::ReadingChart>> currentCharts(kv3::RecordSource& sour
 // "ruleShown" (each {"zh-CN": ..., "en": ...})}.
 QJsonArray openWarnings(const QList<kv3::ReadingChart>& charts);
 
-// The tile of a station (LineState) with its open warnings as "warnings", none where
-// none is open.
-kv3::StoreStatus addWarnings(kv3::LineConnection& connection, QJsonObject& tile, QSettings& settings);
+// The open warnings of the stations' tiles, each station's read once and again only
+// after a run of it arrived (or the session was lost), so that a page that connects
+// costs the charts nothing.
+class StationWarnings
+{
+public:
+    // The tile of a station (LineState) with its open warnings as "warnings", none where
+    // none is open.
+    kv3::StoreStatus mark(kv3::LineConnection& connection, QJsonObject& tile);
+    void forget(const QString& station) { m_known.remove(station); }
+    void forgetAll() { m_known.clear(); }
+
+private:
+    QHash<QString, QJsonArray> m_known;
+};
 
 // A chart for the station page: {"step", "reading", "unit", "shown", "centre", "upper",
 // "lower", "baselineRuns", "provisional", "points": [{"value", "serial", "run"}],
