@@ -23,7 +23,10 @@ import sys
 import tempfile
 import time
 import unittest
+import json
+import urllib.error
 import urllib.parse
+import urllib.request
 import uuid
 
 from selenium import webdriver
@@ -338,6 +341,20 @@ class BoardTest(unittest.TestCase):
             self.assertEqual(driver.find_elements(By.CSS_SELECTOR, "#content img"), [])
             with self.assertRaises(NoAlertPresentException):
                 driver.switch_to.alert.text
+
+            # What the address asks for is a value, never SQL; asking for nothing is refused.
+            for path, status, runs in [("api/unit?serial=" + urllib.parse.quote("x' OR '1'='1"), 200, 0),
+                                       ("api/station?name=" + urllib.parse.quote("st-3' --"), 200, 0),
+                                       ("api/unit?serial=" + unit, 200, 3), ("api/unit", 400, None),
+                                       ("api/station?name=", 400, None)]:
+                with self.subTest(path):
+                    try:
+                        with urllib.request.urlopen(base + path) as response:
+                            answer = (response.status, json.load(response))
+                    except urllib.error.HTTPError as refused:
+                        answer = (refused.code, json.load(refused))
+                    self.assertEqual(answer[0], status)
+                    self.assertEqual(len(answer[1]["runs"]) if runs is not None else None, runs)
 
             # st-3's page: today's Pareto (one each, so in the order of their steps: the
             # error with no reading, then the reply time)
