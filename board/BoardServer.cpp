@@ -7,12 +7,14 @@
 #include "LineState.h"
 #include "StationPage.h"
 #include "UnitPage.h"
+#include "ViewerGate.h"
 #include "line/LineConnection.h"
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrlQuery>
@@ -162,6 +164,22 @@ struct BoardServer::Stream
 BoardServer::BoardServer(LineSession& session, QObject* parent) : QObject(parent), m_session(session)
 {
     using Method = QHttpServerRequest::Method;
+    // First of all rules: a request without the viewer's password is answered here alone.
+    m_http.route<ViewerGate>([this](const QHttpServerRequest& request) { return refuses(request); },
+                             QStringLiteral("/"), Method::AnyKnown,
+                             [](QHttpServerResponder&& responder) {
+                                 responder.write(
+                                     QByteArray(),
+                                     {{"WWW-Authenticate", R"(Basic realm="kv3-board", charset="UTF-8")"},
+                                      {"Content-Type", "text/plain"},
+                                      {"Content-Security-Policy", kPolicy},
+                                      {"X-Content-Type-Options", "nosniff"},
+                                      {"Cache-Control", "no-store"}},
+                                     Status::Unauthorized);
+                             });
+    m_http.setMissingHandler([](const QHttpServerRequest&, QHttpServerResponder&& responder) {
+        answer(responder, "Not found\n", "text/plain; charset=utf-8", Status::NotFound);
+    });
     m_http.route("/", Method::Get, [](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
         const bool tv = request.query().queryItemValue(QStringLiteral("tv")) == u"1";
         answer(
@@ -252,10 +270,21 @@ BoardServer::BoardServer(LineSession& session, QObject* parent) : QObject(parent
 
 BoardServer::~BoardServer() = default;
 
-std::optional<QString> BoardServer::listen(const QHostAddress& address, quint16 port)
+std::optional<QString> BoardServer::listen(const ServingOptions& options)
 {
-    auto* tcp = new QTcpServer(this);
-    if (!tcp->listen(address, port)) {
+    m_password = options.password;
+    m_caps = new ConnectionCaps(options.caps, this);
+    QTcpServer* tcp = nullptr;
+    if (options.tls) {
+        // Qt HttpServer takes the connection once the handshake is done; plain HTTP on
+        // this port fails the handshake and is closed.
+        auto* ssl = new CappedServer<QSslServer>(*m_caps, this);
+        ssl->setSslConfiguration(*options.tls);
+        tcp = ssl;
+    } else {
+        tcp = new CappedServer<QTcpServer>(*m_caps, this);
+    }
+    if (!tcp->listen(options.address, options.port)) {
         const QString why = tcp->errorString();
         delete tcp;
         return why;
@@ -263,6 +292,41 @@ std::optional<QString> BoardServer::listen(const QHostAddress& address, quint16 
     m_tcp = tcp;
     m_http.bind(tcp);
     return std::nullopt;
+}
+
+bool BoardServer::refuses(const QHttpServerRequest& request) const
+{
+    return m_password && !m_password->admits(request.value("Authorization"));
+}
+
+void BoardServer::close()
+{
+    m_closing = true;
+    if (m_tcp)
+        m_tcp->close();
+    if (m_streams.empty()) {
+        QTimer::singleShot(0, this, &BoardServer::closed);
+        return;
+    }
+    // A socket may go at once, and its stream with it: the sockets are taken first.
+    const auto streamSockets = [this] {
+        QList<QTcpSocket*> sockets;
+        for (const auto& stream : m_streams)
+            sockets += stream->socket;
+        return sockets;
+    };
+    // Each stream's end is its page's sign to reconnect later; closed() when the last
+    // socket has gone, or at the latest after two seconds.
+    QTimer::singleShot(2000, this, [this, streamSockets] {
+        for (QTcpSocket* socket : streamSockets())
+            socket->abort();
+        if (!m_streams.empty()) {
+            m_streams.clear();
+            emit closed();
+        }
+    });
+    for (QTcpSocket* socket : streamSockets())
+        socket->disconnectFromHost();
 }
 
 quint16 BoardServer::port() const
@@ -292,7 +356,10 @@ void BoardServer::openStream(const QHttpServerRequest& request, QHttpServerRespo
 
 void BoardServer::closeStream(QTcpSocket* socket)
 {
+    const bool wasOpen = !m_streams.empty();
     std::erase_if(m_streams, [socket](const auto& stream) { return stream->socket == socket; });
+    if (m_closing && wasOpen && m_streams.empty())
+        emit closed();
 }
 
 void BoardServer::pushRun(const QString& runId)
