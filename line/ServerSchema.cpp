@@ -30,6 +30,28 @@ QString firstPassYieldView(const QString& create, const char* mode)
                .arg(QLatin1String(mode));
 }
 
+// The same counts, each unit's first run found as a run with no earlier one of the unit:
+// a condition on the day (WHERE day = ...) reaches the runs through the index on their
+// day, and each of them looks back only at its own unit's runs, so that a day's yield
+// reads that day's runs, however long the history.
+QString firstRunsYieldView(const QString& create, const char* mode)
+{
+    const auto counted = [mode](const char* alias) {
+        return QStringLiteral("%1.serial <> '' AND %1.mode = '%2' AND %1.outcome <> 'not-ready'")
+            .arg(QLatin1String(alias), QLatin1String(mode));
+    };
+    return create +
+           QStringLiteral(" AS SELECT day, station, count(*) AS units,"
+                          "  count(*) FILTER (WHERE outcome = 'pass') AS passed_first_time,"
+                          "  round(count(*) FILTER (WHERE outcome = 'pass')::numeric / count(*), 4) AS yield"
+                          " FROM (SELECT r.station, r.outcome, local_day(r.start_time, r.utc_offset_s) AS day"
+                          "       FROM runs r WHERE %1 AND NOT EXISTS (SELECT FROM runs e WHERE %2"
+                          "        AND e.serial = r.serial AND (e.start_time, e.id) < (r.start_time, r.id)))"
+                          "  AS first_runs"
+                          " GROUP BY day, station")
+               .arg(counted("r"), counted("e"));
+}
+
 // kMigrations[n] takes the server from version n to n + 1. Never change one that has
 // shipped: add the next.
 const std::array<QStringList, kLatestServerSchemaVersion> kMigrations{
@@ -116,7 +138,13 @@ const std::array<QStringList, kLatestServerSchemaVersion> kMigrations{
         QStringLiteral("CREATE OR REPLACE TRIGGER runs_notify AFTER INSERT ON runs FOR EACH ROW EXECUTE "
                        "FUNCTION notify_run()"),
     },
-    // 4 → 5: each station's heartbeat, so that a reader tells a station that tests
+    // 4 → 5: the yields of a day read that day's runs, not every unit's first run.
+    QStringList{
+        QStringLiteral("CREATE INDEX runs_by_day ON runs (local_day(start_time, utc_offset_s))"),
+        firstRunsYieldView(QStringLiteral("CREATE OR REPLACE VIEW first_pass_yield"), "production"),
+        firstRunsYieldView(QStringLiteral("CREATE OR REPLACE VIEW demo_first_pass_yield"), "demo"),
+    },
+    // 5 → 6: each station's heartbeat, so that a reader tells a station that tests
     // nothing from one that is gone. The server stamps when it heard the station (a
     // station's clock cannot keep it alive), and each change notifies the station's name.
     QStringList{
@@ -134,9 +162,13 @@ const std::array<QStringList, kLatestServerSchemaVersion> kMigrations{
     },
 };
 
-// Rights, given again on every set-up (each statement may run any number of times).
-QStringList rights(const QString& schema)
+// Rights, given again on every set-up (each statement may run any number of times), as
+// the schema of the version stands.
+QStringList rights(const QString& schema, int version)
 {
+    const QString tables =
+        QStringLiteral("runs, steps, measurements, stations, schema_version, first_pass_yield") +
+        (version >= 3 ? QStringLiteral(", demo_first_pass_yield") : QString());
     QStringList statements;
     for (const QString& group : {kStationsGroup, kViewersGroup}) {
         statements += QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = '%1')"
@@ -144,8 +176,7 @@ QStringList rights(const QString& schema)
                           .arg(group);
     }
     statements += {
-        QStringLiteral("REVOKE ALL ON runs, steps, measurements, stations, schema_version, first_pass_yield,"
-                       " demo_first_pass_yield FROM PUBLIC, kv3_stations, kv3_viewers"),
+        QStringLiteral("REVOKE ALL ON %1 FROM PUBLIC, kv3_stations, kv3_viewers").arg(tables),
         // No scratch tables: a station only inserts its records.
         QStringLiteral("DO $$ BEGIN EXECUTE format('REVOKE TEMPORARY ON DATABASE %I FROM PUBLIC',"
                        " current_database()); END $$"),
@@ -159,9 +190,7 @@ QStringList rights(const QString& schema)
         QStringLiteral("GRANT EXECUTE ON FUNCTION run_station(uuid) TO kv3_stations"),
         QStringLiteral("GRANT USAGE ON SCHEMA %1 TO kv3_stations, kv3_viewers").arg(schema),
         QStringLiteral("GRANT INSERT ON runs, steps, measurements TO kv3_stations"),
-        QStringLiteral(
-            "GRANT SELECT ON runs, steps, measurements, stations, schema_version, first_pass_yield,"
-            " demo_first_pass_yield TO kv3_viewers"),
+        QStringLiteral("GRANT SELECT ON %1 TO kv3_viewers").arg(tables),
         QStringLiteral("ALTER TABLE runs ENABLE ROW LEVEL SECURITY"),
         QStringLiteral("ALTER TABLE steps ENABLE ROW LEVEL SECURITY"),
         QStringLiteral("ALTER TABLE measurements ENABLE ROW LEVEL SECURITY"),
@@ -183,7 +212,8 @@ QStringList rights(const QString& schema)
     };
     // A station writes its own heartbeat and reads only that row back (an upsert reads
     // the row it replaces); a viewer reads them all.
-    statements += {
+    if (version >= 6)
+        statements += {
         QStringLiteral("REVOKE ALL ON station_heartbeats FROM PUBLIC, kv3_stations, kv3_viewers"),
         QStringLiteral("GRANT SELECT, INSERT, UPDATE ON station_heartbeats TO kv3_stations"),
         QStringLiteral("GRANT SELECT ON station_heartbeats TO kv3_viewers"),
@@ -224,8 +254,11 @@ StoreResult<int> serverSchemaVersion(LineConnection& connection)
     return query.value(0).toInt();
 }
 
-StoreResult<QString> setUpServer(LineConnection& connection)
+StoreResult<QString> setUpServer(LineConnection& connection, int target)
 {
+    if (target < 1 || target > kLatestServerSchemaVersion)
+        return StoreError{StoreError::Kind::Other,
+                          QStringLiteral("There is no version %1 of the records on a server").arg(target)};
     if (auto error = connection.exec(QStringLiteral("BEGIN"), kSetUp))
         return *error;
     auto rollback = [&](const StoreError& error) -> StoreResult<QString> {
@@ -242,14 +275,14 @@ StoreResult<QString> setUpServer(LineConnection& connection)
     if (!version)
         return rollback(version.error());
     const int from = version.value();
-    if (from > kLatestServerSchemaVersion)
+    if (from > target)
         return rollback(
             {StoreError::Kind::NewerSchema,
              QStringLiteral("The records on the server at %1 were made by a newer version of this "
                             "software (version %2, this one knows %3)")
                  .arg(connection.address().where())
                  .arg(from)
-                 .arg(kLatestServerSchemaVersion)});
+                 .arg(target)});
     if (from == 0) {
         for (const QString& statement :
              {QStringLiteral("CREATE TABLE schema_version (version integer NOT NULL)"),
@@ -258,7 +291,7 @@ StoreResult<QString> setUpServer(LineConnection& connection)
                 return rollback(*error);
         }
     }
-    for (int step = from; step < kLatestServerSchemaVersion; ++step) {
+    for (int step = from; step < target; ++step) {
         for (const QString& statement : kMigrations[step]) {
             const QString sql =
                 statement.contains(QStringLiteral("%1")) ? statement.arg(schema.value()) : statement;
@@ -266,19 +299,19 @@ StoreResult<QString> setUpServer(LineConnection& connection)
                 return rollback(*error);
         }
     }
-    QStringList statements = rights(schema.value());
-    statements += QStringLiteral("UPDATE schema_version SET version = %1").arg(kLatestServerSchemaVersion);
+    QStringList statements = rights(schema.value(), target);
+    statements += QStringLiteral("UPDATE schema_version SET version = %1").arg(target);
     for (const QString& statement : statements) {
         if (auto error = connection.exec(statement, kSetUp))
             return rollback(*error);
     }
     if (auto error = connection.exec(QStringLiteral("COMMIT"), kSetUp))
         return rollback(*error);
-    if (from == kLatestServerSchemaVersion)
+    if (from == target)
         return QStringLiteral("up to date at version %1").arg(from);
     if (from == 0)
-        return QStringLiteral("made at version %1").arg(kLatestServerSchemaVersion);
-    return QStringLiteral("brought from version %1 to %2").arg(from).arg(kLatestServerSchemaVersion);
+        return QStringLiteral("made at version %1").arg(target);
+    return QStringLiteral("brought from version %1 to %2").arg(from).arg(target);
 }
 
 QString stationNameProblem(const QString& name)
