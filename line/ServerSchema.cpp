@@ -214,17 +214,17 @@ QStringList rights(const QString& schema, int version)
     // the row it replaces); a viewer reads them all.
     if (version >= 6)
         statements += {
-        QStringLiteral("REVOKE ALL ON station_heartbeats FROM PUBLIC, kv3_stations, kv3_viewers"),
-        QStringLiteral("GRANT SELECT, INSERT, UPDATE ON station_heartbeats TO kv3_stations"),
-        QStringLiteral("GRANT SELECT ON station_heartbeats TO kv3_viewers"),
-        QStringLiteral("ALTER TABLE station_heartbeats ENABLE ROW LEVEL SECURITY"),
-        QStringLiteral("DROP POLICY IF EXISTS station_beats_own ON station_heartbeats"),
-        QStringLiteral("DROP POLICY IF EXISTS viewers_read ON station_heartbeats"),
-        QStringLiteral("CREATE POLICY station_beats_own ON station_heartbeats FOR ALL TO kv3_stations"
-                       " USING (station = current_user) WITH CHECK (station = current_user)"),
-        QStringLiteral(
-            "CREATE POLICY viewers_read ON station_heartbeats FOR SELECT TO kv3_viewers USING (true)"),
-    };
+            QStringLiteral("REVOKE ALL ON station_heartbeats FROM PUBLIC, kv3_stations, kv3_viewers"),
+            QStringLiteral("GRANT SELECT, INSERT, UPDATE ON station_heartbeats TO kv3_stations"),
+            QStringLiteral("GRANT SELECT ON station_heartbeats TO kv3_viewers"),
+            QStringLiteral("ALTER TABLE station_heartbeats ENABLE ROW LEVEL SECURITY"),
+            QStringLiteral("DROP POLICY IF EXISTS station_beats_own ON station_heartbeats"),
+            QStringLiteral("DROP POLICY IF EXISTS viewers_read ON station_heartbeats"),
+            QStringLiteral("CREATE POLICY station_beats_own ON station_heartbeats FOR ALL TO kv3_stations"
+                           " USING (station = current_user) WITH CHECK (station = current_user)"),
+            QStringLiteral(
+                "CREATE POLICY viewers_read ON station_heartbeats FOR SELECT TO kv3_viewers USING (true)"),
+        };
     return statements;
 }
 
