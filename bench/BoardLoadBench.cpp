@@ -23,7 +23,6 @@
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QUuid>
-#include <atomic>
 #include <fstream>
 #include <mutex>
 #include <thread>
@@ -218,6 +217,7 @@ int boardLoad(const QString& boardProgram)
     std::vector<double> tileMs;
     qint64 tiles = 0;
     int ready = 0;
+    QEventLoop opening;
     std::vector<std::unique_ptr<Page>> pages;
     for (int i = 0; i < kPages; ++i) {
         pages.push_back(std::make_unique<Page>(
@@ -230,45 +230,37 @@ int boardLoad(const QString& boardProgram)
                     ++tiles;
                 }
             },
-            [&] { ++ready; }));
+            [&] {
+                if (++ready == kPages)
+                    opening.quit();
+            }));
     }
-    QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (ready >= kPages)
-            loop.quit();
-    });
-    poll.start();
-    QTimer::singleShot(30s, &loop,
-                       [&] { fail(QStringLiteral("%1 of %2 pages opened").arg(ready).arg(kPages)); });
-    loop.exec();
-    poll.stop();
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, &opening,
+                     [&] { fail(QStringLiteral("%1 of %2 pages opened").arg(ready).arg(kPages)); });
+    giveUp.start(30s);
+    opening.exec();
+    giveUp.stop();
 
     const double cpuBefore = processorSeconds(board.processId());
     const auto start = bench::Clock::now() + 200ms;
     const auto deadline = start + std::chrono::seconds(seconds);
-    std::atomic<int> done = 0;
+    // Until every station is done, then a second more for the last tiles.
+    QEventLoop load;
+    int done = 0;
     std::vector<std::thread> stations;
     for (int i = 0; i < kStations; ++i) {
         stations.emplace_back([&, i] {
             // Spread over the second, as stations that started apart would be.
             station(i, stationUris[i], line.dir.filePath(QStringLiteral("station-%1.sqlite").arg(i)),
                     start + i * 1000ms / kStations, deadline, sending);
-            ++done;
+            QMetaObject::invokeMethod(&load, [&] {
+                if (++done == kStations)
+                    QTimer::singleShot(1s, &load, &QEventLoop::quit);
+            });
         });
     }
-    // Until every station is done, then a second more for the last tiles.
-    QEventLoop load;
-    QTimer watch;
-    watch.setInterval(50);
-    QObject::connect(&watch, &QTimer::timeout, &load, [&] {
-        if (done == kStations) {
-            watch.stop();
-            QTimer::singleShot(1s, &load, &QEventLoop::quit);
-        }
-    });
-    watch.start();
     load.exec();
     for (auto& thread : stations)
         thread.join();
