@@ -214,22 +214,16 @@ int boardLoad(const QString& boardProgram)
     const auto port = static_cast<quint16>(served.captured(1).toUInt());
 
     Sending sending;
-    std::vector<double> tileMs;
-    qint64 tiles = 0;
+    // Each tile as it came, matched with its commit once the stations are done: a page
+    // may hear of a run before its station's thread has read the clock after the commit.
+    std::vector<std::pair<QString, bench::Clock::time_point>> arrivals;
+    arrivals.reserve(size_t(kStations) * kPages * (seconds + 1));
     int ready = 0;
     QEventLoop opening;
     std::vector<std::unique_ptr<Page>> pages;
     for (int i = 0; i < kPages; ++i) {
         pages.push_back(std::make_unique<Page>(
-            port,
-            [&](const QString& serial) {
-                const auto arrived = bench::Clock::now();
-                const std::lock_guard guard(sending.lock);
-                if (const auto found = sending.committed.find(serial); found != sending.committed.end()) {
-                    tileMs.push_back(bench::ms(arrived - found->second));
-                    ++tiles;
-                }
-            },
+            port, [&](const QString& serial) { arrivals.emplace_back(serial, bench::Clock::now()); },
             [&] {
                 if (++ready == kPages)
                     opening.quit();
@@ -271,10 +265,16 @@ int boardLoad(const QString& boardProgram)
     board.waitForFinished(10000);
 
     const size_t runs = sending.committed.size();
+    std::vector<double> tileMs;
+    for (const auto& [serial, arrived] : arrivals) {
+        if (const auto found = sending.committed.find(serial); found != sending.committed.end())
+            tileMs.push_back(bench::ms(arrived - found->second));
+    }
+    const size_t tiles = tileMs.size();
     bench::printSummary("board-load: a run's commit to its tile on a page (200 pages, 20 stations x 1 run/s)",
                         bench::summarize(tileMs), "ms");
-    bench::printRow("board-load: tiles that never reached a page", double(runs * kPages - size_t(tiles)),
-                    "tiles", runs * kPages);
+    bench::printRow("board-load: tiles that never reached a page", double(runs * kPages - tiles), "tiles",
+                    runs * kPages);
     bench::printRow("board-load: a station's batch to its commit (read, insert, commit), median",
                     bench::summarize(sending.transactionMs).median, "ms", sending.transactionMs.size());
     bench::printRow("board-load: a station's whole batch (and marked sent), median",
