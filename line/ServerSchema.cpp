@@ -2,6 +2,7 @@
 #include "ServerSchema.h"
 
 #include "LineConnection.h"
+#include "LineIdentity.h"
 #include "ScramVerifier.h"
 
 #include <QSqlError>
@@ -116,6 +117,26 @@ const std::array<QStringList, kLatestServerSchemaVersion> kMigrations{
         QStringLiteral("CREATE OR REPLACE TRIGGER runs_notify AFTER INSERT ON runs FOR EACH ROW EXECUTE "
                        "FUNCTION notify_run()"),
     },
+    // 4 → 5: the line's name, kept by the server (server-setup --line), on every run it
+    // takes: a plant's server receives several lines' runs and tells them apart by it.
+    // The trigger fills it in, whatever a station sent; a server without a name keeps
+    // what came (a plant receives each run with its line's name, and triggers of this
+    // kind do not fire for what a subscription applies).
+    QStringList{
+        QStringLiteral("CREATE TABLE IF NOT EXISTS line_identity (name text NOT NULL DEFAULT '',"
+                       " one boolean PRIMARY KEY DEFAULT true CHECK (one))"),
+        QStringLiteral("INSERT INTO line_identity DEFAULT VALUES ON CONFLICT DO NOTHING"),
+        QStringLiteral("ALTER TABLE runs ADD COLUMN IF NOT EXISTS line text NOT NULL DEFAULT ''"),
+        QStringLiteral(
+            "CREATE OR REPLACE FUNCTION runs_line() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER"
+            " SET search_path = pg_catalog, pg_temp"
+            " AS $$ DECLARE named text; BEGIN"
+            "  SELECT name INTO named FROM %1.line_identity;"
+            "  IF named <> '' THEN NEW.line := named; END IF;"
+            "  RETURN NEW; END $$"),
+        QStringLiteral("CREATE OR REPLACE TRIGGER runs_line BEFORE INSERT ON runs FOR EACH ROW EXECUTE "
+                       "FUNCTION runs_line()"),
+    },
 };
 
 // Rights, given again on every set-up (each statement may run any number of times).
@@ -129,7 +150,8 @@ QStringList rights(const QString& schema)
     }
     statements += {
         QStringLiteral("REVOKE ALL ON runs, steps, measurements, stations, schema_version, first_pass_yield,"
-                       " demo_first_pass_yield FROM PUBLIC, kv3_stations, kv3_viewers"),
+                       " demo_first_pass_yield, line_identity FROM PUBLIC, kv3_stations, kv3_viewers"),
+        QStringLiteral("REVOKE ALL ON FUNCTION runs_line() FROM PUBLIC"),
         // No scratch tables: a station only inserts its records.
         QStringLiteral("DO $$ BEGIN EXECUTE format('REVOKE TEMPORARY ON DATABASE %I FROM PUBLIC',"
                        " current_database()); END $$"),
@@ -145,7 +167,7 @@ QStringList rights(const QString& schema)
         QStringLiteral("GRANT INSERT ON runs, steps, measurements TO kv3_stations"),
         QStringLiteral(
             "GRANT SELECT ON runs, steps, measurements, stations, schema_version, first_pass_yield,"
-            " demo_first_pass_yield TO kv3_viewers"),
+            " demo_first_pass_yield, line_identity TO kv3_viewers"),
         QStringLiteral("ALTER TABLE runs ENABLE ROW LEVEL SECURITY"),
         QStringLiteral("ALTER TABLE steps ENABLE ROW LEVEL SECURITY"),
         QStringLiteral("ALTER TABLE measurements ENABLE ROW LEVEL SECURITY"),
@@ -164,6 +186,9 @@ QStringList rights(const QString& schema)
         QStringLiteral("CREATE POLICY viewers_read ON runs FOR SELECT TO kv3_viewers USING (true)"),
         QStringLiteral("CREATE POLICY viewers_read ON steps FOR SELECT TO kv3_viewers USING (true)"),
         QStringLiteral("CREATE POLICY viewers_read ON measurements FOR SELECT TO kv3_viewers USING (true)"),
+        // A plant's server learns of a line's run when its subscription applies it: the
+        // notification fires then too (on a line's server nothing else applies runs).
+        QStringLiteral("ALTER TABLE runs ENABLE ALWAYS TRIGGER runs_notify"),
     };
     return statements;
 }
@@ -194,7 +219,7 @@ StoreResult<int> serverSchemaVersion(LineConnection& connection)
     return query.value(0).toInt();
 }
 
-StoreResult<QString> setUpServer(LineConnection& connection)
+StoreResult<QString> setUpServer(LineConnection& connection, const QString& line)
 {
     if (auto error = connection.exec(QStringLiteral("BEGIN"), kSetUp))
         return *error;
@@ -242,13 +267,20 @@ StoreResult<QString> setUpServer(LineConnection& connection)
         if (auto error = connection.exec(statement, kSetUp))
             return rollback(*error);
     }
+    QString named;
+    if (!line.isEmpty()) {
+        const StoreResult<QString> naming = nameLine(connection, line);
+        if (!naming)
+            return rollback(naming.error());
+        named = QStringLiteral(", ") + naming.value();
+    }
     if (auto error = connection.exec(QStringLiteral("COMMIT"), kSetUp))
         return rollback(*error);
     if (from == kLatestServerSchemaVersion)
-        return QStringLiteral("up to date at version %1").arg(from);
+        return QStringLiteral("up to date at version %1").arg(from) + named;
     if (from == 0)
-        return QStringLiteral("made at version %1").arg(kLatestServerSchemaVersion);
-    return QStringLiteral("brought from version %1 to %2").arg(from).arg(kLatestServerSchemaVersion);
+        return QStringLiteral("made at version %1").arg(kLatestServerSchemaVersion) + named;
+    return QStringLiteral("brought from version %1 to %2").arg(from).arg(kLatestServerSchemaVersion) + named;
 }
 
 QString stationNameProblem(const QString& name)
