@@ -5,9 +5,13 @@
 // line's server is lost, a fault, and the whole state again once it is back). Only GET
 // is answered, and nothing it answers writes to the line's server. Every response
 // carries a Content-Security-Policy that allows no inline script and nothing from
-// elsewhere.
+// elsewhere. Behind a viewer's password every request without it gets 401 and nothing
+// else; the connections pass the caps (ConnectionCaps) first.
 #pragma once
 
+#include "ConnectionCaps.h"
+#include "ControlCharts.h"
+#include "ServingOptions.h"
 #include "records/StoreError.h"
 
 #include <QHostAddress>
@@ -33,12 +37,18 @@ public:
     BoardServer(LineSession& session, QObject* parent = nullptr);
     ~BoardServer() override;
 
-    // Listens on address and port (0: any free port); the reason when it cannot ("port
+    // Listens as options say (port 0: any free port); the reason when it cannot ("port
     // in use").
-    std::optional<QString> listen(const QHostAddress& address, quint16 port);
+    std::optional<QString> listen(const ServingOptions& options);
     quint16 port() const;
     // Pages connected to the live stream now.
     int streams() const { return static_cast<int>(m_streams.size()); }
+    // Stops listening and closes every connection, the pages' streams first; closed()
+    // once they are gone (a page that reads nothing is cut off after two seconds).
+    void close();
+
+signals:
+    void closed();
 
 private:
     struct Stream;
@@ -46,10 +56,15 @@ private:
     void pushRun(const QString& runId);
     void pushToAll(const QByteArray& message);
     void closeStream(QTcpSocket* socket);
+    bool refuses(const QHttpServerRequest& request) const;
 
     LineSession& m_session;
+    StationWarnings m_warnings;
     QHttpServer m_http;
     QTcpServer* m_tcp = nullptr; // owned by m_http once bound
+    ConnectionCaps* m_caps = nullptr;
+    std::optional<ViewerPassword> m_password;
+    bool m_closing = false;
     std::vector<std::unique_ptr<Stream>> m_streams;
     QTimer m_keepAlive;
 };

@@ -73,6 +73,7 @@ TKV3::TKV3(std::unique_ptr<kv3::Terminal> terminal, double dpi,
             });
     frmMessage = new TfrmMessage(this, dpi);
     addPages();
+    m_auto->markDemoRuns(demo);
 
     kv3::scaleForm(this, m_scale);
     // The page buttons alone change pages (see btnOnClick): the tab bar, which can

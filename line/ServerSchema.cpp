@@ -31,6 +31,28 @@ QString firstPassYieldView(const QString& create, const char* mode)
                .arg(QLatin1String(mode));
 }
 
+// The same counts, each unit's first run found as a run with no earlier one of the unit:
+// a condition on the day (WHERE day = ...) reaches the runs through the index on their
+// day, and each of them looks back only at its own unit's runs, so that a day's yield
+// reads that day's runs, however long the history.
+QString firstRunsYieldView(const QString& create, const char* mode)
+{
+    const auto counted = [mode](const char* alias) {
+        return QStringLiteral("%1.serial <> '' AND %1.mode = '%2' AND %1.outcome <> 'not-ready'")
+            .arg(QLatin1String(alias), QLatin1String(mode));
+    };
+    return create +
+           QStringLiteral(" AS SELECT day, station, count(*) AS units,"
+                          "  count(*) FILTER (WHERE outcome = 'pass') AS passed_first_time,"
+                          "  round(count(*) FILTER (WHERE outcome = 'pass')::numeric / count(*), 4) AS yield"
+                          " FROM (SELECT r.station, r.outcome, local_day(r.start_time, r.utc_offset_s) AS day"
+                          "       FROM runs r WHERE %1 AND NOT EXISTS (SELECT FROM runs e WHERE %2"
+                          "        AND e.serial = r.serial AND (e.start_time, e.id) < (r.start_time, r.id)))"
+                          "  AS first_runs"
+                          " GROUP BY day, station")
+               .arg(counted("r"), counted("e"));
+}
+
 // kMigrations[n] takes the server from version n to n + 1. Never change one that has
 // shipped: add the next.
 const std::array<QStringList, kLatestServerSchemaVersion> kMigrations{
@@ -117,7 +139,13 @@ const std::array<QStringList, kLatestServerSchemaVersion> kMigrations{
         QStringLiteral("CREATE OR REPLACE TRIGGER runs_notify AFTER INSERT ON runs FOR EACH ROW EXECUTE "
                        "FUNCTION notify_run()"),
     },
-    // 4 → 5: the line's name, kept by the server (server-setup --line), on every run it
+    // 4 → 5: the yields of a day read that day's runs, not every unit's first run.
+    QStringList{
+        QStringLiteral("CREATE INDEX runs_by_day ON runs (local_day(start_time, utc_offset_s))"),
+        firstRunsYieldView(QStringLiteral("CREATE OR REPLACE VIEW first_pass_yield"), "production"),
+        firstRunsYieldView(QStringLiteral("CREATE OR REPLACE VIEW demo_first_pass_yield"), "demo"),
+    },
+    // 5 → 6: the line's name, kept by the server (server-setup --line), on every run it
     // takes: a plant's server receives several lines' runs and tells them apart by it.
     // The trigger fills it in, whatever a station sent; a server without a name keeps
     // what came (a plant receives each run with its line's name, and triggers of this
@@ -139,9 +167,14 @@ const std::array<QStringList, kLatestServerSchemaVersion> kMigrations{
     },
 };
 
-// Rights, given again on every set-up (each statement may run any number of times).
-QStringList rights(const QString& schema)
+// Rights, given again on every set-up (each statement may run any number of times), as
+// the schema of the version stands.
+QStringList rights(const QString& schema, int version)
 {
+    const QString tables =
+        QStringLiteral("runs, steps, measurements, stations, schema_version, first_pass_yield") +
+        (version >= 3 ? QStringLiteral(", demo_first_pass_yield") : QString()) +
+        (version >= 6 ? QStringLiteral(", line_identity") : QString());
     QStringList statements;
     for (const QString& group : {kStationsGroup, kViewersGroup}) {
         statements += QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = '%1')"
@@ -149,9 +182,7 @@ QStringList rights(const QString& schema)
                           .arg(group);
     }
     statements += {
-        QStringLiteral("REVOKE ALL ON runs, steps, measurements, stations, schema_version, first_pass_yield,"
-                       " demo_first_pass_yield, line_identity FROM PUBLIC, kv3_stations, kv3_viewers"),
-        QStringLiteral("REVOKE ALL ON FUNCTION runs_line() FROM PUBLIC"),
+        QStringLiteral("REVOKE ALL ON %1 FROM PUBLIC, kv3_stations, kv3_viewers").arg(tables),
         // No scratch tables: a station only inserts its records.
         QStringLiteral("DO $$ BEGIN EXECUTE format('REVOKE TEMPORARY ON DATABASE %I FROM PUBLIC',"
                        " current_database()); END $$"),
@@ -165,9 +196,7 @@ QStringList rights(const QString& schema)
         QStringLiteral("GRANT EXECUTE ON FUNCTION run_station(uuid) TO kv3_stations"),
         QStringLiteral("GRANT USAGE ON SCHEMA %1 TO kv3_stations, kv3_viewers").arg(schema),
         QStringLiteral("GRANT INSERT ON runs, steps, measurements TO kv3_stations"),
-        QStringLiteral(
-            "GRANT SELECT ON runs, steps, measurements, stations, schema_version, first_pass_yield,"
-            " demo_first_pass_yield, line_identity TO kv3_viewers"),
+        QStringLiteral("GRANT SELECT ON %1 TO kv3_viewers").arg(tables),
         QStringLiteral("ALTER TABLE runs ENABLE ROW LEVEL SECURITY"),
         QStringLiteral("ALTER TABLE steps ENABLE ROW LEVEL SECURITY"),
         QStringLiteral("ALTER TABLE measurements ENABLE ROW LEVEL SECURITY"),
@@ -186,10 +215,14 @@ QStringList rights(const QString& schema)
         QStringLiteral("CREATE POLICY viewers_read ON runs FOR SELECT TO kv3_viewers USING (true)"),
         QStringLiteral("CREATE POLICY viewers_read ON steps FOR SELECT TO kv3_viewers USING (true)"),
         QStringLiteral("CREATE POLICY viewers_read ON measurements FOR SELECT TO kv3_viewers USING (true)"),
+    };
+    if (version >= 4) {
         // A plant's server learns of a line's run when its subscription applies it: the
         // notification fires then too (on a line's server nothing else applies runs).
-        QStringLiteral("ALTER TABLE runs ENABLE ALWAYS TRIGGER runs_notify"),
-    };
+        statements += QStringLiteral("ALTER TABLE runs ENABLE ALWAYS TRIGGER runs_notify");
+    }
+    if (version >= 6)
+        statements += QStringLiteral("REVOKE ALL ON FUNCTION runs_line() FROM PUBLIC");
     return statements;
 }
 
@@ -219,8 +252,11 @@ StoreResult<int> serverSchemaVersion(LineConnection& connection)
     return query.value(0).toInt();
 }
 
-StoreResult<QString> setUpServer(LineConnection& connection, const QString& line)
+StoreResult<QString> setUpServer(LineConnection& connection, int target, const QString& line)
 {
+    if (target < 1 || target > kLatestServerSchemaVersion)
+        return StoreError{StoreError::Kind::Other,
+                          QStringLiteral("There is no version %1 of the records on a server").arg(target)};
     if (auto error = connection.exec(QStringLiteral("BEGIN"), kSetUp))
         return *error;
     auto rollback = [&](const StoreError& error) -> StoreResult<QString> {
@@ -237,14 +273,14 @@ StoreResult<QString> setUpServer(LineConnection& connection, const QString& line
     if (!version)
         return rollback(version.error());
     const int from = version.value();
-    if (from > kLatestServerSchemaVersion)
+    if (from > target)
         return rollback(
             {StoreError::Kind::NewerSchema,
              QStringLiteral("The records on the server at %1 were made by a newer version of this "
                             "software (version %2, this one knows %3)")
                  .arg(connection.address().where())
                  .arg(from)
-                 .arg(kLatestServerSchemaVersion)});
+                 .arg(target)});
     if (from == 0) {
         for (const QString& statement :
              {QStringLiteral("CREATE TABLE schema_version (version integer NOT NULL)"),
@@ -253,7 +289,7 @@ StoreResult<QString> setUpServer(LineConnection& connection, const QString& line
                 return rollback(*error);
         }
     }
-    for (int step = from; step < kLatestServerSchemaVersion; ++step) {
+    for (int step = from; step < target; ++step) {
         for (const QString& statement : kMigrations[step]) {
             const QString sql =
                 statement.contains(QStringLiteral("%1")) ? statement.arg(schema.value()) : statement;
@@ -261,8 +297,8 @@ StoreResult<QString> setUpServer(LineConnection& connection, const QString& line
                 return rollback(*error);
         }
     }
-    QStringList statements = rights(schema.value());
-    statements += QStringLiteral("UPDATE schema_version SET version = %1").arg(kLatestServerSchemaVersion);
+    QStringList statements = rights(schema.value(), target);
+    statements += QStringLiteral("UPDATE schema_version SET version = %1").arg(target);
     for (const QString& statement : statements) {
         if (auto error = connection.exec(statement, kSetUp))
             return rollback(*error);
@@ -276,11 +312,11 @@ StoreResult<QString> setUpServer(LineConnection& connection, const QString& line
     }
     if (auto error = connection.exec(QStringLiteral("COMMIT"), kSetUp))
         return rollback(*error);
-    if (from == kLatestServerSchemaVersion)
+    if (from == target)
         return QStringLiteral("up to date at version %1").arg(from) + named;
     if (from == 0)
-        return QStringLiteral("made at version %1").arg(kLatestServerSchemaVersion) + named;
-    return QStringLiteral("brought from version %1 to %2").arg(from).arg(kLatestServerSchemaVersion) + named;
+        return QStringLiteral("made at version %1").arg(target) + named;
+    return QStringLiteral("brought from version %1 to %2").arg(from).arg(target) + named;
 }
 
 QString stationNameProblem(const QString& name)

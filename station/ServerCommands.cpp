@@ -102,7 +102,7 @@ int runServerSetup(const ServerSetupArguments& arguments, QIODevice& out, QIODev
     auto connection = connect(arguments.uri, err);
     if (!connection)
         return 2;
-    const auto done = kv3::setUpServer(*connection, arguments.line);
+    const auto done = kv3::setUpServer(*connection, kv3::kLatestServerSchemaVersion, arguments.line);
     if (!done) {
         write(err, QStringLiteral("kv3-test: %1\n").arg(done.error().message));
         return 2;

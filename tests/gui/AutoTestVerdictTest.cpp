@@ -83,7 +83,7 @@ TEST_F(AutoTestRun, ThePromptsStopButtonEndsTheSeriesAfterTheStepUnderWay)
     EXPECT_EQ(lines.filter(QStringLiteral("磁卡读取>>")).size(), 1);
     EXPECT_EQ(lines.last(), QStringLiteral(" IButton: XXXXXXXXXX "));
     // The first run, finished, is saved and printed as a series stopped later is.
-    EXPECT_EQ(savedLog(), lines.join(QStringLiteral("\r\n")).toUtf8());
+    EXPECT_EQ(savedLog(), demoLogFile(lines));
 }
 
 // The window manager's close (Alt+F4) reaches the prompt as the window system's close
