@@ -145,7 +145,23 @@ const std::array<QStringList, kLatestServerSchemaVersion> kMigrations{
         firstRunsYieldView(QStringLiteral("CREATE OR REPLACE VIEW first_pass_yield"), "production"),
         firstRunsYieldView(QStringLiteral("CREATE OR REPLACE VIEW demo_first_pass_yield"), "demo"),
     },
-    // 5 → 6: the line's name, kept by the server (server-setup --line), on every run it
+    // 5 → 6: each station's heartbeat, so that a reader tells a station that tests
+    // nothing from one that is gone. The server stamps when it heard the station (a
+    // station's clock cannot keep it alive), and each change notifies the station's name.
+    QStringList{
+        QStringLiteral("CREATE TABLE IF NOT EXISTS station_heartbeats ("
+                       " station text PRIMARY KEY,"
+                       " state text NOT NULL CHECK (state IN ('testing', 'idle')),"
+                       " since timestamptz NOT NULL,"
+                       " utc_offset_s integer NOT NULL,"
+                       " last_heard timestamptz NOT NULL DEFAULT now())"),
+        QStringLiteral("CREATE OR REPLACE FUNCTION heard_station() RETURNS trigger LANGUAGE plpgsql"
+                       " AS $$ BEGIN NEW.last_heard := now();"
+                       " PERFORM pg_notify('kv3_heartbeats', NEW.station); RETURN NEW; END $$"),
+        QStringLiteral("CREATE OR REPLACE TRIGGER station_heartbeats_heard BEFORE INSERT OR UPDATE ON"
+                       " station_heartbeats FOR EACH ROW EXECUTE FUNCTION heard_station()"),
+    },
+    // 6 → 7: the line's name, kept by the server (server-setup --line), on every run it
     // takes: a plant's server receives several lines' runs and tells them apart by it.
     // The trigger fills it in, whatever a station sent; a server without a name keeps
     // what came (a plant receives each run with its line's name, and triggers of this
@@ -174,7 +190,7 @@ QStringList rights(const QString& schema, int version)
     const QString tables =
         QStringLiteral("runs, steps, measurements, stations, schema_version, first_pass_yield") +
         (version >= 3 ? QStringLiteral(", demo_first_pass_yield") : QString()) +
-        (version >= 6 ? QStringLiteral(", line_identity") : QString());
+        (version >= 7 ? QStringLiteral(", line_identity") : QString());
     QStringList statements;
     for (const QString& group : {kStationsGroup, kViewersGroup}) {
         statements += QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = '%1')"
@@ -216,12 +232,27 @@ QStringList rights(const QString& schema, int version)
         QStringLiteral("CREATE POLICY viewers_read ON steps FOR SELECT TO kv3_viewers USING (true)"),
         QStringLiteral("CREATE POLICY viewers_read ON measurements FOR SELECT TO kv3_viewers USING (true)"),
     };
+    // A station writes its own heartbeat and reads only that row back (an upsert reads
+    // the row it replaces); a viewer reads them all.
+    if (version >= 6)
+        statements += {
+            QStringLiteral("REVOKE ALL ON station_heartbeats FROM PUBLIC, kv3_stations, kv3_viewers"),
+            QStringLiteral("GRANT SELECT, INSERT, UPDATE ON station_heartbeats TO kv3_stations"),
+            QStringLiteral("GRANT SELECT ON station_heartbeats TO kv3_viewers"),
+            QStringLiteral("ALTER TABLE station_heartbeats ENABLE ROW LEVEL SECURITY"),
+            QStringLiteral("DROP POLICY IF EXISTS station_beats_own ON station_heartbeats"),
+            QStringLiteral("DROP POLICY IF EXISTS viewers_read ON station_heartbeats"),
+            QStringLiteral("CREATE POLICY station_beats_own ON station_heartbeats FOR ALL TO kv3_stations"
+                           " USING (station = current_user) WITH CHECK (station = current_user)"),
+            QStringLiteral(
+                "CREATE POLICY viewers_read ON station_heartbeats FOR SELECT TO kv3_viewers USING (true)"),
+        };
     if (version >= 4) {
         // A plant's server learns of a line's run when its subscription applies it: the
         // notification fires then too (on a line's server nothing else applies runs).
         statements += QStringLiteral("ALTER TABLE runs ENABLE ALWAYS TRIGGER runs_notify");
     }
-    if (version >= 6)
+    if (version >= 7)
         statements += QStringLiteral("REVOKE ALL ON FUNCTION runs_line() FROM PUBLIC");
     return statements;
 }

@@ -136,11 +136,11 @@ TEST(PlantReplication, EachLinesRunsArriveOnceWithItsNameAndASecondSetUpChangesN
     send(station1.get(), runsOf(QStringLiteral("plant-st-a"), 3, QStringLiteral("A")));
     for (const char* sql :
          {"DROP TRIGGER runs_line ON runs", "DROP FUNCTION runs_line()", "ALTER TABLE runs DROP COLUMN line",
-          "DROP TABLE line_identity", "UPDATE schema_version SET version = 5"})
+          "DROP TABLE line_identity", "UPDATE schema_version SET version = 6"})
         ASSERT_FALSE(db.socket(kLine1).exec(QString::fromLatin1(sql))) << sql;
     QString said;
     setUpLine(db, kLine1, kLine1, &said);
-    EXPECT_TRUE(said.contains(QStringLiteral("brought from version 5 to 6, named the line \"line-1\" (3 runs "
+    EXPECT_TRUE(said.contains(QStringLiteral("brought from version 6 to 7, named the line \"line-1\" (3 runs "
                                              "named so)")))
         << said.toStdString();
     setUpLine(db, kLine2, kLine2);
