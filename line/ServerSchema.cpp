@@ -228,7 +228,12 @@ QStringList rights(const QString& schema, int version)
                        " WITH CHECK (run_station(run_id) = current_user)"),
         QStringLiteral("CREATE POLICY station_inserts_own ON measurements FOR INSERT TO kv3_stations"
                        " WITH CHECK (run_station(run_id) = current_user)"),
-        QStringLiteral("CREATE POLICY viewers_read ON runs FOR SELECT TO kv3_viewers USING (true)"),
+        // A viewer's session may be limited to one line's runs (kv3.line, on a plant's
+        // server): a filter for a reader whose questions name no line, not a right.
+        version >= 7
+            ? QStringLiteral("CREATE POLICY viewers_read ON runs FOR SELECT TO kv3_viewers USING"
+                             " (line = coalesce(nullif(current_setting('kv3.line', true), ''), line))")
+            : QStringLiteral("CREATE POLICY viewers_read ON runs FOR SELECT TO kv3_viewers USING (true)"),
         QStringLiteral("CREATE POLICY viewers_read ON steps FOR SELECT TO kv3_viewers USING (true)"),
         QStringLiteral("CREATE POLICY viewers_read ON measurements FOR SELECT TO kv3_viewers USING (true)"),
     };

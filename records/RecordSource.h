@@ -40,6 +40,9 @@ public:
     virtual StoreResult<QList<ReadingPoint>> readingSeries(const RunFilter& filter, const QString& step,
                                                            const QString& name, const QString& unit) = 0;
     virtual StoreResult<QStringList> stations() = 0;
+    // The lines whose runs the records hold (RunFilter::line), in order; none in a
+    // station's file.
+    virtual StoreResult<QStringList> lines() = 0;
 };
 
 // A station's record file, opened for reading (line/RecordSources.h also opens the

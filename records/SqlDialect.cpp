@@ -47,6 +47,8 @@ const SqlDialect& SqlDialect::sqlite()
         .replyPercentiles = {},
         .unsentRuns = QStringLiteral("r.sent = 0 AND r.outcome IS NOT NULL"),
         .stationNames = QStringLiteral("SELECT DISTINCT station FROM runs ORDER BY station"),
+        .line = {},
+        .lineNames = {},
     };
     return dialect;
 }
@@ -91,6 +93,12 @@ const SqlDialect& SqlDialect::postgres()
         .unsentRuns = QStringLiteral("false"),
         .stationNames =
             QStringLiteral("SELECT name FROM stations UNION SELECT DISTINCT station FROM runs ORDER BY 1"),
+        .line = QStringLiteral("r.line"),
+        // The line's own name, and on a plant's server the lines it subscribes to (each
+        // subscription is named after its line): no reading of every run.
+        .lineNames = QStringLiteral(
+            "SELECT name FROM line_identity WHERE name <> '' UNION SELECT subname::text FROM pg_subscription"
+            " WHERE subdbid = (SELECT oid FROM pg_database WHERE datname = current_database()) ORDER BY 1"),
     };
     return dialect;
 }

@@ -63,6 +63,11 @@ struct SqlDialect
     QString unsentRuns;
     // The stations that have records, in order.
     QString stationNames;
+    // The run's line's name, and the lines whose runs the records hold, in order: a
+    // line's server its own, a plant's each line it receives. Empty where the records
+    // hold no line's name (a station's file).
+    QString line;
+    QString lineNames;
 
     static const SqlDialect& sqlite();
     static const SqlDialect& postgres();

@@ -234,4 +234,17 @@ StoreResult<QStringList> SqlRecords::stations()
     return names;
 }
 
+StoreResult<QStringList> SqlRecords::lines()
+{
+    if (m_dialect.lineNames.isEmpty())
+        return QStringList();
+    QSqlQuery query;
+    if (auto error = select(query, m_dialect.lineNames, {}))
+        return *error;
+    QStringList names;
+    while (query.next())
+        names += query.value(0).toString();
+    return names;
+}
+
 } // namespace kv3

@@ -32,6 +32,7 @@ public:
     StoreResult<QList<ReadingPoint>> readingSeries(const RunFilter& filter, const QString& step,
                                                    const QString& name, const QString& unit) override;
     StoreResult<QStringList> stations() override;
+    StoreResult<QStringList> lines() override;
 
 private:
     // Runs read with their keys (keys[i] is runs[i]'s), to find their steps and the
