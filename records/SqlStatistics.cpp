@@ -44,11 +44,18 @@ StoreResult<QList<SqlRecords::FirstRuns>> SqlRecords::firstRunsBy(const RunFilte
         "r.serial <> '' AND r.outcome IS NOT NULL AND r.outcome <> 'not-ready' AND r.outcome <> 'aborted'"));
     Where outer;
     addDays(outer, m_dialect, filter, QStringLiteral("day"));
+    QString firstRuns = m_dialect.firstRuns.arg(inner.sql);
+    QVariantList values = inner.values;
+    if ((filter.since || filter.until) && !m_dialect.firstRunsInWindow.isEmpty()) {
+        const Where window = whereOf(m_dialect, filter, kDates);
+        firstRuns = m_dialect.firstRunsInWindow.arg(inner.sql, window.sql, inner.sql);
+        values += window.values + inner.values;
+    }
     const QString sql = QStringLiteral("SELECT %1, count(*), count(CASE WHEN outcome = 'pass' THEN 1 END)"
                                        " FROM (%2) AS first_runs WHERE %3 GROUP BY %1 ORDER BY %1")
-                            .arg(group, m_dialect.firstRuns.arg(inner.sql), outer.sql);
+                            .arg(group, firstRuns, outer.sql);
     QSqlQuery query;
-    if (auto error = select(query, sql, inner.values + outer.values))
+    if (auto error = select(query, sql, values + outer.values))
         return *error;
     QList<FirstRuns> groups;
     while (query.next())
