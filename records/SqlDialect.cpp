@@ -43,6 +43,7 @@ const SqlDialect& SqlDialect::sqlite()
                 " r.station AS station, r.profile AS profile FROM runs r WHERE %2 GROUP BY r.serial)")
                 .arg(kDayMs)
                 .arg(QStringLiteral("%1")),
+        .firstRunsInWindow = {},
         .replyPercentiles = {},
         .unsentRuns = QStringLiteral("r.sent = 0 AND r.outcome IS NOT NULL"),
         .stationNames = QStringLiteral("SELECT DISTINCT station FROM runs ORDER BY station"),
@@ -77,6 +78,14 @@ const SqlDialect& SqlDialect::postgres()
             QStringLiteral("SELECT DISTINCT ON (r.serial) r.station AS station, r.outcome AS outcome,"
                            " r.profile AS profile, local_day(r.start_time, r.utc_offset_s) AS day"
                            " FROM runs r WHERE %1 ORDER BY r.serial, r.start_time, r.id"),
+        // By the index on (serial, start_time, id): one probe per run in the window.
+        .firstRunsInWindow =
+            QStringLiteral("SELECT f.station, f.outcome, f.profile, f.day FROM ("
+                           " SELECT r.id, r.serial, r.start_time, r.station AS station, r.outcome AS outcome,"
+                           "  r.profile AS profile, local_day(r.start_time, r.utc_offset_s) AS day"
+                           " FROM runs r WHERE %1 AND %2) AS f"
+                           " WHERE NOT EXISTS (SELECT FROM runs r WHERE %3 AND r.serial = f.serial"
+                           "  AND (r.start_time, r.id) < (f.start_time, f.id))"),
         .replyPercentiles = QStringLiteral("percentile_cont(0.5) WITHIN GROUP (ORDER BY m.number),"
                                            " percentile_cont(0.95) WITHIN GROUP (ORDER BY m.number)"),
         .unsentRuns = QStringLiteral("false"),

@@ -48,6 +48,12 @@ struct SqlDialect
     // Each unit's first run among the runs r that the condition %1 matches, with its
     // station, outcome, profile and day.
     QString firstRuns;
+    // The same, only of the first runs whose start matches the window %2 (the filter's
+    // dates): each candidate in the window counts when no earlier run of its unit
+    // matches %3 (%1 again, its values bound again), so that a day's yield reads the
+    // day's runs and their units' earlier runs, not every unit's history. Empty where
+    // the database has none (firstRuns is filtered by its day instead).
+    QString firstRunsInWindow;
     // The median and the 95th percentile of the reply times m.number of a group, as two
     // aggregate columns; empty where the database has none (they are reckoned here
     // from the values in order).

@@ -1,18 +1,48 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DemoTerminal.h"
 
+#include <QSettings>
+#include <algorithm>
 #include <chrono>
 
 namespace hid {
 
 using namespace std::chrono_literals;
 
-std::unique_ptr<SimulatedTerminal> makeDemoTerminal()
+namespace {
+
+// The RFID test asks once more after the card is read, so a run asks twice.
+constexpr int kRfidRequestsPerRun = 2;
+// A wearing reader's replies also spread from run to run, as a real one's do, so that
+// its chart has limits of a real reader's width and not of the host's clock.
+constexpr std::chrono::milliseconds kDriftingWobble{8};
+
+} // namespace
+
+DemoDrift demoDrift(const QSettings& settings)
+{
+    const auto count = [&](const char* key, int fallback) {
+        bool ok = false;
+        const int value = settings.value(QLatin1String(key)).toInt(&ok);
+        return ok ? std::max(0, value) : fallback;
+    };
+    DemoDrift drift;
+    drift.slowerEachRun = std::chrono::milliseconds(count("demo/rfid_slower_ms", 0));
+    drift.steadyRuns = count("demo/rfid_steady_runs", drift.steadyRuns);
+    return drift;
+}
+
+std::unique_ptr<SimulatedTerminal> makeDemoTerminal(const DemoDrift& drift)
 {
     auto terminal = std::make_unique<SimulatedTerminal>();
     // The RFID test writes its request only after a display has closed, so the card
     // must answer well within the next display's 1.2 s.
-    terminal->setAnswer(Request::Rfid, Answer::cardRead({0x9A, 0x12, 0x34, 0x56}).after(300ms));
+    Answer card = Answer::cardRead({0x9A, 0x12, 0x34, 0x56}).after(300ms);
+    if (drift.slowerEachRun > 0ms) {
+        card = card.slowerEachTime(drift.slowerEachRun, drift.steadyRuns, kRfidRequestsPerRun)
+                   .wobbling(kDriftingWobble);
+    }
+    terminal->setAnswer(Request::Rfid, card);
     terminal->setAnswer(Request::Ibutton,
                         Answer::data({0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF}).after(300ms));
     // A swipe takes the operator a moment; the texts fill far more than the 37 data

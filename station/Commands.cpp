@@ -3,6 +3,7 @@
 
 #include "ExportCommand.h"
 #include "HistoryCommand.h"
+#include "PlantCommand.h"
 #include "ServerCommands.h"
 #include "StatsCommand.h"
 #include "SyncCommand.h"
@@ -42,6 +43,7 @@ const QList<Command>& commands()
         command("stats", statsUsage, parseStatsArguments, runStats),
         command("server-setup", serverSetupUsage, parseServerSetupArguments, runServerSetup),
         command("server-add-station", addStationUsage, parseAddStationArguments, runAddStation),
+        command("plant-setup", plantSetupUsage, parsePlantSetupArguments, runPlantSetup),
     };
     return table;
 }
