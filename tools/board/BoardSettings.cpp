@@ -115,8 +115,9 @@ std::variant<BoardSetup, BoardFailure> resolveBoardSetup(const BoardArguments& a
 
     const QString beat = settings->value(QStringLiteral("board/heartbeatInterval")).toString();
     bool beatOk = beat.isEmpty();
-    const double beatSeconds =
-        beat.isEmpty() ? static_cast<double>(kv3::kDefaultHeartbeatInterval.count()) / 1000 : beat.toDouble(&beatOk);
+    const double beatSeconds = beat.isEmpty()
+                                   ? static_cast<double>(kv3::kDefaultHeartbeatInterval.count()) / 1000
+                                   : beat.toDouble(&beatOk);
     if (!beatOk || !(beatSeconds >= 0.01) || beatSeconds > 86400)
         return usage(QStringLiteral("the heartbeat interval \"%1\" (board/heartbeatInterval) is no number of"
                                     " seconds from 0.01 to 86400")
