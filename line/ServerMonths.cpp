@@ -60,14 +60,18 @@ QStringList monthlyLayout()
 {
     // The tables as they stand (with every column later versions added) are set aside
     // in a schema of their own, their rows copied into the new ones, and dropped; keys,
-    // indexes and the foreign keys are made once the rows are in. The notifying
-    // trigger is made last: the rows moved are no new runs.
+    // indexes and the foreign keys are made once the rows are in. The triggers are made
+    // last: the rows moved are no new runs, and keep the line's name they had. A
+    // publication of the old tables (a plant's) publishes the new ones, through their
+    // root, from the moment the rows are in: the rows moved are not sent again.
     const QString like = QStringLiteral(
         "LIKE kv3_move.%1 INCLUDING DEFAULTS INCLUDING CONSTRAINTS INCLUDING GENERATED INCLUDING STORAGE"
         " INCLUDING COMMENTS");
     return {
         QStringLiteral("DROP VIEW first_pass_yield, demo_first_pass_yield"),
         QStringLiteral("CREATE SCHEMA kv3_move"),
+        QStringLiteral("CREATE TABLE kv3_move.publications AS SELECT p.pubname FROM pg_publication p"
+                       " JOIN pg_publication_rel r ON r.prpubid = p.oid WHERE r.prrelid = 'runs'::regclass"),
         QStringLiteral("ALTER TABLE runs SET SCHEMA kv3_move"),
         QStringLiteral("ALTER TABLE steps SET SCHEMA kv3_move"),
         QStringLiteral("ALTER TABLE measurements SET SCHEMA kv3_move"),
@@ -103,11 +107,20 @@ QStringList monthlyLayout()
         QStringLiteral("CREATE INDEX runs_by_start ON runs (start_time)"),
         QStringLiteral("CREATE INDEX runs_by_station ON runs (station, start_time)"),
         QStringLiteral("CREATE INDEX runs_by_day ON runs (local_day(start_time, utc_offset_s))"),
-        QStringLiteral("DROP TABLE kv3_move.measurements, kv3_move.steps, kv3_move.runs"),
+        QStringLiteral(
+            "DO $$ DECLARE name text; BEGIN"
+            " FOR name IN SELECT pubname FROM kv3_move.publications LOOP"
+            "  EXECUTE format('ALTER PUBLICATION %I ADD TABLE runs, steps, measurements', name);"
+            "  EXECUTE format('ALTER PUBLICATION %I SET (publish_via_partition_root = true)', name);"
+            " END LOOP; END $$"),
+        QStringLiteral(
+            "DROP TABLE kv3_move.measurements, kv3_move.steps, kv3_move.runs, kv3_move.publications"),
         QStringLiteral("DROP SCHEMA kv3_move"),
         QStringLiteral("DROP FUNCTION run_station(uuid)"),
         QStringLiteral(
             "CREATE TRIGGER runs_notify AFTER INSERT ON runs FOR EACH ROW EXECUTE FUNCTION notify_run()"),
+        QStringLiteral(
+            "CREATE TRIGGER runs_line BEFORE INSERT ON runs FOR EACH ROW EXECUTE FUNCTION runs_line()"),
         QStringLiteral("ANALYZE runs, steps, measurements"),
     };
 }

@@ -17,7 +17,7 @@
 namespace kv3 {
 
 // The version of the server's records that keeps them by month.
-inline constexpr int kMonthlyLayoutVersion = 6;
+inline constexpr int kMonthlyLayoutVersion = 8;
 
 // The statements (the schema as %1) that move the server's runs, steps and measurements
 // from one table each into the tables by month, in place, in the set-up's transaction:

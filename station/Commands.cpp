@@ -4,6 +4,7 @@
 #include "ArchiveCommand.h"
 #include "ExportCommand.h"
 #include "HistoryCommand.h"
+#include "PlantCommand.h"
 #include "ServerCommands.h"
 #include "StatsCommand.h"
 #include "SyncCommand.h"
@@ -47,6 +48,7 @@ const QList<Command>& commands()
                 static_cast<std::variant<ArchiveArguments, UsageError> (*)(const QStringList&)>(
                     parseArchiveArguments),
                 runArchive),
+        command("plant-setup", plantSetupUsage, parsePlantSetupArguments, runPlantSetup),
     };
     return table;
 }

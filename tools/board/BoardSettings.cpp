@@ -113,6 +113,16 @@ std::variant<BoardSetup, BoardFailure> resolveBoardSetup(const BoardArguments& a
                          .arg(most)
                          .arg(kMostConnections));
 
+    const QString beat = settings->value(QStringLiteral("board/heartbeatInterval")).toString();
+    bool beatOk = beat.isEmpty();
+    const double beatSeconds =
+        beat.isEmpty() ? static_cast<double>(kv3::kDefaultHeartbeatInterval.count()) / 1000 : beat.toDouble(&beatOk);
+    if (!beatOk || !(beatSeconds >= 0.01) || beatSeconds > 86400)
+        return usage(QStringLiteral("the heartbeat interval \"%1\" (board/heartbeatInterval) is no number of"
+                                    " seconds from 0.01 to 86400")
+                         .arg(beat));
+    setup.silentAfter = std::chrono::milliseconds(static_cast<qint64>(beatSeconds * 3000));
+
     const QString uri =
         !arguments.server.isEmpty() ? arguments.server : kv3::recordSettings(*settings).server;
     if (uri.isEmpty())

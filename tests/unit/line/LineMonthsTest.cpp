@@ -177,6 +177,15 @@ TEST(LineMonths, TheMoveToMonthsKeepsEveryRowAndEveryAnswer)
     ASSERT_EQ(forwardBatch(*local.store, *station, 100).value(), 4);
     EXPECT_TRUE(board.waitFor(4)) << board.heard.join(u' ').toStdString();
     EXPECT_EQ(count(db, QStringLiteral("runs_y2027m03")), 2);
+    // Each month's table, the new one too, names the line on its new runs and notifies them, also those a
+    // plant's subscription applies (always).
+    EXPECT_EQ(
+        db.scalar(QStringLiteral(
+                      "SELECT string_agg(DISTINCT tgname || ' ' || tgenabled::text, ', ') FROM pg_trigger"
+                      " WHERE tgrelid IN (SELECT inhrelid FROM pg_inherits"
+                      "  WHERE inhparent = 'runs'::regclass) AND NOT tgisinternal"))
+            .toString(),
+        "runs_line O, runs_notify A");
     EXPECT_EQ(count(db, QStringLiteral("measurements_y2027m03")),
               count(db, QStringLiteral("measurements WHERE run_start >= "
                                        "'2027-03-01Z'")));

@@ -12,9 +12,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlError>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using namespace kv3;
 using namespace line;
@@ -461,29 +458,6 @@ TEST(LineServer, TlsWithTheServersAuthorityChecked)
     EXPECT_TRUE(wrong.message.contains(QStringLiteral("the secure connection failed")))
         << wrong.message.toStdString();
 }
-
-namespace {
-
-// A TCP port that accepts connections (the kernel completes them) and never answers.
-struct SilentServer
-{
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    int port = 0;
-
-    SilentServer()
-    {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 && ::listen(fd, 16) == 0 &&
-            ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-            port = ntohs(address.sin_port);
-    }
-    ~SilentServer() { ::close(fd); }
-};
-
-} // namespace
 
 TEST(LineServer, EachConnectionFaultGetsAClearMessageWithinTheTimeLimit)
 {
