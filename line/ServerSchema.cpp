@@ -4,6 +4,7 @@
 #include "LineConnection.h"
 #include "LineIdentity.h"
 #include "ScramVerifier.h"
+#include "ServerMonths.h"
 
 #include <QSqlError>
 #include <QStringList>
@@ -181,6 +182,13 @@ const std::array<QStringList, kLatestServerSchemaVersion> kMigrations{
         QStringLiteral("CREATE OR REPLACE TRIGGER runs_line BEFORE INSERT ON runs FOR EACH ROW EXECUTE "
                        "FUNCTION runs_line()"),
     },
+    // 7 → 8: runs, steps and measurements in a table per month, so that a month is
+    // archived whole and a month's questions read that month.
+    monthlyLayout() +
+        QStringList{
+            firstRunsYieldView(QStringLiteral("CREATE VIEW first_pass_yield"), "production"),
+            firstRunsYieldView(QStringLiteral("CREATE VIEW demo_first_pass_yield"), "demo"),
+        },
 };
 
 // Rights, given again on every set-up (each statement may run any number of times), as
@@ -191,6 +199,12 @@ QStringList rights(const QString& schema, int version)
         QStringLiteral("runs, steps, measurements, stations, schema_version, first_pass_yield") +
         (version >= 3 ? QStringLiteral(", demo_first_pass_yield") : QString()) +
         (version >= 7 ? QStringLiteral(", line_identity") : QString());
+    // By month, a run is found by its UUID and its start.
+    const bool monthly = version >= kMonthlyLayoutVersion;
+    const QString runStation =
+        monthly ? QStringLiteral("run_station(uuid, timestamptz)") : QStringLiteral("run_station(uuid)");
+    const QString stationOfRow =
+        monthly ? QStringLiteral("run_station(run_id, run_start)") : QStringLiteral("run_station(run_id)");
     QStringList statements;
     for (const QString& group : {kStationsGroup, kViewersGroup}) {
         statements += QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = '%1')"
@@ -204,12 +218,19 @@ QStringList rights(const QString& schema, int version)
                        " current_database()); END $$"),
         // A station learns the station of its own runs only (null for any other run), so
         // that it cannot find out which station tested a unit.
-        QStringLiteral("CREATE OR REPLACE FUNCTION run_station(run uuid) RETURNS text"
-                       " LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp"
-                       " AS $$ SELECT station FROM %1.runs WHERE id = run AND station = session_user $$")
-            .arg(schema),
-        QStringLiteral("REVOKE ALL ON FUNCTION run_station(uuid) FROM PUBLIC"),
-        QStringLiteral("GRANT EXECUTE ON FUNCTION run_station(uuid) TO kv3_stations"),
+        monthly ? QStringLiteral(
+                      "CREATE OR REPLACE FUNCTION run_station(run uuid, started timestamptz) RETURNS text"
+                      " LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp"
+                      " AS $$ SELECT station FROM %1.runs WHERE id = run AND start_time = started"
+                      " AND station = session_user $$")
+                      .arg(schema)
+                : QStringLiteral(
+                      "CREATE OR REPLACE FUNCTION run_station(run uuid) RETURNS text"
+                      " LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp"
+                      " AS $$ SELECT station FROM %1.runs WHERE id = run AND station = session_user $$")
+                      .arg(schema),
+        QStringLiteral("REVOKE ALL ON FUNCTION %1 FROM PUBLIC").arg(runStation),
+        QStringLiteral("GRANT EXECUTE ON FUNCTION %1 TO kv3_stations").arg(runStation),
         QStringLiteral("GRANT USAGE ON SCHEMA %1 TO kv3_stations, kv3_viewers").arg(schema),
         QStringLiteral("GRANT INSERT ON runs, steps, measurements TO kv3_stations"),
         QStringLiteral("GRANT SELECT ON %1 TO kv3_viewers").arg(tables),
@@ -225,9 +246,11 @@ QStringList rights(const QString& schema, int version)
         QStringLiteral("CREATE POLICY station_inserts_own ON runs FOR INSERT TO kv3_stations"
                        " WITH CHECK (station = current_user)"),
         QStringLiteral("CREATE POLICY station_inserts_own ON steps FOR INSERT TO kv3_stations"
-                       " WITH CHECK (run_station(run_id) = current_user)"),
+                       " WITH CHECK (%1 = current_user)")
+            .arg(stationOfRow),
         QStringLiteral("CREATE POLICY station_inserts_own ON measurements FOR INSERT TO kv3_stations"
-                       " WITH CHECK (run_station(run_id) = current_user)"),
+                       " WITH CHECK (%1 = current_user)")
+            .arg(stationOfRow),
         // A viewer's session may be limited to one line's runs (kv3.line, on a plant's
         // server): a filter for a reader whose questions name no line, not a right.
         version >= 7
@@ -259,6 +282,16 @@ QStringList rights(const QString& schema, int version)
     }
     if (version >= 7)
         statements += QStringLiteral("REVOKE ALL ON FUNCTION runs_line() FROM PUBLIC");
+    if (monthly) {
+        // A station makes the months of its runs as it sends them; this month and the next
+        // are made here.
+        statements += {
+            addRunMonthsFunction().arg(schema),
+            QStringLiteral("REVOKE ALL ON FUNCTION add_run_months(timestamptz[]) FROM PUBLIC"),
+            QStringLiteral("GRANT EXECUTE ON FUNCTION add_run_months(timestamptz[]) TO kv3_stations"),
+            QStringLiteral("SELECT add_run_months(ARRAY[now(), now() + interval '1 month'])"),
+        };
+    }
     return statements;
 }
 
@@ -299,6 +332,9 @@ StoreResult<QString> setUpServer(LineConnection& connection, int target, const Q
         connection.exec(QStringLiteral("ROLLBACK"), kSetUp);
         return error;
     };
+    // A server's move to a new layout copies every row: no time limit on its statements.
+    if (auto error = connection.exec(QStringLiteral("SET LOCAL statement_timeout = 0"), kSetUp))
+        return rollback(*error);
     // Two administrators at once: the second waits and then finds the work done.
     if (auto error = connection.exec(QStringLiteral("SELECT pg_advisory_xact_lock(7433021)"), kSetUp))
         return rollback(*error);
@@ -326,6 +362,17 @@ StoreResult<QString> setUpServer(LineConnection& connection, int target, const Q
         }
     }
     for (int step = from; step < target; ++step) {
+        // Runs already kept by month (a server whose version was set back by hand) are
+        // not moved again.
+        if (step + 1 == kMonthlyLayoutVersion) {
+            QSqlQuery monthly = connection.query();
+            if (!monthly.exec(QStringLiteral(
+                    "SELECT EXISTS (SELECT FROM pg_partitioned_table WHERE partrelid = 'runs'::regclass)")) ||
+                !monthly.next())
+                return rollback(connection.fault(monthly.lastError(), kSetUp));
+            if (monthly.value(0).toBool())
+                continue;
+        }
         for (const QString& statement : kMigrations[step]) {
             const QString sql =
                 statement.contains(QStringLiteral("%1")) ? statement.arg(schema.value()) : statement;

@@ -45,6 +45,9 @@ const SqlDialect& SqlDialect::sqlite()
                 .arg(QStringLiteral("%1")),
         .firstRunsInWindow = {},
         .replyPercentiles = {},
+        .stepOfRun = QStringLiteral("s.run_id = r.id"),
+        .measurementOfStep = QStringLiteral("m.run_id = s.run_id AND m.step = s.position"),
+        .rowsOfRunsStarted = {},
         .unsentRuns = QStringLiteral("r.sent = 0 AND r.outcome IS NOT NULL"),
         .stationNames = QStringLiteral("SELECT DISTINCT station FROM runs ORDER BY station"),
         .line = {},
@@ -90,6 +93,10 @@ const SqlDialect& SqlDialect::postgres()
                            "  AND (r.start_time, r.id) < (f.start_time, f.id))"),
         .replyPercentiles = QStringLiteral("percentile_cont(0.5) WITHIN GROUP (ORDER BY m.number),"
                                            " percentile_cont(0.95) WITHIN GROUP (ORDER BY m.number)"),
+        .stepOfRun = QStringLiteral("s.run_id = r.id AND s.run_start = r.start_time"),
+        .measurementOfStep =
+            QStringLiteral("m.run_id = s.run_id AND m.run_start = s.run_start AND m.step = s.position"),
+        .rowsOfRunsStarted = QStringLiteral("run_start >= ? AND run_start <= ?"),
         .unsentRuns = QStringLiteral("false"),
         .stationNames =
             QStringLiteral("SELECT name FROM stations UNION SELECT DISTINCT station FROM runs ORDER BY 1"),

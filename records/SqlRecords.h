@@ -31,6 +31,7 @@ public:
     StoreResult<QList<ReplyTimes>> replyTimes(const RunFilter& filter) override;
     StoreResult<QList<ReadingPoint>> readingSeries(const RunFilter& filter, const QString& step,
                                                    const QString& name, const QString& unit) override;
+    StoreResult<QList<PeriodFailures>> failuresPerPeriod(const RunFilter& filter, Period period) override;
     StoreResult<QStringList> stations() override;
     StoreResult<QStringList> lines() override;
 

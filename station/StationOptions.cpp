@@ -301,6 +301,10 @@ station, operator, database, serialPattern, serialRequired.
   server-add-station URI NAME
                   makes the station's login role with a new password and prints the
                   line for the station's password file
+  server-archive URI --older-than MONTHS | --before YYYY-MM | --restore YYYY-MM | --list
+                  moves the line server's months before the last MONTHS (or before
+                  YYYY-MM) out of its live tables into the schema archive, brings
+                  an archived month back, or lists the archived months
   plant-setup PLANT-URI LINE-URI...
                   the plant's server receives every run of each line's server by
                   logical replication: a publication and the role kv3_replication
