@@ -356,6 +356,15 @@ class BoardTest(unittest.TestCase):
                     self.assertEqual(answer[0], status)
                     self.assertEqual(len(answer[1]["runs"]) if runs is not None else None, runs)
 
+            # A browser that prefers English reads the records' names and reasons as recorded.
+            request = urllib.request.Request(base + "api/unit?serial=" + unit, headers={"Accept-Language": "en"})
+            with urllib.request.urlopen(request) as response:
+                english = json.load(response)
+            failed_step = english["runs"][2]["steps"][0]
+            self.assertEqual((english["lang"], english["texts"]["pass"]), ("en", "PASS"))
+            self.assertEqual((failed_step["nameShown"], failed_step["measurementsShown"]["reply_ms"]["name"],
+                              failed_step["reasonShown"]), ("rfid", "reply_ms", "RFID reply after 742 ms, limit 300 ms"))
+
             # st-3's page: today's Pareto (one each, so in the order of their steps: the
             # error with no reading, then the reply time)
             # and the reply time's chart with the point that opened the signal.
