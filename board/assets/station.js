@@ -39,7 +39,7 @@ function paretoChart(causes, texts) {
   const plot = svg("svg", { class: "pareto", viewBox: `0 0 ${width} ${height}`, role: "img" });
   plot.append(svg("title", {}, texts.paretoTitle));
   const total = causes.reduce((sum, c) => sum + c.failures, 0);
-  const most = Math.max(...causes.map((c) => c.failures));
+  const most = causes.reduce((a, c) => Math.max(a, c.failures), 0);
   const band = (width - left - right) / causes.length;
   const y = (count) => top + (height - top - bottom) * (1 - count / most);
   plot.append(svg("line", { x1: left, y1: y(0), x2: width - right, y2: y(0), class: "axis" }));
@@ -71,7 +71,9 @@ function paretoChart(causes, texts) {
 function controlChart(chart, texts) {
   const width = 760, height = 240, left = 60, right = 110, top = 14, bottom = 20;
   const values = chart.points.map((p) => p.value);
-  const high = Math.max(chart.upper, ...values), low = Math.min(chart.lower, ...values);
+  // (reduce, not spread: a busy week has more points than a call has arguments)
+  const high = values.reduce((a, b) => Math.max(a, b), chart.upper);
+  const low = values.reduce((a, b) => Math.min(a, b), chart.lower);
   const span = high - low || 1;
   const x = (i) => left + (width - left - right) * (chart.points.length > 1 ? i / (chart.points.length - 1) : 0.5);
   const y = (v) => top + (height - top - bottom) * (high - v) / span;
