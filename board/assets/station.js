@@ -72,16 +72,17 @@ function controlChart(chart, texts) {
   const width = 760, height = 240, left = 60, right = 110, top = 14, bottom = 20;
   const values = chart.points.map((p) => p.value);
   // (reduce, not spread: a busy week has more points than a call has arguments)
-  const high = values.reduce((a, b) => Math.max(a, b), chart.upper);
+  const high = values.reduce((a, b) => Math.max(a, b), Math.max(chart.upper, chart.profileLimit ?? -Infinity));
   const low = values.reduce((a, b) => Math.min(a, b), chart.lower);
   const span = high - low || 1;
   const x = (i) => left + (width - left - right) * (chart.points.length > 1 ? i / (chart.points.length - 1) : 0.5);
   const y = (v) => top + (height - top - bottom) * (high - v) / span;
   const plot = svg("svg", { class: "control", viewBox: `0 0 ${width} ${height}`, role: "img" });
   plot.append(svg("title", {}, chart.shown));
-  for (const [value, name, className] of [[chart.upper, texts.upperLimit, "limit"],
-                                          [chart.centre, texts.centreLine, "centre"],
-                                          [chart.lower, texts.lowerLimit, "limit"]]) {
+  const lines = [[chart.upper, texts.upperLimit, "limit"], [chart.centre, texts.centreLine, "centre"],
+                 [chart.lower, texts.lowerLimit, "limit"]];
+  if (chart.profileLimit !== undefined) lines.push([chart.profileLimit, texts.profileLimit, "profile-limit"]);
+  for (const [value, name, className] of lines) {
     plot.append(svg("line", { x1: left, y1: y(value), x2: width - right, y2: y(value), class: className }));
     plot.append(svg("text", { x: width - right + 6, y: y(value) + 4, class: "tick" },
                     name + " " + value.toFixed(1)));
