@@ -208,6 +208,23 @@ const StepReading* findStepReading(QStringView step, QStringView key)
     return nullptr;
 }
 
+Measurement textReading(const QString& name, const QString& value)
+{
+    Measurement measurement;
+    measurement.name = name;
+    measurement.value = value;
+    return measurement;
+}
+
+Measurement numberReading(const QString& name, double value)
+{
+    Measurement measurement = textReading(name, QString::number(value, 'g', 15));
+    measurement.number = value;
+    if (const Reading* reading = findReading(name))
+        measurement.unit = reading->unit;
+    return measurement;
+}
+
 QString measurementKey(const Measurement& measurement)
 {
     return measurement.unit.isEmpty() ? measurement.name : measurement.name + u'_' + measurement.unit;

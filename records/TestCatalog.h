@@ -116,6 +116,10 @@ const Reading* findReading(QStringView keyOrName);
 // The reading called name of a step called step; nullptr when the step gives none.
 const StepReading* findStepReading(QStringView step, QStringView key);
 
+// A reading as a measurement, unjudged: a text, or a number in the reading's unit.
+Measurement textReading(const QString& name, const QString& value);
+Measurement numberReading(const QString& name, double value);
+
 // How a measurement is named where it stands alone: its name, with its unit after an
 // underscore ("reply_ms").
 QString measurementKey(const Measurement& measurement);

@@ -3,6 +3,9 @@
 // read outside a limit fails at the measurement that did, with the step's reasons.
 #include "forms/Verdict.h"
 
+#include "procedures/CardProcedure.h"
+#include "procedures/IbuttonProcedure.h"
+#include "procedures/RfidProcedure.h"
 #include "records/RecordSink.h"
 
 #include <gtest/gtest.h>
@@ -96,11 +99,11 @@ TEST(Verdict, TheAutomaticRunFailsAtItsFirstFailingRecordedStep)
 
     RunRecorder run(sink, who, kAutoTest);
     AutoRunResult progress;
-    progress.rfid = rfid;
+    progress.readers = {rfid.reading()};
     run.autoProgress(progress);
     EXPECT_EQ(verdictOf(run), Verdict::failedAt(QStringLiteral("Ibutton")));
     EXPECT_EQ(stepAfter(run), QStringLiteral("Ibutton"));
-    progress.ibutton = key;
+    progress.readers += key.reading();
     const QList<JudgedStep> recorded = run.autoProgress(progress);
     ASSERT_EQ(recorded.size(), 1);
     EXPECT_EQ(recorded[0].failedAt, QStringLiteral("reply_ms"));

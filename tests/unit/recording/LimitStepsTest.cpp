@@ -3,6 +3,9 @@
 // limit and verdict, a step passes only when all of them passed, its reason names each
 // one that failed, and a run keeps the profile's name. Reasons are stored in English
 // and shown translated, also when read back from a stored list.
+#include "procedures/CardProcedure.h"
+#include "procedures/IbuttonProcedure.h"
+#include "procedures/RfidProcedure.h"
 #include "recording/ResultRecords.h"
 #include "recording/RunRecorder.h"
 #include "records/RecordedText.h"
@@ -89,28 +92,29 @@ TEST(LimitSteps, EachCheckedReadingKeepsItsLimitAndVerdictAndAFailureIsNamed)
         const char* checked;
     };
     for (const Case& c : {
-             Case{"no profile: nothing checked", rfidStep(cardRead(742), {}), Outcome::Pass, "", ""},
-             Case{"card one bit off, reply late", rfidStep(cardRead(742), card), Outcome::Fail,
+             Case{"no profile: nothing checked", readerStep(cardRead(742), {}), Outcome::Pass, "", ""},
+             Case{"card one bit off, reply late", readerStep(cardRead(742), card), Outcome::Fail,
                   "RFID card: expected 9A123457, read 9A123456; RFID reply after 742 ms, limit 300 ms",
                   "card=9A123456 [9A123457] fail; reply=742 [<= 300 ms] fail"},
-             Case{"the label's number, in time", rfidStep(cardRead(300), number), Outcome::Pass, "",
+             Case{"the label's number, in time", readerStep(cardRead(300), number), Outcome::Pass, "",
                   "number=-1710082986 [-1710082986] pass; reply=300 [<= 300 ms] pass"},
-             Case{"track 2 a digit short", cardStep(swiped(kTrack2.chopped(2) + u'?'), track), Outcome::Fail,
+             Case{"track 2 a digit short", readerStep(swiped(kTrack2.chopped(2) + u'?'), track),
+                  Outcome::Fail,
                   "track 2: expected ';1234567890123456=25121010000000000000?', read "
                   "';1234567890123456=2512101000000000000?'",
                   "track2=;1234567890123456=2512101000000000000? [;1234567890123456=25121010000000000000?] "
                   "fail; "
                   "track3=;0112? [matches ;01\\d+\\?] pass; reply=820.5 [<= 1000 ms] pass"},
-             Case{"tracks as the profile says", cardStep(swiped(kTrack2), track), Outcome::Pass, "",
+             Case{"tracks as the profile says", readerStep(swiped(kTrack2), track), Outcome::Pass, "",
                   "track2=;1234567890123456=25121010000000000000? [;1234567890123456=25121010000000000000?] "
                   "pass; "
                   "track3=;0112? [matches ;01\\d+\\?] pass; reply=820.5 [<= 1000 ms] pass"},
-             Case{"key a byte off, a millisecond late", ibuttonStep(key(), keyProfile), Outcome::Fail,
+             Case{"key a byte off, a millisecond late", readerStep(key(), keyProfile), Outcome::Fail,
                   "iButton key: expected 0124..., read 01234567; iButton reply after 300 ms, limit 299 ms",
                   "key=01234567 [begins with 0124] fail; reply=300 [<= 299 ms] fail"},
              // A track not read fails as before; the tracks that were read are still judged.
              Case{"track 1 not read, track 3 off",
-                  cardStep(CardResult{{kNoResult, kTrack2, QStringLiteral(";0?")}, 2, 5}, track),
+                  readerStep(CardResult{{kNoResult, kTrack2, QStringLiteral(";0?")}, 2, 5}, track),
                   Outcome::Fail, "track 1 not read; track 3: read ';0?', which does not match ';01\\d+\\?'",
                   "track2=;1234567890123456=25121010000000000000? [;1234567890123456=25121010000000000000?] "
                   "pass; "
@@ -143,9 +147,7 @@ struct Sink : RecordSink
 TEST(LimitSteps, TheAutomaticTestFailsOnALimitAndTheRunKeepsTheProfile)
 {
     AutoRunResult run;
-    run.rfid = cardRead(250);
-    run.ibutton = key();
-    run.card = swiped(kTrack2);
+    run.readers = {cardRead(250).reading(), key().reading(), swiped(kTrack2).reading()};
     run.drawerSent = true;
     ASSERT_TRUE(run.passed());
 
