@@ -18,6 +18,8 @@ using namespace kv3;
 
 namespace {
 
+const QString kReplyKey = QStringLiteral("reply_ms");
+
 RfidResult cardRead(double replyMs)
 {
     RfidResult r;
@@ -68,20 +70,20 @@ TEST(LimitSteps, EachCheckedReadingKeepsItsLimitAndVerdictAndAFailureIsNamed)
 {
     TestProfile card;
     card.name = QStringLiteral("p");
-    card.rfidCard = QStringLiteral("9A123457");
-    card.rfidReplyMs = 300;
     TestProfile number = card;
-    number.rfidCard.reset();
-    number.rfidNumber = -1710082986;
+    card.set(step::kRfid, reading::kCard, QStringLiteral("9A123457"));
+    card.set(step::kRfid, kReplyKey, QStringLiteral("300"));
+    number.set(step::kRfid, reading::kNumber, QStringLiteral("-1710082986"));
+    number.set(step::kRfid, kReplyKey, QStringLiteral("300"));
     TestProfile track;
     track.name = QStringLiteral("p");
-    track.tracks[1] = TrackLimit{kTrack2, false};
-    track.tracks[2] = TrackLimit{QStringLiteral(";01\\d+\\?"), true};
-    track.stripeReplyMs = 1000;
+    track.set(step::kCard, reading::kTrack2, kTrack2);
+    track.set(step::kCard, reading::kTrack3, QStringLiteral(";01\\d+\\?"), true);
+    track.set(step::kCard, kReplyKey, QStringLiteral("1000"));
     TestProfile keyProfile;
     keyProfile.name = QStringLiteral("p");
-    keyProfile.keyPrefix = QStringLiteral("0124");
-    keyProfile.ibuttonReplyMs = 299;
+    keyProfile.set(step::kIbutton, reading::kKey, QStringLiteral("0124"));
+    keyProfile.set(step::kIbutton, kReplyKey, QStringLiteral("299"));
 
     struct Case
     {
@@ -153,9 +155,9 @@ TEST(LimitSteps, TheAutomaticTestFailsOnALimitAndTheRunKeepsTheProfile)
 
     TestProfile within;
     within.name = QStringLiteral("line-a");
-    within.rfidReplyMs = 250;
+    within.set(step::kRfid, kReplyKey, QStringLiteral("250"));
     TestProfile outside = within;
-    outside.rfidReplyMs = 249;
+    outside.set(step::kRfid, kReplyKey, QStringLiteral("249"));
     for (const auto& [profile, outcome, reason] :
          {std::tuple{TestProfile{}, Outcome::Pass, ""}, std::tuple{within, Outcome::Pass, ""},
           std::tuple{outside, Outcome::Fail, "rfid: RFID reply after 250 ms, limit 249 ms"}}) {
@@ -182,23 +184,25 @@ TEST(RecordedText, StoredReasonsAreShownTranslated)
                                           "';1234567890123456=2512101000000000000?'"
                                           "; no card read; rfid: RFID reply after 742 ms, limit 300 ms");
     const QString shown = shownReason(stored);
-    const QString expected = limitReason::track(2, kTrack2, kTrack2.chopped(2) + u'?').shown() +
-                             QStringLiteral("；") + reason::noCardRead().shown() +
-                             QStringLiteral("；RFID：") +
-                             limitReason::rfidReply(QStringLiteral("742"), QStringLiteral("300")).shown();
+    const QString expected =
+        limitReasonOf(step::kCard, reading::kTrack2, kTrack2.chopped(2) + u'?', kTrack2).shown() +
+        QStringLiteral("；") + reason::noCardRead().shown() + QStringLiteral("；RFID：") +
+        limitReasonOf(step::kRfid, kReplyKey, QStringLiteral("742"), QStringLiteral("300")).shown();
     QCoreApplication::removeTranslator(&translator);
 
     EXPECT_EQ(shown, expected);
     EXPECT_TRUE(shown.startsWith(QStringLiteral("磁轨2：应为"))) << shown.toStdString();
     // Each template's English gives back its values, quotes and separators among them.
     for (const RecordedText& text :
-         {limitReason::rfidCard(QStringLiteral("9A123457"), QStringLiteral("9A123456")),
-          limitReason::rfidNumber(QStringLiteral("1"), QStringLiteral("-1")),
-          limitReason::track(1, QStringLiteral("%B1^A'B; C?"), QStringLiteral("%B1^A'B;C?")),
-          limitReason::trackPattern(3, QStringLiteral(";\\d+\\?"), QStringLiteral(";0?")),
-          limitReason::keyPrefix(QStringLiteral("01"), QStringLiteral("02")),
-          limitReason::stripeReply(QStringLiteral("1500.25"), QStringLiteral("1500")),
-          limitReason::ibuttonReply(QStringLiteral("301"), QStringLiteral("300"))}) {
+         {limitReasonOf(step::kRfid, reading::kCard, QStringLiteral("9A123456"), QStringLiteral("9A123457")),
+          limitReasonOf(step::kRfid, reading::kNumber, QStringLiteral("-1"), QStringLiteral("1")),
+          limitReasonOf(step::kCard, reading::kTrack1, QStringLiteral("%B1^A'B;C?"),
+                        QStringLiteral("%B1^A'B; C?")),
+          limitReasonOf(step::kCard, reading::kTrack3, QStringLiteral(";0?"), QStringLiteral(";\\d+\\?"),
+                        true),
+          limitReasonOf(step::kIbutton, reading::kKey, QStringLiteral("02"), QStringLiteral("01")),
+          limitReasonOf(step::kCard, kReplyKey, QStringLiteral("1500.25"), QStringLiteral("1500")),
+          limitReasonOf(step::kIbutton, kReplyKey, QStringLiteral("301"), QStringLiteral("300"))}) {
         QCoreApplication::installTranslator(&translator);
         const QString translated = shownReason(text.english());
         const QString wanted = text.shown();
