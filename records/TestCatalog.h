@@ -136,6 +136,7 @@ struct TestEntry
     QStringList steps;           // the steps it is made of, in order
     QList<StepReading> readings; // what its step reads, in the step's order
     QString profileGroup;        // its group in a test profile ("stripe"); empty: none
+    const char* about = nullptr; // what it tests, as the window's --help says ("magnetic card")
 };
 
 // Every test, single tests first and the automatic test last.

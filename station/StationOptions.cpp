@@ -67,7 +67,7 @@ const QList<RunnerTest>& otherTests()
     return all;
 }
 
-// "rfid, ibutton and card": the automatic test's readers, in turn.
+// "rfid, card and ..." as the catalog lists the automatic test's readers, in turn.
 QString autoReaders()
 {
     QStringList readers;
