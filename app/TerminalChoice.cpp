@@ -21,7 +21,7 @@ std::unique_ptr<Terminal> chosenTerminal()
 std::unique_ptr<Terminal> chosenTerminal(bool demo)
 {
     if (demo)
-        return std::make_unique<Terminal>(hid::makeDemoTerminal());
+        return std::make_unique<Terminal>(hid::makeDemoTerminal(hid::demoDrift(QSettings())));
     std::unique_ptr<Terminal> terminal = systemTerminal();
     terminal->setChoice(QSettings().value(kTerminalChoiceKey).toString());
     return terminal;

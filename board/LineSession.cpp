@@ -7,22 +7,29 @@
 #include <QDebug>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace board {
+
+namespace {
+
+// A server that does not answer fails the connection after this long.
+const kv3::LineTimeLimits kLimits{std::chrono::seconds(3), std::chrono::seconds(10)};
+
+} // namespace
 
 LineSession::LineSession(kv3::LineAddress address, Intervals intervals, QObject* parent)
     : QObject(parent), m_address(std::move(address)), m_intervals(intervals)
 {
     connect(&m_timer, &QTimer::timeout, this, [this] { m_connection ? check() : retry(); });
+    connect(&m_probe, &QFutureWatcher<QString>::finished, this, &LineSession::probed);
 }
 
 LineSession::~LineSession() = default;
 
 kv3::StoreStatus LineSession::open()
 {
-    // A server that does not answer holds up the pages for the connection's time limit
-    // only.
-    auto opened = kv3::LineConnection::open(m_address, {std::chrono::seconds(3), std::chrono::seconds(10)});
+    auto opened = kv3::LineConnection::open(m_address, kLimits);
     if (!opened)
         return opened.error();
     std::unique_ptr<kv3::LineConnection> connection = std::move(opened.value());
@@ -41,10 +48,15 @@ kv3::StoreStatus LineSession::open()
     QSqlDriver* driver = connection->database().driver();
     if (!driver->subscribeToNotification(kv3::kRunsChannel))
         return connection->fault(driver->lastError(), QStringLiteral("listen for new runs on"));
+    if (!driver->subscribeToNotification(kv3::kHeartbeatsChannel))
+        return connection->fault(driver->lastError(),
+                                 QStringLiteral("listen for the stations' heartbeats on"));
     connect(driver, &QSqlDriver::notification, this,
             [this](const QString& name, QSqlDriver::NotificationSource, const QVariant& payload) {
                 if (name == kv3::kRunsChannel)
                     emit runArrived(payload.toString());
+                else if (name == kv3::kHeartbeatsChannel)
+                    emit heartbeatArrived(payload.toString());
             });
     // Whatever role it logs in as, the board's session writes nothing.
     if (auto error = connection->exec(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"),
@@ -84,12 +96,30 @@ void LineSession::lose(const QString& why)
 
 void LineSession::retry()
 {
-    if (auto error = open()) {
-        m_fault = error->message;
-        m_timer.start(m_intervals.retry);
+    if (m_probe.isRunning())
         return;
+    m_timer.stop();
+    // The connection belongs to the thread that opens it: this one is only a question,
+    // closed again there.
+    m_probe.setFuture(QtConcurrent::run([address = m_address]() -> QString {
+        const auto opened = kv3::LineConnection::open(address, kLimits);
+        return opened ? QString() : opened.error().message;
+    }));
+}
+
+void LineSession::probed()
+{
+    QString why = m_probe.result();
+    if (why.isEmpty()) {
+        const kv3::StoreStatus error = open();
+        if (!error) {
+            emit restored();
+            return;
+        }
+        why = error->message;
     }
-    emit restored();
+    m_fault = why;
+    m_timer.start(m_intervals.retry);
 }
 
 } // namespace board

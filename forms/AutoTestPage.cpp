@@ -9,6 +9,7 @@
 #include "LabelText.h"
 #include "RfidPage.h"
 #include "base/Kv3Error.h"
+#include "procedures/AutoLogMark.h"
 #include "recording/RecordedAutoRun.h"
 #include "recording/RunRecording.h"
 #include "ui_AutoTestPage.h"
@@ -82,6 +83,8 @@ kv3::AutoRunResult AutoTestPage::runJudged(const kv3::AutoSequence::Steps& steps
     std::unique_ptr<kv3::RunRecorder> recorder;
     try {
         recorder = m_records.begin(kv3::kAutoTest);
+        if (m_demo)
+            appendLogLines(kv3::demoRunMark());
         const kv3::AutoRunResult result =
             kv3::RecordedAutoRun(
                 *recorder, steps, *this, [this] { return m_steps.drawer.chosenDrawer(); },

@@ -54,6 +54,9 @@ public:
     // step under way ends as not run.
     void stopFromPrompt();
     void btnAutoRFIDClick();
+    // In demo mode each run's log opens with the demo mark (demoRunMark), on screen, on
+    // disk and on paper alike.
+    void markDemoRuns(bool demo) { m_demo = demo; }
 
 signals:
     // The access code was the log's first line: show the report log.
@@ -89,6 +92,7 @@ private:
     bool m_lastRun = true; // only the last run of a press saves and prints the log
     bool m_running = false;
     bool m_cutShort = false; // stopped from the prompt during the run under way
+    bool m_demo = false;
     kv3::RunRecording& m_records;
     QLineEdit& m_serialField;
     kv3::AutoLogOutput m_logOutput;

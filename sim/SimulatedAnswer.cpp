@@ -95,6 +95,22 @@ Answer Answer::after(std::chrono::milliseconds d) const
     return a;
 }
 
+Answer Answer::slowerEachTime(std::chrono::milliseconds step, int steady, int perGroup) const
+{
+    Answer a = *this;
+    a.slowing = step;
+    a.steadyGroups = steady;
+    a.answersPerGroup = std::max(1, perGroup);
+    return a;
+}
+
+Answer Answer::wobbling(std::chrono::milliseconds amplitude) const
+{
+    Answer a = *this;
+    a.wobble = amplitude;
+    return a;
+}
+
 Answer Answer::every(std::chrono::milliseconds gap) const
 {
     Answer a = *this;

@@ -45,6 +45,15 @@ struct Answer
     int replies = 1;                       // 0 stays silent, 2 answers twice
     std::chrono::milliseconds delay{0};    // from the request to the first reply
     std::chrono::milliseconds interval{0}; // between repeated replies
+    // A reader that wears: its answers to this request counted in groups of
+    // answersPerGroup (a test that asks more than once a run), the first steadyGroups
+    // groups come at the delay, then each group slowing later than the one before.
+    std::chrono::milliseconds slowing{0};
+    int steadyGroups = 0;
+    int answersPerGroup = 1;
+    // A real reader's spread from one group to the next: wobble early, on time, late,
+    // over and over.
+    std::chrono::milliseconds wobble{0};
 
     // Data 20 00 04 b0 b1 b2 b3: the RFID reader read a card, b0 most significant.
     static Answer cardRead(const std::array<uint8_t, 4>& card, uint8_t reportId = kInputReportId);
@@ -61,6 +70,9 @@ struct Answer
     Answer times(int n) const;
     Answer after(std::chrono::milliseconds d) const;
     Answer every(std::chrono::milliseconds gap) const;
+    // Answers steady groups of perGroup at the delay, then each group a step later.
+    Answer slowerEachTime(std::chrono::milliseconds step, int steady, int perGroup = 1) const;
+    Answer wobbling(std::chrono::milliseconds amplitude) const;
     // A short (or long) report: exactly n bytes, ID included.
     Answer withLength(size_t n) const;
 };

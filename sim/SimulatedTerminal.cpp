@@ -319,8 +319,13 @@ void SimulatedTerminal::handleOutput(const std::string& key, std::vector<uint8_t
             };
             const auto now = std::chrono::steady_clock::now();
             const std::vector<uint8_t> reply = shapeLocked(answer->report, answer->length);
+            const int group = m_answered[request]++ / answer->answersPerGroup;
+            const int slower = std::max(0, group - answer->steadyGroups + 1);
+            const auto delay =
+                std::max(std::chrono::milliseconds(0),
+                         answer->delay + slower * answer->slowing + (group % 3 - 1) * answer->wobble);
             for (int i = 0; i < answer->replies; ++i) {
-                Pending p{now + scaled(answer->delay + i * answer->interval), key, reply};
+                Pending p{now + scaled(delay + i * answer->interval), key, reply};
                 const auto at = std::upper_bound(m_pending.begin(), m_pending.end(), p.due,
                                                  [](auto due, const Pending& q) { return due < q.due; });
                 m_pending.insert(at, std::move(p));

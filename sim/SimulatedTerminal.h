@@ -134,7 +134,8 @@ private:
     size_t m_receivedCount = 0;
     std::map<Request, Answer> m_answers;
     std::optional<Answer> m_answerToAll;
-    std::vector<Pending> m_pending; // ordered by due time
+    std::map<Request, int> m_answered; // answers given so far, for a slowing answer
+    std::vector<Pending> m_pending;    // ordered by due time
     double m_timeScale = 1.0;
 
     std::u16string m_productName = kKv3ProductName;

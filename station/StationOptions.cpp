@@ -346,10 +346,21 @@ station, operator, database, serialPattern, serialRequired.
                   centre, limits, Cpk against the profile's limit, and the run rules'
                   signals with their runs (--json: one JSON object); --baseline
                   chooses and keeps new limits; exit status 1 while a signal is open
-  server-setup URI           makes or updates the line server's tables and roles
+  server-setup URI [--line NAME]
+                  makes or updates the line server's tables and roles; --line names
+                  the line, and every run on its server carries the name
   server-add-station URI NAME
                   makes the station's login role with a new password and prints the
                   line for the station's password file
+  server-archive URI --older-than MONTHS | --before YYYY-MM | --restore YYYY-MM | --list
+                  moves the line server's months before the last MONTHS (or before
+                  YYYY-MM) out of its live tables into the schema archive, brings
+                  an archived month back, or lists the archived months
+  plant-setup PLANT-URI LINE-URI...
+                  the plant's server receives every run of each line's server by
+                  logical replication: a publication and the role kv3_replication
+                  (--role NAME), its password from ~/.pgpass or PGPASSFILE, on each
+                  line, a subscription per line on the plant; again: nothing changes
 
 A reply counts only when it answers the test's own request: one that came before
 the test wrote its first request (an earlier run's late answer), or that has the

@@ -7,6 +7,7 @@
 #include "link/Terminal.h"
 #include "printing/PictureFile.h"
 #include "procedures/AutoLogFile.h"
+#include "procedures/AutoLogMark.h"
 #include "procedures/AutoSequence.h"
 #include "procedures/DisplayProcedure.h"
 #include "procedures/PrinterProcedures.h"
@@ -180,6 +181,8 @@ void StationRunner::runAuto(kv3::RunRecorder& run, QJsonObject& result)
     // Before the first line: a second station in this folder would lose its runs.
     m_autoLogOutput.hold();
     StationAutoHost host(m_autoLog, m_autoLogOutput, m_options.printLog);
+    if (m_who.mode == kv3::RunMode::Demo) // as the window marks a demo run's log
+        host.appendLogLines(kv3::demoRunMark());
     kv3::AutoSequence::Steps steps{{}, [this] { kv3::openDrawer(m_options.drawer); }};
     for (const QString& name : kv3::autoSteps()) {
         if (const kv3::ReaderTest* reader = kv3::findReaderTest(name))

@@ -27,3 +27,41 @@ QStringList withoutHeaders(const QStringList& lines)
     }
     return rest;
 }
+
+namespace {
+bool opensRun(const QString& line)
+{
+    return line.endsWith(QStringLiteral(": RFID读取>> "));
+}
+} // namespace
+
+QStringList withoutDemoMarks(const QStringList& lines)
+{
+    const QStringList mark = kv3::demoRunMark();
+    QStringList rest;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines.mid(i, mark.size()) == mark) {
+            EXPECT_TRUE(i + mark.size() < lines.size() && opensRun(lines[i + mark.size()]))
+                << "a demo mark above line " << i + mark.size() << " that opens no run";
+            i += mark.size() - 1;
+            continue;
+        }
+        if (opensRun(lines[i])) {
+            EXPECT_TRUE(i >= mark.size() && lines.mid(i - mark.size(), mark.size()) == mark)
+                << "a demo run without its mark: " << lines[i].toStdString();
+        }
+        rest << lines[i];
+    }
+    return rest;
+}
+
+QByteArray demoLogFile(const QStringList& lines)
+{
+    QStringList marked;
+    for (const QString& line : lines) {
+        if (opensRun(line))
+            marked += kv3::demoRunMark();
+        marked << line;
+    }
+    return marked.join(QStringLiteral("\r\n")).toUtf8();
+}

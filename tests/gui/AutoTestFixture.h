@@ -9,6 +9,7 @@
 #include "forms/Message.h"
 #include "link/DateTimeText.h"
 #include "procedures/AutoLogFile.h"
+#include "procedures/AutoLogMark.h"
 #include "procedures/TimeScale.h"
 #include "sim/SimulatedTerminal.h"
 #include "tests/fakes/PrintCapture.h"
@@ -43,6 +44,14 @@ inline const QString kRfidText = QStringLiteral("9A,12,34,56,\r\n-1710082986");
 inline const QByteArray kDrawer0("\x1B\x43\x00\x00\x00", 5);
 inline const QByteArray kDrawer1("\x1B\x43\x01\x00\x00", 5);
 
+// A demo window's log less the mark that opens each run, right above the run's first
+// header (" <date-time>: RFID读取>> "); a test failure where a run has none or a mark
+// stands anywhere else.
+QStringList withoutDemoMarks(const QStringList& lines);
+// The bytes a demo window saves and prints for lines as withoutDemoMarks gives them:
+// each run's mark put back, CR LF between the lines, UTF-8, no byte-order mark.
+QByteArray demoLogFile(const QStringList& lines);
+
 class AutoTestRun : public GuiTest
 {
 protected:
@@ -68,14 +77,19 @@ protected:
         GuiTest::TearDown();
     }
 
-    // The window, shown, on a simulated terminal of its own, recording as records says.
-    void build(const kv3::RecordSetup& records)
+    // The window, shown, on a simulated terminal of its own (or on backend, with its
+    // one terminal), recording as records says.
+    void build(const kv3::RecordSetup& records, std::unique_ptr<hid::Backend> backend = {})
     {
         kv3.reset();
-        auto terminal = std::make_unique<hid::SimulatedTerminal>();
-        sim = terminal.get();
-        sim->setTimeScale(kScale);
-        kv3 = mainWindowOn(std::move(terminal), kv3::kDesignDpi, records);
+        sim = nullptr;
+        if (!backend) {
+            auto terminal = std::make_unique<hid::SimulatedTerminal>();
+            sim = terminal.get();
+            sim->setTimeScale(kScale);
+            backend = std::move(terminal);
+        }
+        kv3 = mainWindowOn(std::move(backend), kv3::kDesignDpi, records);
         prompt = &kv3->prompt();
         kv3->show();
         ASSERT_TRUE(kv3test::waitUntil([&] { return kv3->terminal().controller().deviceCount() > 0; }));
@@ -126,7 +140,11 @@ protected:
         return texts;
     }
 
-    QStringList logLines() const { return ui().mmoAutoLog->toPlainText().split(QLatin1Char('\n')); }
+    // The log's lines as the text box holds them.
+    QStringList shownLogLines() const { return ui().mmoAutoLog->toPlainText().split(QLatin1Char('\n')); }
+    // The same less the demo mark ahead of each run (these windows run in demo mode),
+    // checked to stand there and nowhere else.
+    QStringList logLines() const { return withoutDemoMarks(shownLogLines()); }
 
     // The spool jobs of queue made since the test began; a print job is made when
     // PrintRawData returns, so this is exact for the drawer right after a run.

@@ -122,7 +122,7 @@ TEST_F(AutoTestRun, AFailedSaveLeavesTheLastSavedFileAsItWas)
 {
     run();
     const QByteArray firstSave = savedLog();
-    ASSERT_EQ(firstSave, logLines().join(QStringLiteral("\r\n")).toUtf8());
+    ASSERT_EQ(firstSave, demoLogFile(logLines()));
     ASSERT_TRUE(logCapture.waitForJobs(1));
 
     // Root writes into any folder, but not past the file size limit: the second save,

@@ -53,7 +53,7 @@ TEST_F(AutoTestRun, AFullRunLogsEachReaderCopiesItsResultsOpensTheDrawerSavesAnd
     EXPECT_EQ(drawerCapture.jobs(), QList<QByteArray>{kDrawer0});
 
     // Saved as the text box holds it: CR LF between lines, UTF-8, no byte-order mark.
-    const QByteArray expectedFile = lines.join(QStringLiteral("\r\n")).toUtf8();
+    const QByteArray expectedFile = demoLogFile(lines);
     EXPECT_EQ(savedLog(), expectedFile);
     ASSERT_TRUE(logCapture.waitForJobs(1));
     EXPECT_EQ(logCapture.jobs(), QList<QByteArray>{expectedFile});
@@ -83,7 +83,7 @@ TEST_F(AutoTestRun, ARunWithNoReplyLogsNoResultFiveTimesAndOpensTheChosenDrawer)
     ASSERT_TRUE(drawerCapture.waitForJobs(1));
     EXPECT_EQ(drawerCapture.jobs(), QList<QByteArray>{kDrawer1});
     ASSERT_TRUE(logCapture.waitForJobs(1));
-    EXPECT_EQ(logCapture.jobs(), QList<QByteArray>{lines.join(QStringLiteral("\r\n")).toUtf8()});
+    EXPECT_EQ(logCapture.jobs(), QList<QByteArray>{demoLogFile(lines)});
 }
 
 TEST_F(AutoTestRun, StopPressedDuringTheRfidStepEndsTheRunAfterThatStep)
@@ -119,11 +119,10 @@ TEST_F(AutoTestRun, ASecondRunAppendsAndItsFileHoldsBothRuns)
     ASSERT_EQ(lines.size(), 2 * firstRun.size());
     EXPECT_EQ(withoutHeaders(lines.mid(firstRun.size())), withoutHeaders(firstRun));
     EXPECT_EQ(lines.filter(QStringLiteral("RFID读取>>")).size(), 2);
-    const QByteArray bothRuns = lines.join(QStringLiteral("\r\n")).toUtf8();
+    const QByteArray bothRuns = demoLogFile(lines);
     EXPECT_EQ(savedLog(), bothRuns);
     ASSERT_TRUE(logCapture.waitForJobs(2));
-    EXPECT_EQ(logCapture.jobs(),
-              QList<QByteArray>({firstRun.join(QStringLiteral("\r\n")).toUtf8(), bothRuns}));
+    EXPECT_EQ(logCapture.jobs(), QList<QByteArray>({demoLogFile(firstRun), bothRuns}));
     ASSERT_TRUE(drawerCapture.waitForJobs(2));
     EXPECT_EQ(drawerCapture.jobs(), QList<QByteArray>({kDrawer0, kDrawer0}));
 
@@ -170,7 +169,7 @@ TEST_F(AutoTestRun, RepeatedRunsSaveAndPrintTheLogOnceAtTheEnd)
     ASSERT_TRUE(drawerCapture.waitForJobs(3));
     ASSERT_TRUE(logCapture.waitForJobs(1));
     EXPECT_EQ(newJobs(kDefaultQueue).size(), 1);
-    EXPECT_EQ(savedLog(), lines.join(QStringLiteral("\r\n")).toUtf8());
+    EXPECT_EQ(savedLog(), demoLogFile(lines));
 
     // Stop ends the runs after the step under way, and nothing is saved.
     QFile::remove(logPath());
@@ -196,7 +195,7 @@ TEST_F(AutoTestRun, StopInTheSecondRunOfASeriesSavesAndPrintsTheFirst)
     const QStringList lines = logLines();
     EXPECT_EQ(lines.filter(QStringLiteral("RFID读取>>")).size(), 2);
     EXPECT_EQ(lines.filter(QStringLiteral("IButton读取>>")).size(), 1);
-    EXPECT_EQ(savedLog(), lines.join(QStringLiteral("\r\n")).toUtf8());
+    EXPECT_EQ(savedLog(), demoLogFile(lines));
     ASSERT_TRUE(logCapture.waitForJobs(1));
     EXPECT_EQ(logCapture.jobs().front(), savedLog());
     ASSERT_TRUE(drawerCapture.waitForJobs(1));

@@ -1,50 +1,120 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // kv3-board: serves the line's board to browsers from the line's server, read-only.
-// "kv3-board [--listen ADDRESS] [--port N] [--server URI]"; without them, the settings
-// board/listen (default 127.0.0.1), board/port (default 8080) and records/server, the
-// password from the password file as every program of the line reads it.
-// Exit statuses: 2 a usage error, 3 the line's server cannot be used (unreachable, a
-// password refused, records not set up for the board), 4 the address cannot be listened
-// on (the port in use).
+// Its options, their settings and the exit statuses are in the option table and the help
+// below (the manual page is made from that help).
+#include "BoardSettings.h"
 #include "base/CommandOptions.h"
 #include "base/ProgramSettings.h"
 #include "base/Version.h"
 #include "board/BoardServer.h"
 #include "board/LineSession.h"
-#include "line/LineAddress.h"
-#include "records/RecordSettings.h"
+#include "board/StopSignals.h"
 #include "tools/commandline/CommandLine.h"
 #include "translations/Translation.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QHostAddress>
-#include <QSettings>
 #include <cstdio>
 
 namespace {
 
-const QString kListenKey = QStringLiteral("board/listen");
-const QString kPortKey = QStringLiteral("board/port");
-constexpr quint16 kDefaultPort = 8080;
-
-enum Exit
+QString usageText()
 {
-    Usage = 2,
-    ServerUnusable = 3,
-    CannotListen = 4
-};
+    BoardArguments arguments;
+    return QStringLiteral("Usage: kv3-board ") + boardOptions(arguments).synopsis(17) +
+           QStringLiteral("\n       kv3-board --help | --version\n");
+}
 
-int fail(int status, const QString& message)
+QString helpText()
+{
+    BoardArguments arguments;
+    return usageText() + QStringLiteral(R"(
+The line's board: every station's last unit, verdict and yield today, live in
+a browser, read from the line's server as a viewer. It prints the address it
+serves on ("serving the line's board on http://127.0.0.1:8080/") and serves
+until it is stopped (SIGTERM or Ctrl+C: the pages' streams are closed, and it
+ends with 0).
+
+Options:
+)") + boardOptions(arguments).help() +
+           QStringLiteral(R"(
+Settings:
+  Each option has a setting, read when the option is not given: board/listen,
+  board/port, records/server, board/tls-certificate, board/tls-key,
+  board/password-file (or board/password, the password itself) and
+  board/max-connections; the bench tool's settings file
+  (~/.config/kv3-bench/kv3-bench.conf), or the file --settings names (INI, as
+  /etc/kv3-bench/board.conf for the service kv3-board.service).
+  board/heartbeatInterval: the seconds between the stations' heartbeats (their
+  records/heartbeatInterval, default 30); a station not heard from for three
+  of them shows as not heard from.
+
+Security:
+  By default only this PC is served (127.0.0.1). A viewer's password (HTTP
+  Basic) is taken only over TLS or on the loopback address, where it cannot be
+  read on the network; a request without it gets 401 and nothing else. A
+  connection over the cap gets 503, a request over 64 KiB 413.
+
+Exit status:
+  0  stopped by SIGTERM or SIGINT
+  2  a usage error: an unknown option, an address or port that is none, no
+     server given, a certificate without its key, a password over plain HTTP
+     on the network
+  3  the line's server cannot be used: no server answers, the password
+     refused, no password for the role, records of an earlier version
+  4  the address cannot be served on: the port in use, an address this PC
+     does not have
+  5  a file cannot be used: the TLS certificate or key unreadable, not PEM,
+     or not each other's, the viewer's password file unreadable or empty
+)");
+}
+
+// Help and version: written whole, or exit status 2 with the reason.
+int answer(const QString& text, const char* what)
+{
+    QString reason;
+    if (kv3::writeStandardOutput(text, &reason))
+        return 0;
+    std::fprintf(stderr, "kv3-board: cannot write the %s: %s\n", what, reason.toUtf8().constData());
+    return 2;
+}
+
+int fail(BoardExit status, const QString& message)
 {
     std::fputs(QStringLiteral("kv3-board: %1\n").arg(message).toUtf8().constData(), stderr);
-    return status;
+    if (status == BoardExit::Usage && message.startsWith(QLatin1StringView("unknown")))
+        std::fputs(usageText().toUtf8().constData(), stderr);
+    return static_cast<int>(status);
+}
+
+QString servedAddress(const board::ServingOptions& serving, quint16 port)
+{
+    const QHostAddress& address = serving.address;
+    const QString host = address.protocol() == QAbstractSocket::IPv6Protocol
+                             ? u'[' + address.toString() + u']'
+                             : address.toString();
+    return QStringLiteral("%1://%2:%3/")
+        .arg(serving.tls ? QStringLiteral("https") : QStringLiteral("http"), host)
+        .arg(port);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    QStringList words;
+    for (int i = 1; i < argc; ++i)
+        words += argumentText(argv[i]);
+    if (words.contains(QStringLiteral("--version")))
+        return answer(kv3::versionText(QStringLiteral("kv3-board")), "version");
+    if (words.contains(QStringLiteral("--help")) || words.contains(QStringLiteral("-h")))
+        return answer(helpText(), "help");
+    BoardArguments arguments;
+    const kv3::OptionsRead read = boardOptions(arguments).read(words);
+    if (const auto* error = std::get_if<QString>(&read))
+        return fail(BoardExit::Usage, *error);
+    if (const QStringList& rest = std::get<QStringList>(read); !rest.isEmpty())
+        return fail(BoardExit::Usage, QStringLiteral("unknown argument %1").arg(rest.first()));
+
     QCoreApplication app(argc, argv);
     // The records' reasons as the window shows them, for the Chinese pages; the program's
     // own messages are not translated and stay English for logs.
@@ -53,81 +123,26 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("kv3-bench"));
     kv3::useSettingsBesideProgram(QCoreApplication::applicationDirPath());
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("The line's board: every station's last unit, verdict and yield today, live in a "
-                       "browser, read from the line's server."));
-    const QCommandLineOption listenOption(
-        QStringLiteral("listen"),
-        QStringLiteral("the address to serve on (default: the setting board/listen, else 127.0.0.1; "
-                       "0.0.0.0 serves the line's network)"),
-        QStringLiteral("ADDRESS"));
-    const QCommandLineOption portOption(
-        QStringLiteral("port"),
-        QStringLiteral("the port to serve on (default: the setting board/port, else %1; 0: any free port, "
-                       "printed on standard output)")
-            .arg(kDefaultPort),
-        QStringLiteral("N"));
-    const QCommandLineOption serverOption(
-        QStringLiteral("server"),
-        QStringLiteral("the line's server, logging in as a viewer (default: the setting records/server); "
-                       "the password from ~/.pgpass or PGPASSFILE"),
-        QStringLiteral("URI"));
-    parser.addOptions({listenOption, portOption, serverOption});
-    const QCommandLineOption helpOption = parser.addHelpOption();
-    const QCommandLineOption versionOption(QStringLiteral("version"), QStringLiteral("shows the version"));
-    parser.addOption(versionOption);
+    const std::variant<BoardSetup, BoardFailure> resolved = resolveBoardSetup(arguments);
+    if (const auto* failure = std::get_if<BoardFailure>(&resolved))
+        return fail(failure->status, failure->message);
+    const BoardSetup& setup = std::get<BoardSetup>(resolved);
 
-    QStringList arguments{QStringLiteral("kv3-board")};
-    for (int i = 1; i < argc; ++i)
-        arguments += argumentText(argv[i]);
-    if (!parser.parse(arguments))
-        return fail(Usage, parser.errorText());
-    if (parser.isSet(helpOption)) {
-        kv3::writeStandardOutput(parser.helpText());
-        return 0;
-    }
-    if (parser.isSet(versionOption)) {
-        kv3::writeStandardOutput(kv3::versionText(QStringLiteral("kv3-board")));
-        return 0;
-    }
-    if (!parser.positionalArguments().isEmpty())
-        return fail(Usage, QStringLiteral("unknown argument %1").arg(parser.positionalArguments().first()));
-
-    const QSettings settings;
-    const QString listenText = parser.isSet(listenOption)
-                                   ? parser.value(listenOption)
-                                   : settings.value(kListenKey, QStringLiteral("127.0.0.1")).toString();
-    QHostAddress address;
-    if (!address.setAddress(listenText))
-        return fail(Usage, QStringLiteral("the listening address \"%1\" is no IP address").arg(listenText));
-    const QString portText = parser.isSet(portOption) ? parser.value(portOption)
-                                                      : settings.value(kPortKey, kDefaultPort).toString();
-    bool portOk = false;
-    const uint port = portText.toUInt(&portOk);
-    if (!portOk || port > 65535)
-        return fail(Usage, QStringLiteral("the port \"%1\" is no number from 0 to 65535").arg(portText));
-    const QString uri =
-        parser.isSet(serverOption) ? parser.value(serverOption) : kv3::recordSettings(settings).server;
-    if (uri.isEmpty())
-        return fail(Usage, QStringLiteral("no line's server: give --server URI or set records/server"));
-    const kv3::StoreResult<kv3::LineAddress> line = kv3::parseLineAddress(uri);
-    if (!line)
-        return fail(Usage, line.error().message);
-
-    board::LineSession session(line.value(), {});
+    board::StopSignals stopSignals;
+    board::LineSession session(setup.line, {});
     if (auto error = session.open())
-        return fail(ServerUnusable, error->message);
+        return fail(BoardExit::ServerUnusable, error->message);
 
     board::BoardServer web(session);
-    if (auto why = web.listen(address, static_cast<quint16>(port)))
-        return fail(
-            CannotListen,
-            QStringLiteral("cannot serve on %1 port %2: %3").arg(address.toString()).arg(port).arg(*why));
-    kv3::writeStandardOutput(QStringLiteral("serving the line's board on http://%1:%2/\n")
-                                 .arg(address.protocol() == QAbstractSocket::IPv6Protocol
-                                          ? u'[' + address.toString() + u']'
-                                          : address.toString())
-                                 .arg(web.port()));
+    web.setSilentAfter(setup.silentAfter);
+    if (auto why = web.listen(setup.serving))
+        return fail(BoardExit::CannotListen, QStringLiteral("cannot serve on %1 port %2: %3")
+                                                 .arg(setup.serving.address.toString())
+                                                 .arg(setup.serving.port)
+                                                 .arg(*why));
+    QObject::connect(&stopSignals, &board::StopSignals::stopAsked, &web, &board::BoardServer::close);
+    QObject::connect(&web, &board::BoardServer::closed, &app, &QCoreApplication::quit);
+    kv3::writeStandardOutput(
+        QStringLiteral("serving the line's board on %1\n").arg(servedAddress(setup.serving, web.port())));
     return app.exec();
 }

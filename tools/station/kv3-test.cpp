@@ -184,7 +184,8 @@ int main(int argc, char** argv)
 
     std::unique_ptr<hid::Backend> backend;
     if (options.demo) {
-        auto demo = options.demoSilent ? std::make_unique<hid::SimulatedTerminal>() : hid::makeDemoTerminal();
+        auto demo = options.demoSilent ? std::make_unique<hid::SimulatedTerminal>()
+                                       : hid::makeDemoTerminal(hid::demoDrift(QSettings()));
         demo->setTimeScale(options.timeScale);
         backend = std::move(demo);
     } else {

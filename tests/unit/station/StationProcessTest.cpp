@@ -224,10 +224,13 @@ TEST_F(StationProcess, AutoRunsTheWholeSequenceAndSavesTheLog)
     EXPECT_EQ(result["drawer"].toInt(), 1);
     ASSERT_TRUE(capture.waitForJobs(2));
     EXPECT_EQ(capture.jobs()[1], QByteArray("\x1B\x43\x01\x00\x00", 5));
-    // The log file holds both runs, as the window's does.
+    // The log file holds both runs, as the window's does, each marked as a demo run.
     QFile log(workDir.filePath("自动测试.txt"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_EQ(log.readAll().count("RFID"), 4);
+    const QByteArray saved = log.readAll();
+    EXPECT_EQ(saved.count("RFID"), 4);
+    EXPECT_TRUE(saved.startsWith(" 演示模式: 未连接真实终端 \r\n ")) << saved.left(80).toStdString();
+    EXPECT_EQ(saved.count(" 演示模式: 未连接真实终端 \r\n "), 2);
 }
 
 TEST_F(StationProcess, ASignalEndsTheWaitAndPrintsTheSummary)
