@@ -84,6 +84,14 @@ void fill(LineConnection& admin, qint64 from, qint64 to)
     // Superuser's fill, with no time limit on its statements: the foreign keys' checks
     // are skipped, every row being a copy of rows that passed them.
     exec(admin, QStringLiteral("SET statement_timeout = 0"));
+    // The months of the runs to come, as a station's batch makes them.
+    exec(admin,
+         QStringLiteral("SELECT add_run_months(ARRAY(SELECT generate_series(min(start_time) + %1 * interval"
+                        " '%3 seconds', min(start_time) + %2 * interval '%3 seconds', interval '1 day')"
+                        " FROM template_runs))")
+             .arg(from)
+             .arg(to - 1)
+             .arg(kSecondsBetweenRuns));
     exec(admin, QStringLiteral("SET session_replication_role = replica"));
     exec(admin,
          QStringLiteral("INSERT INTO runs (id, serial, operator, station, version, mode, test, start_time,"
@@ -96,24 +104,25 @@ void fill(LineConnection& admin, qint64 from, qint64 to)
              .arg(kStations)
              .arg(kRunsPerUnit)
              .arg(which));
-    exec(admin,
-         QStringLiteral("INSERT INTO steps (run_id, position, name, start_time, duration_ms, outcome, reason)"
-                        " SELECT %1, s.position, s.name, s.start_time + %2, s.duration_ms, s.outcome,"
-                        "  s.reason"
-                        " FROM %3 JOIN template_runs t ON %4 JOIN template_steps s ON s.run_id = t.id")
-             .arg(id, shift, numbers, which));
+    exec(admin, QStringLiteral(
+                    "INSERT INTO steps (run_id, run_start, position, name, start_time, duration_ms, outcome,"
+                    " reason)"
+                    " SELECT %1, t.start_time + %2, s.position, s.name, s.start_time + %2, s.duration_ms,"
+                    "  s.outcome, s.reason"
+                    " FROM %3 JOIN template_runs t ON %4 JOIN template_steps s ON s.run_id = t.id")
+                    .arg(id, shift, numbers, which));
     // Reply times spread over 40 ms to 89 ms from run to run.
-    exec(admin,
-         QStringLiteral("INSERT INTO measurements (run_id, step, position, name, value, number, unit,"
-                        " limit_value, verdict)"
-                        " SELECT %1, m.step, m.position, m.name,"
-                        "  CASE WHEN m.unit = 'ms' AND m.verdict <> 'fail' THEN (40 + n % 50)::text"
-                        "   ELSE m.value END,"
-                        "  CASE WHEN m.unit = 'ms' AND m.verdict <> 'fail' THEN 40 + n % 50"
-                        "   ELSE m.number END,"
-                        "  m.unit, m.limit_value, m.verdict"
-                        " FROM %2 JOIN template_runs t ON %3 JOIN template_measurements m ON m.run_id = t.id")
-             .arg(id, numbers, which));
+    exec(admin, QStringLiteral(
+                    "INSERT INTO measurements (run_id, run_start, step, position, name, value, number, unit,"
+                    " limit_value, verdict)"
+                    " SELECT %1, t.start_time + %4, m.step, m.position, m.name,"
+                    "  CASE WHEN m.unit = 'ms' AND m.verdict <> 'fail' THEN (40 + n % 50)::text"
+                    "   ELSE m.value END,"
+                    "  CASE WHEN m.unit = 'ms' AND m.verdict <> 'fail' THEN 40 + n % 50"
+                    "   ELSE m.number END,"
+                    "  m.unit, m.limit_value, m.verdict"
+                    " FROM %2 JOIN template_runs t ON %3 JOIN template_measurements m ON m.run_id = t.id")
+                    .arg(id, numbers, which, shift));
     exec(admin, QStringLiteral("SET session_replication_role = DEFAULT"));
     exec(admin, QStringLiteral("RESET statement_timeout"));
     for (const char* table : {"runs", "steps", "measurements"})

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSettings>
 #include <QSslServer>
 #include <QTcpServer>
@@ -86,12 +87,12 @@ QByteArray streamEvent(const char* name, const QJsonObject& data)
 // The whole state for a page in its language: every station's tile, and the texts for a
 // page's stream.
 kv3::StoreResult<QJsonObject> lineState(LineSession& session, StationWarnings& warnings, Language language,
-                                        bool withTexts)
+                                        bool withTexts, std::chrono::milliseconds silentAfter)
 {
     kv3::LineConnection* connection = session.connection();
     if (!connection)
         return kv3::StoreError{kv3::StoreError::Kind::CannotOpen, session.fault()};
-    kv3::StoreResult<QJsonArray> tiles = stationTiles(*connection);
+    kv3::StoreResult<QJsonArray> tiles = stationTiles(*connection, silentAfter);
     if (!tiles) {
         session.report(tiles.error());
         return tiles.error();
@@ -231,23 +232,28 @@ BoardServer::BoardServer(LineSession& session, QObject* parent) : QObject(parent
                              return stationPage(connection, name, language, settings);
                          });
                  });
-    m_http.route("/api/line", Method::Get,
-                 [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
-                     const auto state = lineState(m_session, m_warnings, languageOf(request), false);
-                     if (!state) {
-                         answer(responder,
-                                QJsonDocument(QJsonObject{{QStringLiteral("fault"), true}}).toJson(),
-                                "application/json", Status::ServiceUnavailable);
-                         return;
-                     }
-                     answer(responder, QJsonDocument(state.value()).toJson(QJsonDocument::Compact),
-                            "application/json");
-                 });
+    m_http.route(
+        "/api/line", Method::Get,
+        [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+            const auto state = lineState(m_session, m_warnings, languageOf(request), false, m_silentAfter);
+            if (!state) {
+                answer(responder, QJsonDocument(QJsonObject{{QStringLiteral("fault"), true}}).toJson(),
+                       "application/json", Status::ServiceUnavailable);
+                return;
+            }
+            answer(responder, QJsonDocument(state.value()).toJson(QJsonDocument::Compact),
+                   "application/json");
+        });
     m_http.route("/events", Method::Get,
                  [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
                      openStream(request, std::move(responder));
                  });
     connect(&session, &LineSession::runArrived, this, &BoardServer::pushRun);
+    connect(&session, &LineSession::heartbeatArrived, this, &BoardServer::pushStation);
+    // A station that stops beating writes nothing: the board looks for the ones that
+    // have gone quiet.
+    connect(&m_silenceCheck, &QTimer::timeout, this, &BoardServer::checkSilence);
+    setSilentAfter(kDefaultSilentAfter);
     // The pages say that the line's server is lost, and read everything again once it is
     // back, so that what came meanwhile shows at once.
     // Runs may come while it is lost: the warnings are read again once it is back.
@@ -257,7 +263,7 @@ BoardServer::BoardServer(LineSession& session, QObject* parent) : QObject(parent
     });
     connect(&session, &LineSession::restored, this, [this] {
         for (const auto& stream : m_streams) {
-            if (const auto state = lineState(m_session, m_warnings, stream->language, true))
+            if (const auto state = lineState(m_session, m_warnings, stream->language, true, m_silentAfter))
                 stream->responder.writeBody(streamEvent("state", state.value()));
         }
     });
@@ -343,7 +349,7 @@ void BoardServer::openStream(const QHttpServerRequest& request, QHttpServerRespo
                             {"X-Content-Type-Options", "nosniff"},
                             {"Content-Security-Policy", kPolicy}});
     const Language language = languageOf(request);
-    const auto state = lineState(m_session, m_warnings, language, true);
+    const auto state = lineState(m_session, m_warnings, language, true, m_silentAfter);
     // While the line's server is lost the page hears so, and gets the state once it is
     // back (an error status would make the browser give up on the stream).
     responder.writeBody(QByteArray("retry: 1000\n\n") +
@@ -367,7 +373,7 @@ void BoardServer::pushRun(const QString& runId)
     kv3::LineConnection* connection = m_session.connection();
     if (!connection)
         return;
-    const kv3::StoreResult<std::optional<QJsonObject>> tile = tileOfRun(*connection, runId);
+    const kv3::StoreResult<std::optional<QJsonObject>> tile = tileOfRun(*connection, runId, m_silentAfter);
     if (!tile) {
         m_session.report(tile.error());
         return;
@@ -381,6 +387,56 @@ void BoardServer::pushRun(const QString& runId)
         return;
     }
     pushToAll(streamEvent("tile", shown));
+}
+
+void BoardServer::setSilentAfter(std::chrono::milliseconds silentAfter)
+{
+    m_silentAfter = silentAfter;
+    // A tile turns within a quarter of the time, and the server is asked at most once a
+    // second.
+    m_silenceCheck.start(
+        std::clamp(silentAfter / 4, std::chrono::milliseconds(20), std::chrono::milliseconds(1000)));
+}
+
+void BoardServer::pushStation(const QString& station)
+{
+    kv3::LineConnection* connection = m_session.connection();
+    if (!connection)
+        return;
+    const kv3::StoreResult<std::optional<QJsonObject>> tile =
+        tileOfStation(*connection, station, m_silentAfter);
+    if (!tile) {
+        m_session.report(tile.error());
+        return;
+    }
+    if (!tile.value())
+        return;
+    // The station's warnings as they were: a heartbeat brings no run.
+    QJsonObject shown = *tile.value();
+    if (auto error = m_warnings.mark(*connection, shown)) {
+        m_session.report(*error);
+        return;
+    }
+    pushToAll(streamEvent("tile", shown));
+}
+
+void BoardServer::checkSilence()
+{
+    kv3::LineConnection* connection = m_session.connection();
+    if (!connection)
+        return;
+    const kv3::StoreResult<QStringList> silent = silentStations(*connection, m_silentAfter);
+    if (!silent) {
+        m_session.report(silent.error());
+        return;
+    }
+    // Each station once as it falls silent; one heard again says so by its heartbeat.
+    const QSet<QString> now(silent.value().cbegin(), silent.value().cend());
+    for (const QString& station : silent.value()) {
+        if (!m_silent.contains(station))
+            pushStation(station);
+    }
+    m_silent = now;
 }
 
 void BoardServer::pushToAll(const QByteArray& message)

@@ -25,6 +25,11 @@ const std::array kTexts{
     Text{"yieldToday", "今日直通率", "First-pass yield today"},
     Text{"lastFailure", "最近失败", "Last failure"},
     Text{"noFailure", "无", "None"},
+    // %1: the station's clock time the state began, or it was last heard from.
+    Text{"testing", "测试中（%1 起）", "Testing since %1"},
+    Text{"idle", "空闲（%1 起）", "Idle since %1"},
+    Text{"silent", "未联系（%1 起）", "Not heard from since %1"},
+    Text{"neverHeard", "未联系", "Never heard from"},
     Text{"connectionLost", "与看板的连接已断开，正在重新连接…",
          "Connection to the board lost, reconnecting…"},
     Text{"serverLost", "产线服务器无法连接，正在重新连接…",

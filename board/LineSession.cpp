@@ -48,10 +48,15 @@ kv3::StoreStatus LineSession::open()
     QSqlDriver* driver = connection->database().driver();
     if (!driver->subscribeToNotification(kv3::kRunsChannel))
         return connection->fault(driver->lastError(), QStringLiteral("listen for new runs on"));
+    if (!driver->subscribeToNotification(kv3::kHeartbeatsChannel))
+        return connection->fault(driver->lastError(),
+                                 QStringLiteral("listen for the stations' heartbeats on"));
     connect(driver, &QSqlDriver::notification, this,
             [this](const QString& name, QSqlDriver::NotificationSource, const QVariant& payload) {
                 if (name == kv3::kRunsChannel)
                     emit runArrived(payload.toString());
+                else if (name == kv3::kHeartbeatsChannel)
+                    emit heartbeatArrived(payload.toString());
             });
     // Whatever role it logs in as, the board's session writes nothing.
     if (auto error = connection->exec(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"),

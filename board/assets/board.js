@@ -11,6 +11,20 @@ const tv = document.body.classList.contains("tv");
 let texts = {};
 let source = null;
 
+// A state's beginning: the clock time, with the day when it is not recent.
+function sinceWhen(iso) {
+  if (typeof iso !== "string") return "";
+  const age = Date.now() - Date.parse(iso);
+  return age > 20 * 3600 * 1000 ? iso.substring(5, 10) + " " + clock(iso) : clock(iso);
+}
+
+// What the station's heartbeat says: testing or idle since when, or not heard from.
+function stateLine(s) {
+  const text = s.stateSince === undefined ? texts.neverHeard
+                                          : (texts[s.state] || "%1").replace("%1", sinceWhen(s.stateSince));
+  return element("div", "state " + s.state, text);
+}
+
 function figure(label, value) {
   const f = element("div", "figure");
   f.append(element("div", "label", label), element("div", "value", value));
@@ -18,11 +32,11 @@ function figure(label, value) {
 }
 
 function fillTile(tile, s) {
-  tile.className = "tile" + (s.outcome ? " " + s.outcome : "");
+  tile.className = "tile" + (s.outcome ? " " + s.outcome : "") + (s.state === "silent" ? " silent" : "");
   tile.dataset.station = s.station;
   const name = element("h2", "station");
   name.append(tv ? document.createTextNode(s.station) : link(stationHref(s.station), "", s.station));
-  const parts = [name];
+  const parts = [name, stateLine(s)];
   if (s.serial !== undefined) {
     parts.push(element("div", "label", texts.lastUnit + " " + clock(s.time)));
     const serial = element("div", "serial");

@@ -4,7 +4,8 @@
 
 Its start-up faults (each with its exit status), then one browser on the line page:
 two stations' runs reach their tiles without a reload within a second, a serial of
-markup shows as text and runs nothing, demo runs are not counted, and a page that lost
+markup shows as text and runs nothing, demo runs are not counted, a station's runner
+makes its tile say testing, idle and, once it has gone, not heard from, and a page that lost
 the board or the line's server says so and catches up once it is back. The browser's console stays
 clean while the board is up. In the same browser, the records' pages: a unit's runs on
 two stations, newest first, reached from its tile and from the search box; a markup
@@ -39,6 +40,11 @@ BOARD, KV3_TEST, PG_SCRIPT, PG_DIR = sys.argv[1:5]
 SCREENSHOTS = sys.argv[5] if len(sys.argv) > 5 else None
 # Roles belong to the whole cluster: one of this run's own.
 VIEWER, VIEWER_PASSWORD = "board_viewer_" + uuid.uuid4().hex[:8], "viewer-secret-1"
+# A station that only ever tells the server it is alive: no run of it reaches the server.
+STATION, STATION_PASSWORD = "board_station_" + uuid.uuid4().hex[:8], "station-secret-1"
+# Seconds between heartbeats as the board counts them: a station is not heard from after
+# three of them.
+BOARD_HEARTBEAT_S = 0.4
 CHINESE_REASON = "RFID应答用时 742 ms，上限 300 ms"
 
 
@@ -139,6 +145,10 @@ class BoardTest(unittest.TestCase):
             f.write("*:*:*:%s:%s\n" % (VIEWER, VIEWER_PASSWORD))
         cls.env = dict(os.environ, PGPASSFILE=cls.passfile, HOME=cls.folder.name,
                        XDG_CONFIG_HOME=cls.folder.name)
+        os.makedirs(os.path.join(cls.folder.name, "kv3-bench"))
+        with open(os.path.join(cls.folder.name, "kv3-bench", "kv3-bench.conf"), "w") as f:
+            f.write("[board]\nheartbeatInterval=%s\n" % BOARD_HEARTBEAT_S)
+        psql(cls.database, "CREATE ROLE %s LOGIN PASSWORD '%s' IN ROLE kv3_stations" % (STATION, STATION_PASSWORD))
         cls.uri = "postgresql://%s@%s:%s/%s" % (VIEWER, PG["KV3_PG_HOST"], PG["KV3_PG_PORT"], cls.database)
         # One browser for every page.
         options = webdriver.ChromeOptions()
@@ -156,6 +166,7 @@ class BoardTest(unittest.TestCase):
         cls.driver.quit()
         psql("kv3", "DROP DATABASE IF EXISTS %s WITH (FORCE)" % cls.database)
         psql("kv3", "DROP ROLE IF EXISTS " + VIEWER)
+        psql("kv3", "DROP ROLE IF EXISTS " + STATION)
         cls.folder.cleanup()
 
     def run_board(self, *arguments, env=None):
@@ -251,6 +262,7 @@ class BoardTest(unittest.TestCase):
         with self.assertRaises(NoAlertPresentException):
             driver.switch_to.alert.text
         self.assertTrue(driver.execute_script("return window.kv3SamePage === true"))
+        self.check_heartbeats(wait, text_of)
         self.assertEqual(driver.get_log("browser"), [])
 
         # The board goes away: the page says so; a run sent meanwhile is there once it is back.
@@ -413,6 +425,47 @@ class BoardTest(unittest.TestCase):
         self.driver.save_screenshot(os.path.join(SCREENSHOTS, name))
         if height:
             self.driver.set_window_size(1280, 800)
+
+
+    def station_runner(self, *arguments):
+        """kv3-test at the station STATION, sending its heartbeats every 0.1 s."""
+        folder = os.path.join(self.folder.name, "station")
+        os.makedirs(os.path.join(folder, "kv3-bench"), exist_ok=True)
+        passfile = os.path.join(folder, "pgpass")
+        with open(os.open(passfile, os.O_WRONLY | os.O_CREAT, 0o600), "w") as f:
+            f.write("*:*:*:%s:%s\n" % (STATION, STATION_PASSWORD))
+        with open(os.path.join(folder, "kv3-bench", "kv3-bench.conf"), "w") as f:
+            f.write("[records]\nstation=%s\nserver=postgresql://%s@%s:%s/%s\ndatabase=%s\nheartbeatInterval=0.1\n"
+                    % (STATION, STATION, PG["KV3_PG_HOST"], PG["KV3_PG_PORT"], self.database,
+                       os.path.join(folder, "records.sqlite")))
+        env = dict(os.environ, PGPASSFILE=passfile, HOME=folder, XDG_CONFIG_HOME=folder)
+        return subprocess.Popen([KV3_TEST, *arguments], cwd=folder, env=env, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, text=True)
+
+    def check_heartbeats(self, wait, text_of):
+        # Stations that never said they are alive.
+        self.assertEqual(text_of("st-1", "state"), "未联系")
+        # A station's runner: testing while its run goes, idle once it has ended, and not
+        # heard from once the program has gone. Its demo run never reaches the server,
+        # yet its heartbeats give it a tile.
+        runner = self.station_runner("--demo", "rfid")
+        try:
+            wait.until(lambda d: (text_of(STATION, "state") or "").startswith("测试中"))
+            self.assertRegex(text_of(STATION, "state"), r"^测试中（\d\d:\d\d 起）$")
+            self.assertEqual(text_of(STATION, "empty"), "还没有测试")
+            wait.until(lambda d: (text_of(STATION, "state") or "").startswith("空闲"))
+            self.assertRegex(text_of(STATION, "state"), r"^空闲（\d\d:\d\d 起）$")
+            out, err = runner.communicate(timeout=60)
+            self.assertEqual(runner.returncode, 0, out + err)
+        finally:
+            if runner.poll() is None:
+                runner.kill()
+        stopped = time.monotonic()
+        wait.until(lambda d: (text_of(STATION, "state") or "").startswith("未联系"))
+        silent_after = time.monotonic() - stopped
+        print("last heartbeat to not heard from: %.1f s" % silent_after)
+        self.assertGreater(silent_after, 2 * BOARD_HEARTBEAT_S)
+        self.assertRegex(text_of(STATION, "state"), r"^未联系（\d\d:\d\d 起）$")
 
 
 if __name__ == "__main__":

@@ -12,9 +12,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlError>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using namespace kv3;
 using namespace line;
@@ -368,6 +365,7 @@ TEST(LineServer, AStationMayOnlyInsertItsOwnRunsAndViewersOnlyRead)
     auto station = connectOrFail(db.stationUri(QStringLiteral("st-1")));
     ASSERT_TRUE(station);
     const QString theirRun = theirs[0].id.toString(QUuid::WithoutBraces);
+    const QString theirStart = theirs[0].start.toString(Qt::ISODateWithMs);
     const QString statements[] = {
         QStringLiteral("UPDATE runs SET outcome = 'pass'"),
         QStringLiteral("DELETE FROM runs"),
@@ -380,12 +378,19 @@ TEST(LineServer, AStationMayOnlyInsertItsOwnRunsAndViewersOnlyRead)
         QStringLiteral("INSERT INTO runs (id, serial, operator, station, version, mode, test, start_time,"
                        " utc_offset_s, duration_ms, outcome) VALUES (gen_random_uuid(), 'S1', 'x', 'st-2',"
                        " '0.1', 'production', 'auto', now(), 0, 1, 'pass')"),
-        QStringLiteral("INSERT INTO steps (run_id, position, name, start_time, duration_ms, outcome)"
-                       " VALUES ('%1', 9, 'rfid', now(), 1, 'pass')")
-            .arg(theirRun),
-        QStringLiteral("INSERT INTO measurements (run_id, step, position, name, value)"
-                       " VALUES ('%1', 0, 99, 'x', 'y')")
-            .arg(theirRun),
+        QStringLiteral(
+            "INSERT INTO steps (run_id, run_start, position, name, start_time, duration_ms, outcome)"
+            " VALUES ('%1', '%2', 9, 'rfid', now(), 1, 'pass')")
+            .arg(theirRun, theirStart),
+        QStringLiteral("INSERT INTO measurements (run_id, run_start, step, position, name, value)"
+                       " VALUES ('%1', '%2', 0, 99, 'x', 'y')")
+            .arg(theirRun, theirStart),
+        // Months are made for runs, never dropped or emptied by a station.
+        QStringLiteral("DROP TABLE runs_default"),
+        QStringLiteral(
+            "INSERT INTO runs_default (id, serial, operator, station, version, mode, test, start_time,"
+            " utc_offset_s, duration_ms, outcome) VALUES (gen_random_uuid(), 'S1', 'x', 'st-1',"
+            " '0.1', 'production', 'auto', now(), 0, 1, 'pass')"),
     };
     for (const QString& sql : statements) {
         const StoreStatus refused = station->exec(sql, QStringLiteral("change the records on"));
@@ -396,7 +401,8 @@ TEST(LineServer, AStationMayOnlyInsertItsOwnRunsAndViewersOnlyRead)
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM steps")).toInt(), 8);
     // Another station's run tells nothing of its station.
     QSqlQuery whose = station->query();
-    ASSERT_TRUE(whose.exec(QStringLiteral("SELECT run_station('%1')").arg(theirRun)) && whose.next());
+    ASSERT_TRUE(whose.exec(QStringLiteral("SELECT run_station('%1', '%2')").arg(theirRun, theirStart)) &&
+                whose.next());
     EXPECT_TRUE(whose.value(0).isNull()) << whose.value(0).toString().toStdString();
 
     // The station's own sender, with runs recorded under another station's name: it
@@ -452,29 +458,6 @@ TEST(LineServer, TlsWithTheServersAuthorityChecked)
     EXPECT_TRUE(wrong.message.contains(QStringLiteral("the secure connection failed")))
         << wrong.message.toStdString();
 }
-
-namespace {
-
-// A TCP port that accepts connections (the kernel completes them) and never answers.
-struct SilentServer
-{
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    int port = 0;
-
-    SilentServer()
-    {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 && ::listen(fd, 16) == 0 &&
-            ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-            port = ntohs(address.sin_port);
-    }
-    ~SilentServer() { ::close(fd); }
-};
-
-} // namespace
 
 TEST(LineServer, EachConnectionFaultGetsAClearMessageWithinTheTimeLimit)
 {
