@@ -2,17 +2,25 @@
 #include "BoardServer.h"
 
 #include "BoardTexts.h"
+#include "ControlCharts.h"
 #include "LineSession.h"
 #include "LineState.h"
+#include "StationPage.h"
+#include "UnitPage.h"
 #include "ViewerGate.h"
 #include "line/LineConnection.h"
 
 #include <QFile>
 #include <QJsonDocument>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSettings>
 #include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QUrlQuery>
 #include <algorithm>
+#include <functional>
 
 namespace board {
 
@@ -50,16 +58,24 @@ Language languageOf(const QHttpServerRequest& request)
     return chooseLanguage(request.value("Accept-Language"));
 }
 
-// The line page in the browser's language: its few fixed texts are put in as HTML text.
-QByteArray linePage(Language language)
+// A page in the browser's language: its fixed texts ({{key}}, from the texts' table) put
+// in as HTML text, and its mode ({{mode}}: "tv" for the line page on a screen).
+QByteArray pageOf(const QString& name, Language language, const QString& mode = {})
 {
-    QString page = QString::fromUtf8(asset(QStringLiteral("index.html")));
+    QString page = QString::fromUtf8(asset(name));
     const QJsonObject texts = boardTexts(language);
     page.replace(QStringLiteral("{{lang}}"), languageTag(language));
-    for (const char* key : {"title", "connectionLost"})
-        page.replace(QStringLiteral("{{%1}}").arg(QLatin1StringView(key)),
-                     texts.value(QLatin1StringView(key)).toString().toHtmlEscaped());
-    return page.toUtf8();
+    page.replace(QStringLiteral("{{mode}}"), mode);
+    static const QRegularExpression placeholder(QStringLiteral("\\{\\{(\\w+)\\}\\}"));
+    QString filled;
+    qsizetype done = 0;
+    for (const QRegularExpressionMatch& match : placeholder.globalMatch(page)) {
+        filled += QStringView(page).mid(done, match.capturedStart() - done);
+        filled += texts.value(match.captured(1)).toString().toHtmlEscaped();
+        done = match.capturedEnd();
+    }
+    filled += QStringView(page).mid(done);
+    return filled.toUtf8();
 }
 
 QByteArray streamEvent(const char* name, const QJsonObject& data)
@@ -70,21 +86,71 @@ QByteArray streamEvent(const char* name, const QJsonObject& data)
 
 // The whole state for a page in its language: every station's tile, and the texts for a
 // page's stream.
-kv3::StoreResult<QJsonObject> lineState(LineSession& session, Language language, bool withTexts)
+kv3::StoreResult<QJsonObject> lineState(LineSession& session, StationWarnings& warnings, Language language,
+                                        bool withTexts, std::chrono::milliseconds silentAfter)
 {
     kv3::LineConnection* connection = session.connection();
     if (!connection)
         return kv3::StoreError{kv3::StoreError::Kind::CannotOpen, session.fault()};
-    const kv3::StoreResult<QJsonArray> tiles = stationTiles(*connection);
+    kv3::StoreResult<QJsonArray> tiles = stationTiles(*connection, silentAfter);
     if (!tiles) {
         session.report(tiles.error());
         return tiles.error();
+    }
+    for (auto&& value : tiles.value()) {
+        QJsonObject tile = value.toObject();
+        if (auto error = warnings.mark(*connection, tile)) {
+            session.report(*error);
+            return *error;
+        }
+        value = tile;
     }
     QJsonObject state{{QStringLiteral("lang"), languageTag(language)},
                       {QStringLiteral("stations"), tiles.value()}};
     if (withTexts)
         state.insert(QStringLiteral("texts"), boardTexts(language));
     return state;
+}
+
+// The records a page asks for by the query's item (a serial, a station's name), with the
+// texts of the page's language: 400 without the item, 503 while the line's server is
+// lost or does not answer.
+void answerRecords(
+    LineSession& session, const QHttpServerRequest& request, QHttpServerResponder& responder,
+    const QString& item,
+    const std::function<kv3::StoreResult<QJsonObject>(kv3::LineConnection&, const QString&, Language)>& read)
+{
+    const QString name = request.query().queryItemValue(item, QUrl::FullyDecoded);
+    const Language language = languageOf(request);
+    if (name.isEmpty()) {
+        answer(
+            responder,
+            QJsonDocument(QJsonObject{{QStringLiteral("error"), QStringLiteral("no %1 asked for").arg(item)},
+                                      {QStringLiteral("lang"), languageTag(language)},
+                                      {QStringLiteral("texts"), boardTexts(language)}})
+                .toJson(QJsonDocument::Compact),
+            "application/json", Status::BadRequest);
+        return;
+    }
+    kv3::LineConnection* connection = session.connection();
+    kv3::StoreResult<QJsonObject> records =
+        connection ? read(*connection, name, language)
+                   : kv3::StoreResult<QJsonObject>(
+                         kv3::StoreError{kv3::StoreError::Kind::CannotOpen, session.fault()});
+    if (!records) {
+        if (connection)
+            session.report(records.error());
+        answer(responder,
+               QJsonDocument(QJsonObject{{QStringLiteral("fault"), true},
+                                         {QStringLiteral("texts"), boardTexts(language)}})
+                   .toJson(QJsonDocument::Compact),
+               "application/json", Status::ServiceUnavailable);
+        return;
+    }
+    QJsonObject page = records.value();
+    page.insert(QStringLiteral("lang"), languageTag(language));
+    page.insert(QStringLiteral("texts"), boardTexts(language));
+    answer(responder, QJsonDocument(page).toJson(QJsonDocument::Compact), "application/json");
 }
 
 } // namespace
@@ -116,40 +182,88 @@ BoardServer::BoardServer(LineSession& session, QObject* parent) : QObject(parent
         answer(responder, "Not found\n", "text/plain; charset=utf-8", Status::NotFound);
     });
     m_http.route("/", Method::Get, [](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
-        answer(responder, linePage(languageOf(request)), "text/html; charset=utf-8");
+        const bool tv = request.query().queryItemValue(QStringLiteral("tv")) == u"1";
+        answer(
+            responder,
+            pageOf(QStringLiteral("index.html"), languageOf(request), tv ? QStringLiteral("tv") : QString()),
+            "text/html; charset=utf-8");
     });
-    m_http.route("/board.js", Method::Get, [](QHttpServerResponder&& responder) {
-        answer(responder, asset(QStringLiteral("board.js")), "text/javascript; charset=utf-8");
+    m_http.route("/tv", Method::Get, [](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+        answer(responder, pageOf(QStringLiteral("index.html"), languageOf(request), QStringLiteral("tv")),
+               "text/html; charset=utf-8");
     });
-    m_http.route("/board.css", Method::Get, [](QHttpServerResponder&& responder) {
-        answer(responder, asset(QStringLiteral("board.css")), "text/css; charset=utf-8");
-    });
-    m_http.route("/icon.svg", Method::Get, [](QHttpServerResponder&& responder) {
-        answer(responder, asset(QStringLiteral("icon.svg")), "image/svg+xml");
-    });
-    m_http.route("/api/line", Method::Get,
+    for (const char* page : {"unit", "station"}) {
+        m_http.route(QStringLiteral("/") + QLatin1StringView(page), Method::Get,
+                     [page](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+                         answer(
+                             responder,
+                             pageOf(QString::fromLatin1(page) + QStringLiteral(".html"), languageOf(request)),
+                             "text/html; charset=utf-8");
+                     });
+    }
+    static const struct
+    {
+        const char* name;
+        const char* type;
+    } kAssets[] = {
+        {"board.js", "text/javascript; charset=utf-8"}, {"page.js", "text/javascript; charset=utf-8"},
+        {"unit.js", "text/javascript; charset=utf-8"},  {"station.js", "text/javascript; charset=utf-8"},
+        {"board.css", "text/css; charset=utf-8"},       {"icon.svg", "image/svg+xml"}};
+    for (const auto& file : kAssets) {
+        m_http.route(QStringLiteral("/") + QLatin1StringView(file.name), Method::Get,
+                     [file](QHttpServerResponder&& responder) {
+                         answer(responder, asset(QLatin1StringView(file.name)), file.type);
+                     });
+    }
+    // A unit's and a station's records: the name asked for is a bound value of the
+    // queries, never part of their text.
+    m_http.route("/api/unit", Method::Get,
                  [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
-                     const auto state = lineState(m_session, languageOf(request), false);
-                     if (!state) {
-                         answer(responder,
-                                QJsonDocument(QJsonObject{{QStringLiteral("fault"), true}}).toJson(),
-                                "application/json", Status::ServiceUnavailable);
-                         return;
-                     }
-                     answer(responder, QJsonDocument(state.value()).toJson(QJsonDocument::Compact),
-                            "application/json");
+                     answerRecords(m_session, request, responder, QStringLiteral("serial"),
+                                   [](kv3::LineConnection& connection, const QString& serial,
+                                      Language language) { return unitPage(connection, serial, language); });
                  });
+    m_http.route("/api/station", Method::Get,
+                 [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+                     answerRecords(
+                         m_session, request, responder, QStringLiteral("name"),
+                         [](kv3::LineConnection& connection, const QString& name, Language language) {
+                             QSettings settings;
+                             return stationPage(connection, name, language, settings);
+                         });
+                 });
+    m_http.route(
+        "/api/line", Method::Get,
+        [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+            const auto state = lineState(m_session, m_warnings, languageOf(request), false, m_silentAfter);
+            if (!state) {
+                answer(responder, QJsonDocument(QJsonObject{{QStringLiteral("fault"), true}}).toJson(),
+                       "application/json", Status::ServiceUnavailable);
+                return;
+            }
+            answer(responder, QJsonDocument(state.value()).toJson(QJsonDocument::Compact),
+                   "application/json");
+        });
     m_http.route("/events", Method::Get,
                  [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
                      openStream(request, std::move(responder));
                  });
     connect(&session, &LineSession::runArrived, this, &BoardServer::pushRun);
+    connect(&session, &LineSession::heartbeatArrived, this, &BoardServer::pushStation);
+    // A station that stops beating writes nothing: the board looks for the ones that
+    // have gone quiet.
+    connect(&m_silenceCheck, &QTimer::timeout, this, &BoardServer::checkSilence);
+    setSilentAfter(kDefaultSilentAfter);
     // The pages say that the line's server is lost, and read everything again once it is
     // back, so that what came meanwhile shows at once.
-    connect(&session, &LineSession::lost, this, [this] { pushToAll(streamEvent("fault", {})); });
+    // Runs may come while it is lost: the warnings are read again once it is back.
+    connect(&session, &LineSession::lost, this, [this] {
+        m_warnings.forgetAll();
+        pushToAll(streamEvent("fault", {}));
+    });
     connect(&session, &LineSession::restored, this, [this] {
         for (const auto& stream : m_streams) {
-            if (const auto state = lineState(m_session, stream->language, true))
+            if (const auto state = lineState(m_session, m_warnings, stream->language, true, m_silentAfter))
                 stream->responder.writeBody(streamEvent("state", state.value()));
         }
     });
@@ -235,7 +349,7 @@ void BoardServer::openStream(const QHttpServerRequest& request, QHttpServerRespo
                             {"X-Content-Type-Options", "nosniff"},
                             {"Content-Security-Policy", kPolicy}});
     const Language language = languageOf(request);
-    const auto state = lineState(m_session, language, true);
+    const auto state = lineState(m_session, m_warnings, language, true, m_silentAfter);
     // While the line's server is lost the page hears so, and gets the state once it is
     // back (an error status would make the browser give up on the stream).
     responder.writeBody(QByteArray("retry: 1000\n\n") +
@@ -259,13 +373,70 @@ void BoardServer::pushRun(const QString& runId)
     kv3::LineConnection* connection = m_session.connection();
     if (!connection)
         return;
-    const kv3::StoreResult<std::optional<QJsonObject>> tile = tileOfRun(*connection, runId);
+    const kv3::StoreResult<std::optional<QJsonObject>> tile = tileOfRun(*connection, runId, m_silentAfter);
     if (!tile) {
         m_session.report(tile.error());
         return;
     }
-    if (tile.value())
-        pushToAll(streamEvent("tile", *tile.value()));
+    if (!tile.value())
+        return;
+    QJsonObject shown = *tile.value();
+    m_warnings.forget(shown.value(QStringLiteral("station")).toString());
+    if (auto error = m_warnings.mark(*connection, shown)) {
+        m_session.report(*error);
+        return;
+    }
+    pushToAll(streamEvent("tile", shown));
+}
+
+void BoardServer::setSilentAfter(std::chrono::milliseconds silentAfter)
+{
+    m_silentAfter = silentAfter;
+    // A tile turns within a quarter of the time, and the server is asked at most once a
+    // second.
+    m_silenceCheck.start(
+        std::clamp(silentAfter / 4, std::chrono::milliseconds(20), std::chrono::milliseconds(1000)));
+}
+
+void BoardServer::pushStation(const QString& station)
+{
+    kv3::LineConnection* connection = m_session.connection();
+    if (!connection)
+        return;
+    const kv3::StoreResult<std::optional<QJsonObject>> tile =
+        tileOfStation(*connection, station, m_silentAfter);
+    if (!tile) {
+        m_session.report(tile.error());
+        return;
+    }
+    if (!tile.value())
+        return;
+    // The station's warnings as they were: a heartbeat brings no run.
+    QJsonObject shown = *tile.value();
+    if (auto error = m_warnings.mark(*connection, shown)) {
+        m_session.report(*error);
+        return;
+    }
+    pushToAll(streamEvent("tile", shown));
+}
+
+void BoardServer::checkSilence()
+{
+    kv3::LineConnection* connection = m_session.connection();
+    if (!connection)
+        return;
+    const kv3::StoreResult<QStringList> silent = silentStations(*connection, m_silentAfter);
+    if (!silent) {
+        m_session.report(silent.error());
+        return;
+    }
+    // Each station once as it falls silent; one heard again says so by its heartbeat.
+    const QSet<QString> now(silent.value().cbegin(), silent.value().cend());
+    for (const QString& station : silent.value()) {
+        if (!m_silent.contains(station))
+            pushStation(station);
+    }
+    m_silent = now;
 }
 
 void BoardServer::pushToAll(const QByteArray& message)

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The board's web server: the line page and its script and style (built in), the line's
 // state as JSON (/api/line) and the live stream of it (/events, Server-Sent Events: the
-// whole state when a page connects or reconnects, then each new run's tile; while the
+// whole state when a page connects or reconnects, then each new run's tile and each tile
+// whose station's heartbeat changed it or that fell silent; while the
 // line's server is lost, a fault, and the whole state again once it is back). Only GET
 // is answered, and nothing it answers writes to the line's server. Every response
 // carries a Content-Security-Policy that allows no inline script and nothing from
@@ -10,13 +11,16 @@
 #pragma once
 
 #include "ConnectionCaps.h"
+#include "ControlCharts.h"
 #include "ServingOptions.h"
 #include "records/StoreError.h"
 
 #include <QHostAddress>
 #include <QHttpServer>
 #include <QObject>
+#include <QSet>
 #include <QTimer>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -40,6 +44,9 @@ public:
     // in use").
     std::optional<QString> listen(const ServingOptions& options);
     quint16 port() const;
+    // How long a station may go without a heartbeat before its tile says it is not
+    // heard from (kDefaultSilentAfter until set).
+    void setSilentAfter(std::chrono::milliseconds silentAfter);
     // Pages connected to the live stream now.
     int streams() const { return static_cast<int>(m_streams.size()); }
     // Stops listening and closes every connection, the pages' streams first; closed()
@@ -53,11 +60,14 @@ private:
     struct Stream;
     void openStream(const QHttpServerRequest& request, QHttpServerResponder&& responder);
     void pushRun(const QString& runId);
+    void pushStation(const QString& station);
+    void checkSilence();
     void pushToAll(const QByteArray& message);
     void closeStream(QTcpSocket* socket);
     bool refuses(const QHttpServerRequest& request) const;
 
     LineSession& m_session;
+    StationWarnings m_warnings;
     QHttpServer m_http;
     QTcpServer* m_tcp = nullptr; // owned by m_http once bound
     ConnectionCaps* m_caps = nullptr;
@@ -65,6 +75,9 @@ private:
     bool m_closing = false;
     std::vector<std::unique_ptr<Stream>> m_streams;
     QTimer m_keepAlive;
+    std::chrono::milliseconds m_silentAfter{};
+    QTimer m_silenceCheck;
+    QSet<QString> m_silent; // the stations found silent at the last check
 };
 
 } // namespace board

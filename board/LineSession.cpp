@@ -48,12 +48,22 @@ kv3::StoreStatus LineSession::open()
     QSqlDriver* driver = connection->database().driver();
     if (!driver->subscribeToNotification(kv3::kRunsChannel))
         return connection->fault(driver->lastError(), QStringLiteral("listen for new runs on"));
+    if (!driver->subscribeToNotification(kv3::kHeartbeatsChannel))
+        return connection->fault(driver->lastError(),
+                                 QStringLiteral("listen for the stations' heartbeats on"));
     connect(driver, &QSqlDriver::notification, this,
             [this](const QString& name, QSqlDriver::NotificationSource, const QVariant& payload) {
                 if (name == kv3::kRunsChannel)
                     emit runArrived(payload.toString());
+                else if (name == kv3::kHeartbeatsChannel)
+                    emit heartbeatArrived(payload.toString());
             });
     // Whatever role it logs in as, the board's session writes nothing.
+    // The board asks short questions often: compiling a plan's expressions (the
+    // server's JIT, which a large estimate turns on) took the line's page from 2 ms
+    // to a second.
+    if (auto error = connection->exec(QStringLiteral("SET jit = off"), QStringLiteral("open the records on")))
+        return error;
     if (auto error = connection->exec(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"),
                                       QStringLiteral("open the records read-only on")))
         return error;

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The board's one session on the line's server: opened read-only, listening for new
-// runs, and opened again when it is lost (the server restarted, the network cut). An
-// idle PostgreSQL connection that dies says nothing, so the session asks the server a
-// trivial question every checkInterval; a lost session is tried again every
-// retryInterval until the server answers, and then reports that it is back, so that the
-// pages read the whole state again. Whether the server answers is asked on a thread of
-// its own, so that a server that does not (a cut network) never holds the pages up for
-// the connection's time limit; the session itself is opened on the loop once it does.
+// runs and the stations' heartbeats, and opened again when it is lost (the server
+// restarted, the network cut). An idle PostgreSQL connection that dies says nothing, so
+// the session asks the server a trivial question every checkInterval; a lost session is
+// tried again every retryInterval until the server answers, and then reports that it is
+// back, so that the pages read the whole state again. Whether the server answers is
+// asked on a thread of its own, so that a server that does not (a cut network) never
+// holds the pages up for the connection's time limit; the session itself is opened on
+// the loop once it does.
 #pragma once
 
 #include "line/LineAddress.h"
@@ -49,6 +50,8 @@ public:
 
 signals:
     void runArrived(const QString& runId);
+    // The station wrote its heartbeat (a new state, or that it is alive).
+    void heartbeatArrived(const QString& station);
     void lost(const QString& why);
     void restored();
 

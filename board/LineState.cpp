@@ -15,23 +15,40 @@ namespace {
 
 const QString kRead = QStringLiteral("read the line's state on");
 
+// The stations that sent production runs, one index probe each (the next name after the
+// last) rather than a read of every run.
+const QString kTestedStations = QStringLiteral(
+    "(WITH RECURSIVE tested(name) AS ("
+    "  (SELECT station FROM runs WHERE mode = 'production' ORDER BY station LIMIT 1)"
+    "  UNION ALL SELECT (SELECT station FROM runs WHERE mode = 'production' AND station > tested.name"
+    "   ORDER BY station LIMIT 1) FROM tested WHERE tested.name IS NOT NULL)"
+    " SELECT name FROM tested WHERE name IS NOT NULL)");
+
 // The tiles of the stations that names yields (a column "name"); whichever names it
 // reads, the query's text is one of this file's, and any value it needs is bound.
 QString tilesQuery(const QString& names)
 {
-    return QStringLiteral("SELECT n.name, l.serial, l.outcome, l.start_time, l.utc_offset_s,"
-                          "  coalesce(y.units, 0), coalesce(y.passed_first_time, 0),"
-                          "  f.reason, f.serial, f.start_time, f.utc_offset_s"
-                          " FROM (%1) AS n"
-                          " LEFT JOIN LATERAL (SELECT serial, outcome, start_time, utc_offset_s FROM runs r"
-                          "   WHERE r.station = n.name AND r.mode = 'production'"
-                          "   ORDER BY r.start_time DESC, r.received DESC LIMIT 1) AS l ON true"
-                          " LEFT JOIN LATERAL (SELECT reason, serial, start_time, utc_offset_s FROM runs r"
-                          "   WHERE r.station = n.name AND r.mode = 'production' AND r.outcome = 'fail'"
-                          "   ORDER BY r.start_time DESC, r.received DESC LIMIT 1) AS f ON true"
-                          " LEFT JOIN first_pass_yield y"
-                          "   ON y.station = n.name AND y.day = local_day(now(), coalesce(l.utc_offset_s, 0))"
-                          " ORDER BY n.name")
+    return QStringLiteral(
+               "SELECT n.name, l.serial, l.outcome, l.start_time, l.utc_offset_s,"
+               "  coalesce(y.units, 0), coalesce(y.passed_first_time, 0),"
+               "  f.reason, f.serial, f.start_time, f.utc_offset_s,"
+               "  h.state, h.since, h.utc_offset_s, h.last_heard,"
+               "  extract(epoch FROM now() - h.last_heard)"
+               " FROM (%1) AS n"
+               " LEFT JOIN LATERAL (SELECT serial, outcome, start_time, utc_offset_s FROM runs r"
+               "   WHERE r.station = n.name AND r.mode = 'production'"
+               "   ORDER BY r.start_time DESC, r.received DESC LIMIT 1) AS l ON true"
+               " LEFT JOIN LATERAL (SELECT reason, serial, start_time, utc_offset_s FROM runs r"
+               "   WHERE r.station = n.name AND r.mode = 'production' AND r.outcome = 'fail'"
+               "   ORDER BY r.start_time DESC, r.received DESC LIMIT 1) AS f ON true"
+               " LEFT JOIN station_heartbeats h ON h.station = n.name"
+               // Asked of the station's day alone (OFFSET 0 keeps the question
+               // apart, so that the day reaches the view's runs by their index),
+               // not the yield of every day joined afterwards.
+               " LEFT JOIN LATERAL (SELECT units, passed_first_time FROM first_pass_yield y"
+               "   WHERE y.station = n.name AND y.day = local_day(now(), coalesce(l.utc_offset_s, 0))"
+               "   OFFSET 0) AS y ON true"
+               " ORDER BY n.name")
         .arg(names);
 }
 
@@ -41,7 +58,26 @@ QString stationTime(const QVariant& time, const QVariant& offset)
     return time.toDateTime().toOffsetFromUtc(offset.toInt()).toString(Qt::ISODate);
 }
 
-QJsonObject tile(const QSqlQuery& row)
+// What the station said last, or that it has not been heard from for silentAfter (or
+// never): "testing" or "idle" since the station's time, or "silent" since it was last
+// heard, on the station's clock.
+void insertState(QJsonObject& tile, const QSqlQuery& row, std::chrono::milliseconds silentAfter)
+{
+    if (row.value(11).isNull()) {
+        tile.insert(QStringLiteral("state"), QStringLiteral("silent"));
+        return;
+    }
+    const double quietMs = row.value(15).toDouble() * 1000;
+    if (quietMs > static_cast<double>(silentAfter.count())) {
+        tile.insert(QStringLiteral("state"), QStringLiteral("silent"));
+        tile.insert(QStringLiteral("stateSince"), stationTime(row.value(14), row.value(13)));
+        return;
+    }
+    tile.insert(QStringLiteral("state"), row.value(11).toString());
+    tile.insert(QStringLiteral("stateSince"), stationTime(row.value(12), row.value(13)));
+}
+
+QJsonObject tile(const QSqlQuery& row, std::chrono::milliseconds silentAfter)
 {
     QJsonObject tile{{QStringLiteral("station"), row.value(0).toString()},
                      {QStringLiteral("units"), row.value(5).toInt()},
@@ -60,29 +96,72 @@ QJsonObject tile(const QSqlQuery& row)
         tile.insert(QStringLiteral("failureSerial"), row.value(8).toString());
         tile.insert(QStringLiteral("failureTime"), stationTime(row.value(9), row.value(10)));
     }
+    insertState(tile, row, silentAfter);
     return tile;
 }
 
 } // namespace
 
-kv3::StoreResult<QJsonArray> stationTiles(kv3::LineConnection& connection)
+kv3::StoreResult<QJsonArray> stationTiles(kv3::LineConnection& connection,
+                                          std::chrono::milliseconds silentAfter)
 {
     QSqlQuery query = connection.query();
-    if (auto error =
-            connection.prepare(query,
-                               tilesQuery(QStringLiteral("SELECT name FROM stations UNION SELECT DISTINCT "
-                                                         "station FROM runs WHERE mode = 'production'")),
-                               kRead))
+    if (auto error = connection.prepare(
+            query,
+            tilesQuery(kTestedStations +
+                       QStringLiteral(
+                           " UNION SELECT name FROM stations UNION SELECT station FROM station_heartbeats")),
+            kRead))
         return *error;
     if (!query.exec())
         return connection.fault(query.lastError(), kRead);
     QJsonArray tiles;
     while (query.next())
-        tiles.append(tile(query));
+        tiles.append(tile(query, silentAfter));
     return tiles;
 }
 
-kv3::StoreResult<std::optional<QJsonObject>> tileOfRun(kv3::LineConnection& connection, const QString& runId)
+kv3::StoreResult<std::optional<QJsonObject>>
+tileOfStation(kv3::LineConnection& connection, const QString& station, std::chrono::milliseconds silentAfter)
+{
+    QSqlQuery query = connection.query();
+    if (auto error = connection.prepare(
+            query,
+            tilesQuery(QStringLiteral("SELECT name FROM stations WHERE name = ? UNION SELECT station FROM"
+                                      " station_heartbeats WHERE station = ? UNION SELECT station FROM runs"
+                                      " WHERE station = ? AND mode = 'production'")),
+            kRead))
+        return *error;
+    for (int i = 0; i < 3; ++i)
+        query.addBindValue(station);
+    if (!query.exec())
+        return connection.fault(query.lastError(), kRead);
+    if (!query.next())
+        return std::optional<QJsonObject>{};
+    return std::optional<QJsonObject>{tile(query, silentAfter)};
+}
+
+kv3::StoreResult<QStringList> silentStations(kv3::LineConnection& connection,
+                                             std::chrono::milliseconds silentAfter)
+{
+    QSqlQuery query = connection.query();
+    if (auto error = connection.prepare(query,
+                                        QStringLiteral("SELECT station FROM station_heartbeats WHERE"
+                                                       " now() - last_heard > CAST(? AS double precision)"
+                                                       " * interval '1 millisecond' ORDER BY station"),
+                                        kRead))
+        return *error;
+    query.addBindValue(static_cast<double>(silentAfter.count()));
+    if (!query.exec())
+        return connection.fault(query.lastError(), kRead);
+    QStringList stations;
+    while (query.next())
+        stations += query.value(0).toString();
+    return stations;
+}
+
+kv3::StoreResult<std::optional<QJsonObject>> tileOfRun(kv3::LineConnection& connection, const QString& runId,
+                                                       std::chrono::milliseconds silentAfter)
 {
     // A notification's text is the server's, but it is checked all the same.
     const QUuid id = QUuid::fromString(runId);
@@ -100,7 +179,7 @@ kv3::StoreResult<std::optional<QJsonObject>> tileOfRun(kv3::LineConnection& conn
         return connection.fault(query.lastError(), kRead);
     if (!query.next())
         return std::optional<QJsonObject>{};
-    return std::optional<QJsonObject>{tile(query)};
+    return std::optional<QJsonObject>{tile(query, silentAfter)};
 }
 
 } // namespace board

@@ -2,7 +2,9 @@
 #include "ServerSchema.h"
 
 #include "LineConnection.h"
+#include "LineIdentity.h"
 #include "ScramVerifier.h"
+#include "ServerMonths.h"
 
 #include <QSqlError>
 #include <QStringList>
@@ -28,6 +30,28 @@ QString firstPassYieldView(const QString& create, const char* mode)
                           "       ORDER BY serial, start_time, id) AS first_runs"
                           " GROUP BY day, station")
                .arg(QLatin1String(mode));
+}
+
+// The same counts, each unit's first run found as a run with no earlier one of the unit:
+// a condition on the day (WHERE day = ...) reaches the runs through the index on their
+// day, and each of them looks back only at its own unit's runs, so that a day's yield
+// reads that day's runs, however long the history.
+QString firstRunsYieldView(const QString& create, const char* mode)
+{
+    const auto counted = [mode](const char* alias) {
+        return QStringLiteral("%1.serial <> '' AND %1.mode = '%2' AND %1.outcome <> 'not-ready'")
+            .arg(QLatin1String(alias), QLatin1String(mode));
+    };
+    return create +
+           QStringLiteral(" AS SELECT day, station, count(*) AS units,"
+                          "  count(*) FILTER (WHERE outcome = 'pass') AS passed_first_time,"
+                          "  round(count(*) FILTER (WHERE outcome = 'pass')::numeric / count(*), 4) AS yield"
+                          " FROM (SELECT r.station, r.outcome, local_day(r.start_time, r.utc_offset_s) AS day"
+                          "       FROM runs r WHERE %1 AND NOT EXISTS (SELECT FROM runs e WHERE %2"
+                          "        AND e.serial = r.serial AND (e.start_time, e.id) < (r.start_time, r.id)))"
+                          "  AS first_runs"
+                          " GROUP BY day, station")
+               .arg(counted("r"), counted("e"));
 }
 
 // kMigrations[n] takes the server from version n to n + 1. Never change one that has
@@ -116,11 +140,77 @@ const std::array<QStringList, kLatestServerSchemaVersion> kMigrations{
         QStringLiteral("CREATE OR REPLACE TRIGGER runs_notify AFTER INSERT ON runs FOR EACH ROW EXECUTE "
                        "FUNCTION notify_run()"),
     },
+    // 4 → 5: the yields of a day read that day's runs, not every unit's first run.
+    QStringList{
+        QStringLiteral("CREATE INDEX runs_by_day ON runs (local_day(start_time, utc_offset_s))"),
+        firstRunsYieldView(QStringLiteral("CREATE OR REPLACE VIEW first_pass_yield"), "production"),
+        firstRunsYieldView(QStringLiteral("CREATE OR REPLACE VIEW demo_first_pass_yield"), "demo"),
+    },
+    // 5 → 6: each station's heartbeat, so that a reader tells a station that tests
+    // nothing from one that is gone. The server stamps when it heard the station (a
+    // station's clock cannot keep it alive), and each change notifies the station's name.
+    QStringList{
+        QStringLiteral("CREATE TABLE IF NOT EXISTS station_heartbeats ("
+                       " station text PRIMARY KEY,"
+                       " state text NOT NULL CHECK (state IN ('testing', 'idle')),"
+                       " since timestamptz NOT NULL,"
+                       " utc_offset_s integer NOT NULL,"
+                       " last_heard timestamptz NOT NULL DEFAULT now())"),
+        QStringLiteral("CREATE OR REPLACE FUNCTION heard_station() RETURNS trigger LANGUAGE plpgsql"
+                       " AS $$ BEGIN NEW.last_heard := now();"
+                       " PERFORM pg_notify('kv3_heartbeats', NEW.station); RETURN NEW; END $$"),
+        QStringLiteral("CREATE OR REPLACE TRIGGER station_heartbeats_heard BEFORE INSERT OR UPDATE ON"
+                       " station_heartbeats FOR EACH ROW EXECUTE FUNCTION heard_station()"),
+    },
+    // 6 → 7: the line's name, kept by the server (server-setup --line), on every run it
+    // takes: a plant's server receives several lines' runs and tells them apart by it.
+    // The trigger fills it in, whatever a station sent; a server without a name keeps
+    // what came (a plant receives each run with its line's name, and triggers of this
+    // kind do not fire for what a subscription applies).
+    QStringList{
+        QStringLiteral("CREATE TABLE IF NOT EXISTS line_identity (name text NOT NULL DEFAULT '',"
+                       " one boolean PRIMARY KEY DEFAULT true CHECK (one))"),
+        QStringLiteral("INSERT INTO line_identity DEFAULT VALUES ON CONFLICT DO NOTHING"),
+        QStringLiteral("ALTER TABLE runs ADD COLUMN IF NOT EXISTS line text NOT NULL DEFAULT ''"),
+        QStringLiteral(
+            "CREATE OR REPLACE FUNCTION runs_line() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER"
+            " SET search_path = pg_catalog, pg_temp"
+            " AS $$ DECLARE named text; BEGIN"
+            "  SELECT name INTO named FROM %1.line_identity;"
+            "  IF named <> '' THEN NEW.line := named; END IF;"
+            "  RETURN NEW; END $$"),
+        QStringLiteral("CREATE OR REPLACE TRIGGER runs_line BEFORE INSERT ON runs FOR EACH ROW EXECUTE "
+                       "FUNCTION runs_line()"),
+    },
+    // 7 → 8: runs, steps and measurements in a table per month, so that a month is
+    // archived whole and a month's questions read that month.
+    monthlyLayout() +
+        QStringList{
+            firstRunsYieldView(QStringLiteral("CREATE VIEW first_pass_yield"), "production"),
+            firstRunsYieldView(QStringLiteral("CREATE VIEW demo_first_pass_yield"), "demo"),
+        },
+    // 8 → 9: a station's last failure (the board asks it of every station) found by an
+    // index of the failures, not by reading the station's runs back to its last one.
+    QStringList{
+        QStringLiteral("CREATE INDEX IF NOT EXISTS runs_failures_by_station ON runs (station, start_time)"
+                       " WHERE outcome = 'fail' AND mode = 'production'"),
+    },
 };
 
-// Rights, given again on every set-up (each statement may run any number of times).
-QStringList rights(const QString& schema)
+// Rights, given again on every set-up (each statement may run any number of times), as
+// the schema of the version stands.
+QStringList rights(const QString& schema, int version)
 {
+    const QString tables =
+        QStringLiteral("runs, steps, measurements, stations, schema_version, first_pass_yield") +
+        (version >= 3 ? QStringLiteral(", demo_first_pass_yield") : QString()) +
+        (version >= 7 ? QStringLiteral(", line_identity") : QString());
+    // By month, a run is found by its UUID and its start.
+    const bool monthly = version >= kMonthlyLayoutVersion;
+    const QString runStation =
+        monthly ? QStringLiteral("run_station(uuid, timestamptz)") : QStringLiteral("run_station(uuid)");
+    const QString stationOfRow =
+        monthly ? QStringLiteral("run_station(run_id, run_start)") : QStringLiteral("run_station(run_id)");
     QStringList statements;
     for (const QString& group : {kStationsGroup, kViewersGroup}) {
         statements += QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = '%1')"
@@ -128,24 +218,28 @@ QStringList rights(const QString& schema)
                           .arg(group);
     }
     statements += {
-        QStringLiteral("REVOKE ALL ON runs, steps, measurements, stations, schema_version, first_pass_yield,"
-                       " demo_first_pass_yield FROM PUBLIC, kv3_stations, kv3_viewers"),
+        QStringLiteral("REVOKE ALL ON %1 FROM PUBLIC, kv3_stations, kv3_viewers").arg(tables),
         // No scratch tables: a station only inserts its records.
         QStringLiteral("DO $$ BEGIN EXECUTE format('REVOKE TEMPORARY ON DATABASE %I FROM PUBLIC',"
                        " current_database()); END $$"),
         // A station learns the station of its own runs only (null for any other run), so
         // that it cannot find out which station tested a unit.
-        QStringLiteral("CREATE OR REPLACE FUNCTION run_station(run uuid) RETURNS text"
-                       " LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp"
-                       " AS $$ SELECT station FROM %1.runs WHERE id = run AND station = session_user $$")
-            .arg(schema),
-        QStringLiteral("REVOKE ALL ON FUNCTION run_station(uuid) FROM PUBLIC"),
-        QStringLiteral("GRANT EXECUTE ON FUNCTION run_station(uuid) TO kv3_stations"),
+        monthly ? QStringLiteral(
+                      "CREATE OR REPLACE FUNCTION run_station(run uuid, started timestamptz) RETURNS text"
+                      " LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp"
+                      " AS $$ SELECT station FROM %1.runs WHERE id = run AND start_time = started"
+                      " AND station = session_user $$")
+                      .arg(schema)
+                : QStringLiteral(
+                      "CREATE OR REPLACE FUNCTION run_station(run uuid) RETURNS text"
+                      " LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp"
+                      " AS $$ SELECT station FROM %1.runs WHERE id = run AND station = session_user $$")
+                      .arg(schema),
+        QStringLiteral("REVOKE ALL ON FUNCTION %1 FROM PUBLIC").arg(runStation),
+        QStringLiteral("GRANT EXECUTE ON FUNCTION %1 TO kv3_stations").arg(runStation),
         QStringLiteral("GRANT USAGE ON SCHEMA %1 TO kv3_stations, kv3_viewers").arg(schema),
         QStringLiteral("GRANT INSERT ON runs, steps, measurements TO kv3_stations"),
-        QStringLiteral(
-            "GRANT SELECT ON runs, steps, measurements, stations, schema_version, first_pass_yield,"
-            " demo_first_pass_yield TO kv3_viewers"),
+        QStringLiteral("GRANT SELECT ON %1 TO kv3_viewers").arg(tables),
         QStringLiteral("ALTER TABLE runs ENABLE ROW LEVEL SECURITY"),
         QStringLiteral("ALTER TABLE steps ENABLE ROW LEVEL SECURITY"),
         QStringLiteral("ALTER TABLE measurements ENABLE ROW LEVEL SECURITY"),
@@ -158,13 +252,52 @@ QStringList rights(const QString& schema)
         QStringLiteral("CREATE POLICY station_inserts_own ON runs FOR INSERT TO kv3_stations"
                        " WITH CHECK (station = current_user)"),
         QStringLiteral("CREATE POLICY station_inserts_own ON steps FOR INSERT TO kv3_stations"
-                       " WITH CHECK (run_station(run_id) = current_user)"),
+                       " WITH CHECK (%1 = current_user)")
+            .arg(stationOfRow),
         QStringLiteral("CREATE POLICY station_inserts_own ON measurements FOR INSERT TO kv3_stations"
-                       " WITH CHECK (run_station(run_id) = current_user)"),
-        QStringLiteral("CREATE POLICY viewers_read ON runs FOR SELECT TO kv3_viewers USING (true)"),
+                       " WITH CHECK (%1 = current_user)")
+            .arg(stationOfRow),
+        // A viewer's session may be limited to one line's runs (kv3.line, on a plant's
+        // server): a filter for a reader whose questions name no line, not a right.
+        version >= 7
+            ? QStringLiteral("CREATE POLICY viewers_read ON runs FOR SELECT TO kv3_viewers USING"
+                             " (line = coalesce(nullif(current_setting('kv3.line', true), ''), line))")
+            : QStringLiteral("CREATE POLICY viewers_read ON runs FOR SELECT TO kv3_viewers USING (true)"),
         QStringLiteral("CREATE POLICY viewers_read ON steps FOR SELECT TO kv3_viewers USING (true)"),
         QStringLiteral("CREATE POLICY viewers_read ON measurements FOR SELECT TO kv3_viewers USING (true)"),
     };
+    // A station writes its own heartbeat and reads only that row back (an upsert reads
+    // the row it replaces); a viewer reads them all.
+    if (version >= 6)
+        statements += {
+            QStringLiteral("REVOKE ALL ON station_heartbeats FROM PUBLIC, kv3_stations, kv3_viewers"),
+            QStringLiteral("GRANT SELECT, INSERT, UPDATE ON station_heartbeats TO kv3_stations"),
+            QStringLiteral("GRANT SELECT ON station_heartbeats TO kv3_viewers"),
+            QStringLiteral("ALTER TABLE station_heartbeats ENABLE ROW LEVEL SECURITY"),
+            QStringLiteral("DROP POLICY IF EXISTS station_beats_own ON station_heartbeats"),
+            QStringLiteral("DROP POLICY IF EXISTS viewers_read ON station_heartbeats"),
+            QStringLiteral("CREATE POLICY station_beats_own ON station_heartbeats FOR ALL TO kv3_stations"
+                           " USING (station = current_user) WITH CHECK (station = current_user)"),
+            QStringLiteral(
+                "CREATE POLICY viewers_read ON station_heartbeats FOR SELECT TO kv3_viewers USING (true)"),
+        };
+    if (version >= 4) {
+        // A plant's server learns of a line's run when its subscription applies it: the
+        // notification fires then too (on a line's server nothing else applies runs).
+        statements += QStringLiteral("ALTER TABLE runs ENABLE ALWAYS TRIGGER runs_notify");
+    }
+    if (version >= 7)
+        statements += QStringLiteral("REVOKE ALL ON FUNCTION runs_line() FROM PUBLIC");
+    if (monthly) {
+        // A station makes the months of its runs as it sends them; this month and the next
+        // are made here.
+        statements += {
+            addRunMonthsFunction().arg(schema),
+            QStringLiteral("REVOKE ALL ON FUNCTION add_run_months(timestamptz[]) FROM PUBLIC"),
+            QStringLiteral("GRANT EXECUTE ON FUNCTION add_run_months(timestamptz[]) TO kv3_stations"),
+            QStringLiteral("SELECT add_run_months(ARRAY[now(), now() + interval '1 month'])"),
+        };
+    }
     return statements;
 }
 
@@ -194,14 +327,20 @@ StoreResult<int> serverSchemaVersion(LineConnection& connection)
     return query.value(0).toInt();
 }
 
-StoreResult<QString> setUpServer(LineConnection& connection)
+StoreResult<QString> setUpServer(LineConnection& connection, int target, const QString& line)
 {
+    if (target < 1 || target > kLatestServerSchemaVersion)
+        return StoreError{StoreError::Kind::Other,
+                          QStringLiteral("There is no version %1 of the records on a server").arg(target)};
     if (auto error = connection.exec(QStringLiteral("BEGIN"), kSetUp))
         return *error;
     auto rollback = [&](const StoreError& error) -> StoreResult<QString> {
         connection.exec(QStringLiteral("ROLLBACK"), kSetUp);
         return error;
     };
+    // A server's move to a new layout copies every row: no time limit on its statements.
+    if (auto error = connection.exec(QStringLiteral("SET LOCAL statement_timeout = 0"), kSetUp))
+        return rollback(*error);
     // Two administrators at once: the second waits and then finds the work done.
     if (auto error = connection.exec(QStringLiteral("SELECT pg_advisory_xact_lock(7433021)"), kSetUp))
         return rollback(*error);
@@ -212,14 +351,14 @@ StoreResult<QString> setUpServer(LineConnection& connection)
     if (!version)
         return rollback(version.error());
     const int from = version.value();
-    if (from > kLatestServerSchemaVersion)
+    if (from > target)
         return rollback(
             {StoreError::Kind::NewerSchema,
              QStringLiteral("The records on the server at %1 were made by a newer version of this "
                             "software (version %2, this one knows %3)")
                  .arg(connection.address().where())
                  .arg(from)
-                 .arg(kLatestServerSchemaVersion)});
+                 .arg(target)});
     if (from == 0) {
         for (const QString& statement :
              {QStringLiteral("CREATE TABLE schema_version (version integer NOT NULL)"),
@@ -228,7 +367,18 @@ StoreResult<QString> setUpServer(LineConnection& connection)
                 return rollback(*error);
         }
     }
-    for (int step = from; step < kLatestServerSchemaVersion; ++step) {
+    for (int step = from; step < target; ++step) {
+        // Runs already kept by month (a server whose version was set back by hand) are
+        // not moved again.
+        if (step + 1 == kMonthlyLayoutVersion) {
+            QSqlQuery monthly = connection.query();
+            if (!monthly.exec(QStringLiteral(
+                    "SELECT EXISTS (SELECT FROM pg_partitioned_table WHERE partrelid = 'runs'::regclass)")) ||
+                !monthly.next())
+                return rollback(connection.fault(monthly.lastError(), kSetUp));
+            if (monthly.value(0).toBool())
+                continue;
+        }
         for (const QString& statement : kMigrations[step]) {
             const QString sql =
                 statement.contains(QStringLiteral("%1")) ? statement.arg(schema.value()) : statement;
@@ -236,19 +386,26 @@ StoreResult<QString> setUpServer(LineConnection& connection)
                 return rollback(*error);
         }
     }
-    QStringList statements = rights(schema.value());
-    statements += QStringLiteral("UPDATE schema_version SET version = %1").arg(kLatestServerSchemaVersion);
+    QStringList statements = rights(schema.value(), target);
+    statements += QStringLiteral("UPDATE schema_version SET version = %1").arg(target);
     for (const QString& statement : statements) {
         if (auto error = connection.exec(statement, kSetUp))
             return rollback(*error);
     }
+    QString named;
+    if (!line.isEmpty()) {
+        const StoreResult<QString> naming = nameLine(connection, line);
+        if (!naming)
+            return rollback(naming.error());
+        named = QStringLiteral(", ") + naming.value();
+    }
     if (auto error = connection.exec(QStringLiteral("COMMIT"), kSetUp))
         return rollback(*error);
-    if (from == kLatestServerSchemaVersion)
-        return QStringLiteral("up to date at version %1").arg(from);
+    if (from == target)
+        return QStringLiteral("up to date at version %1").arg(from) + named;
     if (from == 0)
-        return QStringLiteral("made at version %1").arg(kLatestServerSchemaVersion);
-    return QStringLiteral("brought from version %1 to %2").arg(from).arg(kLatestServerSchemaVersion);
+        return QStringLiteral("made at version %1").arg(target) + named;
+    return QStringLiteral("brought from version %1 to %2").arg(from).arg(target) + named;
 }
 
 QString stationNameProblem(const QString& name)

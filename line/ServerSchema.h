@@ -10,6 +10,9 @@
 // station: units, passed_first_time, yield, of production runs only (no run of a
 // station that was not ready); demo_first_pass_yield the same of demo runs. Each run
 // committed notifies the channel kRunsChannel with its id (LISTEN kv3_runs).
+// station_heartbeats has a row per station that said it is alive: state ('testing' or
+// 'idle'), since (the station's clock, its offset in utc_offset_s) and last_heard (the
+// server's clock); a station writes only its own row (row-level security).
 #pragma once
 
 #include "records/StoreError.h"
@@ -20,15 +23,20 @@ namespace kv3 {
 
 class LineConnection;
 
-inline constexpr int kLatestServerSchemaVersion = 4;
+inline constexpr int kLatestServerSchemaVersion = 9;
 inline const QString kStationsGroup = QStringLiteral("kv3_stations");
 inline const QString kViewersGroup = QStringLiteral("kv3_viewers");
 inline const QString kRunsChannel = QStringLiteral("kv3_runs");
+// Each station's heartbeat written notifies this channel with the station's name.
+inline const QString kHeartbeatsChannel = QStringLiteral("kv3_heartbeats");
 
 // Makes or brings up to date the tables, the view, the two group roles and their
 // rights, in one transaction. What it did ("made at version 1", "up to date at version
 // 1", "brought from version 1 to 2"), or the fault. Refuses a database of a newer version.
-StoreResult<QString> setUpServer(LineConnection& connection);
+// An earlier version than the latest is made for the tests of the moves between them.
+// With a line's name, the server is that line's (LineIdentity.h), in the same transaction.
+StoreResult<QString> setUpServer(LineConnection& connection, int target = kLatestServerSchemaVersion,
+                                 const QString& line = {});
 
 // Makes the login role name in the stations' group (or gives an existing one a new
 // password) and lists it among the stations. The name must be the station's setting

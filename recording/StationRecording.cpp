@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "StationRecording.h"
 
+#include "line/LineAddress.h"
+
+#include <QDebug>
+
 namespace kv3 {
 
 StationRecording::StationRecording(const RecordSettings& settings, RunMode mode, bool keepRecords)
@@ -10,7 +14,8 @@ StationRecording::StationRecording(const RecordSettings& settings, RunMode mode,
                  .version = softwareVersion(),
                  .mode = mode,
                  .terminal = nullptr,
-                 .profile = {}}
+                 .profile = {}},
+      m_server(settings.server), m_heartbeatInterval(settings.heartbeatInterval)
 {
     if (!keepRecords)
         return;
@@ -27,8 +32,28 @@ StationRecording::StationRecording(const RecordSettings& settings, RunMode mode,
 
 void StationRecording::open()
 {
-    if (m_keep && !m_writer)
-        m_writer = std::make_unique<RecordWriter>(m_databasePath);
+    if (!m_keep || m_writer)
+        return;
+    m_writer = std::make_unique<RecordWriter>(m_databasePath);
+    if (m_server.isEmpty())
+        return;
+    const StoreResult<LineAddress> server = parseLineAddress(m_server);
+    if (!server) {
+        qWarning().noquote()
+            << QStringLiteral("The station sends no heartbeat: %1").arg(server.error().message);
+        return;
+    }
+    StationHeartbeat::Options options;
+    options.interval = m_heartbeatInterval;
+    m_heartbeat = std::make_unique<StationHeartbeat>(server.value(), options);
+    m_beatingSink = std::make_unique<HeartbeatSink>(*m_writer, *m_heartbeat);
+}
+
+RecordSink& StationRecording::sink()
+{
+    if (m_beatingSink)
+        return *m_beatingSink;
+    return m_writer ? static_cast<RecordSink&>(*m_writer) : m_noRecords;
 }
 
 void StationRecording::setProfile(const ProfileRead& profile)

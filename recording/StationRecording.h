@@ -2,10 +2,14 @@
 // A station's recording, set up once for the window (RunRecording) and the station
 // runner alike: who runs the tests and where (RunIdentity, from the record settings),
 // whether a record can take them, the profile in force or why it was refused, and where
-// the runs go: the record writer's thread, or nowhere when records are not kept.
+// the runs go: the record writer's thread, or nowhere when records are not kept; and,
+// with a line's server set, the heartbeat that tells the server when the station tests
+// and that it is alive (StationHeartbeat), the window's and the runner's alike.
 #pragma once
 
+#include "HeartbeatSink.h"
 #include "RunRecorder.h"
+#include "line/StationHeartbeat.h"
 #include "records/RecordSettings.h"
 #include "records/RecordSink.h"
 #include "records/RecordWriter.h"
@@ -40,23 +44,31 @@ public:
     void setProfile(const ProfileRead& profile);
     const std::optional<ProfileProblem>& profileProblem() const { return m_profileProblem; }
 
-    // Opens the writer, on a thread of its own, when the runs are to be kept; a store's
-    // fault shows when the first run is written. Separate from the set-up, so that a
-    // program that refuses to run leaves no database behind.
+    // Opens the writer, on a thread of its own, when the runs are to be kept, and starts
+    // the heartbeat when a line's server is set; a store's fault shows when the first run
+    // is written. Separate from the set-up, so that a program that refuses to run leaves
+    // no database behind and tells the server nothing.
     void open();
 
-    // Where the runs go; the writer is null when they go nowhere.
-    RecordSink& sink() { return m_writer ? static_cast<RecordSink&>(*m_writer) : m_noRecords; }
+    // Where the runs go (through the heartbeat, when it beats); the writer is null when
+    // they go nowhere.
+    RecordSink& sink();
     RecordWriter* writer() const { return m_writer.get(); }
+    // Null without a line's server, or before open().
+    StationHeartbeat* heartbeat() const { return m_heartbeat.get(); }
 
 private:
     RunIdentity m_identity;
     QString m_databasePath;
+    QString m_server;
+    std::chrono::milliseconds m_heartbeatInterval;
     bool m_keep = false; // the runs are kept: asked for, and who can be recorded
     QString m_identityProblem;
     std::optional<ProfileProblem> m_profileProblem;
     std::unique_ptr<RecordWriter> m_writer; // opened at once, on a thread of its own
     NoRecordSink m_noRecords;
+    std::unique_ptr<StationHeartbeat> m_heartbeat; // before the sink that tells it
+    std::unique_ptr<HeartbeatSink> m_beatingSink;
 };
 
 } // namespace kv3

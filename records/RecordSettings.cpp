@@ -59,6 +59,16 @@ QString textProblem(const QString& what, const QString& text)
     return {};
 }
 
+std::chrono::milliseconds heartbeatInterval(const QSettings& settings)
+{
+    bool ok = false;
+    const double seconds = settings.value(kHeartbeatIntervalKey).toDouble(&ok);
+    // At least 10 ms: a heartbeat is no busy loop.
+    if (!ok || !(seconds >= 0.01) || seconds > 86400)
+        return kDefaultHeartbeatInterval;
+    return std::chrono::milliseconds(static_cast<qint64>(seconds * 1000));
+}
+
 } // namespace
 
 RecordSettings recordSettings(const QSettings& settings)
@@ -69,7 +79,8 @@ RecordSettings recordSettings(const QSettings& settings)
             settingOr(settings, kDatabaseKey, defaultDatabasePath()),
             pattern,
             settings.value(kServerKey).toString(),
-            settings.value(kSerialRequiredKey, !pattern.isEmpty()).toBool()};
+            settings.value(kSerialRequiredKey, !pattern.isEmpty()).toBool(),
+            heartbeatInterval(settings)};
 }
 
 QString defaultDatabasePath()

@@ -9,6 +9,7 @@
 
 #include <QSettings>
 #include <QString>
+#include <chrono>
 
 namespace kv3 {
 
@@ -21,6 +22,10 @@ inline const QString kSerialPatternKey = QStringLiteral("records/serialPattern")
 inline const QString kSerialRequiredKey = QStringLiteral("records/serialRequired");
 // The line's server: a PostgreSQL URI without a password (LineAddress.h).
 inline const QString kServerKey = QStringLiteral("records/server");
+// Seconds between the station's heartbeats to the line's server (a fraction is taken);
+// without it, or with no number above 0, kDefaultHeartbeatInterval.
+inline const QString kHeartbeatIntervalKey = QStringLiteral("records/heartbeatInterval");
+inline constexpr std::chrono::milliseconds kDefaultHeartbeatInterval = std::chrono::seconds(30);
 
 struct RecordSettings
 {
@@ -30,6 +35,7 @@ struct RecordSettings
     QString serialPattern;       // a regular expression a whole serial must match; empty: any
     QString server;              // the line's server's URI; empty: runs stay on the station
     bool serialRequired = false; // a run without a serial is refused
+    std::chrono::milliseconds heartbeatInterval = kDefaultHeartbeatInterval; // to the line's server
 };
 
 RecordSettings recordSettings(const QSettings& settings);

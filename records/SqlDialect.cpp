@@ -43,9 +43,15 @@ const SqlDialect& SqlDialect::sqlite()
                 " r.station AS station, r.profile AS profile FROM runs r WHERE %2 GROUP BY r.serial)")
                 .arg(kDayMs)
                 .arg(QStringLiteral("%1")),
+        .firstRunsInWindow = {},
         .replyPercentiles = {},
+        .stepOfRun = QStringLiteral("s.run_id = r.id"),
+        .measurementOfStep = QStringLiteral("m.run_id = s.run_id AND m.step = s.position"),
+        .rowsOfRunsStarted = {},
         .unsentRuns = QStringLiteral("r.sent = 0 AND r.outcome IS NOT NULL"),
         .stationNames = QStringLiteral("SELECT DISTINCT station FROM runs ORDER BY station"),
+        .line = {},
+        .lineNames = {},
     };
     return dialect;
 }
@@ -77,11 +83,29 @@ const SqlDialect& SqlDialect::postgres()
             QStringLiteral("SELECT DISTINCT ON (r.serial) r.station AS station, r.outcome AS outcome,"
                            " r.profile AS profile, local_day(r.start_time, r.utc_offset_s) AS day"
                            " FROM runs r WHERE %1 ORDER BY r.serial, r.start_time, r.id"),
+        // By the index on (serial, start_time, id): one probe per run in the window.
+        .firstRunsInWindow =
+            QStringLiteral("SELECT f.station, f.outcome, f.profile, f.day FROM ("
+                           " SELECT r.id, r.serial, r.start_time, r.station AS station, r.outcome AS outcome,"
+                           "  r.profile AS profile, local_day(r.start_time, r.utc_offset_s) AS day"
+                           " FROM runs r WHERE %1 AND %2) AS f"
+                           " WHERE NOT EXISTS (SELECT FROM runs r WHERE %3 AND r.serial = f.serial"
+                           "  AND (r.start_time, r.id) < (f.start_time, f.id))"),
         .replyPercentiles = QStringLiteral("percentile_cont(0.5) WITHIN GROUP (ORDER BY m.number),"
                                            " percentile_cont(0.95) WITHIN GROUP (ORDER BY m.number)"),
+        .stepOfRun = QStringLiteral("s.run_id = r.id AND s.run_start = r.start_time"),
+        .measurementOfStep =
+            QStringLiteral("m.run_id = s.run_id AND m.run_start = s.run_start AND m.step = s.position"),
+        .rowsOfRunsStarted = QStringLiteral("run_start >= ? AND run_start <= ?"),
         .unsentRuns = QStringLiteral("false"),
         .stationNames =
             QStringLiteral("SELECT name FROM stations UNION SELECT DISTINCT station FROM runs ORDER BY 1"),
+        .line = QStringLiteral("r.line"),
+        // The line's own name, and on a plant's server the lines it subscribes to (each
+        // subscription is named after its line): no reading of every run.
+        .lineNames = QStringLiteral(
+            "SELECT name FROM line_identity WHERE name <> '' UNION SELECT subname::text FROM pg_subscription"
+            " WHERE subdbid = (SELECT oid FROM pg_database WHERE datname = current_database()) ORDER BY 1"),
     };
     return dialect;
 }

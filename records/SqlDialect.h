@@ -48,15 +48,35 @@ struct SqlDialect
     // Each unit's first run among the runs r that the condition %1 matches, with its
     // station, outcome, profile and day.
     QString firstRuns;
+    // The same, only of the first runs whose start matches the window %2 (the filter's
+    // dates): each candidate in the window counts when no earlier run of its unit
+    // matches %3 (%1 again, its values bound again), so that a day's yield reads the
+    // day's runs and their units' earlier runs, not every unit's history. Empty where
+    // the database has none (firstRuns is filtered by its day instead).
+    QString firstRunsInWindow;
     // The median and the 95th percentile of the reply times m.number of a group, as two
     // aggregate columns; empty where the database has none (they are reckoned here
     // from the values in order).
     QString replyPercentiles;
 
+    // How a step s belongs to its run r, and a measurement m to its step s: the server
+    // keeps them by their run's start as well, so that a run's rows are looked up in its
+    // month alone.
+    QString stepOfRun;
+    QString measurementOfStep;
+    // Bounds (two instants bound) on the start of the runs whose steps or measurements
+    // are read, that keep the reading to those runs' months; empty where rows are not
+    // kept by month.
+    QString rowsOfRunsStarted;
     // The finished runs not yet sent to the line's server.
     QString unsentRuns;
     // The stations that have records, in order.
     QString stationNames;
+    // The run's line's name, and the lines whose runs the records hold, in order: a
+    // line's server its own, a plant's each line it receives. Empty where the records
+    // hold no line's name (a station's file).
+    QString line;
+    QString lineNames;
 
     static const SqlDialect& sqlite();
     static const SqlDialect& postgres();

@@ -1,23 +1,28 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The line page: a tile per station, kept up to date by the board's event stream. Every
-// text from the records goes in through textContent, never as markup.
+// text from the records goes in through textContent, never as markup (page.js). In TV
+// mode (the body's class "tv") the page is for a screen on the wall: no controls and no
+// links, nothing to point at.
 "use strict";
 
 const stations = document.getElementById("stations");
 const banner = document.getElementById("connection");
+const tv = document.body.classList.contains("tv");
 let texts = {};
 let source = null;
 
-function element(tag, className, text) {
-  const e = document.createElement(tag);
-  if (className) e.className = className;
-  if (text !== undefined) e.textContent = text;
-  return e;
+// A state's beginning: the clock time, with the day when it is not recent.
+function sinceWhen(iso) {
+  if (typeof iso !== "string") return "";
+  const age = Date.now() - Date.parse(iso);
+  return age > 20 * 3600 * 1000 ? iso.substring(5, 10) + " " + clock(iso) : clock(iso);
 }
 
-// "2027-01-03T09:15:00+08:00": the station's own clock, hours and minutes.
-function clock(iso) {
-  return typeof iso === "string" ? iso.substring(11, 16) : "";
+// What the station's heartbeat says: testing or idle since when, or not heard from.
+function stateLine(s) {
+  const text = s.stateSince === undefined ? texts.neverHeard
+                                          : (texts[s.state] || "%1").replace("%1", sinceWhen(s.stateSince));
+  return element("div", "state " + s.state, text);
 }
 
 function figure(label, value) {
@@ -27,12 +32,16 @@ function figure(label, value) {
 }
 
 function fillTile(tile, s) {
-  tile.className = "tile" + (s.outcome ? " " + s.outcome : "");
+  tile.className = "tile" + (s.outcome ? " " + s.outcome : "") + (s.state === "silent" ? " silent" : "");
   tile.dataset.station = s.station;
-  const parts = [element("h2", "station", s.station)];
+  const name = element("h2", "station");
+  name.append(tv ? document.createTextNode(s.station) : link(stationHref(s.station), "", s.station));
+  const parts = [name, stateLine(s)];
   if (s.serial !== undefined) {
     parts.push(element("div", "label", texts.lastUnit + " " + clock(s.time)));
-    parts.push(element("div", "serial", s.serial));
+    const serial = element("div", "serial");
+    serial.append(tv ? document.createTextNode(s.serial) : link(unitHref(s.serial), "", s.serial));
+    parts.push(serial);
     parts.push(element("div", "verdict", texts[s.outcome] || s.outcome));
   } else {
     parts.push(element("div", "empty", texts.noRuns));
@@ -50,7 +59,42 @@ function fillTile(tile, s) {
     failure.append(element("div", "label", texts.lastFailure + ": " + texts.noFailure));
   }
   parts.push(failure);
+  // An open signal of the station's control charts: the reading it concerns, and how.
+  for (const warning of s.warnings || []) {
+    parts.push(element("div", "warning",
+                       texts.earlyWarning + ": " + inPageLanguage(warning.readingShown) + " · " +
+                       inPageLanguage(warning.ruleShown)));
+  }
+  if (s.warnings) tile.classList.add("warned");
   tile.replaceChildren(...parts);
+}
+
+// On a screen: the tiles share it in a grid of about the shape of a tile, in type as
+// large as every tile's contents allow.
+function fitTiles() {
+  const tiles = [...stations.querySelectorAll("section.tile")];
+  if (!tv || tiles.length === 0) return;
+  const width = stations.clientWidth, height = stations.clientHeight;
+  let columns = 1;
+  for (let c = 1, best = Infinity; c <= tiles.length; ++c) {
+    const rows = Math.ceil(tiles.length / c);
+    const misfit = Math.abs(Math.log((width / c) / (height / rows) / 2)); // its lines are long
+    if (misfit < best) {
+      best = misfit;
+      columns = c;
+    }
+  }
+  stations.style.gridTemplateColumns = `repeat(${columns}, minmax(0, 1fr))`;
+  stations.style.gridTemplateRows = `repeat(${Math.ceil(tiles.length / columns)}, minmax(0, 1fr))`;
+  const fits = () => tiles.every((t) => t.scrollHeight <= t.clientHeight && t.scrollWidth <= t.clientWidth);
+  let low = 6, high = 120;
+  while (high - low > 1) {
+    const size = Math.floor((low + high) / 2);
+    stations.style.fontSize = size + "px";
+    if (fits()) low = size;
+    else high = size;
+  }
+  stations.style.fontSize = low + "px";
 }
 
 function tileOf(station) {
@@ -72,6 +116,7 @@ function showState(state) {
   });
   if (tiles.length === 0) tiles.push(element("p", "empty", texts.noStations));
   stations.replaceChildren(...tiles);
+  fitTiles();
 }
 
 function showTile(s) {
@@ -84,6 +129,7 @@ function showTile(s) {
     stations.insertBefore(tile, after || null);
   }
   fillTile(tile, s);
+  fitTiles();
 }
 
 function connect() {
@@ -113,4 +159,12 @@ function connect() {
   });
 }
 
+// A unit's page by its serial, typed or scanned.
+document.getElementById("search").addEventListener("submit", (e) => {
+  e.preventDefault();
+  const serial = document.getElementById("serial").value.trim();
+  if (serial) location.href = unitHref(serial);
+});
+
+window.addEventListener("resize", fitTiles);
 connect();

@@ -7,6 +7,7 @@
 #include "board/ServingOptions.h"
 #include "line/LineAddress.h"
 
+#include <chrono>
 #include <variant>
 
 enum class BoardExit
@@ -23,6 +24,7 @@ struct BoardArguments
     QString listen;
     QString port;
     QString server;
+    QString line;
     QString certificate;
     QString key;
     QString passwordFile;
@@ -36,6 +38,9 @@ struct BoardSetup
 {
     kv3::LineAddress line;
     board::ServingOptions serving;
+    // A station not heard from for this long shows as such: three of the stations'
+    // heartbeats (the setting board/heartbeatInterval, their records/heartbeatInterval).
+    std::chrono::milliseconds silentAfter{};
 };
 
 struct BoardFailure

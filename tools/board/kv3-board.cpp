@@ -44,6 +44,9 @@ Settings:
   board/max-connections; the bench tool's settings file
   (~/.config/kv3-bench/kv3-bench.conf), or the file --settings names (INI, as
   /etc/kv3-bench/board.conf for the service kv3-board.service).
+  board/heartbeatInterval: the seconds between the stations' heartbeats (their
+  records/heartbeatInterval, default 30); a station not heard from for three
+  of them shows as not heard from.
 
 Security:
   By default only this PC is served (127.0.0.1). A viewer's password (HTTP
@@ -131,6 +134,7 @@ int main(int argc, char** argv)
         return fail(BoardExit::ServerUnusable, error->message);
 
     board::BoardServer web(session);
+    web.setSilentAfter(setup.silentAfter);
     if (auto why = web.listen(setup.serving))
         return fail(BoardExit::CannotListen, QStringLiteral("cannot serve on %1 port %2: %3")
                                                  .arg(setup.serving.address.toString())

@@ -4,6 +4,9 @@
 #include <QEventLoop>
 #include <QSqlError>
 #include <QTimer>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace line {
 
@@ -61,6 +64,22 @@ QSet<QUuid> serverRunIds(LineDatabase& db)
     while (query.next())
         ids.insert(QUuid(query.value(0).toString()));
     return ids;
+}
+
+SilentServer::SilentServer() : fd(::socket(AF_INET, SOCK_STREAM, 0))
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 && ::listen(fd, 16) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+}
+
+SilentServer::~SilentServer()
+{
+    ::close(fd);
 }
 
 SenderWatch::SenderWatch(kv3::RunSender& sender) : m_sender(sender)

@@ -34,6 +34,18 @@ kv3::StoreError connectFault(const QString& uri, const kv3::LineConnection::Opti
 // The UUIDs of the runs on the server, each once however often it is there.
 QSet<QUuid> serverRunIds(LineDatabase& db);
 
+// A TCP port that accepts connections (the kernel completes them) and never answers.
+struct SilentServer
+{
+    SilentServer();
+    ~SilentServer();
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+
+    int fd;
+    int port = 0;
+};
+
 // What a sender has reported, and waiting for it in the event loop.
 class SenderWatch
 {

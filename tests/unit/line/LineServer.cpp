@@ -74,7 +74,7 @@ bool serverScript(const QString& action)
            script.exitCode() == 0;
 }
 
-LineDatabase::LineDatabase(const QStringList& stations)
+LineDatabase::LineDatabase(const QStringList& stations, int version)
     : m_name(QStringLiteral("line_") + QUuid::createUuid().toString(QUuid::Id128).left(12)),
       m_passwordFile(m_dir.filePath(QStringLiteral("pgpass"))), m_stations(stations)
 {
@@ -90,7 +90,7 @@ LineDatabase::LineDatabase(const QStringList& stations)
     m_admin = connectTo(adminUri());
     if (!m_admin)
         return;
-    const auto setUp = kv3::setUpServer(*m_admin);
+    const auto setUp = kv3::setUpServer(*m_admin, version > 0 ? version : kv3::kLatestServerSchemaVersion);
     EXPECT_TRUE(setUp.ok()) << (setUp ? "" : setUp.error().message.toStdString());
 
     QFile file(m_passwordFile);

@@ -33,7 +33,8 @@ class LineDatabase
 public:
     // A fresh database with the line's tables and a role for each station, whose
     // passwords go into passwordFile(), which PGPASSFILE names from now on.
-    explicit LineDatabase(const QStringList& stations = {QStringLiteral("st-1")});
+    // Made at the version given, the latest unless told.
+    explicit LineDatabase(const QStringList& stations = {QStringLiteral("st-1")}, int version = 0);
     ~LineDatabase();
 
     const QString& name() const { return m_name; }

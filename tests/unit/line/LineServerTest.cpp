@@ -12,9 +12,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlError>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using namespace kv3;
 using namespace line;
@@ -35,26 +32,31 @@ TEST(LineServer, SetUpMakesTheSchemaOnceAndRefusesANewerOne)
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM stations WHERE name = 'st-1'")).toInt(), 1);
 
     // A server of the version before test profiles is brought up to date.
-    for (const char* sql :
-         {"ALTER TABLE runs DROP COLUMN profile", "ALTER TABLE measurements DROP COLUMN verdict",
-          "ALTER TABLE measurements DROP COLUMN limit_value", "UPDATE schema_version SET version = 1"})
-        ASSERT_FALSE(db.admin().exec(QString::fromLatin1(sql), QStringLiteral("test"))) << sql;
-    const auto brought = setUpServer(db.admin());
+    LineDatabase first({QStringLiteral("st-1")}, 1);
+    EXPECT_EQ(first
+                  .scalar(QStringLiteral("SELECT count(*) FROM information_schema.columns WHERE"
+                                         " column_name IN ('profile', 'limit_value', 'verdict')"))
+                  .toInt(),
+              0);
+    const auto brought = setUpServer(first.admin());
     ASSERT_TRUE(brought.ok()) << brought.error().message.toStdString();
     EXPECT_EQ(brought.value(),
               QStringLiteral("brought from version 1 to %1").arg(kLatestServerSchemaVersion));
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM information_schema.columns WHERE"
-                                       " (table_name, column_name) IN (('runs', 'profile'),"
-                                       " ('measurements', 'limit_value'), ('measurements', 'verdict'))"))
+    EXPECT_EQ(first
+                  .scalar(QStringLiteral("SELECT count(*) FROM information_schema.columns WHERE"
+                                         " (table_name, column_name) IN (('runs', 'profile'),"
+                                         " ('measurements', 'limit_value'), ('measurements', 'verdict'))"))
                   .toInt(),
               3);
 
-    ASSERT_FALSE(
-        db.admin().exec(QStringLiteral("UPDATE schema_version SET version = 9"), QStringLiteral("test")));
+    ASSERT_FALSE(db.admin().exec(
+        QStringLiteral("UPDATE schema_version SET version = %1").arg(kLatestServerSchemaVersion + 1),
+        QStringLiteral("test")));
     const auto newer = setUpServer(db.admin());
     ASSERT_FALSE(newer.ok());
     EXPECT_EQ(newer.error().kind, StoreError::Kind::NewerSchema);
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT version FROM schema_version")).toInt(), 9);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT version FROM schema_version")).toInt(),
+              kLatestServerSchemaVersion + 1);
 }
 
 TEST(LineServer, RunsGoFromTheOutboxOnceWithAllTheyHold)
@@ -165,6 +167,75 @@ TEST(LineServer, FirstPassYieldCountsProductionRunsAndDemoRunsApart)
     ASSERT_EQ(days->size(), 1);
     EXPECT_EQ(days->first().units, 4);
     EXPECT_EQ(days->first().passedFirstTime, 3);
+}
+
+// A window's yield counts the units whose first counted run falls in it: a retest in
+// the window of a unit first tested before it is no first run, nor is a unit first
+// tested after it; the station's day decides, not UTC's. The server and the station's
+// file agree on every window.
+TEST(LineServer, AWindowsYieldCountsOnlyTheUnitsFirstTestedInIt)
+{
+    LineDatabase db;
+    LocalStation local;
+    const auto run = [](const char* serial, const char* wall, Outcome outcome,
+                        RunMode mode = RunMode::Production) {
+        TestRun run =
+            samples::autoRun(QString::fromLatin1(serial), samples::at(QString::fromLatin1(wall)), outcome);
+        run.station = QStringLiteral("st-1");
+        run.mode = mode;
+        return run;
+    };
+    const QList<TestRun> runs{
+        run("A", "2027-01-01T09:00:00", Outcome::Fail),
+        run("A", "2027-01-02T09:00:00", Outcome::Pass),
+        run("B", "2027-01-02T10:00:00", Outcome::Pass),
+        run("B", "2027-01-02T11:00:00", Outcome::Fail),
+        run("C", "2027-01-01T10:00:00", Outcome::NotReady),
+        run("C", "2027-01-02T12:00:00", Outcome::Fail),
+        run("D", "2027-01-01T11:00:00", Outcome::Pass, RunMode::Demo),
+        run("D", "2027-01-03T09:00:00", Outcome::Pass),
+        // The 2nd at the station, still the 1st in UTC.
+        run("E", "2027-01-02T00:30:00", Outcome::Pass),
+        run("F", "2027-01-01T12:00:00", Outcome::Aborted),
+        run("F", "2027-01-03T10:00:00", Outcome::Pass),
+    };
+    ASSERT_TRUE(samples::noFault(local.store->writeRuns(runs)));
+    auto station = connectOrFail(db.stationUri(QStringLiteral("st-1")));
+    ASSERT_TRUE(station);
+    ASSERT_EQ(forwardBatch(*local.store, *station, 100).value(), runs.size());
+    auto server = ServerRecords::open(db.adminUri());
+    ASSERT_TRUE(server.ok()) << server.error().message.toStdString();
+
+    const QDate first(2027, 1, 1), second(2027, 1, 2), third(2027, 1, 3);
+    const DayYield one{first, 1, 0}, two{second, 3, 2}, three{third, 2, 2};
+    const struct
+    {
+        std::optional<QDate> since, until;
+        QList<DayYield> days;
+    } windows[] = {
+        {{}, {}, {one, two, three}}, {first, first, {one}},       {second, second, {two}},
+        {third, third, {three}},     {first, second, {one, two}}, {second, {}, {two, three}},
+        {{}, first, {one}},          {QDate(2027, 1, 4), {}, {}},
+    };
+    for (const auto& window : windows) {
+        RunFilter filter;
+        filter.since = window.since;
+        filter.until = window.until;
+        const QString name = QStringLiteral("%1 to %2")
+                                 .arg(window.since ? window.since->toString() : "-",
+                                      window.until ? window.until->toString() : "-");
+        EXPECT_EQ(server.value()->firstPassYield(filter).value(), window.days) << name.toStdString();
+        EXPECT_EQ(local.store->firstPassYield(filter).value(), window.days) << name.toStdString();
+        int units = 0;
+        for (const DayYield& day : window.days)
+            units += day.units;
+        const auto stations = server.value()->yieldPerStation(filter);
+        EXPECT_EQ(stations->isEmpty() ? 0 : stations->first().units, units) << name.toStdString();
+    }
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT units || ' ' || passed_first_time FROM first_pass_yield"
+                                       " WHERE day = '2027-01-02'"))
+                  .toString(),
+              QStringLiteral("3 2"));
 }
 
 // A walk over the server's runs (an export from the records window) reads a page at a
@@ -296,6 +367,7 @@ TEST(LineServer, AStationMayOnlyInsertItsOwnRunsAndViewersOnlyRead)
     auto station = connectOrFail(db.stationUri(QStringLiteral("st-1")));
     ASSERT_TRUE(station);
     const QString theirRun = theirs[0].id.toString(QUuid::WithoutBraces);
+    const QString theirStart = theirs[0].start.toString(Qt::ISODateWithMs);
     const QString statements[] = {
         QStringLiteral("UPDATE runs SET outcome = 'pass'"),
         QStringLiteral("DELETE FROM runs"),
@@ -308,12 +380,19 @@ TEST(LineServer, AStationMayOnlyInsertItsOwnRunsAndViewersOnlyRead)
         QStringLiteral("INSERT INTO runs (id, serial, operator, station, version, mode, test, start_time,"
                        " utc_offset_s, duration_ms, outcome) VALUES (gen_random_uuid(), 'S1', 'x', 'st-2',"
                        " '0.1', 'production', 'auto', now(), 0, 1, 'pass')"),
-        QStringLiteral("INSERT INTO steps (run_id, position, name, start_time, duration_ms, outcome)"
-                       " VALUES ('%1', 9, 'rfid', now(), 1, 'pass')")
-            .arg(theirRun),
-        QStringLiteral("INSERT INTO measurements (run_id, step, position, name, value)"
-                       " VALUES ('%1', 0, 99, 'x', 'y')")
-            .arg(theirRun),
+        QStringLiteral(
+            "INSERT INTO steps (run_id, run_start, position, name, start_time, duration_ms, outcome)"
+            " VALUES ('%1', '%2', 9, 'rfid', now(), 1, 'pass')")
+            .arg(theirRun, theirStart),
+        QStringLiteral("INSERT INTO measurements (run_id, run_start, step, position, name, value)"
+                       " VALUES ('%1', '%2', 0, 99, 'x', 'y')")
+            .arg(theirRun, theirStart),
+        // Months are made for runs, never dropped or emptied by a station.
+        QStringLiteral("DROP TABLE runs_default"),
+        QStringLiteral(
+            "INSERT INTO runs_default (id, serial, operator, station, version, mode, test, start_time,"
+            " utc_offset_s, duration_ms, outcome) VALUES (gen_random_uuid(), 'S1', 'x', 'st-1',"
+            " '0.1', 'production', 'auto', now(), 0, 1, 'pass')"),
     };
     for (const QString& sql : statements) {
         const StoreStatus refused = station->exec(sql, QStringLiteral("change the records on"));
@@ -324,7 +403,8 @@ TEST(LineServer, AStationMayOnlyInsertItsOwnRunsAndViewersOnlyRead)
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM steps")).toInt(), 8);
     // Another station's run tells nothing of its station.
     QSqlQuery whose = station->query();
-    ASSERT_TRUE(whose.exec(QStringLiteral("SELECT run_station('%1')").arg(theirRun)) && whose.next());
+    ASSERT_TRUE(whose.exec(QStringLiteral("SELECT run_station('%1', '%2')").arg(theirRun, theirStart)) &&
+                whose.next());
     EXPECT_TRUE(whose.value(0).isNull()) << whose.value(0).toString().toStdString();
 
     // The station's own sender, with runs recorded under another station's name: it
@@ -380,29 +460,6 @@ TEST(LineServer, TlsWithTheServersAuthorityChecked)
     EXPECT_TRUE(wrong.message.contains(QStringLiteral("the secure connection failed")))
         << wrong.message.toStdString();
 }
-
-namespace {
-
-// A TCP port that accepts connections (the kernel completes them) and never answers.
-struct SilentServer
-{
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    int port = 0;
-
-    SilentServer()
-    {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 && ::listen(fd, 16) == 0 &&
-            ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-            port = ntohs(address.sin_port);
-    }
-    ~SilentServer() { ::close(fd); }
-};
-
-} // namespace
 
 TEST(LineServer, EachConnectionFaultGetsAClearMessageWithinTheTimeLimit)
 {
