@@ -2,7 +2,9 @@
 #include "ServerSchema.h"
 
 #include "LineConnection.h"
+#include "LineIdentity.h"
 #include "ScramVerifier.h"
+#include "ServerMonths.h"
 
 #include <QSqlError>
 #include <QStringList>
@@ -160,6 +162,39 @@ const std::array<QStringList, kLatestServerSchemaVersion> kMigrations{
         QStringLiteral("CREATE OR REPLACE TRIGGER station_heartbeats_heard BEFORE INSERT OR UPDATE ON"
                        " station_heartbeats FOR EACH ROW EXECUTE FUNCTION heard_station()"),
     },
+    // 6 → 7: the line's name, kept by the server (server-setup --line), on every run it
+    // takes: a plant's server receives several lines' runs and tells them apart by it.
+    // The trigger fills it in, whatever a station sent; a server without a name keeps
+    // what came (a plant receives each run with its line's name, and triggers of this
+    // kind do not fire for what a subscription applies).
+    QStringList{
+        QStringLiteral("CREATE TABLE IF NOT EXISTS line_identity (name text NOT NULL DEFAULT '',"
+                       " one boolean PRIMARY KEY DEFAULT true CHECK (one))"),
+        QStringLiteral("INSERT INTO line_identity DEFAULT VALUES ON CONFLICT DO NOTHING"),
+        QStringLiteral("ALTER TABLE runs ADD COLUMN IF NOT EXISTS line text NOT NULL DEFAULT ''"),
+        QStringLiteral(
+            "CREATE OR REPLACE FUNCTION runs_line() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER"
+            " SET search_path = pg_catalog, pg_temp"
+            " AS $$ DECLARE named text; BEGIN"
+            "  SELECT name INTO named FROM %1.line_identity;"
+            "  IF named <> '' THEN NEW.line := named; END IF;"
+            "  RETURN NEW; END $$"),
+        QStringLiteral("CREATE OR REPLACE TRIGGER runs_line BEFORE INSERT ON runs FOR EACH ROW EXECUTE "
+                       "FUNCTION runs_line()"),
+    },
+    // 7 → 8: runs, steps and measurements in a table per month, so that a month is
+    // archived whole and a month's questions read that month.
+    monthlyLayout() +
+        QStringList{
+            firstRunsYieldView(QStringLiteral("CREATE VIEW first_pass_yield"), "production"),
+            firstRunsYieldView(QStringLiteral("CREATE VIEW demo_first_pass_yield"), "demo"),
+        },
+    // 8 → 9: a station's last failure (the board asks it of every station) found by an
+    // index of the failures, not by reading the station's runs back to its last one.
+    QStringList{
+        QStringLiteral("CREATE INDEX IF NOT EXISTS runs_failures_by_station ON runs (station, start_time)"
+                       " WHERE outcome = 'fail' AND mode = 'production'"),
+    },
 };
 
 // Rights, given again on every set-up (each statement may run any number of times), as
@@ -168,7 +203,14 @@ QStringList rights(const QString& schema, int version)
 {
     const QString tables =
         QStringLiteral("runs, steps, measurements, stations, schema_version, first_pass_yield") +
-        (version >= 3 ? QStringLiteral(", demo_first_pass_yield") : QString());
+        (version >= 3 ? QStringLiteral(", demo_first_pass_yield") : QString()) +
+        (version >= 7 ? QStringLiteral(", line_identity") : QString());
+    // By month, a run is found by its UUID and its start.
+    const bool monthly = version >= kMonthlyLayoutVersion;
+    const QString runStation =
+        monthly ? QStringLiteral("run_station(uuid, timestamptz)") : QStringLiteral("run_station(uuid)");
+    const QString stationOfRow =
+        monthly ? QStringLiteral("run_station(run_id, run_start)") : QStringLiteral("run_station(run_id)");
     QStringList statements;
     for (const QString& group : {kStationsGroup, kViewersGroup}) {
         statements += QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = '%1')"
@@ -182,12 +224,19 @@ QStringList rights(const QString& schema, int version)
                        " current_database()); END $$"),
         // A station learns the station of its own runs only (null for any other run), so
         // that it cannot find out which station tested a unit.
-        QStringLiteral("CREATE OR REPLACE FUNCTION run_station(run uuid) RETURNS text"
-                       " LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp"
-                       " AS $$ SELECT station FROM %1.runs WHERE id = run AND station = session_user $$")
-            .arg(schema),
-        QStringLiteral("REVOKE ALL ON FUNCTION run_station(uuid) FROM PUBLIC"),
-        QStringLiteral("GRANT EXECUTE ON FUNCTION run_station(uuid) TO kv3_stations"),
+        monthly ? QStringLiteral(
+                      "CREATE OR REPLACE FUNCTION run_station(run uuid, started timestamptz) RETURNS text"
+                      " LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp"
+                      " AS $$ SELECT station FROM %1.runs WHERE id = run AND start_time = started"
+                      " AND station = session_user $$")
+                      .arg(schema)
+                : QStringLiteral(
+                      "CREATE OR REPLACE FUNCTION run_station(run uuid) RETURNS text"
+                      " LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp"
+                      " AS $$ SELECT station FROM %1.runs WHERE id = run AND station = session_user $$")
+                      .arg(schema),
+        QStringLiteral("REVOKE ALL ON FUNCTION %1 FROM PUBLIC").arg(runStation),
+        QStringLiteral("GRANT EXECUTE ON FUNCTION %1 TO kv3_stations").arg(runStation),
         QStringLiteral("GRANT USAGE ON SCHEMA %1 TO kv3_stations, kv3_viewers").arg(schema),
         QStringLiteral("GRANT INSERT ON runs, steps, measurements TO kv3_stations"),
         QStringLiteral("GRANT SELECT ON %1 TO kv3_viewers").arg(tables),
@@ -203,10 +252,17 @@ QStringList rights(const QString& schema, int version)
         QStringLiteral("CREATE POLICY station_inserts_own ON runs FOR INSERT TO kv3_stations"
                        " WITH CHECK (station = current_user)"),
         QStringLiteral("CREATE POLICY station_inserts_own ON steps FOR INSERT TO kv3_stations"
-                       " WITH CHECK (run_station(run_id) = current_user)"),
+                       " WITH CHECK (%1 = current_user)")
+            .arg(stationOfRow),
         QStringLiteral("CREATE POLICY station_inserts_own ON measurements FOR INSERT TO kv3_stations"
-                       " WITH CHECK (run_station(run_id) = current_user)"),
-        QStringLiteral("CREATE POLICY viewers_read ON runs FOR SELECT TO kv3_viewers USING (true)"),
+                       " WITH CHECK (%1 = current_user)")
+            .arg(stationOfRow),
+        // A viewer's session may be limited to one line's runs (kv3.line, on a plant's
+        // server): a filter for a reader whose questions name no line, not a right.
+        version >= 7
+            ? QStringLiteral("CREATE POLICY viewers_read ON runs FOR SELECT TO kv3_viewers USING"
+                             " (line = coalesce(nullif(current_setting('kv3.line', true), ''), line))")
+            : QStringLiteral("CREATE POLICY viewers_read ON runs FOR SELECT TO kv3_viewers USING (true)"),
         QStringLiteral("CREATE POLICY viewers_read ON steps FOR SELECT TO kv3_viewers USING (true)"),
         QStringLiteral("CREATE POLICY viewers_read ON measurements FOR SELECT TO kv3_viewers USING (true)"),
     };
@@ -225,6 +281,23 @@ QStringList rights(const QString& schema, int version)
             QStringLiteral(
                 "CREATE POLICY viewers_read ON station_heartbeats FOR SELECT TO kv3_viewers USING (true)"),
         };
+    if (version >= 4) {
+        // A plant's server learns of a line's run when its subscription applies it: the
+        // notification fires then too (on a line's server nothing else applies runs).
+        statements += QStringLiteral("ALTER TABLE runs ENABLE ALWAYS TRIGGER runs_notify");
+    }
+    if (version >= 7)
+        statements += QStringLiteral("REVOKE ALL ON FUNCTION runs_line() FROM PUBLIC");
+    if (monthly) {
+        // A station makes the months of its runs as it sends them; this month and the next
+        // are made here.
+        statements += {
+            addRunMonthsFunction().arg(schema),
+            QStringLiteral("REVOKE ALL ON FUNCTION add_run_months(timestamptz[]) FROM PUBLIC"),
+            QStringLiteral("GRANT EXECUTE ON FUNCTION add_run_months(timestamptz[]) TO kv3_stations"),
+            QStringLiteral("SELECT add_run_months(ARRAY[now(), now() + interval '1 month'])"),
+        };
+    }
     return statements;
 }
 
@@ -254,7 +327,7 @@ StoreResult<int> serverSchemaVersion(LineConnection& connection)
     return query.value(0).toInt();
 }
 
-StoreResult<QString> setUpServer(LineConnection& connection, int target)
+StoreResult<QString> setUpServer(LineConnection& connection, int target, const QString& line)
 {
     if (target < 1 || target > kLatestServerSchemaVersion)
         return StoreError{StoreError::Kind::Other,
@@ -265,6 +338,9 @@ StoreResult<QString> setUpServer(LineConnection& connection, int target)
         connection.exec(QStringLiteral("ROLLBACK"), kSetUp);
         return error;
     };
+    // A server's move to a new layout copies every row: no time limit on its statements.
+    if (auto error = connection.exec(QStringLiteral("SET LOCAL statement_timeout = 0"), kSetUp))
+        return rollback(*error);
     // Two administrators at once: the second waits and then finds the work done.
     if (auto error = connection.exec(QStringLiteral("SELECT pg_advisory_xact_lock(7433021)"), kSetUp))
         return rollback(*error);
@@ -292,6 +368,17 @@ StoreResult<QString> setUpServer(LineConnection& connection, int target)
         }
     }
     for (int step = from; step < target; ++step) {
+        // Runs already kept by month (a server whose version was set back by hand) are
+        // not moved again.
+        if (step + 1 == kMonthlyLayoutVersion) {
+            QSqlQuery monthly = connection.query();
+            if (!monthly.exec(QStringLiteral(
+                    "SELECT EXISTS (SELECT FROM pg_partitioned_table WHERE partrelid = 'runs'::regclass)")) ||
+                !monthly.next())
+                return rollback(connection.fault(monthly.lastError(), kSetUp));
+            if (monthly.value(0).toBool())
+                continue;
+        }
         for (const QString& statement : kMigrations[step]) {
             const QString sql =
                 statement.contains(QStringLiteral("%1")) ? statement.arg(schema.value()) : statement;
@@ -305,13 +392,20 @@ StoreResult<QString> setUpServer(LineConnection& connection, int target)
         if (auto error = connection.exec(statement, kSetUp))
             return rollback(*error);
     }
+    QString named;
+    if (!line.isEmpty()) {
+        const StoreResult<QString> naming = nameLine(connection, line);
+        if (!naming)
+            return rollback(naming.error());
+        named = QStringLiteral(", ") + naming.value();
+    }
     if (auto error = connection.exec(QStringLiteral("COMMIT"), kSetUp))
         return rollback(*error);
     if (from == target)
-        return QStringLiteral("up to date at version %1").arg(from);
+        return QStringLiteral("up to date at version %1").arg(from) + named;
     if (from == 0)
-        return QStringLiteral("made at version %1").arg(target);
-    return QStringLiteral("brought from version %1 to %2").arg(from).arg(target);
+        return QStringLiteral("made at version %1").arg(target) + named;
+    return QStringLiteral("brought from version %1 to %2").arg(from).arg(target) + named;
 }
 
 QString stationNameProblem(const QString& name)

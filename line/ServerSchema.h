@@ -23,7 +23,7 @@ namespace kv3 {
 
 class LineConnection;
 
-inline constexpr int kLatestServerSchemaVersion = 6;
+inline constexpr int kLatestServerSchemaVersion = 9;
 inline const QString kStationsGroup = QStringLiteral("kv3_stations");
 inline const QString kViewersGroup = QStringLiteral("kv3_viewers");
 inline const QString kRunsChannel = QStringLiteral("kv3_runs");
@@ -34,7 +34,9 @@ inline const QString kHeartbeatsChannel = QStringLiteral("kv3_heartbeats");
 // rights, in one transaction. What it did ("made at version 1", "up to date at version
 // 1", "brought from version 1 to 2"), or the fault. Refuses a database of a newer version.
 // An earlier version than the latest is made for the tests of the moves between them.
-StoreResult<QString> setUpServer(LineConnection& connection, int target = kLatestServerSchemaVersion);
+// With a line's name, the server is that line's (LineIdentity.h), in the same transaction.
+StoreResult<QString> setUpServer(LineConnection& connection, int target = kLatestServerSchemaVersion,
+                                 const QString& line = {});
 
 // Makes the login role name in the stations' group (or gives an existing one a new
 // password) and lists it among the stations. The name must be the station's setting

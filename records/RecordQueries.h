@@ -19,6 +19,9 @@ struct RunFilter
     QString station;
     QString test;
     QString outcome; // an outcome's name, or "unfinished"
+    // A line's name: a plant's server holds the runs of several lines, each with its
+    // line's name. A station's file holds no line's name, so no run there matches one.
+    QString line;
     // A mode's name ("production", "demo"). The yield and the Pareto chart count runs
     // of one mode only, production unless demo is asked for: demo runs on the simulated
     // terminal say nothing of the units.
@@ -115,6 +118,31 @@ struct ReadingPoint
     double value = 0;
 
     bool operator==(const ReadingPoint&) const = default;
+};
+
+// The periods of the station's calendar that the p-chart counts failing runs by.
+enum class Period
+{
+    Day,
+    Hour,
+};
+
+// The finished runs of one station and test in one day or hour of the station's
+// calendar, and how many of them did not pass (failed, or ended in an error), for the
+// p-chart. Runs the operator stopped and runs of a station that was not ready are left
+// out, as in the yield (neither tested the unit); production runs where the filter names
+// no mode; the filter's outcome is ignored. By station, test, then period; periods
+// without runs are not listed.
+struct PeriodFailures
+{
+    QString station;
+    QString test;
+    QDate day;
+    int hour = -1; // 0 to 23 per hour; -1 per day
+    int runs = 0;
+    int failed = 0;
+
+    bool operator==(const PeriodFailures&) const = default;
 };
 
 } // namespace kv3

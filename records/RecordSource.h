@@ -33,13 +33,18 @@ public:
     virtual StoreResult<QList<MeasurementFailures>> failingMeasurements(const RunFilter& filter) = 0;
     virtual StoreResult<QList<ProfileYield>> yieldPerProfile(const RunFilter& filter) = 0;
     virtual StoreResult<QList<ReplyTimes>> replyTimes(const RunFilter& filter) = 0;
-    // The stations that have records, in order.
     // The numeric reading name (with its unit) of the step called step, one point per
     // run the filter matches that gave it, oldest first (production runs where the filter
     // names no mode, as countedRuns says), the first filter.limit of them where it is set.
     virtual StoreResult<QList<ReadingPoint>> readingSeries(const RunFilter& filter, const QString& step,
                                                            const QString& name, const QString& unit) = 0;
+    // The runs and failing runs per station, test and period (PeriodFailures).
+    virtual StoreResult<QList<PeriodFailures>> failuresPerPeriod(const RunFilter& filter, Period period) = 0;
+    // The stations that have records, in order.
     virtual StoreResult<QStringList> stations() = 0;
+    // The lines whose runs the records hold (RunFilter::line), in order; none in a
+    // station's file.
+    virtual StoreResult<QStringList> lines() = 0;
 };
 
 // A station's record file, opened for reading (line/RecordSources.h also opens the

@@ -19,10 +19,10 @@ StoreResult<QList<ReadingPoint>> SqlRecords::readingSeries(const RunFilter& filt
     // In the order the runs started; runs of the same millisecond by their key, so the
     // file and the server give one order.
     const QString sql =
-        QStringLiteral("SELECT %1, r.serial, %2, m.number"
-                       " FROM measurements m JOIN steps s ON s.run_id = m.run_id AND s.position = m.step"
-                       " JOIN runs r ON r.id = m.run_id WHERE %3 ORDER BY %4, %5, m.step, m.position")
-            .arg(m_dialect.runUuid, m_dialect.startMs, where.sql, m_dialect.start, m_dialect.runUuid) +
+        QStringLiteral("SELECT %1, r.serial, %2, m.number FROM measurements m JOIN steps s ON %6"
+                       " JOIN runs r ON %7 WHERE %3 ORDER BY %4, %5, m.step, m.position")
+            .arg(m_dialect.runUuid, m_dialect.startMs, where.sql, m_dialect.start, m_dialect.runUuid,
+                 m_dialect.measurementOfStep, m_dialect.stepOfRun) +
         (filter.limit > 0 ? QStringLiteral(" LIMIT %1").arg(filter.limit) : QString());
     QSqlQuery query;
     if (auto error = select(query, sql, where.values))

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What SqlRecords counts over the runs: the first-pass yields, the failing readings and
-// the reply times.
+// What SqlRecords counts over the runs: the first-pass yields, the failing readings,
+// the reply times and the failing runs per period.
 #include "SqlFilter.h"
 #include "SqlRecords.h"
 
@@ -105,13 +105,12 @@ StoreResult<QList<MeasurementFailures>> SqlRecords::failingMeasurements(const Ru
     const Where where = whereOf(m_dialect, countedRuns(filter), kUnit | kDates);
     const QString sql =
         QStringLiteral("SELECT s.name, COALESCE(%1, '') AS measurement, count(*) AS failures"
-                       " FROM steps s JOIN runs r ON r.id = s.run_id"
-                       " LEFT JOIN measurements m"
-                       "  ON m.run_id = s.run_id AND m.step = s.position AND m.verdict = 'fail'"
+                       " FROM steps s JOIN runs r ON %3"
+                       " LEFT JOIN measurements m ON %4 AND m.verdict = 'fail'"
                        " WHERE s.outcome IN ('fail', 'error') AND r.outcome IS NOT NULL"
                        " AND r.outcome <> 'aborted' AND %2"
                        " GROUP BY s.name, measurement ORDER BY failures DESC, s.name, measurement")
-            .arg(kMeasurementKey, where.sql);
+            .arg(kMeasurementKey, where.sql, m_dialect.stepOfRun, m_dialect.measurementOfStep);
     QSqlQuery query;
     if (auto error = select(query, sql, where.values))
         return *error;
@@ -127,9 +126,8 @@ StoreResult<QList<ReplyTimes>> SqlRecords::replyTimes(const RunFilter& filter)
 {
     const Where where = whereOf(m_dialect, countedRuns(filter), kUnit | kDates);
     const QString replies =
-        QStringLiteral(" FROM measurements m JOIN steps s ON s.run_id = m.run_id AND s.position = m.step"
-                       " JOIN runs r ON r.id = m.run_id WHERE %1 AND %2")
-            .arg(kReplyTime, where.sql);
+        QStringLiteral(" FROM measurements m JOIN steps s ON %3 JOIN runs r ON %4 WHERE %1 AND %2")
+            .arg(kReplyTime, where.sql, m_dialect.measurementOfStep, m_dialect.stepOfRun);
     const bool reckonedHere = m_dialect.replyPercentiles.isEmpty();
     const QString sql =
         reckonedHere
@@ -171,6 +169,41 @@ StoreResult<QList<ReplyTimes>> SqlRecords::replyTimes(const RunFilter& filter)
         return m_sql.fault(query.lastError(), m_dialect.reading);
     close();
     return times;
+}
+
+StoreResult<QList<PeriodFailures>> SqlRecords::failuresPerPeriod(const RunFilter& filter, Period period)
+{
+    constexpr qint64 kHourMs = 3600 * 1000;
+    const qint64 length = period == Period::Day ? 24 * kHourMs : kHourMs;
+    Where where = whereOf(m_dialect, countedRuns(filter), kUnit | kDates);
+    where.add(
+        QStringLiteral("r.outcome IS NOT NULL AND r.outcome <> 'aborted' AND r.outcome <> 'not-ready'"));
+    // The period as a number, the same in both: whole days or hours since the epoch on
+    // the station's clock.
+    const QString sql =
+        QStringLiteral("SELECT r.station, r.test, (%1 + r.utc_offset_s * 1000) / %2 AS period, count(*),"
+                       " count(CASE WHEN r.outcome <> 'pass' THEN 1 END) FROM runs r WHERE %3"
+                       " GROUP BY r.station, r.test, period ORDER BY r.station, r.test, period")
+            .arg(m_dialect.startMs)
+            .arg(length)
+            .arg(where.sql);
+    QSqlQuery query;
+    if (auto error = select(query, sql, where.values))
+        return *error;
+    QList<PeriodFailures> periods;
+    const QDate epoch(1970, 1, 1);
+    while (query.next()) {
+        const qint64 number = query.value(2).toLongLong();
+        PeriodFailures failures{query.value(0).toString(), query.value(1).toString()};
+        failures.day = epoch.addDays(period == Period::Day ? number : number / 24);
+        failures.hour = period == Period::Day ? -1 : int(number % 24);
+        failures.runs = query.value(3).toInt();
+        failures.failed = query.value(4).toInt();
+        periods.append(failures);
+    }
+    if (query.lastError().isValid())
+        return m_sql.fault(query.lastError(), m_dialect.reading);
+    return periods;
 }
 
 } // namespace kv3

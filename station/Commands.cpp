@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Commands.h"
 
+#include "ArchiveCommand.h"
 #include "ExportCommand.h"
 #include "HistoryCommand.h"
+#include "PlantCommand.h"
 #include "ServerCommands.h"
 #include "StatsCommand.h"
 #include "SyncCommand.h"
@@ -42,6 +44,11 @@ const QList<Command>& commands()
         command("stats", statsUsage, parseStatsArguments, runStats),
         command("server-setup", serverSetupUsage, parseServerSetupArguments, runServerSetup),
         command("server-add-station", addStationUsage, parseAddStationArguments, runAddStation),
+        command("server-archive", archiveUsage,
+                static_cast<std::variant<ArchiveArguments, UsageError> (*)(const QStringList&)>(
+                    parseArchiveArguments),
+                runArchive),
+        command("plant-setup", plantSetupUsage, parsePlantSetupArguments, runPlantSetup),
     };
     return table;
 }

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ServerCommands.h"
 
+#include "base/CommandOptions.h"
 #include "line/LineConnection.h"
+#include "line/LineIdentity.h"
 #include "line/ServerSchema.h"
 
 #include <QIODevice>
@@ -46,11 +48,24 @@ QString passFileField(QString value)
     return value.replace(u'\\', QStringLiteral("\\\\")).replace(u':', QStringLiteral("\\:"));
 }
 
+kv3::CommandOptions serverSetupOptions(ServerSetupArguments& arguments)
+{
+    return kv3::CommandOptions({
+        {QStringLiteral("--line"),
+         QStringLiteral("NAME"),
+         {},
+         kv3::takeValue(arguments.line, QStringLiteral("--line needs the line's name")),
+         QStringLiteral("--line needs the line's name")},
+    });
+}
+
 } // namespace
 
 QString serverSetupUsage()
 {
-    return QStringLiteral("Usage: kv3-test server-setup URI\n");
+    ServerSetupArguments arguments;
+    return QStringLiteral("Usage: kv3-test server-setup URI ") +
+           serverSetupOptions(arguments).synopsis(0, 200) + u'\n';
 }
 
 QString addStationUsage()
@@ -60,9 +75,19 @@ QString addStationUsage()
 
 std::variant<ServerSetupArguments, UsageError> parseServerSetupArguments(const QStringList& words)
 {
-    if (words.size() != 1 || words[0].startsWith(QStringLiteral("--")))
+    ServerSetupArguments arguments;
+    const kv3::OptionsRead read = serverSetupOptions(arguments).read(words);
+    if (const auto* problem = std::get_if<QString>(&read))
+        return UsageError{*problem};
+    const QStringList& rest = std::get<QStringList>(read);
+    if (rest.size() != 1)
         return UsageError{QStringLiteral("server-setup needs the server's URI, and nothing else")};
-    return ServerSetupArguments{words[0]};
+    arguments.uri = rest.first();
+    if (!arguments.line.isEmpty()) {
+        if (const QString problem = kv3::lineNameProblem(arguments.line); !problem.isEmpty())
+            return UsageError{problem};
+    }
+    return arguments;
 }
 
 std::variant<AddStationArguments, UsageError> parseAddStationArguments(const QStringList& words)
@@ -77,7 +102,7 @@ int runServerSetup(const ServerSetupArguments& arguments, QIODevice& out, QIODev
     auto connection = connect(arguments.uri, err);
     if (!connection)
         return 2;
-    const auto done = kv3::setUpServer(*connection);
+    const auto done = kv3::setUpServer(*connection, kv3::kLatestServerSchemaVersion, arguments.line);
     if (!done) {
         write(err, QStringLiteral("kv3-test: %1\n").arg(done.error().message));
         return 2;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The administrator's commands for the line's server, two of kv3-test's commands
 // (Commands.h):
-//   server-setup URI              makes or brings up to date the tables and the roles
+//   server-setup URI [--line NAME]  makes or brings up to date the tables and the roles,
+//                                 and names the line (every run on it carries the name)
 //   server-add-station URI NAME   makes the station's login role with a new password
 //                                 and prints the line for the station's password file
 // URI logs in as a role that may make tables and roles (its password from the
@@ -15,6 +16,7 @@ namespace station {
 struct ServerSetupArguments
 {
     QString uri;
+    QString line; // the line's name (--line); empty: the server's name stays as it is
 };
 
 struct AddStationArguments

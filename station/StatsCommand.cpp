@@ -2,6 +2,7 @@
 #include "StatsCommand.h"
 
 #include "HistoryCommand.h"
+#include "records/FailureChart.h"
 #include "records/HiddenCharacters.h"
 #include "records/ProcessControl.h"
 #include "records/RecordStore.h"
@@ -111,12 +112,66 @@ QString chartText(const kv3::ReadingChart& chart)
     return text;
 }
 
+QJsonObject failureJson(const kv3::FailureChart& chart)
+{
+    QJsonArray periods;
+    for (qsizetype i = 0; i < chart.periods.size(); ++i) {
+        const kv3::spc::ProportionPoint& point = chart.chart.points[i];
+        periods.append(QJsonObject{{"period", kv3::periodText(chart.periods[i])},
+                                   {"runs", point.runs},
+                                   {"failed", point.failed},
+                                   {"proportion", point.proportion},
+                                   {"lower_control_limit", point.lower},
+                                   {"upper_control_limit", point.upper}});
+    }
+    QJsonArray signalList;
+    for (qsizetype index : chart.signalPeriods) {
+        signalList.append(QJsonObject{{"period", kv3::periodText(chart.periods[index])},
+                                      {"open", index == chart.periods.size() - 1}});
+    }
+    return QJsonObject{
+        {"station", chart.station},
+        {"test", chart.test},
+        {"per", chart.period == kv3::Period::Day ? QStringLiteral("day") : QStringLiteral("hour")},
+        {"centre", chart.chart.centre},
+        {"periods", periods},
+        {"signals", signalList},
+        {"open_signals", chart.open() ? 1 : 0},
+    };
+}
+
+// "bench-1  auto  failing per day  p 0.052 over 6 days  1 above its limit, 1 open"
+QString failureText(const kv3::FailureChart& chart)
+{
+    const bool perDay = chart.period == kv3::Period::Day;
+    QString text = QStringLiteral("%1  %2  failing per %3  p %4 over %5 %6  %7 above its limit, %8 open\n")
+                       .arg(kv3::withHiddenShown(chart.station), chart.test,
+                            perDay ? QStringLiteral("day") : QStringLiteral("hour"))
+                       .arg(chart.chart.centre, 0, 'f', 3)
+                       .arg(chart.periods.size())
+                       .arg(perDay ? QStringLiteral("days") : QStringLiteral("hours"))
+                       .arg(chart.signalPeriods.size())
+                       .arg(chart.open() ? 1 : 0);
+    for (qsizetype index : chart.signalPeriods) {
+        const kv3::spc::ProportionPoint& point = chart.chart.points[index];
+        text +=
+            QStringLiteral("  %1 %2: %3 of %4 failed (%5, limit %6)\n")
+                .arg(index == chart.periods.size() - 1 ? QStringLiteral("OPEN  ") : QStringLiteral("closed"),
+                     kv3::periodText(chart.periods[index]))
+                .arg(point.failed)
+                .arg(point.runs)
+                .arg(point.proportion, 0, 'f', 3)
+                .arg(point.upper, 0, 'f', 3);
+    }
+    return text;
+}
+
 } // namespace
 
 QString statsUsage()
 {
     return QStringLiteral("Usage: kv3-test stats [--db PATH] [--station NAME] [--baseline "
-                          "first:N|dates:FROM..TO|last-30-days] [--demo] [--json]\n");
+                          "first:N|dates:FROM..TO|last-30-days] [--per-hour] [--demo] [--json]\n");
 }
 
 std::variant<StatsArguments, UsageError> parseStatsArguments(const QStringList& words)
@@ -134,6 +189,8 @@ std::variant<StatsArguments, UsageError> parseStatsArguments(const QStringList& 
             arguments.json = true;
         } else if (word == QStringLiteral("--demo")) {
             arguments.demo = true;
+        } else if (word == QStringLiteral("--per-hour")) {
+            arguments.perHour = true;
         } else if (word == QStringLiteral("--db")) {
             if (auto error = valueOf(arguments.database))
                 return *error;
@@ -200,9 +257,31 @@ int runStats(const StatsArguments& arguments, QIODevice& out, QIODevice& err)
         }
     }
     settings.sync();
+
+    QJsonArray proportions;
+    for (const QString& station : stations) {
+        kv3::RunFilter runs;
+        runs.station = station;
+        runs.mode = arguments.demo ? QStringLiteral("demo") : QStringLiteral("production");
+        const auto failures =
+            kv3::drawFailureCharts(source, runs, arguments.perHour ? kv3::Period::Hour : kv3::Period::Day);
+        if (!failures) {
+            write(err, QStringLiteral("kv3-test: %1\n").arg(failures.error().message));
+            return 2;
+        }
+        for (const kv3::FailureChart& chart : failures.value()) {
+            open += chart.open() ? 1 : 0;
+            if (arguments.json)
+                proportions.append(failureJson(chart));
+            else
+                write(out, failureText(chart));
+        }
+    }
     if (arguments.json) {
-        const QJsonObject state{
-            {"charts", charts}, {"open_signals", open}, {"rules", QJsonArray::fromStringList(rules.names())}};
+        const QJsonObject state{{"charts", charts},
+                                {"proportions", proportions},
+                                {"open_signals", open},
+                                {"rules", QJsonArray::fromStringList(rules.names())}};
         out.write(QJsonDocument(state).toJson(QJsonDocument::Compact) + '\n');
     }
     return open > 0 ? 1 : 0;

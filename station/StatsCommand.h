@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// "stats [--db PATH] [--station NAME] [--baseline CHOICE] [--demo] [--json]": the control
-// chart's state of each station's reader and numeric reading: its baseline and limits,
-// the capability, and the signals with their runs. One of kv3-test's commands
-// (Commands.h).
+// "stats [--db PATH] [--station NAME] [--baseline CHOICE] [--per-hour] [--demo] [--json]":
+// the control chart's state of each station's reader and numeric reading (its baseline
+// and limits, the capability, and the signals with their runs) and the p-chart of each
+// station and test (the proportion failing per day or hour, the periods above their
+// limit). One of kv3-test's commands (Commands.h).
 #pragma once
 
 #include "UsageError.h"
@@ -22,7 +23,8 @@ struct StatsArguments
     // A new baseline to choose and keep ("first:N", "dates:FROM..TO", "last-30-days");
     // empty: the kept one.
     QString baseline;
-    bool demo = false; // the demo runs' charts instead of production's
+    bool demo = false;    // the demo runs' charts instead of production's
+    bool perHour = false; // the p-chart per hour instead of per day
     bool json = false;
 };
 

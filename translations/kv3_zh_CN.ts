@@ -398,6 +398,10 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
         <source>运行</source>
         <translation>运行</translation>
     </message>
+    <message>
+        <source>产线</source>
+        <translation>产线</translation>
+    </message>
 </context>
 <context>
     <name>SerialBar</name>

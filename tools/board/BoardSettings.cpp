@@ -48,6 +48,11 @@ kv3::CommandOptions boardOptions(BoardArguments& arguments)
                "(default: the setting records/server); the\n"
                "password from ~/.pgpass or PGPASSFILE",
                arguments.server, "a URI"),
+        option("--line", "NAME",
+               "on a plant's server, the one line shown\n"
+               "(default: the setting board/line, else every\n"
+               "line whose runs the server holds)",
+               arguments.line, "a line's name"),
         option("--tls-certificate", "FILE",
                "serves over TLS (https) with this certificate,\n"
                "PEM, with its chain (default: the setting\n"
@@ -132,6 +137,7 @@ std::variant<BoardSetup, BoardFailure> resolveBoardSetup(const BoardArguments& a
     if (!line)
         return usage(line.error().message);
     setup.line = line.value();
+    setup.line.line = given(arguments.line, "board/line");
 
     const QString certificate = given(arguments.certificate, "board/tls-certificate");
     const QString key = given(arguments.key, "board/tls-key");

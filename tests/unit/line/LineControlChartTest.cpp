@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The control chart of a drifting reader from the line's server, read through a
-// viewer's login: the same series, limits and signals as the station's file gives for
-// the same runs.
+// The control charts of a drifting reader from the line's server, read through a
+// viewer's login: the same series, limits and signals, and the same failing runs per
+// day and hour, as the station's file gives for the same runs.
 #include "LineFixture.h"
 #include "line/Outbox.h"
 #include "line/RecordSources.h"
+#include "records/FailureChart.h"
 #include "records/ProcessControl.h"
 
 using namespace line;
@@ -15,9 +16,26 @@ TEST(LineControlChart, TheServerChartsAsTheStationsFileDoes)
     LocalStation local;
     const QList<kv3::TestRun> runs = samples::driftingReader(QStringLiteral("bench-1"));
     ASSERT_TRUE(samples::noFault(local.store->writeRuns(runs)));
+    // The RFID test at the end of the station's 3rd and, 45 minutes later, at the start
+    // of its 4th (a day that is still the 3rd in UTC), and runs no p-chart counts.
+    QList<kv3::TestRun> others;
+    auto rfidRun = [&](const char* serial, const char* wall, kv3::Outcome outcome) {
+        kv3::TestRun run = samples::singleRun(QString::fromLatin1(serial), kv3::step::kRfid,
+                                              samples::at(QString::fromLatin1(wall)), outcome);
+        run.station = QStringLiteral("bench-1");
+        run.mode = kv3::RunMode::Production;
+        others.append(run);
+        return &others.last();
+    };
+    rfidRun("P1", "2027-01-03T23:30:00", kv3::Outcome::Pass);
+    rfidRun("P2", "2027-01-04T00:15:00", kv3::Outcome::Error);
+    rfidRun("P3", "2027-01-04T00:20:00", kv3::Outcome::Aborted);
+    rfidRun("P4", "2027-01-04T00:25:00", kv3::Outcome::NotReady);
+    rfidRun("P5", "2027-01-04T00:30:00", kv3::Outcome::Fail)->mode = kv3::RunMode::Demo;
+    ASSERT_TRUE(samples::noFault(local.store->writeRuns(others)));
     auto station = connectOrFail(db.stationUri(QStringLiteral("bench-1")));
     ASSERT_TRUE(station);
-    ASSERT_EQ(kv3::forwardBatch(*local.store, *station, 100).value(), runs.size());
+    ASSERT_EQ(kv3::forwardBatch(*local.store, *station, 100).value(), runs.size() + others.size());
 
     auto opened = kv3::openRecordFile(local.path());
     ASSERT_TRUE(opened.ok()) << opened.error().message.toStdString();
@@ -49,4 +67,38 @@ TEST(LineControlChart, TheServerChartsAsTheStationsFileDoes)
         EXPECT_EQ(server.signals_[i].runs, file.signals_[i].runs);
     }
     EXPECT_EQ(server.capability.cpk, file.capability.cpk);
+
+    const int drifted = int(std::count_if(
+        runs.begin(), runs.end(), [](const kv3::TestRun& r) { return r.outcome != kv3::Outcome::Pass; }));
+    ASSERT_GT(drifted, 0);
+    struct Case
+    {
+        kv3::Period period;
+        QList<kv3::PeriodFailures> expected;
+    };
+    const QDate second(2027, 1, 2), third(2027, 1, 3), fourth(2027, 1, 4);
+    const Case cases[] = {
+        {kv3::Period::Day,
+         {{"bench-1", "auto", second, -1, int(runs.size()), drifted},
+          {"bench-1", "rfid", third, -1, 1, 0},
+          {"bench-1", "rfid", fourth, -1, 1, 1}}},
+        {kv3::Period::Hour,
+         {{"bench-1", "auto", second, 8, int(runs.size()), drifted},
+          {"bench-1", "rfid", third, 23, 1, 0},
+          {"bench-1", "rfid", fourth, 0, 1, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.period == kv3::Period::Day ? "per day" : "per hour");
+        for (kv3::RecordSource* source : {opened.value().get(), onServer.value().get()}) {
+            SCOPED_TRACE(source->description().toStdString());
+            const auto failures = source->failuresPerPeriod(series, c.period);
+            ASSERT_TRUE(failures.ok()) << failures.error().message.toStdString();
+            EXPECT_EQ(failures.value(), c.expected);
+            const auto charts = kv3::drawFailureCharts(*source, series, c.period);
+            ASSERT_TRUE(charts.ok());
+            ASSERT_EQ(charts.value().size(), 2);
+            EXPECT_EQ(charts.value()[1].test, QStringLiteral("rfid"));
+            EXPECT_DOUBLE_EQ(charts.value()[1].chart.centre, 0.5);
+        }
+    }
 }

@@ -2,7 +2,8 @@
 // The control chart of a station's RFID reply time over runs recorded in a real file:
 // a reader that slows down run by run is signalled before its profile limit fails a
 // run, the baseline kept with the station stays as it was chosen, and kv3-test stats
-// --json is read back by Python's json with its exit status following the open signals.
+// --json is read back by Python's json with its exit status following the open signals
+// of both charts.
 #include "records/ProcessControl.h"
 
 #include "RecordSamples.h"
@@ -55,6 +56,27 @@ void writeSteady(const QString& database, const QString& station, int runs)
         steady.append(run);
     }
     EXPECT_TRUE(samples::noFault(store->writeRuns(steady)));
+}
+
+// A station's RFID test, 20 runs a day for six days: one fails a day, then half of the
+// sixth day's, above that day's limit.
+void writeFailingDay(const QString& database, const QString& station)
+{
+    auto store = samples::open(database);
+    QList<TestRun> runs;
+    for (int day = 0; day < 6; ++day) {
+        for (int i = 0; i < 20; ++i) {
+            const bool fails = day < 5 ? i == 7 : i % 2 == 0;
+            TestRun run =
+                samples::singleRun(QStringLiteral("D%1-%2").arg(day).arg(i), step::kRfid,
+                                   at(QStringLiteral("2027-01-0%1T09:00:00").arg(day + 1)).addSecs(60 * i),
+                                   fails ? Outcome::Fail : Outcome::Pass);
+            run.station = station;
+            run.mode = RunMode::Production;
+            runs.append(run);
+        }
+    }
+    EXPECT_TRUE(samples::noFault(store->writeRuns(runs)));
 }
 
 struct Settings
@@ -186,6 +208,33 @@ TEST(StatsCommand, JsonIsReadBackByPythonAndTheExitStatusFollowsOpenSignals)
     // A station whose reader stays as it was: nothing open.
     const auto [quiet, _] = stats({QStringLiteral("--station"), QStringLiteral("bench-3")});
     EXPECT_EQ(quiet, 0);
+
+    // A station whose runs fail more on the last day: its p-chart's signal alone opens.
+    writeFailingDay(folder.database(), QStringLiteral("bench-4"));
+    QProcess failing;
+    failing.setProcessEnvironment(env);
+    failing.start(QStringLiteral(KV3_TEST_TOOL),
+                  {QStringLiteral("stats"), QStringLiteral("--db"), folder.database(),
+                   QStringLiteral("--station"), QStringLiteral("bench-4"), QStringLiteral("--json")});
+    ASSERT_TRUE(failing.waitForFinished(60000));
+    EXPECT_EQ(failing.exitCode(), 1);
+    QProcess python;
+    python.start(QStringLiteral(KV3_PYTHON3),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import json, sys\n"
+                                 "state = json.load(sys.stdin)\n"
+                                 "p = state['proportions'][0]\n"
+                                 "last = p['periods'][-1]\n"
+                                 "print(state['open_signals'], len(state['charts']), p['station'], p['test'],"
+                                 " p['per'], len(p['periods']), round(p['centre'], 4), last['failed'],"
+                                 " last['runs'], last['proportion'] > last['upper_control_limit'],"
+                                 " json.dumps(p['signals'], sort_keys=True))\n")});
+    python.write(failing.readAllStandardOutput());
+    python.closeWriteChannel();
+    ASSERT_TRUE(python.waitForFinished(60000));
+    EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()).trimmed(),
+              QStringLiteral(
+                  R"(1 0 bench-4 rfid day 6 0.125 10 20 True [{"open": true, "period": "2027-01-06"}])"));
 
     QProcess misuse;
     misuse.start(QStringLiteral(KV3_TEST_TOOL),
