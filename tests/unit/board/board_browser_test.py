@@ -78,7 +78,8 @@ def insert_run(database, station, serial, outcome, mode="production", reason="")
 
 def recorded_run(station, serial, outcome, seconds_ago, steps=(), mode="production", reason=""):
     """The SQL of a run with its steps, each (name, outcome, reason, measurements), each
-    measurement (name, value, unit, limit, verdict); it started seconds_ago."""
+    measurement (name, value, unit, limit, verdict); it started seconds_ago (the steps and
+    measurements keep their run's start, the month they are kept under)."""
     run = str(uuid.uuid4())
     start = "now() - interval '%d seconds'" % seconds_ago
     sql = ["INSERT INTO runs (id, serial, operator, station, version, mode, test, start_time, utc_offset_s,"
@@ -86,14 +87,14 @@ def recorded_run(station, serial, outcome, seconds_ago, steps=(), mode="producti
            % (run, literal(serial), literal(station), mode, steps[0][0] if len(steps) == 1 else "auto", start,
               outcome, literal(reason))]
     for position, (name, step_outcome, step_reason, measurements) in enumerate(steps):
-        sql.append("INSERT INTO steps (run_id, position, name, start_time, duration_ms, outcome, reason)"
-                   " VALUES ('%s', %d, '%s', %s, 500, '%s', %s)"
-                   % (run, position, name, start, step_outcome, literal(step_reason)))
+        sql.append("INSERT INTO steps (run_id, run_start, position, name, start_time, duration_ms, outcome, reason)"
+                   " VALUES ('%s', %s, %d, '%s', %s, 500, '%s', %s)"
+                   % (run, start, position, name, start, step_outcome, literal(step_reason)))
         for index, (reading, value, unit, limit, verdict) in enumerate(measurements):
             number = value if isinstance(value, (int, float)) else "NULL"
-            sql.append("INSERT INTO measurements (run_id, step, position, name, value, number, unit, limit_value,"
-                       " verdict) VALUES ('%s', %d, %d, '%s', '%s', %s, '%s', %s, '%s')"
-                       % (run, position, index, reading, value, number, unit, literal(limit), verdict))
+            sql.append("INSERT INTO measurements (run_id, run_start, step, position, name, value, number, unit,"
+                       " limit_value, verdict) VALUES ('%s', %s, %d, %d, '%s', '%s', %s, '%s', %s, '%s')"
+                       % (run, start, position, index, reading, value, number, unit, literal(limit), verdict))
     return "; ".join(sql)
 
 
@@ -367,6 +368,15 @@ class BoardTest(unittest.TestCase):
                         answer = (refused.code, json.load(refused))
                     self.assertEqual(answer[0], status)
                     self.assertEqual(len(answer[1]["runs"]) if runs is not None else None, runs)
+
+            # A browser that prefers English reads the records' names and reasons as recorded.
+            request = urllib.request.Request(base + "api/unit?serial=" + unit, headers={"Accept-Language": "en"})
+            with urllib.request.urlopen(request) as response:
+                english = json.load(response)
+            failed_step = english["runs"][2]["steps"][0]
+            self.assertEqual((english["lang"], english["texts"]["pass"]), ("en", "PASS"))
+            self.assertEqual((failed_step["nameShown"], failed_step["measurementsShown"]["reply_ms"]["name"],
+                              failed_step["reasonShown"]), ("rfid", "reply_ms", "RFID reply after 742 ms, limit 300 ms"))
 
             # st-3's page: today's Pareto (one each, so in the order of their steps: the
             # error with no reading, then the reply time)
