@@ -275,6 +275,7 @@ class BoardSafetyTest(unittest.TestCase):
              "in the clear"),
             ("settings file missing", ["--settings", self.line.path("none.conf")], 2, "cannot read the settings"),
             ("connections none", ["--max-connections", "0"], 2, "no number from 1 to"),
+            ("an address not this PC's", ["--listen", "192.0.2.1"], 4, "cannot serve on 192.0.2.1 port 0"),
         ]
         for name, arguments, status, message in cases:
             with self.subTest(name):
