@@ -89,6 +89,12 @@ RecordsWindow::RecordsWindow(const QString& databasePath, QWidget* parent)
     m_replies = std::make_unique<ReplyTimeChart>(*m_ui->replyPlot);
     m_control = std::make_unique<ProcessControlChart>(*m_ui->controlPlot);
     connect(m_ui->controlCombo, &QComboBox::currentIndexChanged, this, &RecordsWindow::showControlChart);
+    m_failures = std::make_unique<FailureChartPlot>(*m_ui->failurePlot);
+    connect(m_ui->failureCombo, &QComboBox::currentIndexChanged, this, &RecordsWindow::showFailureChart);
+    connect(m_ui->failurePeriodCombo, &QComboBox::currentIndexChanged, this, [this] {
+        if (m_store && !m_staleCharts.contains(m_ui->controlTab))
+            drawFailureCharts();
+    });
     m_ui->runsView->setModel(&m_runs);
     m_ui->historyView->setModel(&m_history);
     for (QTableView* view : {m_ui->runsView, m_ui->historyView}) {
@@ -317,6 +323,46 @@ void RecordsWindow::drawControlCharts()
     }
     m_ui->controlCombo->setCurrentIndex(m_controlCharts.isEmpty() ? -1 : first);
     showControlChart(m_controlCharts.isEmpty() ? -1 : first);
+    drawFailureCharts();
+}
+
+void RecordsWindow::drawFailureCharts()
+{
+    m_failureCharts.clear();
+    kv3::RunFilter runs = m_chartFilter;
+    runs.serial.clear();
+    runs.outcome.clear();
+    runs.limit = 0;
+    const auto charts = kv3::drawFailureCharts(
+        *m_store, runs, m_ui->failurePeriodCombo->currentIndex() == 1 ? kv3::Period::Hour : kv3::Period::Day);
+    if (!charts) {
+        showProblem(charts.error().message);
+        return;
+    }
+    m_failureCharts = charts.value();
+    const QSignalBlocker quiet(m_ui->failureCombo);
+    m_ui->failureCombo->clear();
+    for (const kv3::FailureChart& chart : m_failureCharts)
+        m_ui->failureCombo->addItem(failureChartTitle(chart));
+    // The first with an open signal, as for the control charts.
+    const auto open = std::find_if(m_failureCharts.begin(), m_failureCharts.end(),
+                                   [](const kv3::FailureChart& chart) { return chart.open(); });
+    const int shown = m_failureCharts.isEmpty()       ? -1
+                      : open == m_failureCharts.end() ? 0
+                                                      : int(open - m_failureCharts.begin());
+    m_ui->failureCombo->setCurrentIndex(shown);
+    showFailureChart(shown);
+}
+
+void RecordsWindow::showFailureChart(int index)
+{
+    if (index < 0 || index >= m_failureCharts.size()) {
+        m_failures->clear();
+        m_ui->failureLabel->clear();
+        return;
+    }
+    m_failures->show(m_failureCharts[index]);
+    m_ui->failureLabel->setText(failureSummary(m_failureCharts[index]));
 }
 
 void RecordsWindow::showControlChart(int index)
