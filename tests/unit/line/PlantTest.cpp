@@ -7,6 +7,7 @@
 #include "RecordSamples.h"
 #include "line/LineIdentity.h"
 #include "line/Outbox.h"
+#include "line/ServerSchema.h"
 #include "station/PlantCommand.h"
 #include "station/ServerCommands.h"
 
@@ -140,8 +141,10 @@ TEST(PlantReplication, EachLinesRunsArriveOnceWithItsNameAndASecondSetUpChangesN
         ASSERT_FALSE(db.socket(kLine1).exec(QString::fromLatin1(sql))) << sql;
     QString said;
     setUpLine(db, kLine1, kLine1, &said);
-    EXPECT_TRUE(said.contains(QStringLiteral("brought from version 6 to 7, named the line \"line-1\" (3 runs "
-                                             "named so)")))
+    EXPECT_TRUE(
+        said.contains(QStringLiteral("brought from version 6 to %1, named the line \"line-1\" (3 runs "
+                                     "named so)")
+                          .arg(kv3::kLatestServerSchemaVersion)))
         << said.toStdString();
     setUpLine(db, kLine2, kLine2);
     auto station2 = db.station(kLine2, QStringLiteral("plant-st-b"));
