@@ -137,6 +137,7 @@ void chart()
     // run's four steps and 13 readings, as RecordsBench's file holds them (the RFID reply
     // 40 to 89 ms). Triggers and the checks of references are off for the fill only.
     const QStringList fill{
+        QStringLiteral("SET statement_timeout = 0"), // the measurements take a minute or more
         QStringLiteral("SET session_replication_role = replica"),
         QStringLiteral(
             "INSERT INTO runs (id, serial, operator, station, version, mode, test, start_time,"
