@@ -146,10 +146,11 @@ void chart()
             " '0.1', 'production', 'auto', timestamptz '2026-01-01 00:00+00' + n * interval '31 seconds',"
             " 28800, 6000, CASE WHEN n % 10 = 3 THEN 'fail' ELSE 'pass' END"
             " FROM generate_series(0, 999999) AS n"),
-        QStringLiteral("INSERT INTO steps (run_id, position, name, start_time, duration_ms, outcome)"
-                       " SELECT md5(n::text)::uuid, p, (ARRAY['rfid', 'ibutton', 'card', 'drawer'])[p + 1],"
-                       " timestamptz '2026-01-01 00:00+00' + n * interval '31 seconds' + p * interval '1.5 s',"
-                       " 1500, 'pass' FROM generate_series(0, 999999) AS n, generate_series(0, 3) AS p"),
+        QStringLiteral(
+            "INSERT INTO steps (run_id, position, name, start_time, duration_ms, outcome)"
+            " SELECT md5(n::text)::uuid, p, (ARRAY['rfid', 'ibutton', 'card', 'drawer'])[p + 1],"
+            " timestamptz '2026-01-01 00:00+00' + n * interval '31 seconds' + p * interval '1.5 s',"
+            " 1500, 'pass' FROM generate_series(0, 999999) AS n, generate_series(0, 3) AS p"),
         // Per run: the RFID step's card, number, requests, replies and reply time; the
         // iButton's key and replies; the card's three tracks and replies; the drawer's.
         QStringLiteral(
