@@ -103,6 +103,7 @@ RecordsWindow::RecordsWindow(const QString& databasePath, QWidget* parent)
         view->verticalHeader()->hide();
     }
     m_ui->stepsTree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_ui->signalsTree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
 
     const QDate today = QDate::currentDate();
     m_ui->sinceEdit->setDate(today.addDays(-30));
@@ -378,11 +379,11 @@ void RecordsWindow::showControlChart(int index)
     m_control->show(chart);
     m_ui->capabilityLabel->setText(capabilityText(chart));
     m_ui->baselineLabel->setText(
-        (chart.baseline.provisional ? QCoreApplication::translate("records", "基准：前 %1 次运行（尚未保存）")
-                                    : QCoreApplication::translate("records", "基准：%1（%2 次运行）"))
-            .arg(chart.baseline.provisional ? QString::number(chart.baseline.limits.runs)
-                                            : chart.baseline.choice.text())
-            .arg(chart.baseline.limits.runs));
+        chart.baseline.provisional ? QCoreApplication::translate("records", "基准：前 %1 次运行（尚未保存）")
+                                         .arg(chart.baseline.limits.runs)
+                                   : QCoreApplication::translate("records", "基准：%1（%2 次运行）")
+                                         .arg(chart.baseline.choice.text())
+                                         .arg(chart.baseline.limits.runs));
     for (const kv3::ChartSignal& signal : chart.signals_) {
         auto* item = new QTreeWidgetItem(
             m_ui->signalsTree, {signalText(signal), QString(),

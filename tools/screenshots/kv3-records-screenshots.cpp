@@ -243,6 +243,9 @@ bool controlScreenshot(const QString& database, const QDir& dir)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // The settings of the records window's own (the profile in force for the chart).
+    QCoreApplication::setOrganizationName(QStringLiteral("kv3-bench"));
+    QCoreApplication::setApplicationName(QStringLiteral("kv3-bench"));
     kv3::installTranslation(app);
     QStringList arguments = app.arguments().mid(1);
     QString server;
