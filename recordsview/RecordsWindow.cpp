@@ -14,6 +14,7 @@
 #include <QSignalBlocker>
 #include <QStandardPaths>
 #include <QTreeWidgetItem>
+#include <algorithm>
 
 namespace records {
 
@@ -384,7 +385,14 @@ void RecordsWindow::showControlChart(int index)
                                    : QCoreApplication::translate("records", "基准：%1（%2 次运行）")
                                          .arg(chart.baseline.choice.text())
                                          .arg(chart.baseline.limits.runs));
-    for (const kv3::ChartSignal& signal : chart.signals_) {
+    // The open signals first, newest first: they are the ones to act on now.
+    QList<const kv3::ChartSignal*> listed;
+    for (const kv3::ChartSignal& signal : chart.signals_)
+        listed.append(&signal);
+    std::reverse(listed.begin(), listed.end());
+    std::stable_partition(listed.begin(), listed.end(), [](const kv3::ChartSignal* s) { return s->open; });
+    for (const kv3::ChartSignal* listedSignal : listed) {
+        const kv3::ChartSignal& signal = *listedSignal;
         auto* item = new QTreeWidgetItem(
             m_ui->signalsTree, {signalText(signal), QString(),
                                 QCoreApplication::translate("records", "%1 次运行").arg(signal.runs.size())});
