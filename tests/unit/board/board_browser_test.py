@@ -309,8 +309,18 @@ class BoardTest(unittest.TestCase):
                  recorded_run("st-4", unit, "pass", 30, [rfid_step(120)]),
                  recorded_run("st-3", unit, "pass", 20, [rfid_step(95)], mode="demo"),
                  recorded_run("st-4", markup, "pass", 10, [rfid_step(110)])]
+        # Stations that are heard from (an engineer's board counts the default 30 s between
+        # heartbeats): st-3 idle, st-4 testing; for the pictures st-1 and st-2 as well.
+        alive = ["st-3", "st-4"] + (["st-1", "st-2"] if SCREENSHOTS else [])
+        runs += ["INSERT INTO station_heartbeats (station, state, since, utc_offset_s) VALUES ('%s', '%s',"
+                 " now() - interval '20 seconds', 28800) ON CONFLICT (station) DO UPDATE SET state = EXCLUDED.state,"
+                 " since = EXCLUDED.since" % (name, "testing" if name == "st-4" else "idle") for name in alive]
         psql(self.database, "; ".join(runs))
-        board = Board(self.uri, self.env)
+        config = os.path.join(self.folder.name, "pages-config")
+        os.makedirs(os.path.join(config, "kv3-bench"), exist_ok=True)
+        with open(os.path.join(config, "kv3-bench", "kv3-bench.conf"), "w") as f:
+            f.write("[board]\nheartbeatInterval=30\n")
+        board = Board(self.uri, dict(self.env, XDG_CONFIG_HOME=config))
         driver = self.driver
         driver.get_log("browser")  # what the line page's test left
         base = "http://127.0.0.1:%d/" % board.port
@@ -327,7 +337,7 @@ class BoardTest(unittest.TestCase):
             self.assertEqual(texts('section[data-station="st-3"] .warning'),
                              ["预警: RFID 应答时间 · 一点超出控制限"])
             self.assertEqual(texts('section[data-station="st-4"] .warning'), [])
-            self.screenshot("line.png")
+            self.screenshot("line.png", whole=True)
 
             # From the tile's serial to the unit's page: its runs on both stations, newest
             # first, the demo run marked, each step's readings with their limits and verdicts.
@@ -346,7 +356,7 @@ class BoardTest(unittest.TestCase):
                              ["", "应答时间", "742 ms", "at most 300", "不合格"])
             self.assertEqual(failed.find_element(By.CSS_SELECTOR, "tr.step td").text, "RFID")
             self.assertEqual(failed.find_element(By.CSS_SELECTOR, "tr.step-reason").text, CHINESE_REASON)
-            self.screenshot("unit.png", height=1400)
+            self.screenshot("unit.png", whole=True)
 
             # A serial of markup, asked for in the address: text, and nothing runs.
             driver.get(base + "unit?serial=" + urllib.parse.quote(markup, safe=""))
@@ -392,7 +402,7 @@ class BoardTest(unittest.TestCase):
             self.assertIn(unit, chart.find_element(By.CSS_SELECTOR, ".warning").text)
             self.assertEqual(len(texts("table.runs tr.run")), 13)
             self.assertEqual(texts("table.runs tr.run.demo .serial"), [unit])
-            self.screenshot("station.png", height=2000)
+            self.screenshot("station.png", whole=True)
 
             # TV mode on a screen: the tiles fill it, no control and no link, and still live.
             driver.set_window_size(1920, 1080)
@@ -418,15 +428,17 @@ class BoardTest(unittest.TestCase):
             driver.set_window_size(1280, 800)
             board.stop()
 
-    def screenshot(self, name, height=None):
+    def screenshot(self, name, whole=False):
+        """The page as it shows now, or all of it (the window made as tall as the page)."""
         if not SCREENSHOTS:
             return
-        if height:
-            self.driver.set_window_size(1280, height)
+        size = self.driver.get_window_size()
+        if whole:
+            chrome = self.driver.execute_script("return window.outerHeight - window.innerHeight")
+            page = self.driver.execute_script("return document.documentElement.scrollHeight")
+            self.driver.set_window_size(size["width"], page + chrome)
         self.driver.save_screenshot(os.path.join(SCREENSHOTS, name))
-        if height:
-            self.driver.set_window_size(1280, 800)
-
+        self.driver.set_window_size(size["width"], size["height"])
 
     def station_runner(self, *arguments):
         """kv3-test at the station STATION, sending its heartbeats every 0.1 s."""
