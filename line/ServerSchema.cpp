@@ -189,6 +189,12 @@ const std::array<QStringList, kLatestServerSchemaVersion> kMigrations{
             firstRunsYieldView(QStringLiteral("CREATE VIEW first_pass_yield"), "production"),
             firstRunsYieldView(QStringLiteral("CREATE VIEW demo_first_pass_yield"), "demo"),
         },
+    // 8 → 9: a station's last failure (the board asks it of every station) found by an
+    // index of the failures, not by reading the station's runs back to its last one.
+    QStringList{
+        QStringLiteral("CREATE INDEX IF NOT EXISTS runs_failures_by_station ON runs (station, start_time)"
+                       " WHERE outcome = 'fail' AND mode = 'production'"),
+    },
 };
 
 // Rights, given again on every set-up (each statement may run any number of times), as

@@ -41,7 +41,8 @@ SCREENSHOTS = sys.argv[5] if len(sys.argv) > 5 else None
 # Roles belong to the whole cluster: one of this run's own.
 VIEWER, VIEWER_PASSWORD = "board_viewer_" + uuid.uuid4().hex[:8], "viewer-secret-1"
 # A station that only ever tells the server it is alive: no run of it reaches the server.
-STATION, STATION_PASSWORD = "board_station_" + uuid.uuid4().hex[:8], "station-secret-1"
+# A name no other test's station takes (the screenshots show it).
+STATION, STATION_PASSWORD = "bench-5", "station-secret-1"
 # Seconds between heartbeats as the board counts them: a station is not heard from after
 # three of them.
 BOARD_HEARTBEAT_S = 0.4
@@ -149,7 +150,8 @@ class BoardTest(unittest.TestCase):
         os.makedirs(os.path.join(cls.folder.name, "kv3-bench"))
         with open(os.path.join(cls.folder.name, "kv3-bench", "kv3-bench.conf"), "w") as f:
             f.write("[board]\nheartbeatInterval=%s\n" % BOARD_HEARTBEAT_S)
-        psql(cls.database, "CREATE ROLE %s LOGIN PASSWORD '%s' IN ROLE kv3_stations" % (STATION, STATION_PASSWORD))
+        psql(cls.database, "DROP ROLE IF EXISTS \"%s\"; CREATE ROLE \"%s\" LOGIN PASSWORD '%s' IN ROLE kv3_stations"
+             % (STATION, STATION, STATION_PASSWORD))
         cls.uri = "postgresql://%s@%s:%s/%s" % (VIEWER, PG["KV3_PG_HOST"], PG["KV3_PG_PORT"], cls.database)
         # One browser for every page.
         options = webdriver.ChromeOptions()
@@ -167,7 +169,7 @@ class BoardTest(unittest.TestCase):
         cls.driver.quit()
         psql("kv3", "DROP DATABASE IF EXISTS %s WITH (FORCE)" % cls.database)
         psql("kv3", "DROP ROLE IF EXISTS " + VIEWER)
-        psql("kv3", "DROP ROLE IF EXISTS " + STATION)
+        psql("kv3", "DROP ROLE IF EXISTS \"%s\"" % STATION)
         cls.folder.cleanup()
 
     def run_board(self, *arguments, env=None):
@@ -309,18 +311,16 @@ class BoardTest(unittest.TestCase):
                  recorded_run("st-4", unit, "pass", 30, [rfid_step(120)]),
                  recorded_run("st-3", unit, "pass", 20, [rfid_step(95)], mode="demo"),
                  recorded_run("st-4", markup, "pass", 10, [rfid_step(110)])]
-        # Stations that are heard from (an engineer's board counts the default 30 s between
-        # heartbeats): st-3 idle, st-4 testing; for the pictures st-1 and st-2 as well.
-        alive = ["st-3", "st-4"] + (["st-1", "st-2"] if SCREENSHOTS else [])
-        runs += ["INSERT INTO station_heartbeats (station, state, since, utc_offset_s) VALUES ('%s', '%s',"
-                 " now() - interval '20 seconds', 28800) ON CONFLICT (station) DO UPDATE SET state = EXCLUDED.state,"
-                 " since = EXCLUDED.since" % (name, "testing" if name == "st-4" else "idle") for name in alive]
         psql(self.database, "; ".join(runs))
-        config = os.path.join(self.folder.name, "pages-config")
-        os.makedirs(os.path.join(config, "kv3-bench"), exist_ok=True)
-        with open(os.path.join(config, "kv3-bench", "kv3-bench.conf"), "w") as f:
-            f.write("[board]\nheartbeatInterval=30\n")
-        board = Board(self.uri, dict(self.env, XDG_CONFIG_HOME=config))
+        # Their heartbeats as a line shows them, st-3 testing and st-4 idle, heard "now" for
+        # the next hour (the server's stamp set aside), so that they stay while the page is
+        # looked at.
+        psql(self.database, "ALTER TABLE station_heartbeats DISABLE TRIGGER station_heartbeats_heard;"
+             " INSERT INTO station_heartbeats VALUES"
+             " ('st-3', 'testing', now() - interval '2 minutes', 28800, now() + interval '1 hour'),"
+             " ('st-4', 'idle', now() - interval '25 minutes', 28800, now() + interval '1 hour');"
+             " ALTER TABLE station_heartbeats ENABLE TRIGGER station_heartbeats_heard")
+        board = Board(self.uri, self.env)
         driver = self.driver
         driver.get_log("browser")  # what the line page's test left
         base = "http://127.0.0.1:%d/" % board.port
@@ -337,6 +337,8 @@ class BoardTest(unittest.TestCase):
             self.assertEqual(texts('section[data-station="st-3"] .warning'),
                              ["预警: RFID 应答时间 · 一点超出控制限"])
             self.assertEqual(texts('section[data-station="st-4"] .warning'), [])
+            self.assertRegex(texts('section[data-station="st-3"] .state')[0], r"^测试中（\d\d:\d\d 起）$")
+            self.assertRegex(texts('section[data-station="st-4"] .state')[0], r"^空闲（\d\d:\d\d 起）$")
             self.screenshot("line.png", whole=True)
 
             # From the tile's serial to the unit's page: its runs on both stations, newest
