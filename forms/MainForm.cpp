@@ -92,15 +92,12 @@ TKV3::TKV3(std::unique_ptr<kv3::Terminal> terminal, double dpi,
             label->adjustSize();
     }
     setFixedSize(m_scale.size(kClientDesign));
-    // Made after the designed controls were scaled and fitted: it is laid out here.
+    // Made after the designed controls were scaled and fitted: it places itself on
+    // the page shown (see btnOnClick).
     m_verdict = new VerdictBand(m_scale, this);
-    m_verdict->setGeometry(0, m_scale.px(kClientDesign.height()), width(),
-                           m_scale.px(VerdictBand::kDesignHeight));
-    connect(m_verdict, &VerdictBand::firstShown, this, [this] {
-        setFixedSize(width(), height() + m_verdict->height());
-        keepOnScreen();
-    });
-    // The last test's verdict stands under the pages until the next one starts.
+    if (QWidget* shown = ui->pgcForm->currentWidget())
+        m_verdict->standOn(shown);
+    // The last test's verdict stands on the page shown until the next one starts.
     for (TestPage* page :
          std::initializer_list<TestPage*>{m_rfid, m_card, m_print, m_ibutton, m_guest, m_drawer, m_auto}) {
         connect(page, &TestPage::testStarted, m_verdict, &VerdictBand::clearVerdict);
@@ -182,12 +179,15 @@ void TKV3::btnOnClick(QObject* Sender)
     tabs->setTabEnabled(index, true);
     ui->pgcForm->setTabVisible(index, true);
     ui->pgcForm->setCurrentIndex(index);
+    // The verdict goes along to the page shown.
+    if (m_verdict)
+        m_verdict->standOn(ui->pgcForm->currentWidget());
 }
 
 void TKV3::showReportLog()
 {
     ui->GroupBox1->show();
-    QSize client = clientSize(kClientWithLogDesign);
+    QSize client = m_scale.size(kClientWithLogDesign);
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     if (screen) {
         // On a screen too narrow for the widened window (a scaled small screen), the log
@@ -204,15 +204,7 @@ void TKV3::showReportLog()
         }
     }
     setFixedSize(client);
-    m_verdict->resize(client.width(), m_verdict->height());
     keepOnScreen();
-}
-
-QSize TKV3::clientSize(QSize design) const
-{
-    const QSize client = m_scale.size(design);
-    return m_verdict && m_verdict->inUse() ? QSize(client.width(), client.height() + m_verdict->height())
-                                           : client;
 }
 
 void TKV3::keepOnScreen()

@@ -108,8 +108,6 @@ protected:
 private:
     void addPages();
     void keepOnScreen();
-    // The client size for a design size: the verdict band's room below it once in use.
-    QSize clientSize(QSize design) const;
 
     kv3::Terminal* HidCtl = nullptr;   // a child of the window
     TfrmMessage* frmMessage = nullptr; // a child of the window, hidden until a test waits in it

@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The last test's verdict in type that reads from across the bench: a band under the
-// pages, the window's whole width, "通过" on green or "失败：" and the failing step on
-// red; why a reading failed its limit is the tip. The window grows by the band at the
-// first verdict and keeps that room from then on (the band hidden while a test runs),
-// so that no specified control moves and the window does not jump at every test.
+// The last test's verdict in type that reads from across the bench: "通过" on green or
+// "失败：" and the failing step on red; why a reading failed its limit is the tip. It
+// stands on the page shown, in room that no control of that page takes (below the
+// test button, or on the automatic page beside the card panel's caption), so that the
+// window keeps its designed size and no control moves or is covered.
 #pragma once
+
+#include "DesignScale.h"
 
 #include <QLabel>
 
 namespace kv3 {
-class DesignScale;
 struct Verdict;
 } // namespace kv3
 
@@ -17,24 +18,32 @@ class VerdictBand : public QLabel
 {
     Q_OBJECT
 public:
-    // Design pixels at 110 dpi: the band's height and its type's.
-    static constexpr int kDesignHeight = 52;
-    static constexpr int kDesignFontHeight = 36;
+    // Where the verdict stands on a page, in the page's design pixels at 110 dpi, and
+    // the design height of its type there.
+    struct Room
+    {
+        QRect place;
+        int fontHeight = 0;
+    };
+    // The room of the page with this object name (tsRFID ... tsAutoTest); an empty
+    // place for any other.
+    static Room roomOn(const QString& page);
+    // The least design height the type shrinks to for a verdict too long for its room.
+    static constexpr int kLeastDesignFontHeight = 20;
 
     explicit VerdictBand(const kv3::DesignScale& scale, QWidget* parent = nullptr);
 
+    // Moves to page, into its room, keeping the verdict it shows (or none).
+    void standOn(QWidget* page);
     void showVerdict(const kv3::Verdict& verdict);
-    // While a test runs: no verdict; the band's room is kept.
+    // While a test runs: no verdict.
     void clearVerdict();
-    // Whether the band has shown a verdict yet (the window has grown by it).
-    bool inUse() const { return m_inUse; }
-
-signals:
-    // The first verdict: the window makes room for the band.
-    void firstShown();
 
 private:
     void paint(const QColor& colour);
+    // The room's type, smaller only as far as the text needs to fit its width.
+    void fitText();
 
-    bool m_inUse = false;
+    kv3::DesignScale m_scale;
+    int m_fontHeight = 0; // design pixels, the room's
 };

@@ -4,6 +4,7 @@
 #include "LineConnection.h"
 #include "LineIdentity.h"
 #include "ScramVerifier.h"
+#include "ServerMonths.h"
 
 #include <QSqlError>
 #include <QStringList>
@@ -181,7 +182,20 @@ const std::array<QStringList, kLatestServerSchemaVersion> kMigrations{
         QStringLiteral("CREATE OR REPLACE TRIGGER runs_line BEFORE INSERT ON runs FOR EACH ROW EXECUTE "
                        "FUNCTION runs_line()"),
     },
-    // 7 → 8: the control charts' figures for other programs, as the records window and
+    // 7 → 8: runs, steps and measurements in a table per month, so that a month is
+    // archived whole and a month's questions read that month.
+    monthlyLayout() +
+        QStringList{
+            firstRunsYieldView(QStringLiteral("CREATE VIEW first_pass_yield"), "production"),
+            firstRunsYieldView(QStringLiteral("CREATE VIEW demo_first_pass_yield"), "demo"),
+        },
+    // 8 → 9: a station's last failure (the board asks it of every station) found by an
+    // index of the failures, not by reading the station's runs back to its last one.
+    QStringList{
+        QStringLiteral("CREATE INDEX IF NOT EXISTS runs_failures_by_station ON runs (station, start_time)"
+                       " WHERE outcome = 'fail' AND mode = 'production'"),
+    },
+    // 9 → 10: the control charts' figures for other programs, as the records window and
     // kv3-test stats reckon them: a station's individuals chart of a reading over a
     // baseline of its first production runs or of a range of its days, and the p-chart
     // of each station and test per day.
@@ -198,8 +212,9 @@ const std::array<QStringList, kLatestServerSchemaVersion> kMigrations{
             " WITH baseline AS ("
             "  SELECT m.number AS x, row_number() OVER (ORDER BY r.start_time, r.id::text, m.step, "
             "m.position) AS i"
-            "  FROM runs r JOIN steps s ON s.run_id = r.id"
-            "  JOIN measurements m ON m.run_id = s.run_id AND m.step = s.position"
+            "  FROM runs r JOIN steps s ON s.run_id = r.id AND s.run_start = r.start_time"
+            "  JOIN measurements m ON m.run_id = s.run_id AND m.run_start = s.run_start AND m.step = "
+            "s.position"
             "  WHERE r.station = chart_station AND r.mode = 'production' AND s.name = chart_step"
             "   AND m.name = chart_reading AND m.unit = chart_unit AND m.number IS NOT NULL"
             "   AND (since_day IS NULL OR local_day(r.start_time, r.utc_offset_s) >= since_day)"
@@ -232,7 +247,13 @@ QStringList rights(const QString& schema, int version)
         QStringLiteral("runs, steps, measurements, stations, schema_version, first_pass_yield") +
         (version >= 3 ? QStringLiteral(", demo_first_pass_yield") : QString()) +
         (version >= 7 ? QStringLiteral(", line_identity") : QString()) +
-        (version >= 8 ? QStringLiteral(", failing_per_day") : QString());
+        (version >= 10 ? QStringLiteral(", failing_per_day") : QString());
+    // By month, a run is found by its UUID and its start.
+    const bool monthly = version >= kMonthlyLayoutVersion;
+    const QString runStation =
+        monthly ? QStringLiteral("run_station(uuid, timestamptz)") : QStringLiteral("run_station(uuid)");
+    const QString stationOfRow =
+        monthly ? QStringLiteral("run_station(run_id, run_start)") : QStringLiteral("run_station(run_id)");
     QStringList statements;
     for (const QString& group : {kStationsGroup, kViewersGroup}) {
         statements += QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = '%1')"
@@ -246,12 +267,19 @@ QStringList rights(const QString& schema, int version)
                        " current_database()); END $$"),
         // A station learns the station of its own runs only (null for any other run), so
         // that it cannot find out which station tested a unit.
-        QStringLiteral("CREATE OR REPLACE FUNCTION run_station(run uuid) RETURNS text"
-                       " LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp"
-                       " AS $$ SELECT station FROM %1.runs WHERE id = run AND station = session_user $$")
-            .arg(schema),
-        QStringLiteral("REVOKE ALL ON FUNCTION run_station(uuid) FROM PUBLIC"),
-        QStringLiteral("GRANT EXECUTE ON FUNCTION run_station(uuid) TO kv3_stations"),
+        monthly ? QStringLiteral(
+                      "CREATE OR REPLACE FUNCTION run_station(run uuid, started timestamptz) RETURNS text"
+                      " LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp"
+                      " AS $$ SELECT station FROM %1.runs WHERE id = run AND start_time = started"
+                      " AND station = session_user $$")
+                      .arg(schema)
+                : QStringLiteral(
+                      "CREATE OR REPLACE FUNCTION run_station(run uuid) RETURNS text"
+                      " LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp"
+                      " AS $$ SELECT station FROM %1.runs WHERE id = run AND station = session_user $$")
+                      .arg(schema),
+        QStringLiteral("REVOKE ALL ON FUNCTION %1 FROM PUBLIC").arg(runStation),
+        QStringLiteral("GRANT EXECUTE ON FUNCTION %1 TO kv3_stations").arg(runStation),
         QStringLiteral("GRANT USAGE ON SCHEMA %1 TO kv3_stations, kv3_viewers").arg(schema),
         QStringLiteral("GRANT INSERT ON runs, steps, measurements TO kv3_stations"),
         QStringLiteral("GRANT SELECT ON %1 TO kv3_viewers").arg(tables),
@@ -267,10 +295,17 @@ QStringList rights(const QString& schema, int version)
         QStringLiteral("CREATE POLICY station_inserts_own ON runs FOR INSERT TO kv3_stations"
                        " WITH CHECK (station = current_user)"),
         QStringLiteral("CREATE POLICY station_inserts_own ON steps FOR INSERT TO kv3_stations"
-                       " WITH CHECK (run_station(run_id) = current_user)"),
+                       " WITH CHECK (%1 = current_user)")
+            .arg(stationOfRow),
         QStringLiteral("CREATE POLICY station_inserts_own ON measurements FOR INSERT TO kv3_stations"
-                       " WITH CHECK (run_station(run_id) = current_user)"),
-        QStringLiteral("CREATE POLICY viewers_read ON runs FOR SELECT TO kv3_viewers USING (true)"),
+                       " WITH CHECK (%1 = current_user)")
+            .arg(stationOfRow),
+        // A viewer's session may be limited to one line's runs (kv3.line, on a plant's
+        // server): a filter for a reader whose questions name no line, not a right.
+        version >= 7
+            ? QStringLiteral("CREATE POLICY viewers_read ON runs FOR SELECT TO kv3_viewers USING"
+                             " (line = coalesce(nullif(current_setting('kv3.line', true), ''), line))")
+            : QStringLiteral("CREATE POLICY viewers_read ON runs FOR SELECT TO kv3_viewers USING (true)"),
         QStringLiteral("CREATE POLICY viewers_read ON steps FOR SELECT TO kv3_viewers USING (true)"),
         QStringLiteral("CREATE POLICY viewers_read ON measurements FOR SELECT TO kv3_viewers USING (true)"),
     };
@@ -296,11 +331,21 @@ QStringList rights(const QString& schema, int version)
     }
     if (version >= 7)
         statements += QStringLiteral("REVOKE ALL ON FUNCTION runs_line() FROM PUBLIC");
-    if (version >= 8) {
+    if (version >= 10) {
         const QString chart =
             QStringLiteral("FUNCTION individuals_chart(text, text, text, text, integer, date, date)");
         statements += {QStringLiteral("REVOKE ALL ON %1 FROM PUBLIC").arg(chart),
                        QStringLiteral("GRANT EXECUTE ON %1 TO kv3_viewers").arg(chart)};
+    }
+    if (monthly) {
+        // A station makes the months of its runs as it sends them; this month and the next
+        // are made here.
+        statements += {
+            addRunMonthsFunction().arg(schema),
+            QStringLiteral("REVOKE ALL ON FUNCTION add_run_months(timestamptz[]) FROM PUBLIC"),
+            QStringLiteral("GRANT EXECUTE ON FUNCTION add_run_months(timestamptz[]) TO kv3_stations"),
+            QStringLiteral("SELECT add_run_months(ARRAY[now(), now() + interval '1 month'])"),
+        };
     }
     return statements;
 }
@@ -342,6 +387,9 @@ StoreResult<QString> setUpServer(LineConnection& connection, int target, const Q
         connection.exec(QStringLiteral("ROLLBACK"), kSetUp);
         return error;
     };
+    // A server's move to a new layout copies every row: no time limit on its statements.
+    if (auto error = connection.exec(QStringLiteral("SET LOCAL statement_timeout = 0"), kSetUp))
+        return rollback(*error);
     // Two administrators at once: the second waits and then finds the work done.
     if (auto error = connection.exec(QStringLiteral("SELECT pg_advisory_xact_lock(7433021)"), kSetUp))
         return rollback(*error);
@@ -369,6 +417,17 @@ StoreResult<QString> setUpServer(LineConnection& connection, int target, const Q
         }
     }
     for (int step = from; step < target; ++step) {
+        // Runs already kept by month (a server whose version was set back by hand) are
+        // not moved again.
+        if (step + 1 == kMonthlyLayoutVersion) {
+            QSqlQuery monthly = connection.query();
+            if (!monthly.exec(QStringLiteral(
+                    "SELECT EXISTS (SELECT FROM pg_partitioned_table WHERE partrelid = 'runs'::regclass)")) ||
+                !monthly.next())
+                return rollback(connection.fault(monthly.lastError(), kSetUp));
+            if (monthly.value(0).toBool())
+                continue;
+        }
         for (const QString& statement : kMigrations[step]) {
             const QString sql =
                 statement.contains(QStringLiteral("%1")) ? statement.arg(schema.value()) : statement;

@@ -22,11 +22,11 @@ StoreResult<QList<ReadingPoint>> SqlRecords::readingSeries(const RunFilter& filt
     // tables in the order of a CROSS JOIN, and would otherwise read every reading of
     // the file to find one station's (1.0 s against 0.3 s over a million runs).
     const QString sql =
-        QStringLiteral("SELECT %1, r.serial, %2, m.number"
-                       " FROM runs r CROSS JOIN steps s CROSS JOIN measurements m"
-                       " WHERE s.run_id = r.id AND m.run_id = s.run_id AND m.step = s.position AND %3"
-                       " ORDER BY %4, %5, m.step, m.position")
-            .arg(m_dialect.runUuid, m_dialect.startMs, where.sql, m_dialect.start, m_dialect.runUuid) +
+        QStringLiteral(
+            "SELECT %1, r.serial, %2, m.number FROM runs r CROSS JOIN steps s CROSS JOIN measurements m"
+            " WHERE %6 AND %7 AND %3 ORDER BY %4, %5, m.step, m.position")
+            .arg(m_dialect.runUuid, m_dialect.startMs, where.sql, m_dialect.start, m_dialect.runUuid,
+                 m_dialect.stepOfRun, m_dialect.measurementOfStep) +
         (filter.limit > 0 ? QStringLiteral(" LIMIT %1").arg(filter.limit) : QString());
     QSqlQuery query;
     if (auto error = select(query, sql, where.values))

@@ -115,6 +115,8 @@ RecordsWindow::RecordsWindow(const QString& databasePath, QWidget* parent)
         m_ui->outcomeCombo->addItem(outcomeLabel(outcome), kv3::outcomeName(outcome));
     m_ui->outcomeCombo->addItem(outcomeLabel(std::nullopt), kv3::kUnfinished);
     m_ui->stationCombo->addItem(QCoreApplication::translate("records", "全部"), QString());
+    m_ui->lineLabel->hide();
+    m_ui->lineCombo->hide();
     m_ui->modeCombo->addItem(QCoreApplication::translate("records", "全部"), QString());
     for (auto mode : {kv3::RunMode::Production, kv3::RunMode::Demo})
         m_ui->modeCombo->addItem(modeLabel(mode), kv3::modeName(mode));
@@ -172,11 +174,11 @@ bool RecordsWindow::ensureStore()
         return false;
     }
     m_store = std::move(opened.value());
-    fillStations();
+    fillStationsAndLines();
     return true;
 }
 
-void RecordsWindow::fillStations()
+void RecordsWindow::fillStationsAndLines()
 {
     const auto names = m_store->stations();
     if (!names)
@@ -187,6 +189,19 @@ void RecordsWindow::fillStations()
     for (const QString& name : names.value())
         m_ui->stationCombo->addItem(name, name);
     m_ui->stationCombo->setCurrentIndex(std::max(0, m_ui->stationCombo->findData(chosen)));
+
+    // Lines' names are a server's (a plant's holds several lines' runs): a station's file
+    // has no line to choose.
+    const auto lines = m_store->lines();
+    const QString line = m_ui->lineCombo->currentData().toString();
+    m_ui->lineCombo->clear();
+    m_ui->lineCombo->addItem(QCoreApplication::translate("records", "全部"), QString());
+    for (const QString& name : lines ? lines.value() : QStringList())
+        m_ui->lineCombo->addItem(name, name);
+    m_ui->lineCombo->setCurrentIndex(std::max(0, m_ui->lineCombo->findData(line)));
+    const bool hasLines = m_ui->lineCombo->count() > 1;
+    m_ui->lineLabel->setVisible(hasLines);
+    m_ui->lineCombo->setVisible(hasLines);
 }
 
 kv3::RunFilter RecordsWindow::filter() const
@@ -194,6 +209,7 @@ kv3::RunFilter RecordsWindow::filter() const
     kv3::RunFilter filter;
     filter.serial = m_ui->serialEdit->text();
     filter.station = m_ui->stationCombo->currentData().toString();
+    filter.line = m_ui->lineCombo->currentData().toString();
     filter.outcome = m_ui->outcomeCombo->currentData().toString();
     filter.mode = m_ui->modeCombo->currentData().toString();
     if (m_ui->dateCheck->isChecked()) {

@@ -50,7 +50,7 @@ public:
 private:
     bool ensureStore();
     kv3::RunFilter filter() const;
-    void fillStations();
+    void fillStationsAndLines();
     void showRun(const QModelIndex& index);
     void exportAs(kv3::ExportFormat format);
     void chooseDatabase();

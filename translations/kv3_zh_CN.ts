@@ -406,6 +406,10 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
         <source>每小时失败比例</source>
         <translation>每小时失败比例</translation>
     </message>
+    <message>
+        <source>产线</source>
+        <translation>产线</translation>
+    </message>
 </context>
 <context>
     <name>SerialBar</name>

@@ -119,7 +119,7 @@ TEST_F(AutoTestRun, TheWindowManagersCloseOfAPromptIsRefusedInASingleTestAndStop
     EXPECT_EQ(runs[1].outcome, kv3::Outcome::Aborted);
 }
 
-TEST_F(AutoTestRun, EachRunsVerdictStandsBesideTheSerialUntilTheNextRunStarts)
+TEST_F(AutoTestRun, EachRunsVerdictStandsOnThePageUntilTheNextRunStarts)
 {
     const QLabel* verdict = &kv3->verdictBand();
     const QRect pagesBefore = ui().pgcForm->geometry();
@@ -142,15 +142,13 @@ TEST_F(AutoTestRun, EachRunsVerdictStandsBesideTheSerialUntilTheNextRunStarts)
     EXPECT_EQ(verdict->text(), QStringLiteral("失败：磁轨2"));
     const QColor failColour = verdict->palette().color(QPalette::Window);
     EXPECT_GT(failColour.red(), 2 * failColour.green());
-    // Type larger than the page's own results, whole, under the pages: no control moved,
-    // the window grew by the band once.
-    EXPECT_GT(verdict->font().pixelSize(), ui().lblRFID->font().pixelSize() * 3 / 2);
+    // Type larger than the page's own captions, whole, on the page: no control moved,
+    // the window kept its size.
+    EXPECT_GT(verdict->font().pixelSize(), ui().Label10->font().pixelSize());
     EXPECT_GE(verdict->height(), verdict->fontMetrics().height());
-    EXPECT_GE(verdict->geometry().top(), ui().pgcForm->geometry().bottom());
-    EXPECT_EQ(verdict->geometry().bottom(), kv3->height() - 1);
-    EXPECT_EQ(verdict->width(), kv3->width());
+    EXPECT_EQ(verdict->parentWidget(), ui().tsAutoTest);
     EXPECT_EQ(ui().pgcForm->geometry(), pagesBefore);
-    EXPECT_EQ(kv3->size(), QSize(sizeBefore.width(), sizeBefore.height() + verdict->height()));
+    EXPECT_EQ(kv3->size(), sizeBefore);
 
     // A run an error ends fails at the step it was in.
     testServer::remove(kRawQueue);

@@ -3,6 +3,7 @@
 #include "EmptyBackend.h"
 #include "GuiTestSupport.h"
 #include "LiteralText.h"
+#include "VerdictRoomCheck.h"
 #include "base/Version.h"
 #include "forms/AboutBox.h"
 #include "forms/ErrorBox.h"
@@ -441,6 +442,16 @@ TEST_F(ShellTest, AnErrorInFormCreateIsShownAndStartUpGoesOn)
     // And the window works on: its page buttons still change the page.
     controlsOf(*failing).btnShowRFID->click();
     EXPECT_EQ(controlsOf(*failing).pgcForm->currentWidget()->objectName(), "tsRFID");
+}
+
+// The verdict takes room the pages leave free: the window keeps its designed size.
+TEST_F(ShellTest, TheVerdictStandsInFreeRoomOnEveryPageAndTheClientAreaKeepsItsSize)
+{
+    for (const double dpi : {kv3::kDesignDpi, 96.0}) {
+        SCOPED_TRACE(dpi);
+        const auto window = makeMainWindow(dpi);
+        expectTheVerdictInFreeRoomOnEveryPage(*window, dpi);
+    }
 }
 
 } // namespace

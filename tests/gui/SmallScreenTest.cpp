@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window on a 1280 x 1024 screen at scale 2 (640 x 512 device-independent pixels):
-// revealing the report log keeps the whole window on its screen, and the prompt with its
-// text and its 停止 fits the screen.
+// revealing the report log keeps the whole window on its screen, the prompt with its
+// text and its 停止 fits the screen, and the verdict finds its room on every page.
 #include "GuiTestSupport.h"
+#include "VerdictRoomCheck.h"
 #include "forms/Message.h"
 #include "procedures/TimeScale.h"
 
@@ -68,6 +69,12 @@ TEST_F(SmallScreenTest, ThePromptItsTextAndItsStopFitTheScreen)
     EXPECT_TRUE(textFits);
     // Where the screen has room the prompt keeps its designed size.
     EXPECT_EQ(frame.height(), kv3::DesignScale(kv3::screenDpi()).px(226));
+}
+
+TEST_F(SmallScreenTest, TheVerdictStandsInFreeRoomOnEveryPageAndTheClientAreaKeepsItsSize)
+{
+    const auto kv3 = makeMainWindow(kv3::screenDpi());
+    expectTheVerdictInFreeRoomOnEveryPage(*kv3, kv3::screenDpi());
 }
 
 } // namespace

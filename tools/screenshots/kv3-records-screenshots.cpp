@@ -12,6 +12,9 @@
 #include "line/LineConnection.h"
 #include "line/Outbox.h"
 #include "line/ServerSchema.h"
+#include "procedures/CardProcedure.h"
+#include "procedures/IbuttonProcedure.h"
+#include "procedures/RfidProcedure.h"
 #include "recording/ResultRecords.h"
 #include "records/RecordSettings.h"
 #include "records/RecordStore.h"
@@ -116,7 +119,7 @@ QList<TestRun> madeUpRuns()
                 run.version = softwareVersion();
                 run.test = kAutoTest;
                 run.start = start;
-                run.steps = {rfidStep(rfid), ibuttonStep(key), cardStep(card), drawerStep(0)};
+                run.steps = {readerStep(rfid), readerStep(key), readerStep(card), drawerStep(0)};
                 run.steps[0].measurements += replyTime(rfidMs);
                 run.steps[1].measurements += replyTime(20 + unit % 7);
                 run.steps[2].measurements += replyTime(95 + unit % 30);

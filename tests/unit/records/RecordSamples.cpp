@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RecordSamples.h"
 
+#include "procedures/CardProcedure.h"
+#include "procedures/IbuttonProcedure.h"
+#include "procedures/RfidProcedure.h"
 #include "recording/ResultRecords.h"
 #include "records/TestCatalog.h"
 
@@ -53,7 +56,7 @@ kv3::TestRun autoRun(const QString& serial, const QDateTime& start, kv3::Outcome
                    outcome == kv3::Outcome::Pass ? QStringLiteral("+99?") : kv3::kNoResult};
     card.replies = 1;
 
-    QList<kv3::TestStep> steps{kv3::rfidStep(rfid), kv3::ibuttonStep(key), kv3::cardStep(card),
+    QList<kv3::TestStep> steps{kv3::readerStep(rfid), kv3::readerStep(key), kv3::readerStep(card),
                                kv3::drawerStep(1)};
     steps[0].measurements += kv3::replyTime(12.5);
     // Judged by a profile: the reply time within its limit, and the key checked too.
