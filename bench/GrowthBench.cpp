@@ -10,6 +10,7 @@
 // through the server's record source, and sends a station's backlog as the sender does.
 #include "BenchSupport.h"
 #include "LineServer.h"
+#include "board/LineState.h"
 #include "line/Outbox.h"
 #include "line/RecordSources.h"
 #include "line/ServerBatch.h"
@@ -175,6 +176,9 @@ const Figure kFigures[] = {
     {"one day's first-pass yield of the line, median", "ms", 5},
     {"one day's failing measurements, median", "ms", 5},
     {"a month's reply-time chart, median", "ms", 3},
+    {"a station's reply-time control chart of a month (its readings in order), median", "ms", 5},
+    {"a station's baseline (its first 100 replies), median", "ms", 20},
+    {"the board's line page (every station's tile), median", "ms", 20},
     {"a station's send rate (2,000 runs, batches of 500)", "1/s", 2000},
     {"database per run", "bytes", 1},
 };
@@ -205,6 +209,27 @@ std::vector<double> measure(const Line& line, LineConnection& admin, qint64 runs
     month.until = QDate(2026, 1, 31);
     figures.push_back(
         medianMs(kFigures[3].samples, [&](int) { check(source.replyTimes(month), "the reply times"); }));
+    // The early-warning statistics of one station: the series its control chart is drawn
+    // from, over the day's month, and its baseline, the first runs of all its history.
+    RunFilter station = month;
+    station.station = QStringLiteral("line-1-station-3");
+    station.since = QDate(asked.year(), asked.month(), 1);
+    station.until = station.since->addMonths(1).addDays(-1);
+    const QString step = QStringLiteral("rfid"), reply = QStringLiteral("reply"), ms = QStringLiteral("ms");
+    figures.push_back(medianMs(kFigures[4].samples, [&](int) {
+        check(source.readingSeries(station, step, reply, ms), "the station's series");
+    }));
+    RunFilter baseline;
+    baseline.station = station.station;
+    baseline.limit = 100;
+    figures.push_back(medianMs(kFigures[5].samples, [&](int) {
+        check(source.readingSeries(baseline, step, reply, ms), "the station's baseline");
+    }));
+    // As the board's own session asks it: without the server's JIT.
+    exec(admin, QStringLiteral("SET jit = off"));
+    figures.push_back(
+        medianMs(kFigures[6].samples, [&](int) { check(board::stationTiles(admin), "the board"); }));
+    exec(admin, QStringLiteral("RESET jit"));
 
     // The station's backlog, sent as the sender sends it.
     constexpr int kBacklog = 2000;

@@ -49,12 +49,14 @@ TEST(LineServer, SetUpMakesTheSchemaOnceAndRefusesANewerOne)
                   .toInt(),
               3);
 
-    ASSERT_FALSE(
-        db.admin().exec(QStringLiteral("UPDATE schema_version SET version = 9"), QStringLiteral("test")));
+    ASSERT_FALSE(db.admin().exec(
+        QStringLiteral("UPDATE schema_version SET version = %1").arg(kLatestServerSchemaVersion + 1),
+        QStringLiteral("test")));
     const auto newer = setUpServer(db.admin());
     ASSERT_FALSE(newer.ok());
     EXPECT_EQ(newer.error().kind, StoreError::Kind::NewerSchema);
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT version FROM schema_version")).toInt(), 9);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT version FROM schema_version")).toInt(),
+              kLatestServerSchemaVersion + 1);
 }
 
 TEST(LineServer, RunsGoFromTheOutboxOnceWithAllTheyHold)
