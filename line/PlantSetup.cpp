@@ -225,11 +225,15 @@ StoreStatus subscribe(LineConnection& plant, const LineFacts& line, const QStrin
                       const PlantSetupOptions& options)
 {
     const QString doing = QStringLiteral("subscribe to the line \"%1\" on").arg(line.name);
-    const QStringList quiet{
-        QStringLiteral("log_statement = 'none'"), QStringLiteral("log_min_error_statement = 'panic'"),
-        QStringLiteral("log_min_duration_statement = -1"), QStringLiteral("log_min_duration_sample = -1")};
-    for (const QString& setting : quiet) {
-        if (auto error = plant.exec(QStringLiteral("SET ") + setting, doing))
+    // Every setting under which the server would log the statement, or a sample of it.
+    const std::pair<const char*, const char*> quiet[] = {
+        {"log_statement", "'none'"},          {"log_min_error_statement", "'panic'"},
+        {"log_min_duration_statement", "-1"}, {"log_min_duration_sample", "-1"},
+        {"log_transaction_sample_rate", "0"},
+    };
+    for (const auto& [setting, value] : quiet) {
+        if (auto error = plant.exec(
+                QStringLiteral("SET %1 = %2").arg(QLatin1String(setting), QLatin1String(value)), doing))
             return error;
     }
     const QString subscription = plant.identifier(line.name);
@@ -241,9 +245,8 @@ StoreStatus subscribe(LineConnection& plant, const LineFacts& line, const QStrin
                  plant.literal(slotName(plantIdentity, line.name))));
     const QSqlError error = query.lastError();
     query.finish();
-    for (const char* setting : {"log_statement", "log_min_error_statement", "log_min_duration_statement",
-                                "log_min_duration_sample"})
-        plant.exec(QStringLiteral("RESET %1").arg(QLatin1String(setting)), doing);
+    for (const auto& setting : quiet)
+        plant.exec(QStringLiteral("RESET %1").arg(QLatin1String(setting.first)), doing);
     if (!made) {
         const QString text = error.databaseText().trimmed();
         // The plant's server connects to the line's itself: its reason is of that

@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QJsonObject>
 #include <QSqlDriver>
 #include <QTabWidget>
@@ -135,6 +136,16 @@ QString plantReaches(PlantDatabases& db, const QString& expected)
     return held;
 }
 
+// What the cluster's server has logged so far.
+QByteArray serverLog(const QString& cluster)
+{
+    QFile root(qEnvironmentVariable("KV3_PLANT_TEST_DIR") + u'/' + cluster + QStringLiteral("/server-root"));
+    if (!root.open(QIODevice::ReadOnly))
+        return {};
+    QFile log(QString::fromUtf8(root.readAll().trimmed()) + QStringLiteral("/server.log"));
+    return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+}
+
 } // namespace
 
 TEST(PlantReplication, EachLinesRunsArriveOnceWithItsNameAndASecondSetUpChangesNothing)
@@ -160,9 +171,20 @@ TEST(PlantReplication, EachLinesRunsArriveOnceWithItsNameAndASecondSetUpChangesN
     auto station2 = db.station(kLine2, QStringLiteral("plant-st-b"));
     send(station2.get(), runsOf(QStringLiteral("plant-st-b"), 2, QStringLiteral("B")));
 
-    // The plant receives line 1 first: its history, then what it takes.
+    // The plant receives line 1 first: its history, then what it takes. Servers that
+    // log every statement log no replication password.
+    for (const QString& cluster : {kLine1, kPlant})
+        ASSERT_FALSE(db.socket(cluster).exec(
+            QStringLiteral("ALTER DATABASE %1 SET log_statement = 'all'").arg(db.name())));
     ASSERT_EQ(setUpPlant(db, {kLine1}, &said), 0) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("The line \"line-1\""))) << said.toStdString();
+    for (const QString& cluster : {kLine1, kPlant}) {
+        const QByteArray log = serverLog(cluster);
+        EXPECT_TRUE(
+            log.contains(cluster == kPlant ? "COMMENT ON SUBSCRIPTION" : "CREATE PUBLICATION kv3_plant"))
+            << "not logged on " << cluster.toStdString();
+        EXPECT_FALSE(log.contains(kReplicationPassword.toUtf8())) << cluster.toStdString();
+    }
     send(station1.get(), runsOf(QStringLiteral("plant-st-a"), 2, QStringLiteral("C")));
     EXPECT_EQ(plantReaches(db, QStringLiteral("line-1 5 5 20")), QStringLiteral("line-1 5 5 20"));
 
