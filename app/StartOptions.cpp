@@ -2,6 +2,7 @@
 #include "StartOptions.h"
 
 #include "base/CommandOptions.h"
+#include "records/TestCatalog.h"
 
 namespace kv3 {
 
@@ -57,18 +58,46 @@ StartOptions parseStartOptions(const QStringList& arguments)
     return options;
 }
 
+namespace {
+
+// "The bench tests ...: RFID, magnetic card, ... and the automatic sequence.", as the
+// catalog lists what each test tests, in lines of at most 88 characters.
+QString testsText()
+{
+    QStringList tests;
+    for (const TestEntry& test : testCatalog()) {
+        const QString about = QString::fromLatin1(test.about);
+        if (test.about && !tests.contains(about))
+            tests += about;
+    }
+    const QString last = tests.takeLast();
+    const QStringList words =
+        (QStringLiteral("The bench tests of the KV3 point-of-sale terminal in a window: ") +
+         tests.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last + u'.')
+            .split(u' ');
+    QString text, line;
+    for (const QString& word : words) {
+        if (!line.isEmpty() && line.size() + 1 + word.size() > 88) {
+            text += line + u'\n';
+            line.clear();
+        }
+        line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+    }
+    return text + line + u'\n';
+}
+
+} // namespace
+
 QString startHelpText()
 {
     StartOptions options;
     const CommandOptions table = startOptions(options);
     return QStringLiteral("Usage: kv3-bench ") + table.synopsis(17) +
-           QStringLiteral(
-               " [Qt options]\n"
-               "       kv3-bench --help | --version\n"
-               "The bench tests of the KV3 point-of-sale terminal in a window: RFID, magnetic card,\n"
-               "iButton, customer display, cash drawer, receipt printer and the automatic sequence.\n"
-               "\n"
-               "Options:\n") +
+           QStringLiteral(" [Qt options]\n"
+                          "       kv3-bench --help | --version\n") +
+           testsText() +
+           QStringLiteral("\n"
+                          "Options:\n") +
            table.help() +
            QStringLiteral(
                "Qt's own options are taken too, for example -platform offscreen.\n"

@@ -10,6 +10,7 @@
 // through the server's record source, and sends a station's backlog as the sender does.
 #include "BenchSupport.h"
 #include "LineServer.h"
+#include "board/LineState.h"
 #include "line/Outbox.h"
 #include "line/RecordSources.h"
 #include "line/ServerBatch.h"
@@ -84,6 +85,14 @@ void fill(LineConnection& admin, qint64 from, qint64 to)
     // Superuser's fill, with no time limit on its statements: the foreign keys' checks
     // are skipped, every row being a copy of rows that passed them.
     exec(admin, QStringLiteral("SET statement_timeout = 0"));
+    // The months of the runs to come, as a station's batch makes them.
+    exec(admin,
+         QStringLiteral("SELECT add_run_months(ARRAY(SELECT generate_series(min(start_time) + %1 * interval"
+                        " '%3 seconds', min(start_time) + %2 * interval '%3 seconds', interval '1 day')"
+                        " FROM template_runs))")
+             .arg(from)
+             .arg(to - 1)
+             .arg(kSecondsBetweenRuns));
     exec(admin, QStringLiteral("SET session_replication_role = replica"));
     exec(admin,
          QStringLiteral("INSERT INTO runs (id, serial, operator, station, version, mode, test, start_time,"
@@ -96,24 +105,25 @@ void fill(LineConnection& admin, qint64 from, qint64 to)
              .arg(kStations)
              .arg(kRunsPerUnit)
              .arg(which));
-    exec(admin,
-         QStringLiteral("INSERT INTO steps (run_id, position, name, start_time, duration_ms, outcome, reason)"
-                        " SELECT %1, s.position, s.name, s.start_time + %2, s.duration_ms, s.outcome,"
-                        "  s.reason"
-                        " FROM %3 JOIN template_runs t ON %4 JOIN template_steps s ON s.run_id = t.id")
-             .arg(id, shift, numbers, which));
+    exec(admin, QStringLiteral(
+                    "INSERT INTO steps (run_id, run_start, position, name, start_time, duration_ms, outcome,"
+                    " reason)"
+                    " SELECT %1, t.start_time + %2, s.position, s.name, s.start_time + %2, s.duration_ms,"
+                    "  s.outcome, s.reason"
+                    " FROM %3 JOIN template_runs t ON %4 JOIN template_steps s ON s.run_id = t.id")
+                    .arg(id, shift, numbers, which));
     // Reply times spread over 40 ms to 89 ms from run to run.
-    exec(admin,
-         QStringLiteral("INSERT INTO measurements (run_id, step, position, name, value, number, unit,"
-                        " limit_value, verdict)"
-                        " SELECT %1, m.step, m.position, m.name,"
-                        "  CASE WHEN m.unit = 'ms' AND m.verdict <> 'fail' THEN (40 + n % 50)::text"
-                        "   ELSE m.value END,"
-                        "  CASE WHEN m.unit = 'ms' AND m.verdict <> 'fail' THEN 40 + n % 50"
-                        "   ELSE m.number END,"
-                        "  m.unit, m.limit_value, m.verdict"
-                        " FROM %2 JOIN template_runs t ON %3 JOIN template_measurements m ON m.run_id = t.id")
-             .arg(id, numbers, which));
+    exec(admin, QStringLiteral(
+                    "INSERT INTO measurements (run_id, run_start, step, position, name, value, number, unit,"
+                    " limit_value, verdict)"
+                    " SELECT %1, t.start_time + %4, m.step, m.position, m.name,"
+                    "  CASE WHEN m.unit = 'ms' AND m.verdict <> 'fail' THEN (40 + n % 50)::text"
+                    "   ELSE m.value END,"
+                    "  CASE WHEN m.unit = 'ms' AND m.verdict <> 'fail' THEN 40 + n % 50"
+                    "   ELSE m.number END,"
+                    "  m.unit, m.limit_value, m.verdict"
+                    " FROM %2 JOIN template_runs t ON %3 JOIN template_measurements m ON m.run_id = t.id")
+                    .arg(id, numbers, which, shift));
     exec(admin, QStringLiteral("SET session_replication_role = DEFAULT"));
     exec(admin, QStringLiteral("RESET statement_timeout"));
     for (const char* table : {"runs", "steps", "measurements"})
@@ -166,6 +176,9 @@ const Figure kFigures[] = {
     {"one day's first-pass yield of the line, median", "ms", 5},
     {"one day's failing measurements, median", "ms", 5},
     {"a month's reply-time chart, median", "ms", 3},
+    {"a station's reply-time control chart of a month (its readings in order), median", "ms", 5},
+    {"a station's baseline (its first 100 replies), median", "ms", 20},
+    {"the board's line page (every station's tile), median", "ms", 20},
     {"a station's send rate (2,000 runs, batches of 500)", "1/s", 2000},
     {"database per run", "bytes", 1},
 };
@@ -196,6 +209,27 @@ std::vector<double> measure(const Line& line, LineConnection& admin, qint64 runs
     month.until = QDate(2026, 1, 31);
     figures.push_back(
         medianMs(kFigures[3].samples, [&](int) { check(source.replyTimes(month), "the reply times"); }));
+    // The early-warning statistics of one station: the series its control chart is drawn
+    // from, over the day's month, and its baseline, the first runs of all its history.
+    RunFilter station = month;
+    station.station = QStringLiteral("line-1-station-3");
+    station.since = QDate(asked.year(), asked.month(), 1);
+    station.until = station.since->addMonths(1).addDays(-1);
+    const QString step = QStringLiteral("rfid"), reply = QStringLiteral("reply"), ms = QStringLiteral("ms");
+    figures.push_back(medianMs(kFigures[4].samples, [&](int) {
+        check(source.readingSeries(station, step, reply, ms), "the station's series");
+    }));
+    RunFilter baseline;
+    baseline.station = station.station;
+    baseline.limit = 100;
+    figures.push_back(medianMs(kFigures[5].samples, [&](int) {
+        check(source.readingSeries(baseline, step, reply, ms), "the station's baseline");
+    }));
+    // As the board's own session asks it: without the server's JIT.
+    exec(admin, QStringLiteral("SET jit = off"));
+    figures.push_back(
+        medianMs(kFigures[6].samples, [&](int) { check(board::stationTiles(admin), "the board"); }));
+    exec(admin, QStringLiteral("RESET jit"));
 
     // The station's backlog, sent as the sender sends it.
     constexpr int kBacklog = 2000;

@@ -4,6 +4,9 @@
 #include "BenchSupport.h"
 #include "line/Outbox.h"
 #include "line/ServerSchema.h"
+#include "procedures/CardProcedure.h"
+#include "procedures/IbuttonProcedure.h"
+#include "procedures/RfidProcedure.h"
 #include "recording/ResultRecords.h"
 
 #include <QFile>
@@ -95,7 +98,7 @@ TestRun autoRun(int n)
     card.tracks = {QStringLiteral("%B6225880%1^ZHANG/SAN^2612?").arg(n),
                    QStringLiteral(";6225880%1=2612?").arg(n), QStringLiteral("+99%1?").arg(n)};
     card.replies = 1;
-    run.steps = {rfidStep(rfid), ibuttonStep(key), cardStep(card), drawerStep(0)};
+    run.steps = {readerStep(rfid), readerStep(key), readerStep(card), drawerStep(0)};
     run.steps[0].measurements += replyTime(40 + n % 50);
     for (TestStep& step : run.steps) {
         step.start = start;

@@ -15,6 +15,9 @@
 // station's would be; /tmp may be memory); the 1,000,000 runs are made once (about
 // 1.3 GB) and kept for the next run.
 #include "BenchSupport.h"
+#include "procedures/CardProcedure.h"
+#include "procedures/IbuttonProcedure.h"
+#include "procedures/RfidProcedure.h"
 #include "recording/ResultRecords.h"
 #include "recording/RunRecorder.h"
 #include "records/ProcessControl.h"
@@ -101,7 +104,7 @@ TestRun autoRun(int n, const QDateTime& start, int units = kUnits)
                    QStringLiteral(";6225880%1=2612?").arg(n),
                    n % 10 == 3 ? kNoResult : QStringLiteral("+99%1?").arg(n)};
     card.replies = 1;
-    run.steps = {rfidStep(rfid), ibuttonStep(key), cardStep(card), drawerStep(0)};
+    run.steps = {readerStep(rfid), readerStep(key), readerStep(card), drawerStep(0)};
     run.steps[0].measurements += replyTime(40 + n % 50);
     qint64 at = 0;
     for (TestStep& step : run.steps) {
@@ -222,7 +225,7 @@ int runCommit()
                                  QStringLiteral("rfid"));
             RfidResult result;
             result.number = r;
-            recorder.stepEnded(rfidStep(result));
+            recorder.stepEnded(readerStep(result));
             recorder.finish();
         }
         handOver.push_back(bench::ms(bench::Clock::now() - t0) / 3); // begin, step, end

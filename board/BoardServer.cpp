@@ -232,18 +232,18 @@ BoardServer::BoardServer(LineSession& session, QObject* parent) : QObject(parent
                              return stationPage(connection, name, language, settings);
                          });
                  });
-    m_http.route("/api/line", Method::Get,
-                 [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
-                     const auto state = lineState(m_session, m_warnings, languageOf(request), false, m_silentAfter);
-                     if (!state) {
-                         answer(responder,
-                                QJsonDocument(QJsonObject{{QStringLiteral("fault"), true}}).toJson(),
-                                "application/json", Status::ServiceUnavailable);
-                         return;
-                     }
-                     answer(responder, QJsonDocument(state.value()).toJson(QJsonDocument::Compact),
-                            "application/json");
-                 });
+    m_http.route(
+        "/api/line", Method::Get,
+        [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+            const auto state = lineState(m_session, m_warnings, languageOf(request), false, m_silentAfter);
+            if (!state) {
+                answer(responder, QJsonDocument(QJsonObject{{QStringLiteral("fault"), true}}).toJson(),
+                       "application/json", Status::ServiceUnavailable);
+                return;
+            }
+            answer(responder, QJsonDocument(state.value()).toJson(QJsonDocument::Compact),
+                   "application/json");
+        });
     m_http.route("/events", Method::Get,
                  [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
                      openStream(request, std::move(responder));

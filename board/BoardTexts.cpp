@@ -70,6 +70,7 @@ const std::array kTexts{
     Text{"upperLimit", "上控制限", "UCL"},
     Text{"centreLine", "中心线", "CL"},
     Text{"lowerLimit", "下控制限", "LCL"},
+    Text{"profileLimit", "配置上限", "Profile limit"},
     Text{"baselineKept", "基线：%1 次测试", "Baseline: %1 runs"},
     Text{"baselineProvisional", "临时基线：前 %1 次测试", "Provisional baseline: the first %1 runs"},
     Text{"pointsShown", "图中 %1 次测试", "%1 runs shown"},

@@ -127,17 +127,20 @@ QJsonObject chartJson(const kv3::ReadingChart& chart, Language language)
                                       {QStringLiteral("last"), qint64(signal.signal.last)},
                                       {QStringLiteral("open"), signal.open}});
     const kv3::spc::ChartLimits& limits = chart.baseline.limits;
-    return {{QStringLiteral("step"), chart.reading.step},
-            {QStringLiteral("reading"), chart.reading.reading->key()},
-            {QStringLiteral("unit"), chart.reading.reading->unit},
-            {QStringLiteral("shown"), shownReading(chart.reading, language)},
-            {QStringLiteral("centre"), limits.centre},
-            {QStringLiteral("upper"), limits.upper()},
-            {QStringLiteral("lower"), limits.lower()},
-            {QStringLiteral("baselineRuns"), limits.runs},
-            {QStringLiteral("provisional"), chart.baseline.provisional},
-            {QStringLiteral("points"), points},
-            {QStringLiteral("signals"), signalList}};
+    QJsonObject json{{QStringLiteral("step"), chart.reading.step},
+                     {QStringLiteral("reading"), chart.reading.reading->key()},
+                     {QStringLiteral("unit"), chart.reading.reading->unit},
+                     {QStringLiteral("shown"), shownReading(chart.reading, language)},
+                     {QStringLiteral("centre"), limits.centre},
+                     {QStringLiteral("upper"), limits.upper()},
+                     {QStringLiteral("lower"), limits.lower()},
+                     {QStringLiteral("baselineRuns"), limits.runs},
+                     {QStringLiteral("provisional"), chart.baseline.provisional},
+                     {QStringLiteral("points"), points},
+                     {QStringLiteral("signals"), signalList}};
+    if (chart.profileLimit)
+        json.insert(QStringLiteral("profileLimit"), *chart.profileLimit);
+    return json;
 }
 
 } // namespace board

@@ -63,7 +63,8 @@ private:
 
 // A chart for the station page: {"step", "reading", "unit", "shown", "centre", "upper",
 // "lower", "baselineRuns", "provisional", "points": [{"value", "serial", "run"}],
-// "signals": [{"rule", "shown", "direction", "first", "last", "open"}]}.
+// "signals": [{"rule", "shown", "direction", "first", "last", "open"}], "profileLimit"
+// where the board's settings name a profile that limits the reading}.
 QJsonObject chartJson(const kv3::ReadingChart& chart, Language language);
 
 } // namespace board

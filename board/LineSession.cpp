@@ -59,6 +59,11 @@ kv3::StoreStatus LineSession::open()
                     emit heartbeatArrived(payload.toString());
             });
     // Whatever role it logs in as, the board's session writes nothing.
+    // The board asks short questions often: compiling a plan's expressions (the
+    // server's JIT, which a large estimate turns on) took the line's page from 2 ms
+    // to a second.
+    if (auto error = connection->exec(QStringLiteral("SET jit = off"), QStringLiteral("open the records on")))
+        return error;
     if (auto error = connection->exec(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"),
                                       QStringLiteral("open the records read-only on")))
         return error;

@@ -15,26 +15,40 @@ namespace {
 
 const QString kRead = QStringLiteral("read the line's state on");
 
+// The stations that sent production runs, one index probe each (the next name after the
+// last) rather than a read of every run.
+const QString kTestedStations = QStringLiteral(
+    "(WITH RECURSIVE tested(name) AS ("
+    "  (SELECT station FROM runs WHERE mode = 'production' ORDER BY station LIMIT 1)"
+    "  UNION ALL SELECT (SELECT station FROM runs WHERE mode = 'production' AND station > tested.name"
+    "   ORDER BY station LIMIT 1) FROM tested WHERE tested.name IS NOT NULL)"
+    " SELECT name FROM tested WHERE name IS NOT NULL)");
+
 // The tiles of the stations that names yields (a column "name"); whichever names it
 // reads, the query's text is one of this file's, and any value it needs is bound.
 QString tilesQuery(const QString& names)
 {
-    return QStringLiteral("SELECT n.name, l.serial, l.outcome, l.start_time, l.utc_offset_s,"
-                          "  coalesce(y.units, 0), coalesce(y.passed_first_time, 0),"
-                          "  f.reason, f.serial, f.start_time, f.utc_offset_s,"
-                          "  h.state, h.since, h.utc_offset_s, h.last_heard,"
-                          "  extract(epoch FROM now() - h.last_heard)"
-                          " FROM (%1) AS n"
-                          " LEFT JOIN LATERAL (SELECT serial, outcome, start_time, utc_offset_s FROM runs r"
-                          "   WHERE r.station = n.name AND r.mode = 'production'"
-                          "   ORDER BY r.start_time DESC, r.received DESC LIMIT 1) AS l ON true"
-                          " LEFT JOIN LATERAL (SELECT reason, serial, start_time, utc_offset_s FROM runs r"
-                          "   WHERE r.station = n.name AND r.mode = 'production' AND r.outcome = 'fail'"
-                          "   ORDER BY r.start_time DESC, r.received DESC LIMIT 1) AS f ON true"
-                          " LEFT JOIN station_heartbeats h ON h.station = n.name"
-                          " LEFT JOIN first_pass_yield y"
-                          "   ON y.station = n.name AND y.day = local_day(now(), coalesce(l.utc_offset_s, 0))"
-                          " ORDER BY n.name")
+    return QStringLiteral(
+               "SELECT n.name, l.serial, l.outcome, l.start_time, l.utc_offset_s,"
+               "  coalesce(y.units, 0), coalesce(y.passed_first_time, 0),"
+               "  f.reason, f.serial, f.start_time, f.utc_offset_s,"
+               "  h.state, h.since, h.utc_offset_s, h.last_heard,"
+               "  extract(epoch FROM now() - h.last_heard)"
+               " FROM (%1) AS n"
+               " LEFT JOIN LATERAL (SELECT serial, outcome, start_time, utc_offset_s FROM runs r"
+               "   WHERE r.station = n.name AND r.mode = 'production'"
+               "   ORDER BY r.start_time DESC, r.received DESC LIMIT 1) AS l ON true"
+               " LEFT JOIN LATERAL (SELECT reason, serial, start_time, utc_offset_s FROM runs r"
+               "   WHERE r.station = n.name AND r.mode = 'production' AND r.outcome = 'fail'"
+               "   ORDER BY r.start_time DESC, r.received DESC LIMIT 1) AS f ON true"
+               " LEFT JOIN station_heartbeats h ON h.station = n.name"
+               // Asked of the station's day alone (OFFSET 0 keeps the question
+               // apart, so that the day reaches the view's runs by their index),
+               // not the yield of every day joined afterwards.
+               " LEFT JOIN LATERAL (SELECT units, passed_first_time FROM first_pass_yield y"
+               "   WHERE y.station = n.name AND y.day = local_day(now(), coalesce(l.utc_offset_s, 0))"
+               "   OFFSET 0) AS y ON true"
+               " ORDER BY n.name")
         .arg(names);
 }
 
@@ -92,12 +106,12 @@ kv3::StoreResult<QJsonArray> stationTiles(kv3::LineConnection& connection,
                                           std::chrono::milliseconds silentAfter)
 {
     QSqlQuery query = connection.query();
-    if (auto error =
-            connection.prepare(query,
-                               tilesQuery(QStringLiteral(
-                                   "SELECT name FROM stations UNION SELECT DISTINCT station FROM runs WHERE"
-                                   " mode = 'production' UNION SELECT station FROM station_heartbeats")),
-                               kRead))
+    if (auto error = connection.prepare(
+            query,
+            tilesQuery(kTestedStations +
+                       QStringLiteral(
+                           " UNION SELECT name FROM stations UNION SELECT station FROM station_heartbeats")),
+            kRead))
         return *error;
     if (!query.exec())
         return connection.fault(query.lastError(), kRead);

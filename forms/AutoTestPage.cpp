@@ -58,9 +58,9 @@ void AutoTestPage::btnAutoStartClick()
     });
     ui->btnAutoStop->setEnabled(true);
     kv3::AutoSequence::Steps steps{
-        [this] { return m_steps.rfid.read(); },
-        [this] { return m_steps.ibutton.read(); },
-        [this] { return m_steps.card.read(); },
+        {{kv3::step::kRfid, [this] { return m_steps.rfid.read().reading(); }},
+         {kv3::step::kIbutton, [this] { return m_steps.ibutton.read().reading(); }},
+         {kv3::step::kCard, [this] { return m_steps.card.read().reading(); }}},
         [this] { m_steps.drawer.openChosenDrawer(); },
     };
     const int runs = ui->spnAutoRuns->value();
@@ -150,14 +150,17 @@ void AutoTestPage::appendLogLines(const QStringList& lines)
 
 void AutoTestPage::stepDone(const kv3::AutoRunResult& run)
 {
-    if (run.card) {
-        kv3::setLabelText(ui->lblAutoCard1, run.card->tracks[0]);
-        kv3::setLabelText(ui->lblAutoCard2, run.card->tracks[1]);
-        kv3::setLabelText(ui->lblAutoCard3, run.card->tracks[2]);
-    } else if (run.ibutton) {
-        showAbove(ui->lblAutoIbutton, run.ibutton->label, ui->lblIbuttonOK);
-    } else if (run.rfid) {
-        showAbove(ui->lblAutoRFID, run.rfid->label, ui->lblRFIDOK);
+    if (run.readers.isEmpty())
+        return;
+    const kv3::ReaderResult& last = run.readers.last();
+    if (last.test == kv3::step::kCard) {
+        kv3::setLabelText(ui->lblAutoCard1, last.labels[0]);
+        kv3::setLabelText(ui->lblAutoCard2, last.labels[1]);
+        kv3::setLabelText(ui->lblAutoCard3, last.labels[2]);
+    } else if (last.test == kv3::step::kIbutton) {
+        showAbove(ui->lblAutoIbutton, last.labels[0], ui->lblIbuttonOK);
+    } else if (last.test == kv3::step::kRfid) {
+        showAbove(ui->lblAutoRFID, last.labels[0], ui->lblRFIDOK);
     }
 }
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "TestPage.h"
-#include "procedures/Results.h"
+#include "procedures/IbuttonProcedure.h"
 #include "recording/RecordedTest.h"
 
 #include <QWidget>

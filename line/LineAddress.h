@@ -23,6 +23,10 @@ struct LineAddress
     QString user;     // empty: the login name
     // The other libpq parameters, as given (sslmode, sslrootcert, ...).
     QList<QPair<QString, QString>> parameters;
+    // Not of the URI: the one line whose runs a viewer's session reads on a plant's
+    // server (kv3-board --line); empty: every line's. The server's own filter, for
+    // readers whose questions name no line.
+    QString line;
 
     QString parameter(const QString& key) const;
     // The user's name, the login name where none is given.

@@ -20,17 +20,27 @@ QString quoted(QString value)
     return u'\'' + value + u'\'';
 }
 
+// A value of a command-line option in libpq's options, where a blank ends a value.
+QString optionValue(QString value)
+{
+    value.replace(u'\\', QStringLiteral("\\\\")).replace(u' ', QStringLiteral("\\ "));
+    return value;
+}
+
 QString connectOptions(const LineAddress& address, const LineConnection::Options& options)
 {
     using namespace std::chrono;
     const qint64 statementMs = std::max<qint64>(1, options.statementTimeout.count());
     const qint64 idleS = std::max<qint64>(1, duration_cast<seconds>(options.statementTimeout).count() / 3);
+    // Notices (a policy replaced at set-up, say) are no message for the operator.
+    QString serverOptions =
+        QStringLiteral("-c statement_timeout=%1 -c client_min_messages=warning").arg(statementMs);
+    // The viewers' row-level security reads it (ServerSchema.cpp).
+    if (!address.line.isEmpty())
+        serverOptions += QStringLiteral(" -c kv3.line=") + optionValue(address.line);
     QStringList parts{
         QStringLiteral("connect_timeout=%1").arg(std::max<qint64>(2, options.connectTimeout.count())),
-        // Notices (a policy replaced at set-up, say) are no message for the operator.
-        QStringLiteral("options=%1")
-            .arg(quoted(
-                QStringLiteral("-c statement_timeout=%1 -c client_min_messages=warning").arg(statementMs))),
+        QStringLiteral("options=%1").arg(quoted(serverOptions)),
         QStringLiteral("keepalives=1"),
         QStringLiteral("keepalives_idle=%1").arg(idleS),
         QStringLiteral("keepalives_interval=%1").arg(idleS),

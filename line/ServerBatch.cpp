@@ -76,6 +76,7 @@ struct Table
     std::initializer_list<Column> columns;
 };
 
+constexpr qsizetype kRunStartColumn = 7; // start_ms
 const Table kRuns{
     "INSERT INTO runs (id, serial, operator, station, version, mode, test, start_time, utc_offset_s,"
     " duration_ms, outcome, reason, profile)"
@@ -96,12 +97,15 @@ const Table kRuns{
      {"outcome", "text"},
      {"reason", "text"},
      {"profile", "text"}}};
+// A step and a measurement carry their run's start, by which the server keeps them in
+// their run's month.
 const Table kSteps{
-    "INSERT INTO steps (run_id, position, name, start_time, duration_ms, outcome, reason)"
-    " SELECT run_id, position, name, timestamptz 'epoch' + start_ms * interval '1 millisecond',"
-    "  duration_ms, outcome, reason",
+    "INSERT INTO steps (run_id, run_start, position, name, start_time, duration_ms, outcome, reason)"
+    " SELECT run_id, timestamptz 'epoch' + run_start_ms * interval '1 millisecond', position, name,"
+    "  timestamptz 'epoch' + start_ms * interval '1 millisecond', duration_ms, outcome, reason",
     "s",
     {{"run_id", "uuid"},
+     {"run_start_ms", "bigint"},
      {"position", "integer"},
      {"name", "text"},
      {"start_ms", "bigint"},
@@ -109,10 +113,13 @@ const Table kSteps{
      {"outcome", "text"},
      {"reason", "text"}}};
 const Table kMeasurements{
-    "INSERT INTO measurements (run_id, step, position, name, value, number, unit, limit_value, verdict)"
-    " SELECT run_id, step, position, name, value, number, unit, limit_value, verdict",
+    "INSERT INTO measurements (run_id, run_start, step, position, name, value, number, unit, limit_value,"
+    " verdict)"
+    " SELECT run_id, timestamptz 'epoch' + run_start_ms * interval '1 millisecond', step, position, name,"
+    "  value, number, unit, limit_value, verdict",
     "m",
     {{"run_id", "uuid"},
+     {"run_start_ms", "bigint"},
      {"step", "integer"},
      {"position", "integer"},
      {"name", "text"},
@@ -152,6 +159,7 @@ ServerBatch serverBatch(const QList<TestRun>& runs)
     ArrayColumns measurementRows(int(kMeasurements.columns.size()));
     for (const TestRun& run : runs) {
         const QString id = run.id.toString(QUuid::WithoutBraces);
+        const qint64 startMs = run.start.toMSecsSinceEpoch();
         runRows.text(0, id);
         runRows.text(1, run.serial);
         runRows.text(2, run.operatorName);
@@ -159,7 +167,7 @@ ServerBatch serverBatch(const QList<TestRun>& runs)
         runRows.text(4, run.version);
         runRows.text(5, modeName(run.mode));
         runRows.text(6, run.test);
-        runRows.number(7, run.start.toMSecsSinceEpoch());
+        runRows.number(7, startMs);
         runRows.number(8, run.start.offsetFromUtc());
         runRows.number(9, run.durationMs);
         runRows.text(10, outcomeName(run.outcome));
@@ -168,23 +176,25 @@ ServerBatch serverBatch(const QList<TestRun>& runs)
         for (int s = 0; s < run.steps.size(); ++s) {
             const TestStep& step = run.steps[s];
             stepRows.text(0, id);
-            stepRows.number(1, s);
-            stepRows.text(2, step.name);
-            stepRows.number(3, (step.start.isValid() ? step.start : run.start).toMSecsSinceEpoch());
-            stepRows.number(4, step.durationMs);
-            stepRows.text(5, outcomeName(step.outcome));
-            stepRows.text(6, step.reason);
+            stepRows.number(1, startMs);
+            stepRows.number(2, s);
+            stepRows.text(3, step.name);
+            stepRows.number(4, (step.start.isValid() ? step.start : run.start).toMSecsSinceEpoch());
+            stepRows.number(5, step.durationMs);
+            stepRows.text(6, outcomeName(step.outcome));
+            stepRows.text(7, step.reason);
             for (int m = 0; m < step.measurements.size(); ++m) {
                 const Measurement& measurement = step.measurements[m];
                 measurementRows.text(0, id);
-                measurementRows.number(1, s);
-                measurementRows.number(2, m);
-                measurementRows.text(3, measurement.name);
-                measurementRows.text(4, measurement.value);
-                measurementRows.number(5, measurement.number);
-                measurementRows.text(6, measurement.unit);
-                measurementRows.text(7, measurement.limit);
-                measurementRows.text(8, verdictName(measurement.verdict));
+                measurementRows.number(1, startMs);
+                measurementRows.number(2, s);
+                measurementRows.number(3, m);
+                measurementRows.text(4, measurement.name);
+                measurementRows.text(5, measurement.value);
+                measurementRows.number(6, measurement.number);
+                measurementRows.text(7, measurement.unit);
+                measurementRows.text(8, measurement.limit);
+                measurementRows.text(9, verdictName(measurement.verdict));
             }
         }
     }
@@ -203,6 +213,18 @@ StoreStatus sendBatch(LineConnection& server, const ServerBatch& batch)
     const QString doing = QStringLiteral("send the runs to");
     if (auto error = server.exec(QStringLiteral("BEGIN"), doing))
         return error;
+    // The months of the batch's runs, made first, before the batch holds any lock that
+    // another station making a month would wait for.
+    if (!batch.runs.isEmpty()) {
+        const QString months =
+            QStringLiteral("SELECT add_run_months(ARRAY(SELECT timestamptz 'epoch' + ms *"
+                           " interval '1 millisecond' FROM unnest(CAST(%1 AS bigint[])) AS ms))")
+                .arg(server.literal(batch.runs[kRunStartColumn]));
+        if (StoreStatus error = server.exec(months, doing)) {
+            server.exec(QStringLiteral("ROLLBACK"), doing);
+            return error;
+        }
+    }
     const std::pair<const Table*, const QStringList*> statements[] = {
         {&kRuns, &batch.runs}, {&kSteps, &batch.steps}, {&kMeasurements, &batch.measurements}};
     for (const auto& [table, arrays] : statements) {

@@ -4,6 +4,7 @@
 #include "LineConnection.h"
 #include "LineIdentity.h"
 #include "ScramVerifier.h"
+#include "ServerMonths.h"
 
 #include <QSqlError>
 #include <QStringList>
@@ -181,6 +182,61 @@ const std::array<QStringList, kLatestServerSchemaVersion> kMigrations{
         QStringLiteral("CREATE OR REPLACE TRIGGER runs_line BEFORE INSERT ON runs FOR EACH ROW EXECUTE "
                        "FUNCTION runs_line()"),
     },
+    // 7 → 8: runs, steps and measurements in a table per month, so that a month is
+    // archived whole and a month's questions read that month.
+    monthlyLayout() +
+        QStringList{
+            firstRunsYieldView(QStringLiteral("CREATE VIEW first_pass_yield"), "production"),
+            firstRunsYieldView(QStringLiteral("CREATE VIEW demo_first_pass_yield"), "demo"),
+        },
+    // 8 → 9: a station's last failure (the board asks it of every station) found by an
+    // index of the failures, not by reading the station's runs back to its last one.
+    QStringList{
+        QStringLiteral("CREATE INDEX IF NOT EXISTS runs_failures_by_station ON runs (station, start_time)"
+                       " WHERE outcome = 'fail' AND mode = 'production'"),
+    },
+    // 9 → 10: the control charts' figures for other programs, as the records window and
+    // kv3-test stats reckon them: a station's individuals chart of a reading over a
+    // baseline of its first production runs or of a range of its days, and the p-chart
+    // of each station and test per day.
+    QStringList{
+        QStringLiteral(
+            "CREATE OR REPLACE FUNCTION individuals_chart(chart_station text, chart_step text,"
+            " chart_reading text, chart_unit text, first_runs integer DEFAULT 30, since_day date DEFAULT "
+            "NULL,"
+            " until_day date DEFAULT NULL)"
+            " RETURNS TABLE (runs integer, centre double precision, average_moving_range double precision,"
+            "  lower_control_limit double precision, upper_control_limit double precision,"
+            "  moving_range_upper_limit double precision)"
+            " LANGUAGE sql STABLE AS $$"
+            " WITH baseline AS ("
+            "  SELECT m.number AS x, row_number() OVER (ORDER BY r.start_time, r.id::text, m.step, "
+            "m.position) AS i"
+            "  FROM runs r JOIN steps s ON s.run_id = r.id AND s.run_start = r.start_time"
+            "  JOIN measurements m ON m.run_id = s.run_id AND m.run_start = s.run_start AND m.step = "
+            "s.position"
+            "  WHERE r.station = chart_station AND r.mode = 'production' AND s.name = chart_step"
+            "   AND m.name = chart_reading AND m.unit = chart_unit AND m.number IS NOT NULL"
+            "   AND (since_day IS NULL OR local_day(r.start_time, r.utc_offset_s) >= since_day)"
+            "   AND (until_day IS NULL OR local_day(r.start_time, r.utc_offset_s) <= until_day)"
+            "  ORDER BY r.start_time, r.id::text, m.step, m.position"
+            "  LIMIT CASE WHEN since_day IS NULL AND until_day IS NULL THEN first_runs END),"
+            " ranges AS (SELECT x, abs(x - lag(x) OVER (ORDER BY i)) AS mr FROM baseline)"
+            " SELECT count(*)::integer, avg(x), avg(mr), avg(x) - 2.66 * avg(mr), avg(x) + 2.66 * avg(mr),"
+            "  3.267 * avg(mr) FROM ranges HAVING count(*) >= 2 $$"),
+        QStringLiteral(
+            "CREATE OR REPLACE VIEW failing_per_day AS"
+            " SELECT station, test, day, runs, failed, failed::double precision / runs AS proportion, centre,"
+            "  greatest(0, centre - 3 * sqrt(centre * (1 - centre) / runs)) AS lower_control_limit,"
+            "  least(1, centre + 3 * sqrt(centre * (1 - centre) / runs)) AS upper_control_limit"
+            " FROM (SELECT station, test, day, runs, failed,"
+            "        (sum(failed) OVER w)::double precision / (sum(runs) OVER w) AS centre"
+            "       FROM (SELECT station, test, local_day(start_time, utc_offset_s) AS day, count(*) AS runs,"
+            "              count(*) FILTER (WHERE outcome <> 'pass') AS failed"
+            "             FROM runs WHERE mode = 'production' AND outcome NOT IN ('aborted', 'not-ready')"
+            "             GROUP BY station, test, day) AS days"
+            "       WINDOW w AS (PARTITION BY station, test)) AS charted"),
+    },
 };
 
 // Rights, given again on every set-up (each statement may run any number of times), as
@@ -190,7 +246,14 @@ QStringList rights(const QString& schema, int version)
     const QString tables =
         QStringLiteral("runs, steps, measurements, stations, schema_version, first_pass_yield") +
         (version >= 3 ? QStringLiteral(", demo_first_pass_yield") : QString()) +
-        (version >= 7 ? QStringLiteral(", line_identity") : QString());
+        (version >= 7 ? QStringLiteral(", line_identity") : QString()) +
+        (version >= 10 ? QStringLiteral(", failing_per_day") : QString());
+    // By month, a run is found by its UUID and its start.
+    const bool monthly = version >= kMonthlyLayoutVersion;
+    const QString runStation =
+        monthly ? QStringLiteral("run_station(uuid, timestamptz)") : QStringLiteral("run_station(uuid)");
+    const QString stationOfRow =
+        monthly ? QStringLiteral("run_station(run_id, run_start)") : QStringLiteral("run_station(run_id)");
     QStringList statements;
     for (const QString& group : {kStationsGroup, kViewersGroup}) {
         statements += QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = '%1')"
@@ -204,12 +267,19 @@ QStringList rights(const QString& schema, int version)
                        " current_database()); END $$"),
         // A station learns the station of its own runs only (null for any other run), so
         // that it cannot find out which station tested a unit.
-        QStringLiteral("CREATE OR REPLACE FUNCTION run_station(run uuid) RETURNS text"
-                       " LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp"
-                       " AS $$ SELECT station FROM %1.runs WHERE id = run AND station = session_user $$")
-            .arg(schema),
-        QStringLiteral("REVOKE ALL ON FUNCTION run_station(uuid) FROM PUBLIC"),
-        QStringLiteral("GRANT EXECUTE ON FUNCTION run_station(uuid) TO kv3_stations"),
+        monthly ? QStringLiteral(
+                      "CREATE OR REPLACE FUNCTION run_station(run uuid, started timestamptz) RETURNS text"
+                      " LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp"
+                      " AS $$ SELECT station FROM %1.runs WHERE id = run AND start_time = started"
+                      " AND station = session_user $$")
+                      .arg(schema)
+                : QStringLiteral(
+                      "CREATE OR REPLACE FUNCTION run_station(run uuid) RETURNS text"
+                      " LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp"
+                      " AS $$ SELECT station FROM %1.runs WHERE id = run AND station = session_user $$")
+                      .arg(schema),
+        QStringLiteral("REVOKE ALL ON FUNCTION %1 FROM PUBLIC").arg(runStation),
+        QStringLiteral("GRANT EXECUTE ON FUNCTION %1 TO kv3_stations").arg(runStation),
         QStringLiteral("GRANT USAGE ON SCHEMA %1 TO kv3_stations, kv3_viewers").arg(schema),
         QStringLiteral("GRANT INSERT ON runs, steps, measurements TO kv3_stations"),
         QStringLiteral("GRANT SELECT ON %1 TO kv3_viewers").arg(tables),
@@ -225,10 +295,17 @@ QStringList rights(const QString& schema, int version)
         QStringLiteral("CREATE POLICY station_inserts_own ON runs FOR INSERT TO kv3_stations"
                        " WITH CHECK (station = current_user)"),
         QStringLiteral("CREATE POLICY station_inserts_own ON steps FOR INSERT TO kv3_stations"
-                       " WITH CHECK (run_station(run_id) = current_user)"),
+                       " WITH CHECK (%1 = current_user)")
+            .arg(stationOfRow),
         QStringLiteral("CREATE POLICY station_inserts_own ON measurements FOR INSERT TO kv3_stations"
-                       " WITH CHECK (run_station(run_id) = current_user)"),
-        QStringLiteral("CREATE POLICY viewers_read ON runs FOR SELECT TO kv3_viewers USING (true)"),
+                       " WITH CHECK (%1 = current_user)")
+            .arg(stationOfRow),
+        // A viewer's session may be limited to one line's runs (kv3.line, on a plant's
+        // server): a filter for a reader whose questions name no line, not a right.
+        version >= 7
+            ? QStringLiteral("CREATE POLICY viewers_read ON runs FOR SELECT TO kv3_viewers USING"
+                             " (line = coalesce(nullif(current_setting('kv3.line', true), ''), line))")
+            : QStringLiteral("CREATE POLICY viewers_read ON runs FOR SELECT TO kv3_viewers USING (true)"),
         QStringLiteral("CREATE POLICY viewers_read ON steps FOR SELECT TO kv3_viewers USING (true)"),
         QStringLiteral("CREATE POLICY viewers_read ON measurements FOR SELECT TO kv3_viewers USING (true)"),
     };
@@ -254,6 +331,22 @@ QStringList rights(const QString& schema, int version)
     }
     if (version >= 7)
         statements += QStringLiteral("REVOKE ALL ON FUNCTION runs_line() FROM PUBLIC");
+    if (version >= 10) {
+        const QString chart =
+            QStringLiteral("FUNCTION individuals_chart(text, text, text, text, integer, date, date)");
+        statements += {QStringLiteral("REVOKE ALL ON %1 FROM PUBLIC").arg(chart),
+                       QStringLiteral("GRANT EXECUTE ON %1 TO kv3_viewers").arg(chart)};
+    }
+    if (monthly) {
+        // A station makes the months of its runs as it sends them; this month and the next
+        // are made here.
+        statements += {
+            addRunMonthsFunction().arg(schema),
+            QStringLiteral("REVOKE ALL ON FUNCTION add_run_months(timestamptz[]) FROM PUBLIC"),
+            QStringLiteral("GRANT EXECUTE ON FUNCTION add_run_months(timestamptz[]) TO kv3_stations"),
+            QStringLiteral("SELECT add_run_months(ARRAY[now(), now() + interval '1 month'])"),
+        };
+    }
     return statements;
 }
 
@@ -294,6 +387,9 @@ StoreResult<QString> setUpServer(LineConnection& connection, int target, const Q
         connection.exec(QStringLiteral("ROLLBACK"), kSetUp);
         return error;
     };
+    // A server's move to a new layout copies every row: no time limit on its statements.
+    if (auto error = connection.exec(QStringLiteral("SET LOCAL statement_timeout = 0"), kSetUp))
+        return rollback(*error);
     // Two administrators at once: the second waits and then finds the work done.
     if (auto error = connection.exec(QStringLiteral("SELECT pg_advisory_xact_lock(7433021)"), kSetUp))
         return rollback(*error);
@@ -321,6 +417,17 @@ StoreResult<QString> setUpServer(LineConnection& connection, int target, const Q
         }
     }
     for (int step = from; step < target; ++step) {
+        // Runs already kept by month (a server whose version was set back by hand) are
+        // not moved again.
+        if (step + 1 == kMonthlyLayoutVersion) {
+            QSqlQuery monthly = connection.query();
+            if (!monthly.exec(QStringLiteral(
+                    "SELECT EXISTS (SELECT FROM pg_partitioned_table WHERE partrelid = 'runs'::regclass)")) ||
+                !monthly.next())
+                return rollback(connection.fault(monthly.lastError(), kSetUp));
+            if (monthly.value(0).toBool())
+                continue;
+        }
         for (const QString& statement : kMigrations[step]) {
             const QString sql =
                 statement.contains(QStringLiteral("%1")) ? statement.arg(schema.value()) : statement;

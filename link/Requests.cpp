@@ -43,6 +43,18 @@ ByteBuffer ibuttonRequest(uint16_t reportLength, uint8_t reportId)
     return readerRequest(reportLength, reportId, kCmdIbuttonRead, {}, 4);
 }
 
+const std::array<NamedRequest, 5>& readerRequests()
+{
+    static const std::array<NamedRequest, 5> all{{
+        {"rfid", rfidRequest},
+        {"ibutton", ibuttonRequest},
+        {"track1", [](uint16_t length, uint8_t id) { return trackRequest(length, id, kTrackMask[0]); }},
+        {"track2", [](uint16_t length, uint8_t id) { return trackRequest(length, id, kTrackMask[1]); }},
+        {"track3", [](uint16_t length, uint8_t id) { return trackRequest(length, id, kTrackMask[2]); }},
+    }};
+    return all;
+}
+
 ByteBuffer trackRequest(uint16_t reportLength, uint8_t reportId, uint8_t trackMask)
 {
     return readerRequest(reportLength, reportId, kCmdTrack, {trackMask}, 6);

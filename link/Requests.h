@@ -37,6 +37,15 @@ ByteBuffer trackRequest(uint16_t reportLength, uint8_t reportId, uint8_t trackMa
 // Rewrites the mask and checksum of a track request in place (the later passes).
 void setTrackMask(ByteBuffer& request, uint8_t trackMask);
 
+// Each reader request by the name a technician gives it ("rfid", "track2"), in the
+// order they are listed.
+struct NamedRequest
+{
+    const char* name;
+    ByteBuffer (*make)(uint16_t reportLength, uint8_t reportId);
+};
+const std::array<NamedRequest, 5>& readerRequests();
+
 // The display frame for a text: trimmed of characters up to U+0020 at both ends,
 // encoded in GBK ("?" for what GBK lacks), padded to an even data length.
 ByteBuffer GuestCmd(const QString& value, int32_t RYn);

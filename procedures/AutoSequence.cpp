@@ -1,13 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AutoSequence.h"
 
+#include "ReaderTests.h"
 #include "link/ReplyTrace.h"
+
+#include <algorithm>
 
 namespace kv3 {
 
 bool AutoRunResult::passed() const
 {
-    return drawerSent && rfid && rfid->passed() && ibutton && ibutton->passed() && card && card->passed();
+    // The drawer comes after every reader.
+    return drawerSent && std::all_of(readers.cbegin(), readers.cend(),
+                                     [](const ReaderResult& reader) { return reader.passed; });
 }
 
 QStringList AutoSequence::logLines(const QString& first, const QString& second)
@@ -27,30 +32,18 @@ AutoRunResult AutoSequence::run()
     m_run = AutoRunResult{};
     AutoRunResult& run = m_run;
 
-    log(dateTimeText(), QStringLiteral("RFID读取>>"));
-    run.rfid = m_steps.rfid();
-    run.cutShort = m_host.stepCutShort();
-    m_host.stepDone(run);
-    log(QStringLiteral("RFID卡号"), run.rfid->label);
-    if ((run.stopped = m_host.stopRequested() || run.cutShort))
-        return run;
-
-    log(dateTimeText(), QStringLiteral("IButton读取>>"));
-    run.ibutton = m_steps.ibutton();
-    run.cutShort = m_host.stepCutShort();
-    m_host.stepDone(run);
-    log(QStringLiteral("IButton"), run.ibutton->label);
-    if ((run.stopped = m_host.stopRequested() || run.cutShort))
-        return run;
-
-    log(dateTimeText(), QStringLiteral("磁卡读取>>"));
-    run.card = m_steps.card();
-    run.cutShort = m_host.stepCutShort();
-    m_host.stepDone(run);
-    for (int track = 0; track < 3; ++track)
-        log(QStringLiteral("磁轨%1").arg(track + 1), run.card->tracks[track]);
-    if ((run.stopped = m_host.stopRequested() || run.cutShort))
-        return run;
+    for (const Reader& reader : m_steps.readers) {
+        const ReaderTest* test = findReaderTest(reader.test);
+        log(dateTimeText(), test ? test->logTitle : reader.test);
+        run.readers.append(reader.read());
+        run.cutShort = m_host.stepCutShort();
+        m_host.stepDone(run);
+        const ReaderResult& result = run.readers.last();
+        for (qsizetype i = 0; i < result.labels.size(); ++i)
+            log(result.logNames.value(i), result.labels[i]);
+        if ((run.stopped = m_host.stopRequested() || run.cutShort))
+            return run;
+    }
 
     m_steps.drawer();
     run.drawerSent = true;

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The automatic test: RFID, iButton and magnetic stripe in turn, each logged, with a
-// stop check after each; then the drawer; then the log is saved and printed. The
+// The automatic test: its reader tests in the catalog's order (autoSteps()), each
+// logged, with a stop check after each; then the drawer; then the log is saved and
+// printed. The
 // steps themselves and the log are the caller's (the window runs its pages, so that
 // their labels show each result; the station runner runs the procedures directly).
 #pragma once
 
 #include "Results.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -16,9 +18,7 @@ namespace kv3 {
 // One run as it went: the results of the steps that ran, and how it ended.
 struct AutoRunResult
 {
-    std::optional<RfidResult> rfid;
-    std::optional<IbuttonResult> ibutton;
-    std::optional<CardResult> card;
+    QList<ReaderResult> readers; // of the readers that ran, in their order
     bool drawerSent = false;
     bool stopped = false; // ended by Stop at a stop check
     // The operator stopped the run inside the last step that ran (in its prompt): that
@@ -41,11 +41,15 @@ struct AutoRunResult
 class AutoSequence
 {
 public:
+    // A reader of the sequence: its test's name (ReaderTests.h) and its run.
+    struct Reader
+    {
+        QString test;
+        std::function<ReaderResult()> read;
+    };
     struct Steps
     {
-        std::function<RfidResult()> rfid;
-        std::function<IbuttonResult()> ibutton;
-        std::function<CardResult()> card;
+        QList<Reader> readers; // in the order they run
         std::function<void()> drawer;
     };
 

@@ -4,8 +4,10 @@
 #include "link/ReplyParsing.h"
 #include "link/Requests.h"
 #include "link/Terminal.h"
+#include "records/TestCatalog.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
 
 namespace kv3 {
 
@@ -44,6 +46,43 @@ void CardProcedure::handle(const Reply& reply)
     m_result.tracks[nCard] = trackText(reply.bytes, reply.count);
     m_result.replyMs = reply.replyMs;
     changed();
+}
+
+} // namespace kv3
+
+namespace kv3 {
+
+const QString& CardResult::test()
+{
+    return step::kCard;
+}
+
+ReaderResult CardResult::reading() const
+{
+    ReaderResult result{test()};
+    QStringList missing;
+    QJsonArray shown, read;
+    for (int i = 0; i < 3; ++i) {
+        if (trackRead(i))
+            result.readings += textReading(reading::track(i), tracks[i]);
+        else if (missing.isEmpty())
+            result.failedAt = reading::track(i);
+        if (!trackRead(i))
+            missing += QString::number(i + 1);
+        result.logNames += QStringLiteral("磁轨%1").arg(i + 1);
+        result.labels += tracks[i];
+        shown.append(tracks[i]);
+        read.append(trackRead(i));
+    }
+    result.readings += numberReading(reading::kReplies, replies);
+    if (replyMs)
+        result.readings += numberReading(reading::kReply, *replyMs);
+    result.passed = passed();
+    result.failure = reason::tracksNotRead(missing.join(QStringLiteral(", ")));
+    result.fields = {{QStringLiteral("tracks"), shown},
+                     {QStringLiteral("read"), read},
+                     {QStringLiteral("replies"), replies}};
+    return result;
 }
 
 } // namespace kv3

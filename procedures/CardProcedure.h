@@ -6,11 +6,28 @@
 #include "ReaderProcedure.h"
 #include "Results.h"
 
+#include <QStringList>
+#include <array>
 #include <cstdint>
+#include <optional>
 
 namespace kv3 {
 
 struct Reply;
+
+struct CardResult
+{
+    std::array<QString, 3> tracks{kNoResult, kNoResult, kNoResult}; // the three track labels
+    int replies = 0;
+    std::optional<double> replyMs; // the answer time of the last track's reply
+
+    static const QString& test();
+    // The track's label holds the text of a reply long enough to read (it may be empty).
+    bool trackRead(int track) const { return tracks[track] != kNoResult && tracks[track] != kFailResult; }
+    // All three tracks were read.
+    bool passed() const { return trackRead(0) && trackRead(1) && trackRead(2); }
+    ReaderResult reading() const;
+};
 
 class CardProcedure : public ReaderProcedure<CardResult>
 {
@@ -19,6 +36,11 @@ public:
     static constexpr std::chrono::milliseconds kTrackReadClose{1000};
     inline static const QString kFirstSwipe = QStringLiteral("磁条卡请刷卡...");
     inline static const QString kNextSwipe = QStringLiteral("请再次刷卡...");
+    // The automatic test's log line before it, and the station runner's help of it.
+    inline static const QString kLogTitle = QStringLiteral("磁卡读取>>");
+    inline static const QStringList kHelp{
+        QStringLiteral("reads the three tracks of a magnetic stripe card, one swipe each"),
+        QStringLiteral("(prompts of 11 s); passes when all three tracks were read")};
 
     using ReaderProcedure::ReaderProcedure;
 

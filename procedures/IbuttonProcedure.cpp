@@ -4,6 +4,7 @@
 #include "link/ReplyParsing.h"
 #include "link/Requests.h"
 #include "link/Terminal.h"
+#include "records/TestCatalog.h"
 
 namespace kv3 {
 
@@ -37,6 +38,33 @@ void IbuttonProcedure::handle(const Reply& reply)
     // The count is bounded by the bytes read, so the dump and the key never reach past them.
     m_result.key = QByteArray(reinterpret_cast<const char*>(reply.bytes.data()), reply.count);
     changed();
+}
+
+} // namespace kv3
+
+namespace kv3 {
+
+const QString& IbuttonResult::test()
+{
+    return step::kIbutton;
+}
+
+ReaderResult IbuttonResult::reading() const
+{
+    ReaderResult result{test()};
+    const QString hex = QString::fromLatin1(key.toHex().toUpper());
+    if (replies > 0)
+        result.readings += textReading(reading::kKey, hex);
+    result.readings += numberReading(reading::kReplies, replies);
+    if (replyMs)
+        result.readings += numberReading(reading::kReply, *replyMs);
+    result.passed = passed();
+    result.failure = reason::noReply();
+    result.logNames = {QStringLiteral("IButton")};
+    result.labels = {label};
+    result.fields = {
+        {QStringLiteral("label"), label}, {QStringLiteral("key"), hex}, {QStringLiteral("replies"), replies}};
+    return result;
 }
 
 } // namespace kv3

@@ -11,13 +11,15 @@ namespace kv3 {
 
 class Terminal;
 
-template <class Result> class ReaderProcedure
+template <class ResultType> class ReaderProcedure
 {
 public:
+    using Result = ResultType;
+
     ReaderProcedure(Terminal& terminal, Prompt& prompt) : m_terminal(terminal), m_prompt(prompt) {}
 
     // Runs once whenever the result changes: when the test starts and with each reply.
-    std::function<void(const Result&)> onChange;
+    std::function<void(const ResultType&)> onChange;
 
 protected:
     void changed()
@@ -28,7 +30,7 @@ protected:
 
     Terminal& m_terminal;
     Prompt& m_prompt;
-    Result m_result;
+    ResultType m_result;
 };
 
 } // namespace kv3

@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What each test leaves behind, as values: the texts its result labels show and what
-// happened. The pass rules of the station runner and the automatic test's counters
-// are stated here, once.
+// What a reader test leaves behind, as one value whatever the reader: its readings under
+// the catalog's names, its own pass rule's verdict, the texts its labels show and its
+// lines of the automatic test's log. Each reader's own result (the labels its page
+// shows, reply by reply) lives beside its procedure and gives this value (reading()).
 #pragma once
 
-#include <QByteArray>
+#include "records/Record.h"
+#include "records/RecordedText.h"
+
+#include <QJsonObject>
+#include <QList>
 #include <QString>
-#include <array>
-#include <cstdint>
-#include <optional>
+#include <QStringList>
 
 namespace kv3 {
 
@@ -16,40 +19,22 @@ namespace kv3 {
 inline const QString kNoResult = QStringLiteral("XXXXXXXXXX");
 inline const QString kFailResult = QStringLiteral("Fail");
 
-struct RfidResult
+struct ReaderResult
 {
-    QString label = kNoResult;     // "9A,12,34,56,\r\n-1710082986", "Fail" or kNoResult
-    std::optional<int32_t> number; // the card number the label shows, if it shows one
-    std::array<uint8_t, 4> bytes{};
-    int requests = 0; // requests written
-    int replies = 0;  // replies handled
-    // The answer time of the reply that read the card (Reply::replyMs), while it counts.
-    std::optional<double> replyMs;
+    QString test;                // its test's name in the catalog (TestCatalog.h)
+    QList<Measurement> readings; // what it read, by the catalog's reading names, unjudged
+    bool passed = false;         // by the reader's own rule, before any profile
+    RecordedText failure;        // why it did not pass, when it did not
+    // The reading it failed at first, where it is one ("track2"); empty: the step as a whole.
+    QString failedAt;
+    // The automatic test's log: a line per label, each after its name ("RFID卡号").
+    QStringList logNames;
+    QStringList labels;
+    // The station runner's JSON fields of the result, under the keys scripts read.
+    QJsonObject fields;
 
-    // A card number was read (and no later failure reply replaced it).
-    bool passed() const { return number.has_value(); }
-};
-
-struct CardResult
-{
-    std::array<QString, 3> tracks{kNoResult, kNoResult, kNoResult}; // the three track labels
-    int replies = 0;
-    std::optional<double> replyMs; // the answer time of the last track's reply
-
-    // The track's label holds the text of a reply long enough to read (it may be empty).
-    bool trackRead(int track) const { return tracks[track] != kNoResult && tracks[track] != kFailResult; }
-    // All three tracks were read.
-    bool passed() const { return trackRead(0) && trackRead(1) && trackRead(2); }
-};
-
-struct IbuttonResult
-{
-    QString label = kNoResult; // the hex dump of the last reply
-    QByteArray key;            // the counted bytes of the last reply
-    int replies = 0;
-    std::optional<double> replyMs; // the answer time of the last reply
-
-    bool passed() const { return replies > 0; }
+    // As every result gives it (RecordedTest.h reads a reader's result through it).
+    const ReaderResult& reading() const { return *this; }
 };
 
 } // namespace kv3

@@ -4,6 +4,7 @@
 #include "link/ReplyParsing.h"
 #include "link/Requests.h"
 #include "link/Terminal.h"
+#include "records/TestCatalog.h"
 
 namespace kv3 {
 
@@ -52,6 +53,40 @@ void RfidProcedure::handle(const Reply& reply)
     for (size_t j = 0; j < m_result.bytes.size(); ++j)
         m_result.bytes[j] = reply.bytes[3 + j];
     changed();
+}
+
+} // namespace kv3
+
+namespace kv3 {
+
+const QString& RfidResult::test()
+{
+    return step::kRfid;
+}
+
+ReaderResult RfidResult::reading() const
+{
+    ReaderResult result{test()};
+    const QString card =
+        QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(bytes.data()), 4).toHex().toUpper());
+    if (number) {
+        result.readings += textReading(reading::kCard, card);
+        result.readings += numberReading(reading::kNumber, *number);
+    }
+    result.readings += numberReading(reading::kRequests, requests);
+    result.readings += numberReading(reading::kReplies, replies);
+    if (replyMs)
+        result.readings += numberReading(reading::kReply, *replyMs);
+    result.passed = passed();
+    result.failure = label == kFailResult ? reason::noCardFound() : reason::noCardRead();
+    result.logNames = {QStringLiteral("RFID卡号")};
+    result.labels = {label};
+    result.fields = {{QStringLiteral("label"), label},
+                     {QStringLiteral("card"), number ? QJsonValue(card) : QJsonValue()},
+                     {QStringLiteral("number"), number ? QJsonValue(*number) : QJsonValue()},
+                     {QStringLiteral("requests"), requests},
+                     {QStringLiteral("replies"), replies}};
+    return result;
 }
 
 } // namespace kv3

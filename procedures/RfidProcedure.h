@@ -6,9 +6,30 @@
 #include "ReaderProcedure.h"
 #include "Results.h"
 
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <optional>
+
 namespace kv3 {
 
 struct Reply;
+
+struct RfidResult
+{
+    QString label = kNoResult;     // "9A,12,34,56,\r\n-1710082986", "Fail" or kNoResult
+    std::optional<int32_t> number; // the card number the label shows, if it shows one
+    std::array<uint8_t, 4> bytes{};
+    int requests = 0; // requests written
+    int replies = 0;  // replies handled
+    // The answer time of the reply that read the card (Reply::replyMs), while it counts.
+    std::optional<double> replyMs;
+
+    static const QString& test();
+    // A card number was read (and no later failure reply replaced it).
+    bool passed() const { return number.has_value(); }
+    ReaderResult reading() const;
+};
 
 class RfidProcedure : public ReaderProcedure<RfidResult>
 {
@@ -19,6 +40,11 @@ public:
     static constexpr std::chrono::milliseconds kFailureClose{1};
     inline static const QString kPromptText = QStringLiteral("RFID请刷卡...");
     inline static const QString kCardReadText = QStringLiteral("OK");
+    // The automatic test's log line before it, and the station runner's help of it.
+    inline static const QString kLogTitle = QStringLiteral("RFID读取>>");
+    inline static const QStringList kHelp{
+        QStringLiteral("reads a contactless card (up to nine prompts of 1.2 s); passes"),
+        QStringLiteral("with a card number")};
 
     using ReaderProcedure::ReaderProcedure;
 

@@ -14,80 +14,47 @@ namespace kv3 {
 struct DrawerOpened
 {
     int drawer = 0;
+
+    static const QString& test() { return step::kDrawer; }
+    TestStep step() const { return drawerStep(drawer); }
 };
 struct PaperCut
 {
     QString cut; // "full" or "half"
+
+    static const QString& test() { return step::kCut; }
+    TestStep step() const { return cutStep(cut); }
 };
 struct PicturePrinted
 {
     QString picture; // as the operator named it
     QString cut;     // the cut before it: "full" or "half"
+
+    static const QString& test() { return step::kPicture; }
+    TestStep step() const { return pictureStep(picture, cut); }
 };
 struct TextShown
 {
     QString text;
+
+    static const QString& test() { return step::kDisplay; }
+    TestStep step() const { return displayStep(text); }
 };
 
 // The test a result belongs to (the name of its run and of its one step).
-template <class Result> const QString& testOf();
-template <> inline const QString& testOf<RfidResult>()
+template <class Result> const QString& testOf()
 {
-    return step::kRfid;
-}
-template <> inline const QString& testOf<CardResult>()
-{
-    return step::kCard;
-}
-template <> inline const QString& testOf<IbuttonResult>()
-{
-    return step::kIbutton;
-}
-template <> inline const QString& testOf<DrawerOpened>()
-{
-    return step::kDrawer;
-}
-template <> inline const QString& testOf<PaperCut>()
-{
-    return step::kCut;
-}
-template <> inline const QString& testOf<PicturePrinted>()
-{
-    return step::kPicture;
-}
-template <> inline const QString& testOf<TextShown>()
-{
-    return step::kDisplay;
+    return Result::test();
 }
 
-// The step a result records, its readings judged by the profile.
-inline JudgedStep stepOf(const RfidResult& result, const TestProfile& profile)
+// The step a result records: a reader's readings judged by the profile, or the step of
+// a test that has none to judge.
+template <class Result> JudgedStep stepOf(const Result& result, const TestProfile& profile)
 {
-    return judgedStep(result, profile);
-}
-inline JudgedStep stepOf(const CardResult& result, const TestProfile& profile)
-{
-    return judgedStep(result, profile);
-}
-inline JudgedStep stepOf(const IbuttonResult& result, const TestProfile& profile)
-{
-    return judgedStep(result, profile);
-}
-inline JudgedStep stepOf(const DrawerOpened& done, const TestProfile&)
-{
-    return judgedStep(drawerStep(done.drawer));
-}
-inline JudgedStep stepOf(const PaperCut& done, const TestProfile&)
-{
-    return judgedStep(cutStep(done.cut));
-}
-inline JudgedStep stepOf(const PicturePrinted& done, const TestProfile&)
-{
-    return judgedStep(pictureStep(done.picture, done.cut));
-}
-inline JudgedStep stepOf(const TextShown& done, const TestProfile&)
-{
-    return judgedStep(displayStep(done.text));
+    if constexpr (requires { result.reading(); })
+        return judgedStep(result.reading(), profile);
+    else
+        return judgedStep(result.step());
 }
 
 // A test's result and its step as recorded, with the step's judgment.

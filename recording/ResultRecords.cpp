@@ -8,29 +8,6 @@ namespace kv3 {
 
 namespace {
 
-Measurement text(const QString& name, const QString& value)
-{
-    Measurement measurement;
-    measurement.name = name;
-    measurement.value = value;
-    return measurement;
-}
-
-Measurement number(const QString& name, double value, const QString& unit = {})
-{
-    Measurement measurement;
-    measurement.name = name;
-    measurement.value = QString::number(value, 'g', 15);
-    measurement.number = value;
-    measurement.unit = unit;
-    return measurement;
-}
-
-QString hex(const QByteArray& bytes)
-{
-    return QString::fromLatin1(bytes.toHex().toUpper());
-}
-
 // The step of a reader's result, its readings judged by the profile's limits: failed
 // when the result did not pass (for reason, first, at failedPart) or a reading failed
 // its limit (for the limit's reason, in the readings' order).
@@ -79,67 +56,10 @@ TestStep done(const QString& name, Measurement measurement)
 
 } // namespace
 
-QString failureReason(const RfidResult& result)
+JudgedStep judgedStep(const ReaderResult& result, const TestProfile& profile)
 {
-    return result.label == kFailResult ? reason::noCardFound().english() : reason::noCardRead().english();
-}
-
-QString failureReason(const CardResult& result)
-{
-    QStringList missing;
-    for (int i = 0; i < 3; ++i) {
-        if (!result.trackRead(i))
-            missing += QString::number(i + 1);
-    }
-    return reason::tracksNotRead(missing.join(QStringLiteral(", "))).english();
-}
-
-QString failureReason(const IbuttonResult&)
-{
-    return reason::noReply().english();
-}
-
-JudgedStep judgedStep(const RfidResult& result, const TestProfile& profile)
-{
-    QList<Measurement> measurements;
-    if (result.number) {
-        measurements +=
-            text(reading::kCard, hex(QByteArray(reinterpret_cast<const char*>(result.bytes.data()), 4)));
-        measurements += number(reading::kNumber, *result.number);
-    }
-    measurements += number(reading::kRequests, result.requests);
-    measurements += number(reading::kReplies, result.replies);
-    if (result.replyMs)
-        measurements += replyTime(*result.replyMs);
-    return judgedByLimits(step::kRfid, result.passed(), failureReason(result), {}, measurements, profile);
-}
-
-JudgedStep judgedStep(const CardResult& result, const TestProfile& profile)
-{
-    QList<Measurement> measurements;
-    QString firstNotRead;
-    for (int i = 0; i < 3; ++i) {
-        if (result.trackRead(i))
-            measurements += text(reading::track(i), result.tracks[i]);
-        else if (firstNotRead.isEmpty())
-            firstNotRead = reading::track(i);
-    }
-    measurements += number(reading::kReplies, result.replies);
-    if (result.replyMs)
-        measurements += replyTime(*result.replyMs);
-    return judgedByLimits(step::kCard, result.passed(), failureReason(result), firstNotRead, measurements,
-                          profile);
-}
-
-JudgedStep judgedStep(const IbuttonResult& result, const TestProfile& profile)
-{
-    QList<Measurement> measurements;
-    if (result.replies > 0)
-        measurements += text(reading::kKey, hex(result.key));
-    measurements += number(reading::kReplies, result.replies);
-    if (result.replyMs)
-        measurements += replyTime(*result.replyMs);
-    return judgedByLimits(step::kIbutton, result.passed(), failureReason(result), {}, measurements, profile);
+    return judgedByLimits(result.test, result.passed, result.failure.english(), result.failedAt,
+                          result.readings, profile);
 }
 
 JudgedStep judgedStep(TestStep step)
@@ -150,17 +70,7 @@ JudgedStep judgedStep(TestStep step)
     return judged;
 }
 
-TestStep rfidStep(const RfidResult& result, const TestProfile& profile)
-{
-    return judgedStep(result, profile).step;
-}
-
-TestStep cardStep(const CardResult& result, const TestProfile& profile)
-{
-    return judgedStep(result, profile).step;
-}
-
-TestStep ibuttonStep(const IbuttonResult& result, const TestProfile& profile)
+TestStep readerStep(const ReaderResult& result, const TestProfile& profile)
 {
     return judgedStep(result, profile).step;
 }
@@ -176,29 +86,29 @@ const Measurement* firstFailedLimit(const TestStep& step)
 
 TestStep drawerStep(int drawer)
 {
-    return done(step::kDrawer, number(reading::kDrawer, drawer));
+    return done(step::kDrawer, numberReading(reading::kDrawer, drawer));
 }
 
 TestStep cutStep(const QString& cut)
 {
-    return done(step::kCut, text(reading::kCut, cut));
+    return done(step::kCut, textReading(reading::kCut, cut));
 }
 
 TestStep pictureStep(const QString& file, const QString& cut)
 {
-    TestStep step = done(step::kPicture, text(reading::kPicture, file));
-    step.measurements += text(reading::kCut, cut);
+    TestStep step = done(step::kPicture, textReading(reading::kPicture, file));
+    step.measurements += textReading(reading::kCut, cut);
     return step;
 }
 
 TestStep displayStep(const QString& shown)
 {
-    return done(step::kDisplay, text(reading::kText, shown));
+    return done(step::kDisplay, textReading(reading::kText, shown));
 }
 
 Measurement replyTime(double ms)
 {
-    return number(reading::kReply, ms, findReading(reading::kReply)->unit);
+    return numberReading(reading::kReply, ms);
 }
 
 QString failureReasons(const TestRun& run)

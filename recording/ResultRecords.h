@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What the procedures return, as steps of a test record. Whether a step passed is the
-// result's own passed(): the pass rules stay in procedures/Results.h.
+// What the procedures return, as steps of a test record. Whether a reader's step passed
+// is first its result's own rule (ReaderResult::passed), then the profile's limits.
 #pragma once
 
 #include "procedures/Results.h"
@@ -8,11 +8,6 @@
 #include "records/TestProfile.h"
 
 namespace kv3 {
-
-// Why a result did not pass, in the station runner's words.
-QString failureReason(const RfidResult& result);
-QString failureReason(const CardResult& result);
-QString failureReason(const IbuttonResult& result);
 
 // A step as its result and the test profile judged it, once: the recorder records the
 // step, and the window's verdict, counters and captions read the judgment.
@@ -34,15 +29,30 @@ struct JudgedStep
 // limit and its verdict; the step passes only when the result passed and every
 // checked measurement passed, and its reason names each one that failed (in English,
 // see RecordedText.h).
-JudgedStep judgedStep(const RfidResult& result, const TestProfile& profile = {});
-JudgedStep judgedStep(const CardResult& result, const TestProfile& profile = {});
-JudgedStep judgedStep(const IbuttonResult& result, const TestProfile& profile = {});
+JudgedStep judgedStep(const ReaderResult& result, const TestProfile& profile = {});
 // A step with no readings to judge: passed, or failed as a whole, as its outcome says.
 JudgedStep judgedStep(TestStep step);
-// The steps alone.
-TestStep rfidStep(const RfidResult& result, const TestProfile& profile = {});
-TestStep cardStep(const CardResult& result, const TestProfile& profile = {});
-TestStep ibuttonStep(const IbuttonResult& result, const TestProfile& profile = {});
+// The step alone.
+TestStep readerStep(const ReaderResult& result, const TestProfile& profile = {});
+// The same of a reader's own result (RfidResult, ...), through its reading().
+template <class Result>
+requires requires(const Result& result)
+{
+    result.reading();
+}
+JudgedStep judgedStep(const Result& result, const TestProfile& profile = {})
+{
+    return judgedStep(result.reading(), profile);
+}
+template <class Result>
+requires requires(const Result& result)
+{
+    result.reading();
+}
+TestStep readerStep(const Result& result, const TestProfile& profile = {})
+{
+    return readerStep(result.reading(), profile);
+}
 // The first measurement of the step that failed its limit; none when none did.
 const Measurement* firstFailedLimit(const TestStep& step);
 TestStep drawerStep(int drawer);

@@ -75,27 +75,21 @@ JudgedStep RunRecorder::judged(qsizetype index) const
 
 QList<JudgedStep> RunRecorder::autoProgress(const AutoRunResult& result, int drawer)
 {
-    // The sequence fills in its results in order: rfid, ibutton, card.
-    const std::array<bool, 3> ended{result.rfid.has_value(), result.ibutton.has_value(),
-                                    result.card.has_value()};
+    // The sequence fills in its readers' results in order; the drawer comes after them.
+    const qsizetype readers = result.readers.size();
     QList<JudgedStep> recorded;
-    for (qsizetype i = m_run.steps.size(); i < qsizetype(ended.size()) && ended[i]; ++i) {
-        const bool last = i + 1 == qsizetype(ended.size()) || !ended[i + 1];
-        if (last && result.cutShort) {
+    for (qsizetype i = m_run.steps.size(); i < readers; ++i) {
+        if (i + 1 == readers && result.cutShort) {
             // Cut short by the operator: what the reader read or missed says nothing of it.
             TestStep aborted;
-            aborted.name = stepsOf(kAutoTest)[i];
+            aborted.name = result.readers[i].test;
             aborted.outcome = Outcome::Aborted;
             aborted.reason = reason::stoppedByOperator().english();
             recorded += stepEnded(judgedStep(std::move(aborted)));
-        } else if (i == 0)
-            recorded += stepEnded(judgedStep(*result.rfid, m_profile));
-        else if (i == 1)
-            recorded += stepEnded(judgedStep(*result.ibutton, m_profile));
-        else
-            recorded += stepEnded(judgedStep(*result.card, m_profile));
+        } else
+            recorded += stepEnded(judgedStep(result.readers[i], m_profile));
     }
-    if (result.drawerSent && m_run.steps.size() == qsizetype(ended.size()))
+    if (result.drawerSent && m_run.steps.size() == readers)
         recorded += stepEnded(judgedStep(drawerStep(drawer)));
     return recorded;
 }

@@ -19,6 +19,9 @@ struct RunFilter
     QString station;
     QString test;
     QString outcome; // an outcome's name, or "unfinished"
+    // A line's name: a plant's server holds the runs of several lines, each with its
+    // line's name. A station's file holds no line's name, so no run there matches one.
+    QString line;
     // A mode's name ("production", "demo"). The yield and the Pareto chart count runs
     // of one mode only, production unless demo is asked for: demo runs on the simulated
     // terminal say nothing of the units.

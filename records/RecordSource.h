@@ -42,6 +42,9 @@ public:
     virtual StoreResult<QList<PeriodFailures>> failuresPerPeriod(const RunFilter& filter, Period period) = 0;
     // The stations that have records, in order.
     virtual StoreResult<QStringList> stations() = 0;
+    // The lines whose runs the records hold (RunFilter::line), in order; none in a
+    // station's file.
+    virtual StoreResult<QStringList> lines() = 0;
 };
 
 // A station's record file, opened for reading (line/RecordSources.h also opens the

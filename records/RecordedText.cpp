@@ -19,15 +19,6 @@ const char* const kTracksNotRead = QT_TRANSLATE_NOOP("RecordedText", "track %1 n
 const char* const kNoReply = QT_TRANSLATE_NOOP("RecordedText", "no reply");
 const char* const kStoppedByOperator = QT_TRANSLATE_NOOP("RecordedText", "stopped by the operator");
 const char* const kInterrupted = QT_TRANSLATE_NOOP("RecordedText", "interrupted");
-const char* const kRfidCard = QT_TRANSLATE_NOOP("RecordedText", "RFID card: expected %1, read %2");
-const char* const kRfidNumber = QT_TRANSLATE_NOOP("RecordedText", "RFID card number: expected %1, read %2");
-const char* const kTrack = QT_TRANSLATE_NOOP("RecordedText", "track %1: expected '%2', read '%3'");
-const char* const kTrackPattern =
-    QT_TRANSLATE_NOOP("RecordedText", "track %1: read '%2', which does not match '%3'");
-const char* const kKeyPrefix = QT_TRANSLATE_NOOP("RecordedText", "iButton key: expected %1..., read %2");
-const char* const kRfidReply = QT_TRANSLATE_NOOP("RecordedText", "RFID reply after %1 ms, limit %2 ms");
-const char* const kStripeReply = QT_TRANSLATE_NOOP("RecordedText", "stripe reply after %1 ms, limit %2 ms");
-const char* const kIbuttonReply = QT_TRANSLATE_NOOP("RecordedText", "iButton reply after %1 ms, limit %2 ms");
 
 // %1 ... %9 replaced in one pass, so that a value holding "%2" stays as it is.
 QString filledIn(const QString& text, const QStringList& values)
@@ -127,49 +118,13 @@ RecordedText interrupted()
 }
 } // namespace reason
 
-namespace limitReason {
-RecordedText rfidCard(const QString& expected, const QString& read)
-{
-    return {kRfidCard, {expected, read}};
-}
-RecordedText rfidNumber(const QString& expected, const QString& read)
-{
-    return {kRfidNumber, {expected, read}};
-}
-RecordedText track(int track, const QString& expected, const QString& read)
-{
-    return {kTrack, {QString::number(track), expected, read}};
-}
-RecordedText trackPattern(int track, const QString& pattern, const QString& read)
-{
-    return {kTrackPattern, {QString::number(track), read, pattern}};
-}
-RecordedText keyPrefix(const QString& prefix, const QString& read)
-{
-    return {kKeyPrefix, {prefix, read}};
-}
-RecordedText rfidReply(const QString& ms, const QString& limitMs)
-{
-    return {kRfidReply, {ms, limitMs}};
-}
-RecordedText stripeReply(const QString& ms, const QString& limitMs)
-{
-    return {kStripeReply, {ms, limitMs}};
-}
-RecordedText ibuttonReply(const QString& ms, const QString& limitMs)
-{
-    return {kIbuttonReply, {ms, limitMs}};
-}
-} // namespace limitReason
-
 const QList<const char*>& reasonTemplates()
 {
     // The limits' reasons first: "track %1: expected ..." must be tried before the
     // shorter "track %1 not read" could take part of it.
-    static const QList<const char*> all{kRfidCard,          kRfidNumber, kTrack,         kTrackPattern,
-                                        kKeyPrefix,         kRfidReply,  kStripeReply,   kIbuttonReply,
-                                        kNoCardFound,       kNoCardRead, kTracksNotRead, kNoReply,
-                                        kStoppedByOperator, kInterrupted};
+    static const QList<const char*> all =
+        limitReasonTemplates() + QList<const char*>{kNoCardFound, kNoCardRead,        kTracksNotRead,
+                                                    kNoReply,     kStoppedByOperator, kInterrupted};
     return all;
 }
 

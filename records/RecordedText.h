@@ -35,19 +35,8 @@ RecordedText stoppedByOperator();
 RecordedText interrupted();
 } // namespace reason
 
-// Why a measurement failed its limit.
-namespace limitReason {
-RecordedText rfidCard(const QString& expected, const QString& read);
-RecordedText rfidNumber(const QString& expected, const QString& read);
-RecordedText track(int track, const QString& expected, const QString& read); // track 1..3
-RecordedText trackPattern(int track, const QString& pattern, const QString& read);
-RecordedText keyPrefix(const QString& prefix, const QString& read);
-RecordedText rfidReply(const QString& ms, const QString& limitMs);
-RecordedText stripeReply(const QString& ms, const QString& limitMs);
-RecordedText ibuttonReply(const QString& ms, const QString& limitMs);
-} // namespace limitReason
-
-// Every template a recorded reason is built from (the two lists above).
+// Every template a recorded reason is built from: the catalog's limits' reasons
+// (TestCatalog.h), then those above.
 const QList<const char*>& reasonTemplates();
 
 // A stored reason as the window shows it: each of its parts (joined by "; ") that one of

@@ -45,8 +45,13 @@ const SqlDialect& SqlDialect::sqlite()
                 .arg(QStringLiteral("%1")),
         .firstRunsInWindow = {},
         .replyPercentiles = {},
+        .stepOfRun = QStringLiteral("s.run_id = r.id"),
+        .measurementOfStep = QStringLiteral("m.run_id = s.run_id AND m.step = s.position"),
+        .rowsOfRunsStarted = {},
         .unsentRuns = QStringLiteral("r.sent = 0 AND r.outcome IS NOT NULL"),
         .stationNames = QStringLiteral("SELECT DISTINCT station FROM runs ORDER BY station"),
+        .line = {},
+        .lineNames = {},
     };
     return dialect;
 }
@@ -88,9 +93,19 @@ const SqlDialect& SqlDialect::postgres()
                            "  AND (r.start_time, r.id) < (f.start_time, f.id))"),
         .replyPercentiles = QStringLiteral("percentile_cont(0.5) WITHIN GROUP (ORDER BY m.number),"
                                            " percentile_cont(0.95) WITHIN GROUP (ORDER BY m.number)"),
+        .stepOfRun = QStringLiteral("s.run_id = r.id AND s.run_start = r.start_time"),
+        .measurementOfStep =
+            QStringLiteral("m.run_id = s.run_id AND m.run_start = s.run_start AND m.step = s.position"),
+        .rowsOfRunsStarted = QStringLiteral("run_start >= ? AND run_start <= ?"),
         .unsentRuns = QStringLiteral("false"),
         .stationNames =
             QStringLiteral("SELECT name FROM stations UNION SELECT DISTINCT station FROM runs ORDER BY 1"),
+        .line = QStringLiteral("r.line"),
+        // The line's own name, and on a plant's server the lines it subscribes to (each
+        // subscription is named after its line): no reading of every run.
+        .lineNames = QStringLiteral(
+            "SELECT name FROM line_identity WHERE name <> '' UNION SELECT subname::text FROM pg_subscription"
+            " WHERE subdbid = (SELECT oid FROM pg_database WHERE datname = current_database()) ORDER BY 1"),
     };
     return dialect;
 }

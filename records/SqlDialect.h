@@ -59,10 +59,24 @@ struct SqlDialect
     // from the values in order).
     QString replyPercentiles;
 
+    // How a step s belongs to its run r, and a measurement m to its step s: the server
+    // keeps them by their run's start as well, so that a run's rows are looked up in its
+    // month alone.
+    QString stepOfRun;
+    QString measurementOfStep;
+    // Bounds (two instants bound) on the start of the runs whose steps or measurements
+    // are read, that keep the reading to those runs' months; empty where rows are not
+    // kept by month.
+    QString rowsOfRunsStarted;
     // The finished runs not yet sent to the line's server.
     QString unsentRuns;
     // The stations that have records, in order.
     QString stationNames;
+    // The run's line's name, and the lines whose runs the records hold, in order: a
+    // line's server its own, a plant's each line it receives. Empty where the records
+    // hold no line's name (a station's file).
+    QString line;
+    QString lineNames;
 
     static const SqlDialect& sqlite();
     static const SqlDialect& postgres();

@@ -33,6 +33,12 @@ Where whereOf(const SqlDialect& dialect, const RunFilter& filter, int parts)
             where.add(QStringLiteral("r.serial = ?"), {filter.serial});
         if (!filter.station.isEmpty())
             where.add(QStringLiteral("r.station = ?"), {filter.station});
+        if (!filter.line.isEmpty()) {
+            if (dialect.line.isEmpty())
+                where.add(QStringLiteral("1 = 0"));
+            else
+                where.add(dialect.line + QStringLiteral(" = ?"), {filter.line});
+        }
         if (!filter.test.isEmpty())
             where.add(QStringLiteral("r.test = ?"), {filter.test});
         if (!filter.mode.isEmpty())

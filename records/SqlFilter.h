@@ -25,7 +25,7 @@ struct Where
 
 enum FilterPart
 {
-    kUnit = 1, // serial, station, test, mode
+    kUnit = 1, // serial, station, line, test, mode
     kOutcome = 2,
     kDates = 4,
     kAll = kUnit | kOutcome | kDates,

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QSqlError>
+#include <limits>
 
 namespace kv3 {
 
@@ -78,15 +79,28 @@ StoreStatus SqlRecords::loadSteps(Page& page)
     for (int i = 0; i < page.keys.size(); ++i) // keys from the database itself
         rows += QStringLiteral("(%1, %2)").arg(m_dialect.keyLiteral.arg(page.keys[i].toString())).arg(i);
     const QString runs = QStringLiteral("(VALUES %1) AS page").arg(rows.join(u','));
+    // Where rows are kept by their run's month, the page's months only: from its first
+    // start to its last, a millisecond wider each way (a start is read to the ms).
+    QString within;
+    QVariantList bounds;
+    if (!m_dialect.rowsOfRunsStarted.isEmpty()) {
+        qint64 first = std::numeric_limits<qint64>::max(), last = std::numeric_limits<qint64>::min();
+        for (const TestRun& run : std::as_const(page.runs)) {
+            first = std::min(first, run.start.toMSecsSinceEpoch());
+            last = std::max(last, run.start.toMSecsSinceEpoch());
+        }
+        within = QStringLiteral(" WHERE ") + m_dialect.rowsOfRunsStarted;
+        bounds = {m_dialect.instant(first - 1), m_dialect.instant(last + 1)};
+    }
 
     QSqlQuery steps;
     if (auto error =
             select(steps,
                    QStringLiteral("SELECT page.column2, position, name, %1, duration_ms, outcome, reason"
-                                  " FROM %2 JOIN steps ON run_id = page.column1"
+                                  " FROM %2 JOIN steps ON run_id = page.column1%3"
                                   " ORDER BY page.column2, position")
-                       .arg(m_dialect.stepStartMs, runs),
-                   {}))
+                       .arg(m_dialect.stepStartMs, runs, within),
+                   bounds))
         return error;
     // A step's place in its run's list, by run and position: a fault may have left a gap.
     const auto stepKey = [](qint64 run, qint64 position) { return run << 32 | quint32(position); };
@@ -109,10 +123,10 @@ StoreStatus SqlRecords::loadSteps(Page& page)
     if (auto error =
             select(measurements,
                    QStringLiteral("SELECT page.column2, step, name, value, number, unit, limit_value, verdict"
-                                  " FROM %1 JOIN measurements ON run_id = page.column1"
+                                  " FROM %1 JOIN measurements ON run_id = page.column1%2"
                                   " ORDER BY page.column2, step, position")
-                       .arg(runs),
-                   {}))
+                       .arg(runs, within),
+                   bounds))
         return error;
     while (measurements.next()) {
         const int run = measurements.value(0).toInt();
@@ -227,6 +241,19 @@ StoreResult<QStringList> SqlRecords::stations()
 {
     QSqlQuery query;
     if (auto error = select(query, m_dialect.stationNames, {}))
+        return *error;
+    QStringList names;
+    while (query.next())
+        names += query.value(0).toString();
+    return names;
+}
+
+StoreResult<QStringList> SqlRecords::lines()
+{
+    if (m_dialect.lineNames.isEmpty())
+        return QStringList();
+    QSqlQuery query;
+    if (auto error = select(query, m_dialect.lineNames, {}))
         return *error;
     QStringList names;
     while (query.next())

@@ -33,6 +33,7 @@ public:
                                                    const QString& name, const QString& unit) override;
     StoreResult<QList<PeriodFailures>> failuresPerPeriod(const RunFilter& filter, Period period) override;
     StoreResult<QStringList> stations() override;
+    StoreResult<QStringList> lines() override;
 
 private:
     // Runs read with their keys (keys[i] is runs[i]'s), to find their steps and the

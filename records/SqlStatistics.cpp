@@ -105,13 +105,12 @@ StoreResult<QList<MeasurementFailures>> SqlRecords::failingMeasurements(const Ru
     const Where where = whereOf(m_dialect, countedRuns(filter), kUnit | kDates);
     const QString sql =
         QStringLiteral("SELECT s.name, COALESCE(%1, '') AS measurement, count(*) AS failures"
-                       " FROM steps s JOIN runs r ON r.id = s.run_id"
-                       " LEFT JOIN measurements m"
-                       "  ON m.run_id = s.run_id AND m.step = s.position AND m.verdict = 'fail'"
+                       " FROM steps s JOIN runs r ON %3"
+                       " LEFT JOIN measurements m ON %4 AND m.verdict = 'fail'"
                        " WHERE s.outcome IN ('fail', 'error') AND r.outcome IS NOT NULL"
                        " AND r.outcome <> 'aborted' AND %2"
                        " GROUP BY s.name, measurement ORDER BY failures DESC, s.name, measurement")
-            .arg(kMeasurementKey, where.sql);
+            .arg(kMeasurementKey, where.sql, m_dialect.stepOfRun, m_dialect.measurementOfStep);
     QSqlQuery query;
     if (auto error = select(query, sql, where.values))
         return *error;
@@ -127,9 +126,8 @@ StoreResult<QList<ReplyTimes>> SqlRecords::replyTimes(const RunFilter& filter)
 {
     const Where where = whereOf(m_dialect, countedRuns(filter), kUnit | kDates);
     const QString replies =
-        QStringLiteral(" FROM measurements m JOIN steps s ON s.run_id = m.run_id AND s.position = m.step"
-                       " JOIN runs r ON r.id = m.run_id WHERE %1 AND %2")
-            .arg(kReplyTime, where.sql);
+        QStringLiteral(" FROM measurements m JOIN steps s ON %3 JOIN runs r ON %4 WHERE %1 AND %2")
+            .arg(kReplyTime, where.sql, m_dialect.measurementOfStep, m_dialect.stepOfRun);
     const bool reckonedHere = m_dialect.replyPercentiles.isEmpty();
     const QString sql =
         reckonedHere

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "Record.h"
+#include "RecordedText.h"
 
 #include <QList>
 #include <QString>
@@ -62,6 +63,28 @@ enum class LimitKind
     AtMost,    // a number no greater than the profile's
 };
 
+// The form a profile's value of a reading must have, and why one is refused: templates
+// in the "RecordedText" context, "%1" the profile's name and "%2" the value as written.
+struct ProfileRule
+{
+    enum Form
+    {
+        None,
+        Hex,          // hex digits of whole bytes, kept upper case: exactly bytes, or 1 to kLongestHexBytes
+        Whole32,      // a whole number from -2147483648 to 2147483647
+        TrackText,    // a text the track's characters can hold (TrackLimit.h), or a pattern
+        Milliseconds, // a whole number of milliseconds, 1 or more
+    } form = None;
+    int bytes = 0;
+    int track = 0;                 // TrackText: the track, 1 to 3
+    const char* invalid = nullptr; // not of the form
+    const char* empty = nullptr;   // Hex of no bytes: every reading would begin with it
+    const char* tooLong = nullptr; // Hex longer than any reading ("%3" the bytes)
+};
+
+// The longest reply of a reader, in bytes: a hex prefix longer than it can never match.
+inline constexpr int kLongestHexBytes = 64;
+
 struct Reading
 {
     QString name;
@@ -71,6 +94,7 @@ struct Reading
     // How a step of a terminal reading notes which terminal it opened (the runner's
     // and the window's records alike), rather than what the test read.
     bool terminal = false;
+    ProfileRule rule = {};
 
     // As a measurement with this name and unit is keyed where it stands alone (a JSON
     // key, a CSV column, a JUnit property): "reply_ms".
@@ -80,12 +104,28 @@ struct Reading
     QStringList profileKeys() const;
 };
 
+// Why a reading failed its limit: a template in the "RecordedText" context and the
+// order of its values.
+struct LimitReason
+{
+    const char* source = nullptr;
+    bool valueFirst = true; // the limit's value, then the reading; else the reading first
+    QString lead = {};      // a value before both (the track's number), or none
+
+    RecordedText of(const QString& read, const QString& value) const;
+};
+
 // A reading of one test's step, with the caption a failing verdict names it by
-// (in the "kv3::Verdict" context).
+// (in the "kv3::Verdict" context), and where a profile may limit it, the reasons of its
+// limit (of a pattern, for a text that may be given as one) and the reading a profile
+// may give instead of it (never both).
 struct StepReading
 {
     QString key;
     const char* caption = nullptr; // none: the verdict names the step
+    LimitReason reason = {};
+    LimitReason patternReason = {};
+    QString instead = {};
 };
 
 struct TestEntry
@@ -96,6 +136,7 @@ struct TestEntry
     QStringList steps;           // the steps it is made of, in order
     QList<StepReading> readings; // what its step reads, in the step's order
     QString profileGroup;        // its group in a test profile ("stripe"); empty: none
+    const char* about = nullptr; // what it tests, as the window's --help says ("magnetic card")
 };
 
 // Every test, single tests first and the automatic test last.
@@ -116,6 +157,10 @@ const Reading* findReading(QStringView keyOrName);
 // The reading called name of a step called step; nullptr when the step gives none.
 const StepReading* findStepReading(QStringView step, QStringView key);
 
+// A reading as a measurement, unjudged: a text, or a number in the reading's unit.
+Measurement textReading(const QString& name, const QString& value);
+Measurement numberReading(const QString& name, double value);
+
 // How a measurement is named where it stands alone: its name, with its unit after an
 // underscore ("reply_ms").
 QString measurementKey(const Measurement& measurement);
@@ -125,6 +170,13 @@ QStringList knownMeasurementKeys();
 QStringList checkableMeasurementKeys();
 // The keys a test profile's group of this test may hold: its readings' profile keys.
 QStringList profileKeysOf(const TestEntry& test);
+
+// Why the reading (by key) of the step failed a limit of that value (a pattern, or not);
+// an empty text for a reading no profile limits.
+RecordedText limitReasonOf(QStringView step, QStringView key, const QString& read, const QString& value,
+                           bool pattern = false);
+// Every reason template of the tests' limits, each once, in the catalog's order.
+QList<const char*> limitReasonTemplates();
 
 // A failing verdict's caption of the step, and of the step's reading (the step's own
 // where the reading has none), translated; empty for a name the catalog does not hold.

@@ -33,22 +33,10 @@ const char* const kUnknown =
     QT_TRANSLATE_NOOP("RecordedText", "profile %1: %2 is not a setting of a profile");
 const char* const kNotText = QT_TRANSLATE_NOOP("RecordedText", "profile %1: %2 is not a text");
 const char* const kBoth = QT_TRANSLATE_NOOP("RecordedText", "profile %1: %2 and %3 both name one reading");
-const char* const kCard =
-    QT_TRANSLATE_NOOP("RecordedText", "profile %1: the RFID card %2 is not four bytes in hex");
-const char* const kNumber = QT_TRANSLATE_NOOP(
-    "RecordedText",
-    "profile %1: the RFID card number %2 is not a whole number from -2147483648 to 2147483647");
 const char* const kTrackText = QT_TRANSLATE_NOOP(
     "RecordedText", "profile %1: the text of track %2 holds '%3', which track %2 cannot hold");
 const char* const kPattern =
     QT_TRANSLATE_NOOP("RecordedText", "profile %1: the pattern of track %2 is not a regular expression: %3");
-const char* const kKey =
-    QT_TRANSLATE_NOOP("RecordedText", "profile %1: the iButton key %2 is not whole bytes in hex");
-const char* const kEmptyKey = QT_TRANSLATE_NOOP(
-    "RecordedText", "profile %1: the iButton key is empty, so every key would begin with it");
-const char* const kLongKey = QT_TRANSLATE_NOOP(
-    "RecordedText",
-    "profile %1: the iButton key %2 is longer than the %3 bytes of a reply, so no key can match it");
 const char* const kReply =
     QT_TRANSLATE_NOOP("RecordedText", "profile %1: %2 is not a whole number of milliseconds, 1 or more");
 const char* const kTwice = QT_TRANSLATE_NOOP("RecordedText", "profile %1: %2 is given twice");
@@ -88,12 +76,6 @@ QStringList profileSettings()
     return keys;
 }
 
-const QString& replyKey()
-{
-    static const QString key = findReading(reading::kReply)->key();
-    return key;
-}
-
 // Reads one profile's object; the first problem found ends it.
 class ProfileReader
 {
@@ -109,8 +91,10 @@ public:
             problem(kNotText, {QStringLiteral("description")});
             return *m_problem;
         }
-        if (!rfid(object) || !stripe(object) || !ibutton(object))
-            return *m_problem;
+        for (const TestEntry& test : testCatalog()) {
+            if (!test.profileGroup.isEmpty() && !group(object, test))
+                return *m_problem;
+        }
         return m_profile;
     }
 
@@ -132,31 +116,76 @@ private:
     }
 
     // A reader's group in the profile: absent (nothing to check) or an object of the
-    // keys its test's readings are limited by.
-    std::optional<QJsonObject> group(const QJsonObject& profile, const TestEntry& test)
+    // keys its test's readings are limited by, each of the form its reading's rule asks.
+    bool group(const QJsonObject& profile, const TestEntry& test)
     {
         const QJsonValue value = profile.value(test.profileGroup);
         if (value.isUndefined())
-            return QJsonObject{};
-        if (!value.isObject()) {
-            problem(kNotObject, {test.profileGroup});
-            return std::nullopt;
+            return true;
+        if (!value.isObject())
+            return problem(kNotObject, {test.profileGroup});
+        const QJsonObject group = value.toObject();
+        if (!known(group, profileKeysOf(test), test.profileGroup))
+            return false;
+        const QString prefix = test.profileGroup + u'.';
+        for (const StepReading& stepReading : test.readings) {
+            const Reading* reading = findReading(stepReading.key);
+            if (!reading || reading->rule.form == ProfileRule::None)
+                continue;
+            const QString key = reading->key();
+            if (!stepReading.instead.isEmpty() && group.contains(key) && group.contains(stepReading.instead))
+                return problem(kBoth, {prefix + key, prefix + stepReading.instead});
+            if (!checked(test.name, *reading, group, prefix))
+                return false;
         }
-        if (!known(value.toObject(), profileKeysOf(test), test.profileGroup))
-            return std::nullopt;
-        return value.toObject();
+        return true;
     }
 
-    bool replyLimit(const QJsonObject& group, const QString& name, std::optional<qint64>& limit)
+    bool checked(const QString& step, const Reading& reading, const QJsonObject& group, const QString& prefix)
     {
-        const QJsonValue value = group.value(replyKey());
-        if (value.isUndefined())
+        const ProfileRule& rule = reading.rule;
+        const QString key = reading.key();
+        const QJsonValue value = group.value(key);
+        switch (rule.form) {
+        case ProfileRule::None:
             return true;
-        const double ms = value.toDouble(-1);
-        // 0 could never pass: no reply comes in no time.
-        if (!value.isDouble() || ms < 1 || ms != std::floor(ms) || ms > 1e12)
-            return problem(kReply, {name + u'.' + replyKey() + u' ' + shownValue(value)});
-        limit = qint64(ms);
+        case ProfileRule::TrackText:
+            return trackText(step, reading, group, prefix);
+        case ProfileRule::Hex: {
+            if (value.isUndefined())
+                return true;
+            const QString hex = value.toString();
+            if (!value.isString() || !isHex(hex) ||
+                (rule.bytes > 0 ? hex.size() != 2 * rule.bytes : hex.size() % 2 != 0))
+                return problem(rule.invalid, {shownValue(value)});
+            if (hex.isEmpty())
+                return problem(rule.empty, {});
+            if (hex.size() / 2 > kLongestHexBytes)
+                return problem(rule.tooLong, {hex, QString::number(kLongestHexBytes)});
+            m_profile.set(step, key, hex.toUpper());
+            return true;
+        }
+        case ProfileRule::Whole32: {
+            if (value.isUndefined())
+                return true;
+            const double n = value.toDouble(0.5);
+            if (!value.isDouble() || n != std::floor(n) || n < std::numeric_limits<qint32>::min() ||
+                n > std::numeric_limits<qint32>::max())
+                return problem(rule.invalid, {shownValue(value)});
+            m_profile.set(step, key, QString::number(qint32(n)));
+            return true;
+        }
+        case ProfileRule::Milliseconds: {
+            if (value.isUndefined())
+                return true;
+            const double ms = value.toDouble(-1);
+            // 0 could never pass: no reply comes in no time.
+            if (!value.isDouble() || ms < 1 || ms != std::floor(ms) || ms > 1e12)
+                return problem(kReply, {prefix + key + u' ' + shownValue(value)});
+            m_profile.set(step, key, QString::number(qint64(ms)));
+            return true;
+        }
+        }
         return true;
     }
 
@@ -170,84 +199,33 @@ private:
         return true;
     }
 
-    bool rfid(const QJsonObject& profile)
+    // A track's text exactly, or its pattern; not both.
+    bool trackText(const QString& step, const Reading& reading, const QJsonObject& group,
+                   const QString& prefix)
     {
-        const TestEntry& test = *findTest(step::kRfid);
-        const auto rfid = group(profile, test);
-        if (!rfid)
+        const int track = reading.rule.track;
+        // The exact text's key, then the pattern's.
+        const QStringList keys = reading.profileKeys();
+        const QString& exactKey = keys[0];
+        const QString& patternKey = keys[1];
+        std::optional<QString> exact, pattern;
+        if (!text(group.value(exactKey), prefix + exactKey, exact) ||
+            !text(group.value(patternKey), prefix + patternKey, pattern))
             return false;
-        const QJsonValue card = rfid->value(reading::kCard);
-        const QJsonValue number = rfid->value(reading::kNumber);
-        if (!card.isUndefined() && !number.isUndefined())
-            return problem(kBoth, {test.profileGroup + u'.' + reading::kCard,
-                                   test.profileGroup + u'.' + reading::kNumber});
-        if (!card.isUndefined()) {
-            const QString hex = card.toString();
-            if (!card.isString() || hex.size() != 8 || !isHex(hex))
-                return problem(kCard, {shownValue(card)});
-            m_profile.rfidCard = hex.toUpper();
+        if (exact && pattern)
+            return problem(kBoth, {prefix + exactKey, prefix + patternKey});
+        if (exact) {
+            if (const auto bad = outsideTrackCharacters(track - 1, *exact))
+                return problem(kTrackText, {QString::number(track), QString(*bad)});
+            m_profile.set(step, reading.key(), *exact);
         }
-        if (!number.isUndefined()) {
-            const double n = number.toDouble(0.5);
-            if (!number.isDouble() || n != std::floor(n) || n < std::numeric_limits<qint32>::min() ||
-                n > std::numeric_limits<qint32>::max())
-                return problem(kNumber, {shownValue(number)});
-            m_profile.rfidNumber = qint32(n);
+        if (pattern) {
+            const QRegularExpression regex(*pattern);
+            if (!regex.isValid())
+                return problem(kPattern, {QString::number(track), regex.errorString()});
+            m_profile.set(step, reading.key(), *pattern, true);
         }
-        return replyLimit(*rfid, test.profileGroup, m_profile.rfidReplyMs);
-    }
-
-    bool stripe(const QJsonObject& profile)
-    {
-        const TestEntry& test = *findTest(step::kCard);
-        const auto stripe = group(profile, test);
-        if (!stripe)
-            return false;
-        const QString prefix = test.profileGroup + u'.';
-        for (int i = 0; i < 3; ++i) {
-            // The exact text's key, then the pattern's.
-            const QStringList keys = findReading(reading::track(i))->profileKeys();
-            const QString& exactKey = keys[0];
-            const QString& patternKey = keys[1];
-            std::optional<QString> exact, pattern;
-            if (!text(stripe->value(exactKey), prefix + exactKey, exact) ||
-                !text(stripe->value(patternKey), prefix + patternKey, pattern))
-                return false;
-            if (exact && pattern)
-                return problem(kBoth, {prefix + exactKey, prefix + patternKey});
-            if (exact) {
-                if (const auto bad = outsideTrackCharacters(i, *exact))
-                    return problem(kTrackText, {QString::number(i + 1), QString(*bad)});
-                m_profile.tracks[i] = TrackLimit{*exact, false};
-            }
-            if (pattern) {
-                const QRegularExpression regex(*pattern);
-                if (!regex.isValid())
-                    return problem(kPattern, {QString::number(i + 1), regex.errorString()});
-                m_profile.tracks[i] = TrackLimit{*pattern, true};
-            }
-        }
-        return replyLimit(*stripe, test.profileGroup, m_profile.stripeReplyMs);
-    }
-
-    bool ibutton(const QJsonObject& profile)
-    {
-        const TestEntry& test = *findTest(step::kIbutton);
-        const auto ibutton = group(profile, test);
-        if (!ibutton)
-            return false;
-        const QJsonValue key = ibutton->value(reading::kKey);
-        if (!key.isUndefined()) {
-            const QString hex = key.toString();
-            if (!key.isString() || hex.size() % 2 != 0 || !isHex(hex))
-                return problem(kKey, {shownValue(key)});
-            if (hex.isEmpty())
-                return problem(kEmptyKey, {});
-            if (hex.size() / 2 > kLongestKeyBytes)
-                return problem(kLongKey, {hex, QString::number(kLongestKeyBytes)});
-            m_profile.keyPrefix = hex.toUpper();
-        }
-        return replyLimit(*ibutton, test.profileGroup, m_profile.ibuttonReplyMs);
+        return true;
     }
 
     TestProfile m_profile;
@@ -255,6 +233,27 @@ private:
 };
 
 } // namespace
+
+const ProfileValue* TestProfile::value(QStringView step, QStringView key) const
+{
+    for (const ProfileValue& value : values) {
+        if (value.step == step && value.key == key)
+            return &value;
+    }
+    return nullptr;
+}
+
+void TestProfile::set(const QString& step, const QString& key, const QString& text, bool pattern)
+{
+    for (ProfileValue& value : values) {
+        if (value.step == step && value.key == key) {
+            value.text = text;
+            value.pattern = pattern;
+            return;
+        }
+    }
+    values.append({step, key, text, pattern});
+}
 
 std::optional<QChar> outsideTrackCharacters(int track, const QString& text)
 {

@@ -12,7 +12,6 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QString>
-#include <array>
 #include <optional>
 #include <variant>
 
@@ -25,34 +24,33 @@ namespace kv3 {
 inline const QString kProfileKey = QStringLiteral("station/profile");
 inline const QString kProfileFileKey = QStringLiteral("station/profile_file");
 
-// A track's text, exactly or as a regular expression the whole text must match.
-struct TrackLimit
+// A profile's value of one reading of one test: as the catalog's reading limits it
+// (TestCatalog.h: a text exactly, hex digits a reading begins with, upper case, a
+// number of ms at most), or a regular expression the whole reading must match.
+struct ProfileValue
 {
+    QString step; // the test's step ("card")
+    QString key;  // the reading's key ("track2", "reply_ms")
     QString text;
     bool pattern = false;
+
+    bool operator==(const ProfileValue&) const = default;
 };
 
 struct TestProfile
 {
     QString name; // empty: no profile in force, nothing is checked
-    // The RFID card: its four number bytes as eight hex digits (upper case), or the
-    // decimal value the label shows; at most one of them.
-    std::optional<QString> rfidCard;
-    std::optional<qint32> rfidNumber;
-    std::array<std::optional<TrackLimit>, 3> tracks;
-    // The first bytes of the key's reply (its counted bytes), as hex digits (upper case).
-    std::optional<QString> keyPrefix;
-    // The longest reply time of each reader, in ms.
-    std::optional<qint64> rfidReplyMs;
-    std::optional<qint64> stripeReplyMs;
-    std::optional<qint64> ibuttonReplyMs;
+    // What it limits, in the catalog's order; a reading at most once.
+    QList<ProfileValue> values;
 
     bool inForce() const { return !name.isEmpty(); }
+    // Its value of the step's reading (by key); none where it leaves it unchecked.
+    const ProfileValue* value(QStringView step, QStringView key) const;
+    // Limits the step's reading (by key) by text (a pattern, or not), in place of any
+    // value it had.
+    void set(const QString& step, const QString& key, const QString& text, bool pattern = false);
     bool operator==(const TestProfile&) const = default;
 };
-
-// The longest iButton reply, in bytes: a key prefix longer than it can never match.
-inline constexpr int kLongestKeyBytes = 64;
 // The largest profile file read, in bytes: a line's profiles take a few kilobytes.
 inline constexpr qint64 kLargestProfileFile = 1024 * 1024;
 

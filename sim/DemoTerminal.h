@@ -24,9 +24,9 @@ struct DemoDrift
 // is not a number, or below 0, counts as none.
 DemoDrift demoDrift(const QSettings& settings);
 
-// The simulated terminal of the demo mode: a card on the RFID reader, a key on the
-// iButton reader and a card swiped for every track, each answering like an operator
-// who is quick but not instant.
+// The simulated terminal of the demo mode: every reader answers as demoAnswers()
+// (SimulatedAnswer.h) says, like an operator who is quick but not instant; the RFID
+// reader with the drift given.
 std::unique_ptr<SimulatedTerminal> makeDemoTerminal(const DemoDrift& drift = {});
 
 } // namespace hid

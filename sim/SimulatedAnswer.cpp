@@ -125,4 +125,22 @@ Answer Answer::withLength(size_t n) const
     return a;
 }
 
+std::vector<std::pair<Request, Answer>> demoAnswers()
+{
+    using namespace std::chrono_literals;
+    return {
+        // The RFID test writes its request only after a display has closed, so the card
+        // must answer well within the next display's 1.2 s.
+        {Request::Rfid, Answer::cardRead({0x9A, 0x12, 0x34, 0x56}).after(300ms)},
+        {Request::Ibutton, Answer::data({0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF}).after(300ms)},
+        // A swipe takes the operator a moment; the texts fill far more than the 37 data
+        // bytes below which the card test reports a failure.
+        {Request::Track1,
+         Answer::track("%B1234567890123456^DEMO/CARD HOLDER^2512101000000000000?").after(800ms)},
+        {Request::Track2, Answer::track(";1234567890123456=25121010000000000000?").after(800ms)},
+        {Request::Track3,
+         Answer::track(";011234567890123456==000000000000000000000000000000000000?").after(800ms)},
+    };
+}
+
 } // namespace hid

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace hid {
@@ -75,5 +76,9 @@ struct Answer
     // A short (or long) report: exactly n bytes, ID included.
     Answer withLength(size_t n) const;
 };
+
+// The demo mode's answer to each reader's request: what an operator presents, quick
+// but not instant.
+std::vector<std::pair<Request, Answer>> demoAnswers();
 
 } // namespace hid

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Commands.h"
 
+#include "ArchiveCommand.h"
 #include "ExportCommand.h"
 #include "HistoryCommand.h"
 #include "PlantCommand.h"
@@ -43,6 +44,10 @@ const QList<Command>& commands()
         command("stats", statsUsage, parseStatsArguments, runStats),
         command("server-setup", serverSetupUsage, parseServerSetupArguments, runServerSetup),
         command("server-add-station", addStationUsage, parseAddStationArguments, runAddStation),
+        command("server-archive", archiveUsage,
+                static_cast<std::variant<ArchiveArguments, UsageError> (*)(const QStringList&)>(
+                    parseArchiveArguments),
+                runArchive),
         command("plant-setup", plantSetupUsage, parsePlantSetupArguments, runPlantSetup),
     };
     return table;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // kv3-test's commands beside the tests: history, export, sync, stats, server-setup,
-// server-add-station and plant-setup, each once in one table with its name, its usage, how it reads
-// the words after its name and how it runs.
+// server-add-station, plant-setup and server-archive, each once in one table with its
+// name, its usage, how it reads the words after its name and how it runs.
 #pragma once
 
 #include <QIODevice>

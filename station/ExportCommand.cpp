@@ -56,7 +56,8 @@ kv3::CommandOptions exportOptions(ExportArguments& arguments, bool& haveFormat)
          QStringLiteral("DATE"),
          {},
          date(QStringLiteral("--until"), arguments.until)},
-        {QStringLiteral("--db"), QStringLiteral("PATH"), {}, kv3::takeValue(arguments.database)},
+        {QStringLiteral("--line"), QStringLiteral("NAME"), {}, kv3::takeValue(arguments.line)},
+        {QStringLiteral("--db"), QStringLiteral("PATH|URI"), {}, kv3::takeValue(arguments.database)},
         {QStringLiteral("-o"), QStringLiteral("FILE"), {}, kv3::takeValue(arguments.output)},
     });
 }
@@ -91,17 +92,18 @@ std::variant<ExportArguments, UsageError> parseExportArguments(const QStringList
 
 int runExport(const ExportArguments& arguments, QIODevice& out, QIODevice& err)
 {
-    auto store = kv3::RecordStore::open(databaseToRead(arguments.database), kv3::RecordStore::Access::Read);
-    if (!store) {
-        fail(err, store.error().message);
+    const auto source = openRunsToRead(databaseToRead(arguments.database), arguments.line, err);
+    if (!source)
         return 2;
-    }
     kv3::RunFilter filter;
     filter.serial = arguments.serial;
+    filter.line = arguments.line;
     filter.since = arguments.since;
     filter.until = arguments.until;
 
-    const kv3::RunWalk runs = kv3::storedRuns(*store.value(), filter);
+    const kv3::RunWalk runs = [&](const kv3::RunVisitor& visit) {
+        return source->forEachRun(filter, kv3::RunOrder::OldestFirst, visit);
+    };
     if (arguments.output.isEmpty())
         binaryStandardOutput();
     const kv3::StoreStatus fault = arguments.output.isEmpty()

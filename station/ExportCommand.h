@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // "export --format junit|csv|jsonl|xlsx [--serial SN] [--since DATE] [--until DATE]
-// [--db PATH] [-o FILE]": the runs as a file for other programs, oldest first. For the
-// station runner's dispatcher.
+// [--line NAME] [--db PATH|URI] [-o FILE]": the runs of a station's file or a server as a
+// file for other programs, oldest first. For the station runner's dispatcher.
 #pragma once
 
 #include "HistoryCommand.h"
@@ -18,7 +18,8 @@ struct ExportArguments
     QString serial;
     std::optional<QDate> since; // inclusive, on each station's own calendar
     std::optional<QDate> until;
-    QString database; // empty: the setting records/database, else the default file
+    QString line;     // only the runs of this line (a plant's server)
+    QString database; // empty: the setting records/database, else the default file; or a server's URI
     QString output;   // empty: standard output
 };
 

@@ -2,6 +2,7 @@
 #include "HistoryCommand.h"
 
 #include "base/CommandOptions.h"
+#include "line/RecordSources.h"
 #include "records/HiddenCharacters.h"
 #include "records/RecordExport.h"
 #include "records/RecordQueries.h"
@@ -38,10 +39,15 @@ kv3::CommandOptions historyOptions(HistoryArguments& arguments)
 {
     return kv3::CommandOptions({
         {QStringLiteral("--db"),
-         QStringLiteral("PATH"),
+         QStringLiteral("PATH|URI"),
          {},
          kv3::takeValue(arguments.database),
          QStringLiteral("--db needs a path")},
+        {QStringLiteral("--line"),
+         QStringLiteral("NAME"),
+         {},
+         kv3::takeValue(arguments.line),
+         QStringLiteral("--line needs the line's name")},
         {QStringLiteral("--json"), {}, {}, kv3::takeSwitch(arguments.json)},
     });
 }
@@ -77,18 +83,32 @@ QString databaseToRead(const QString& given)
     return given.isEmpty() ? kv3::recordSettings(QSettings()).databasePath : given;
 }
 
+std::unique_ptr<kv3::RecordSource> openRunsToRead(const QString& where, const QString& line, QIODevice& err)
+{
+    if (!line.isEmpty() && !kv3::isServerUri(where)) {
+        write(err, QStringLiteral("kv3-test: a station's record file holds no line's name: --line reads a "
+                                  "line's or a plant's server (--db postgresql://...)\n"));
+        return nullptr;
+    }
+    auto source = kv3::openRecordSource(where);
+    if (!source) {
+        write(err, QStringLiteral("kv3-test: %1\n").arg(source.error().message));
+        return nullptr;
+    }
+    return std::move(source.value());
+}
+
 int runHistory(const HistoryArguments& arguments, QIODevice& out, QIODevice& err)
 {
-    auto store = kv3::RecordStore::open(databaseToRead(arguments.database), kv3::RecordStore::Access::Read);
-    if (!store) {
-        write(err, QStringLiteral("kv3-test: %1\n").arg(store.error().message));
+    const auto source = openRunsToRead(databaseToRead(arguments.database), arguments.line, err);
+    if (!source)
         return 2;
-    }
     kv3::RunFilter unit;
     unit.serial = arguments.serial;
+    unit.line = arguments.line;
     int runs = 0;
     const kv3::StoreStatus fault =
-        store.value()->forEachRun(unit, kv3::RunOrder::NewestFirst, [&](const kv3::TestRun& run) {
+        source->forEachRun(unit, kv3::RunOrder::NewestFirst, [&](const kv3::TestRun& run) {
             ++runs;
             if (arguments.json)
                 out.write(kv3::runJsonLine(run));

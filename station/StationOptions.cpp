@@ -3,6 +3,7 @@
 
 #include "Commands.h"
 #include "base/CommandOptions.h"
+#include "procedures/ReaderTests.h"
 #include "records/TestCatalog.h"
 
 namespace station {
@@ -28,33 +29,86 @@ QString commandLines()
 }
 
 // The tests the runner runs, by their names in the catalog, with what follows the name
-// on the command line.
+// on the command line and the help's lines of it: every reader test (ReaderTests.h),
+// and these, which take what they do from the command line.
 struct RunnerTest
 {
-    const QString* name;
+    QString name;
     TestKind kind;
-    const char* arguments; // as the usage shows them
+    QString arguments; // as the usage shows them
+    QStringList help;  // a line each
+    QString note = {}; // a line of the help after it, of the tests before it
 };
 
-const QList<RunnerTest>& runnerTests()
+const QList<RunnerTest>& otherTests()
 {
     static const QList<RunnerTest> all{
-        {&kv3::step::kRfid, TestKind::Rfid, ""},
-        {&kv3::step::kCard, TestKind::Card, ""},
-        {&kv3::step::kIbutton, TestKind::Ibutton, ""},
-        {&kv3::step::kDisplay, TestKind::Display, "[TEXT]"},
-        {&kv3::step::kDrawer, TestKind::Drawer, "0|1"},
-        {&kv3::step::kCut, TestKind::Cut, "full|half"},
-        {&kv3::step::kPicture, TestKind::Picture, "FILE"},
-        {&kv3::kAutoTest, TestKind::Auto, ""},
+        {kv3::step::kDisplay,
+         TestKind::Display,
+         QStringLiteral("[TEXT]"),
+         {QStringLiteral("shows TEXT (the first argument after it, may be empty) on the"),
+          QStringLiteral("customer display; passes when the frame was sent")}},
+        {kv3::step::kDrawer,
+         TestKind::Drawer,
+         QStringLiteral("0|1"),
+         {QStringLiteral("opens that cash drawer through the printer \"Norim Printer\"")}},
+        {kv3::step::kCut,
+         TestKind::Cut,
+         QStringLiteral("full|half"),
+         {QStringLiteral("cuts the paper through \"Norim Printer\"")}},
+        {kv3::step::kPicture,
+         TestKind::Picture,
+         QStringLiteral("FILE"),
+         {QStringLiteral("cuts (full) and prints the bitmap FILE on the default printer, one"),
+          QStringLiteral("printer dot per picture pixel")},
+         QStringLiteral("drawer, cut and picture pass when the print server accepted the job.")},
+        {kv3::kAutoTest, TestKind::Auto, {}, {}},
     };
+    return all;
+}
+
+// "rfid, card and ..." as the catalog lists the automatic test's readers, in turn.
+QString autoReaders()
+{
+    QStringList readers;
+    for (const QString& step : kv3::autoSteps()) {
+        if (kv3::findReaderTest(step))
+            readers += step;
+    }
+    const QString last = readers.takeLast();
+    return readers.isEmpty() ? last : readers.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+}
+
+// Every test the runner runs, in the catalog's order.
+const QList<RunnerTest>& runnerTests()
+{
+    static const QList<RunnerTest> all = [] {
+        QList<RunnerTest> tests;
+        for (const kv3::TestEntry& entry : kv3::testCatalog()) {
+            if (const kv3::ReaderTest* reader = kv3::findReaderTest(entry.name)) {
+                tests.append({entry.name, TestKind::Reader, {}, reader->help});
+                continue;
+            }
+            for (RunnerTest test : otherTests()) {
+                if (test.name != entry.name)
+                    continue;
+                if (test.kind == TestKind::Auto)
+                    test.help = {
+                        QStringLiteral("the automatic test: %1 in turn, then a drawer;").arg(autoReaders()),
+                        QStringLiteral("appends to the log file \"自动测试.txt\" in the current folder and"),
+                        QStringLiteral("rewrites it after each run; passes when every step passed")};
+                tests.append(test);
+            }
+        }
+        return tests;
+    }();
     return all;
 }
 
 const RunnerTest* findRunnerTest(QStringView name)
 {
     for (const RunnerTest& test : runnerTests()) {
-        if (*test.name == name)
+        if (test.name == name)
             return &test;
     }
     return nullptr;
@@ -64,13 +118,24 @@ const RunnerTest* findRunnerTest(QStringView name)
 QString testWords()
 {
     QStringList words;
-    for (const kv3::TestEntry& entry : kv3::testCatalog()) {
-        if (const RunnerTest* test = findRunnerTest(entry.name)) {
-            const QString arguments = QString::fromLatin1(test->arguments);
-            words += arguments.isEmpty() ? entry.name : entry.name + u' ' + arguments;
-        }
-    }
+    for (const RunnerTest& test : runnerTests())
+        words += test.arguments.isEmpty() ? test.name : test.name + u' ' + test.arguments;
     return words.join(u'|');
+}
+
+// The help's lines of each test: its words, then its lines beside them.
+QString testsHelp()
+{
+    QString help;
+    for (const RunnerTest& test : runnerTests()) {
+        const QString words = test.arguments.isEmpty() ? test.name : test.name + u' ' + test.arguments;
+        for (qsizetype i = 0; i < test.help.size(); ++i)
+            help +=
+                QStringLiteral("  ") + (i == 0 ? words : QString()).leftJustified(16) + test.help[i] + u'\n';
+        if (!test.note.isEmpty())
+            help += QStringLiteral("  ") + test.note + u'\n';
+    }
+    return help;
 }
 
 // The options of a test run, each taking its value into options; drawerOption keeps
@@ -254,29 +319,17 @@ Runs one test of the KV3 terminal or its printer, with the same requests, time-o
 retries and prompt texts as the window, and reports pass or fail.
 
 Tests:
-  rfid            reads a contactless card (up to nine prompts of 1.2 s); passes
-                  with a card number
-  card            reads the three tracks of a magnetic stripe card, one swipe each
-                  (prompts of 11 s); passes when all three tracks were read
-  ibutton         reads an iButton key (a prompt of 5 s); passes with a reply
-  display [TEXT]  shows TEXT (the first argument after it, may be empty) on the
-                  customer display; passes when the frame was sent
-  drawer 0|1      opens that cash drawer through the printer "Norim Printer"
-  cut full|half   cuts the paper through "Norim Printer"
-  picture FILE    cuts (full) and prints the bitmap FILE on the default printer, one
-                  printer dot per picture pixel
-  drawer, cut and picture pass when the print server accepted the job.
-  auto            the automatic test: rfid, ibutton and card in turn, then a drawer;
-                  appends to the log file "自动测试.txt" in the current folder and
-                  rewrites it after each run; passes when every step passed
-
+)") + testsHelp() +
+           QStringLiteral(R"(
 Options:
 )") + testOptions(options, drawer).help() +
            QStringLiteral(R"(
 Records: each run is kept as a test record (serial, operator, station, version,
 production or demo, each step with its outcome and readings), each step committed
 as it ends. The settings are in ~/.config/kv3-bench/kv3-bench.conf, under [records]:
-station, operator, database, serialPattern, serialRequired.
+station, operator, database, serialPattern, serialRequired. With records/server set,
+each run also tells the line's server that the station is testing, then idle, and
+that it is alive every heartbeatInterval seconds (30) while it runs.
   history SN      the unit's runs, newest first, one line each (--json: one JSON
                   object each, with its steps); exit status 1 when it has none
   export          the runs as JUnit XML, CSV (UTF-8 with a byte-order mark) or JSON
@@ -301,6 +354,10 @@ station, operator, database, serialPattern, serialRequired.
   server-add-station URI NAME
                   makes the station's login role with a new password and prints the
                   line for the station's password file
+  server-archive URI --older-than MONTHS | --before YYYY-MM | --restore YYYY-MM | --list
+                  moves the line server's months before the last MONTHS (or before
+                  YYYY-MM) out of its live tables into the schema archive, brings
+                  an archived month back, or lists the archived months
   plant-setup PLANT-URI LINE-URI...
                   the plant's server receives every run of each line's server by
                   logical replication: a publication and the role kv3_replication
@@ -361,9 +418,7 @@ std::variant<Options, UsageError> parseOptions(const QStringList& arguments)
         return UsageError{QStringLiteral("unknown test %1").arg(name)};
     options.test = test->kind;
     switch (test->kind) {
-    case TestKind::Rfid:
-    case TestKind::Card:
-    case TestKind::Ibutton:
+    case TestKind::Reader:
     case TestKind::Auto:
         if (auto error = noMore())
             return *error;

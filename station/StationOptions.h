@@ -14,9 +14,7 @@ namespace station {
 
 enum class TestKind
 {
-    Rfid,
-    Card,
-    Ibutton,
+    Reader, // a reader test (procedures/ReaderTests.h), named by Options::name
     Display,
     Drawer,
     Cut,
@@ -26,7 +24,7 @@ enum class TestKind
 
 struct Options
 {
-    TestKind test = TestKind::Rfid;
+    TestKind test = TestKind::Reader;
     QString name;   // as typed: "rfid", "drawer", ...
     QString text;   // display: the line to show
     int drawer = 0; // drawer, and the drawer that auto opens

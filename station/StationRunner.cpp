@@ -9,11 +9,9 @@
 #include "procedures/AutoLogFile.h"
 #include "procedures/AutoLogMark.h"
 #include "procedures/AutoSequence.h"
-#include "procedures/CardProcedure.h"
 #include "procedures/DisplayProcedure.h"
-#include "procedures/IbuttonProcedure.h"
 #include "procedures/PrinterProcedures.h"
-#include "procedures/RfidProcedure.h"
+#include "procedures/ReaderTests.h"
 #include "recording/RecordedAutoRun.h"
 #include "recording/RecordedTest.h"
 
@@ -25,40 +23,12 @@ namespace station {
 
 namespace {
 
-QString hex(const uint8_t* bytes, qsizetype count)
+// The test's own fields of the JSON line, under the keys scripts already read: a
+// reader's are its result's (besides what the record's step keeps, the labels and every
+// track's text as the window shows them, which a record does not hold).
+QJsonObject fields(const kv3::ReaderResult& r)
 {
-    return QByteArray(reinterpret_cast<const char*>(bytes), count).toHex().toUpper();
-}
-
-// The test's own fields of the JSON line, under the keys scripts already read: besides
-// what the record's step keeps, the labels and every track's text as the window shows
-// them, which a record does not hold.
-QJsonObject fields(const kv3::RfidResult& r)
-{
-    return {{QStringLiteral("label"), r.label},
-            {QStringLiteral("card"), r.number ? QJsonValue(hex(r.bytes.data(), 4)) : QJsonValue()},
-            {QStringLiteral("number"), r.number ? QJsonValue(*r.number) : QJsonValue()},
-            {QStringLiteral("requests"), r.requests},
-            {QStringLiteral("replies"), r.replies}};
-}
-
-QJsonObject fields(const kv3::CardResult& r)
-{
-    QJsonArray tracks, read;
-    for (int i = 0; i < 3; ++i) {
-        tracks.append(r.tracks[i]);
-        read.append(r.trackRead(i));
-    }
-    return {{QStringLiteral("tracks"), tracks},
-            {QStringLiteral("read"), read},
-            {QStringLiteral("replies"), r.replies}};
-}
-
-QJsonObject fields(const kv3::IbuttonResult& r)
-{
-    return {{QStringLiteral("label"), r.label},
-            {QStringLiteral("key"), QString::fromLatin1(r.key.toHex().toUpper())},
-            {QStringLiteral("replies"), r.replies}};
+    return r.fields;
 }
 
 QJsonObject fields(const kv3::DrawerOpened& done)
@@ -85,13 +55,8 @@ QJsonObject fields(const kv3::TextShown& done)
 QJsonObject fields(const kv3::AutoRunResult& run, int drawer)
 {
     QJsonObject result;
-    const auto step = [&](const QString& name, const auto& stepResult) {
-        if (stepResult)
-            result.insert(name, fields(*stepResult));
-    };
-    step(kv3::step::kRfid, run.rfid);
-    step(kv3::step::kIbutton, run.ibutton);
-    step(kv3::step::kCard, run.card);
+    for (const kv3::ReaderResult& reader : run.readers)
+        result.insert(reader.test, fields(reader));
     if (run.drawerSent)
         result.insert(kv3::step::kDrawer, drawer);
     return result;
@@ -174,14 +139,8 @@ void StationRunner::runTest(kv3::RunRecorder& run, QJsonObject& result)
 {
     const auto recorded = [&](auto test) { result = fields(kv3::recordTest(run, std::move(test)).result); };
     switch (m_options.test) {
-    case TestKind::Rfid:
-        recorded([this] { return kv3::RfidProcedure(m_terminal, m_prompt).run(); });
-        break;
-    case TestKind::Card:
-        recorded([this] { return kv3::CardProcedure(m_terminal, m_prompt).run(); });
-        break;
-    case TestKind::Ibutton:
-        recorded([this] { return kv3::IbuttonProcedure(m_terminal, m_prompt).run(); });
+    case TestKind::Reader:
+        recorded([this] { return kv3::findReaderTest(m_options.name)->run(m_terminal, m_prompt); });
         break;
     case TestKind::Display:
         recorded([this] {
@@ -224,12 +183,11 @@ void StationRunner::runAuto(kv3::RunRecorder& run, QJsonObject& result)
     StationAutoHost host(m_autoLog, m_autoLogOutput, m_options.printLog);
     if (m_who.mode == kv3::RunMode::Demo) // as the window marks a demo run's log
         host.appendLogLines(kv3::demoRunMark());
-    kv3::AutoSequence::Steps steps{
-        [this] { return kv3::RfidProcedure(m_terminal, m_prompt).run(); },
-        [this] { return kv3::IbuttonProcedure(m_terminal, m_prompt).run(); },
-        [this] { return kv3::CardProcedure(m_terminal, m_prompt).run(); },
-        [this] { kv3::openDrawer(m_options.drawer); },
-    };
+    kv3::AutoSequence::Steps steps{{}, [this] { kv3::openDrawer(m_options.drawer); }};
+    for (const QString& name : kv3::autoSteps()) {
+        if (const kv3::ReaderTest* reader = kv3::findReaderTest(name))
+            steps.readers.append({name, [this, reader] { return reader->run(m_terminal, m_prompt); }});
+    }
     kv3::RecordedAutoRun sequence(run, std::move(steps), host, [this] { return m_options.drawer; });
     try {
         sequence.run();

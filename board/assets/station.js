@@ -39,7 +39,7 @@ function paretoChart(causes, texts) {
   const plot = svg("svg", { class: "pareto", viewBox: `0 0 ${width} ${height}`, role: "img" });
   plot.append(svg("title", {}, texts.paretoTitle));
   const total = causes.reduce((sum, c) => sum + c.failures, 0);
-  const most = Math.max(...causes.map((c) => c.failures));
+  const most = causes.reduce((a, c) => Math.max(a, c.failures), 0);
   const band = (width - left - right) / causes.length;
   const y = (count) => top + (height - top - bottom) * (1 - count / most);
   plot.append(svg("line", { x1: left, y1: y(0), x2: width - right, y2: y(0), class: "axis" }));
@@ -71,15 +71,18 @@ function paretoChart(causes, texts) {
 function controlChart(chart, texts) {
   const width = 760, height = 240, left = 60, right = 110, top = 14, bottom = 20;
   const values = chart.points.map((p) => p.value);
-  const high = Math.max(chart.upper, ...values), low = Math.min(chart.lower, ...values);
+  // (reduce, not spread: a busy week has more points than a call has arguments)
+  const high = values.reduce((a, b) => Math.max(a, b), Math.max(chart.upper, chart.profileLimit ?? -Infinity));
+  const low = values.reduce((a, b) => Math.min(a, b), chart.lower);
   const span = high - low || 1;
   const x = (i) => left + (width - left - right) * (chart.points.length > 1 ? i / (chart.points.length - 1) : 0.5);
   const y = (v) => top + (height - top - bottom) * (high - v) / span;
   const plot = svg("svg", { class: "control", viewBox: `0 0 ${width} ${height}`, role: "img" });
   plot.append(svg("title", {}, chart.shown));
-  for (const [value, name, className] of [[chart.upper, texts.upperLimit, "limit"],
-                                          [chart.centre, texts.centreLine, "centre"],
-                                          [chart.lower, texts.lowerLimit, "limit"]]) {
+  const lines = [[chart.upper, texts.upperLimit, "limit"], [chart.centre, texts.centreLine, "centre"],
+                 [chart.lower, texts.lowerLimit, "limit"]];
+  if (chart.profileLimit !== undefined) lines.push([chart.profileLimit, texts.profileLimit, "profile-limit"]);
+  for (const [value, name, className] of lines) {
     plot.append(svg("line", { x1: left, y1: y(value), x2: width - right, y2: y(value), class: className }));
     plot.append(svg("text", { x: width - right + 6, y: y(value) + 4, class: "tick" },
                     name + " " + value.toFixed(1)));

@@ -48,6 +48,11 @@ kv3::CommandOptions boardOptions(BoardArguments& arguments)
                "(default: the setting records/server); the\n"
                "password from ~/.pgpass or PGPASSFILE",
                arguments.server, "a URI"),
+        option("--line", "NAME",
+               "on a plant's server, the one line shown\n"
+               "(default: the setting board/line, else every\n"
+               "line whose runs the server holds)",
+               arguments.line, "a line's name"),
         option("--tls-certificate", "FILE",
                "serves over TLS (https) with this certificate,\n"
                "PEM, with its chain (default: the setting\n"
@@ -115,8 +120,9 @@ std::variant<BoardSetup, BoardFailure> resolveBoardSetup(const BoardArguments& a
 
     const QString beat = settings->value(QStringLiteral("board/heartbeatInterval")).toString();
     bool beatOk = beat.isEmpty();
-    const double beatSeconds =
-        beat.isEmpty() ? static_cast<double>(kv3::kDefaultHeartbeatInterval.count()) / 1000 : beat.toDouble(&beatOk);
+    const double beatSeconds = beat.isEmpty()
+                                   ? static_cast<double>(kv3::kDefaultHeartbeatInterval.count()) / 1000
+                                   : beat.toDouble(&beatOk);
     if (!beatOk || !(beatSeconds >= 0.01) || beatSeconds > 86400)
         return usage(QStringLiteral("the heartbeat interval \"%1\" (board/heartbeatInterval) is no number of"
                                     " seconds from 0.01 to 86400")
@@ -131,6 +137,7 @@ std::variant<BoardSetup, BoardFailure> resolveBoardSetup(const BoardArguments& a
     if (!line)
         return usage(line.error().message);
     setup.line = line.value();
+    setup.line.line = given(arguments.line, "board/line");
 
     const QString certificate = given(arguments.certificate, "board/tls-certificate");
     const QString key = given(arguments.key, "board/tls-key");

@@ -24,6 +24,7 @@ struct BoardArguments
     QString listen;
     QString port;
     QString server;
+    QString line;
     QString certificate;
     QString key;
     QString passwordFile;

@@ -6,6 +6,7 @@
 #include "tools/commandline/CommandLine.h"
 
 #include <QString>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -60,7 +61,10 @@ int frameUsage(const QString& problem = {})
 QString frameSynopsis()
 {
     long length = 0, id8 = 0, id40 = 0;
-    return QStringLiteral("frame rfid|ibutton|track1|track2|track3|display TEXT ") +
+    QString requests;
+    for (const kv3::NamedRequest& request : kv3::readerRequests())
+        requests += QString::fromLatin1(request.name) + u'|';
+    return QStringLiteral("frame ") + requests + QStringLiteral("display TEXT ") +
            frameOptions(length, id8, id40).synopsis(0, 200);
 }
 
@@ -88,14 +92,11 @@ int runFrameCommand(int argc, char** argv)
         return frameUsage(QStringLiteral("unknown argument %1").arg(words.first()));
     const auto len = static_cast<uint16_t>(length);
     kv3::ByteBuffer buffer;
-    if (request == QLatin1String("rfid"))
-        buffer = kv3::rfidRequest(len, static_cast<uint8_t>(id8));
-    else if (request == QLatin1String("ibutton"))
-        buffer = kv3::ibuttonRequest(len, static_cast<uint8_t>(id8));
-    else if (request.startsWith(QLatin1String("track")) && request.size() == 6 && request[5] >= u'1' &&
-             request[5] <= u'3')
-        buffer =
-            kv3::trackRequest(len, static_cast<uint8_t>(id8), kv3::kTrackMask[request[5].unicode() - u'1']);
+    const auto named =
+        std::find_if(kv3::readerRequests().cbegin(), kv3::readerRequests().cend(),
+                     [&](const kv3::NamedRequest& r) { return request == QLatin1String(r.name); });
+    if (named != kv3::readerRequests().cend())
+        buffer = named->make(len, static_cast<uint8_t>(id8));
     else if (request == QLatin1String("display"))
         buffer = kv3::displayRequest(len, static_cast<uint8_t>(id8), static_cast<uint8_t>(id40), text);
     else

@@ -171,7 +171,7 @@ int main(int argc, char** argv)
     // The same test under a profile whose card is another: the failing reading named.
     kv3::TestProfile otherCard;
     otherCard.name = QStringLiteral("line-a");
-    otherCard.rfidCard = QStringLiteral("9A123457");
+    otherCard.set(kv3::step::kRfid, kv3::reading::kCard, QStringLiteral("9A123457"));
     kv3->records().setProfile(otherCard);
     kv3->serialBar().showProfile(otherCard.name, {});
     kv3->rfidPage().controls().btnRFIDRead->click();

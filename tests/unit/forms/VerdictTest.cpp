@@ -3,6 +3,9 @@
 // read outside a limit fails at the measurement that did, with the step's reasons.
 #include "forms/Verdict.h"
 
+#include "procedures/CardProcedure.h"
+#include "procedures/IbuttonProcedure.h"
+#include "procedures/RfidProcedure.h"
 #include "records/RecordSink.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +13,8 @@
 using namespace kv3;
 
 namespace {
+
+const QString kReplyKey = QStringLiteral("reply_ms");
 
 TEST(Verdict, AReadingOutsideItsLimitFailsAtThatMeasurement)
 {
@@ -31,15 +36,13 @@ TEST(Verdict, AReadingOutsideItsLimitFailsAtThatMeasurement)
     TestProfile none;
     TestProfile slow;
     slow.name = QStringLiteral("p");
-    slow.rfidReplyMs = 300;
-    slow.stripeReplyMs = 899;
     TestProfile other = slow;
-    other.rfidReplyMs.reset();
-    other.stripeReplyMs.reset();
-    other.rfidNumber = 1;
-    other.tracks[1] = TrackLimit{QStringLiteral(";12=26?"), false};
-    other.keyPrefix = QStringLiteral("02");
-    other.ibuttonReplyMs = 9;
+    slow.set(step::kRfid, kReplyKey, QStringLiteral("300"));
+    slow.set(step::kCard, kReplyKey, QStringLiteral("899"));
+    other.set(step::kRfid, reading::kNumber, QStringLiteral("1"));
+    other.set(step::kCard, reading::kTrack2, QStringLiteral(";12=26?"));
+    other.set(step::kIbutton, reading::kKey, QStringLiteral("02"));
+    other.set(step::kIbutton, kReplyKey, QStringLiteral("9"));
 
     struct Case
     {
@@ -90,17 +93,17 @@ TEST(Verdict, TheAutomaticRunFailsAtItsFirstFailingRecordedStep)
     key.replyMs = 12;
     TestProfile profile;
     profile.name = QStringLiteral("p");
-    profile.ibuttonReplyMs = 10;
+    profile.set(step::kIbutton, kReplyKey, QStringLiteral("10"));
     RunIdentity who;
     who.profile = profile;
 
     RunRecorder run(sink, who, kAutoTest);
     AutoRunResult progress;
-    progress.rfid = rfid;
+    progress.readers = {rfid.reading()};
     run.autoProgress(progress);
     EXPECT_EQ(verdictOf(run), Verdict::failedAt(QStringLiteral("Ibutton")));
     EXPECT_EQ(stepAfter(run), QStringLiteral("Ibutton"));
-    progress.ibutton = key;
+    progress.readers += key.reading();
     const QList<JudgedStep> recorded = run.autoProgress(progress);
     ASSERT_EQ(recorded.size(), 1);
     EXPECT_EQ(recorded[0].failedAt, QStringLiteral("reply_ms"));

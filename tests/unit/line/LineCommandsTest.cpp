@@ -4,6 +4,7 @@
 #include "LineFixture.h"
 #include "line/Outbox.h"
 #include "line/ServerSchema.h"
+#include "station/ArchiveCommand.h"
 #include "station/ServerCommands.h"
 #include "station/SyncCommand.h"
 
@@ -250,4 +251,72 @@ TEST(LineCommands, MisusedCommandLinesAreRefusedWithTheirReason)
         EXPECT_TRUE(std::holds_alternative<station::UsageError>(station::parseServerSetupArguments(words)));
     for (const QStringList& words : {QStringList{"uri"}, QStringList{"--uri", "x"}})
         EXPECT_TRUE(std::holds_alternative<station::UsageError>(station::parseAddStationArguments(words)));
+}
+
+// server-archive: months counted back from today (the current month always kept), a
+// month as YYYY-MM, and what it did in a line each.
+TEST(LineCommands, ServerArchiveMovesListsAndRestoresMonths)
+{
+    using Action = station::ArchiveArguments::Action;
+    const QDate today(2027, 1, 3);
+    const struct
+    {
+        QStringList words;
+        std::optional<Action> action; // none: refused
+        QDate month;
+    } cases[] = {
+        {{"uri", "--older-than", "3"}, Action::Archive, QDate(2026, 10, 1)},
+        {{"uri", "--older-than", "0"}, Action::Archive, QDate(2027, 1, 1)},
+        {{"uri", "--before", "2026-11"}, Action::Archive, QDate(2026, 11, 1)},
+        {{"uri", "--restore", "2026-10"}, Action::Restore, QDate(2026, 10, 1)},
+        {{"uri", "--list"}, Action::List, {}},
+        {{"uri"}, {}, {}},
+        {{"--list"}, {}, {}},
+        {{"uri", "--older-than", "-1"}, {}, {}},
+        {{"uri", "--older-than", "3 months"}, {}, {}},
+        {{"uri", "--before", "2026-13"}, {}, {}},
+        {{"uri", "--restore", "2026-1"}, {}, {}},
+        {{"uri", "--before", "2026-11", "--list"}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words.join(u' ').toStdString());
+        const auto parsed = station::parseArchiveArguments(c.words, today);
+        const auto* arguments = std::get_if<station::ArchiveArguments>(&parsed);
+        ASSERT_EQ(arguments != nullptr, c.action.has_value());
+        if (arguments) {
+            EXPECT_EQ(arguments->action, *c.action);
+            EXPECT_EQ(arguments->month, c.month);
+        }
+    }
+
+    LineDatabase db;
+    LocalStation local;
+    QList<kv3::TestRun> runs = stationRuns(QStringLiteral("st-1"), 3);
+    runs[0].start = samples::at(QStringLiteral("2026-10-05T09:00:00"));
+    ASSERT_TRUE(samples::noFault(local.store->writeRuns(runs)));
+    auto station = connectOrFail(db.stationUri(QStringLiteral("st-1")));
+    ASSERT_TRUE(station);
+    ASSERT_EQ(kv3::forwardBatch(*local.store, *station, 10).value(), 3);
+    const auto run = [&](QStringList words, const QString& expected) {
+        words.prepend(db.adminUri());
+        Output output;
+        EXPECT_EQ(station::runArchive(
+                      std::get<station::ArchiveArguments>(station::parseArchiveArguments(words, today)),
+                      output.out, output.err),
+                  0)
+            << output.error().toStdString();
+        EXPECT_TRUE(output.text().contains(expected)) << output.text().toStdString();
+    };
+    run({"--before", "2026-12"}, QStringLiteral("Archived 2026-10 (1 run) on "));
+    run({"--list"}, QStringLiteral("2026-10  1 run\n"));
+    run({"--before", "2026-12"}, QStringLiteral("No month before 2026-12 is live on "));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM runs")).toInt(), 2);
+    run({"--restore", "2026-10"}, QStringLiteral("Restored 2026-10 on "));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM runs")).toInt(), 3);
+    Output missing;
+    EXPECT_EQ(
+        station::runArchive({db.adminUri(), Action::Restore, QDate(2026, 10, 1)}, missing.out, missing.err),
+        2);
+    EXPECT_TRUE(missing.error().contains(QStringLiteral("no month 2026-10 is archived")))
+        << missing.error().toStdString();
 }

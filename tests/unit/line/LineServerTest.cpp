@@ -49,12 +49,14 @@ TEST(LineServer, SetUpMakesTheSchemaOnceAndRefusesANewerOne)
                   .toInt(),
               3);
 
-    ASSERT_FALSE(
-        db.admin().exec(QStringLiteral("UPDATE schema_version SET version = 9"), QStringLiteral("test")));
+    ASSERT_FALSE(db.admin().exec(
+        QStringLiteral("UPDATE schema_version SET version = %1").arg(kLatestServerSchemaVersion + 1),
+        QStringLiteral("test")));
     const auto newer = setUpServer(db.admin());
     ASSERT_FALSE(newer.ok());
     EXPECT_EQ(newer.error().kind, StoreError::Kind::NewerSchema);
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT version FROM schema_version")).toInt(), 9);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT version FROM schema_version")).toInt(),
+              kLatestServerSchemaVersion + 1);
 }
 
 TEST(LineServer, RunsGoFromTheOutboxOnceWithAllTheyHold)
@@ -365,6 +367,7 @@ TEST(LineServer, AStationMayOnlyInsertItsOwnRunsAndViewersOnlyRead)
     auto station = connectOrFail(db.stationUri(QStringLiteral("st-1")));
     ASSERT_TRUE(station);
     const QString theirRun = theirs[0].id.toString(QUuid::WithoutBraces);
+    const QString theirStart = theirs[0].start.toString(Qt::ISODateWithMs);
     const QString statements[] = {
         QStringLiteral("UPDATE runs SET outcome = 'pass'"),
         QStringLiteral("DELETE FROM runs"),
@@ -377,12 +380,19 @@ TEST(LineServer, AStationMayOnlyInsertItsOwnRunsAndViewersOnlyRead)
         QStringLiteral("INSERT INTO runs (id, serial, operator, station, version, mode, test, start_time,"
                        " utc_offset_s, duration_ms, outcome) VALUES (gen_random_uuid(), 'S1', 'x', 'st-2',"
                        " '0.1', 'production', 'auto', now(), 0, 1, 'pass')"),
-        QStringLiteral("INSERT INTO steps (run_id, position, name, start_time, duration_ms, outcome)"
-                       " VALUES ('%1', 9, 'rfid', now(), 1, 'pass')")
-            .arg(theirRun),
-        QStringLiteral("INSERT INTO measurements (run_id, step, position, name, value)"
-                       " VALUES ('%1', 0, 99, 'x', 'y')")
-            .arg(theirRun),
+        QStringLiteral(
+            "INSERT INTO steps (run_id, run_start, position, name, start_time, duration_ms, outcome)"
+            " VALUES ('%1', '%2', 9, 'rfid', now(), 1, 'pass')")
+            .arg(theirRun, theirStart),
+        QStringLiteral("INSERT INTO measurements (run_id, run_start, step, position, name, value)"
+                       " VALUES ('%1', '%2', 0, 99, 'x', 'y')")
+            .arg(theirRun, theirStart),
+        // Months are made for runs, never dropped or emptied by a station.
+        QStringLiteral("DROP TABLE runs_default"),
+        QStringLiteral(
+            "INSERT INTO runs_default (id, serial, operator, station, version, mode, test, start_time,"
+            " utc_offset_s, duration_ms, outcome) VALUES (gen_random_uuid(), 'S1', 'x', 'st-1',"
+            " '0.1', 'production', 'auto', now(), 0, 1, 'pass')"),
     };
     for (const QString& sql : statements) {
         const StoreStatus refused = station->exec(sql, QStringLiteral("change the records on"));
@@ -393,7 +403,8 @@ TEST(LineServer, AStationMayOnlyInsertItsOwnRunsAndViewersOnlyRead)
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM steps")).toInt(), 8);
     // Another station's run tells nothing of its station.
     QSqlQuery whose = station->query();
-    ASSERT_TRUE(whose.exec(QStringLiteral("SELECT run_station('%1')").arg(theirRun)) && whose.next());
+    ASSERT_TRUE(whose.exec(QStringLiteral("SELECT run_station('%1', '%2')").arg(theirRun, theirStart)) &&
+                whose.next());
     EXPECT_TRUE(whose.value(0).isNull()) << whose.value(0).toString().toStdString();
 
     // The station's own sender, with runs recorded under another station's name: it

@@ -204,6 +204,24 @@ std::unique_ptr<kv3::LineConnection> PlantDatabases::station(const QString& name
         QStringLiteral("postgresql://%1@%2:%3/%4").arg(role, server.host).arg(server.port).arg(m_name));
 }
 
+QString PlantDatabases::viewer(const QString& name, const QString& role)
+{
+    const Cluster& server = cluster(name);
+    if (!m_stations.contains(name + u'/' + role)) {
+        const QString password = QStringLiteral("pw-") + QUuid::createUuid().toString(QUuid::Id128);
+        kv3::LineConnection& admin = socket(name);
+        run(admin, QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = %1)"
+                                  " THEN CREATE ROLE %2 LOGIN; END IF; END $$")
+                       .arg(admin.literal(role), admin.identifier(role)));
+        run(admin,
+            QStringLiteral("ALTER ROLE %1 PASSWORD %2").arg(admin.identifier(role), admin.literal(password)));
+        run(admin, QStringLiteral("GRANT kv3_viewers TO %1").arg(admin.identifier(role)));
+        addPassword(name, role, password);
+        m_stations += name + u'/' + role;
+    }
+    return QStringLiteral("postgresql://%1@%2:%3/%4").arg(role, server.host).arg(server.port).arg(m_name);
+}
+
 QVariant PlantDatabases::scalar(const QString& name, const QString& sql)
 {
     QSqlQuery query = socket(name).query();

@@ -49,6 +49,9 @@ public:
     // A station's role on the cluster (made the first time), its password in the
     // password file; its connection to the test's database.
     std::unique_ptr<kv3::LineConnection> station(const QString& cluster, const QString& name);
+    // A viewer's login role on the cluster (made the first time), its password in the
+    // password file; its URI for the test's database.
+    QString viewer(const QString& cluster, const QString& name);
     // Appends a line to the password file.
     void addPassword(const QString& cluster, const QString& role, const QString& password);
     // The first column of the first row of sql on the cluster's database.
@@ -65,7 +68,7 @@ private:
     QString m_name;
     QString m_passwordFile;
     QStringList m_halted;
-    QStringList m_stations; // cluster/role of the stations made
+    QStringList m_stations; // cluster/role of the stations and viewers made
     std::map<QString, std::unique_ptr<kv3::LineConnection>> m_sockets;
 };
 

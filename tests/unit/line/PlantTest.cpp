@@ -2,19 +2,30 @@
 // Many lines, one plant: two lines' servers and a plant's, each a real PostgreSQL 15
 // server, set up with the commands (server-setup --line, plant-setup). Each line's runs
 // reach the plant once, with the line's name, through a line's server stopped and
-// started, the plant away while the lines record, and a second set-up.
+// started, the plant away while the lines record, and a second set-up; the records
+// window, history, export and the board read the plant line by line.
 #include "PlantServers.h"
 #include "RecordSamples.h"
+#include "board/LineState.h"
 #include "line/LineIdentity.h"
 #include "line/Outbox.h"
+#include "line/PlantSetup.h"
+#include "line/ServerSchema.h"
+#include "recordsview/RecordsWindow.h"
+#include "station/ExportCommand.h"
 #include "station/PlantCommand.h"
 #include "station/ServerCommands.h"
 
 #include <QBuffer>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QJsonObject>
 #include <QSqlDriver>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTimer>
+#include <qcustomplot.h>
 
 using namespace plant;
 
@@ -134,14 +145,16 @@ TEST(PlantReplication, EachLinesRunsArriveOnceWithItsNameAndASecondSetUpChangesN
     setUpLine(db, kLine1, {});
     auto station1 = db.station(kLine1, QStringLiteral("plant-st-a"));
     send(station1.get(), runsOf(QStringLiteral("plant-st-a"), 3, QStringLiteral("A")));
-    for (const char* sql :
-         {"DROP TRIGGER runs_line ON runs", "DROP FUNCTION runs_line()", "ALTER TABLE runs DROP COLUMN line",
-          "DROP TABLE line_identity", "UPDATE schema_version SET version = 6"})
+    for (const char* sql : {"DROP POLICY viewers_read ON runs", "DROP TRIGGER runs_line ON runs",
+                            "DROP FUNCTION runs_line()", "ALTER TABLE runs DROP COLUMN line",
+                            "DROP TABLE line_identity", "UPDATE schema_version SET version = 6"})
         ASSERT_FALSE(db.socket(kLine1).exec(QString::fromLatin1(sql))) << sql;
     QString said;
     setUpLine(db, kLine1, kLine1, &said);
-    EXPECT_TRUE(said.contains(QStringLiteral("brought from version 6 to 7, named the line \"line-1\" (3 runs "
-                                             "named so)")))
+    EXPECT_TRUE(
+        said.contains(QStringLiteral("brought from version 6 to %1, named the line \"line-1\" (3 runs "
+                                     "named so)")
+                          .arg(kv3::kLatestServerSchemaVersion)))
         << said.toStdString();
     setUpLine(db, kLine2, kLine2);
     auto station2 = db.station(kLine2, QStringLiteral("plant-st-b"));
@@ -235,6 +248,32 @@ TEST(PlantReplication, APlantCatchesUpWithALineServerStoppedAndStartedAndALineKe
     EXPECT_EQ(plantReaches(db, all), all);
 }
 
+TEST(PlantReplication, NoRunIsLeftOutWhileAPlantsSetUpMakesItsTablesAgain)
+{
+    PlantDatabases db;
+    setUpLine(db, kLine1, kLine1);
+    QString said;
+    ASSERT_EQ(setUpPlant(db, {kLine1}, &said), 0) << said.toStdString();
+    auto station1 = db.station(kLine1, QStringLiteral("plant-st-a"));
+    send(station1.get(), runsOf(QStringLiteral("plant-st-a"), 2, QStringLiteral("A")));
+    ASSERT_EQ(plantReaches(db, QStringLiteral("line-1 2 2 8")), QStringLiteral("line-1 2 2 8"));
+
+    // As a newer version's set-up would: the runs table made again, its rows copied,
+    // while the line takes more runs. A subscription that went on would receive them
+    // for a table it does not list, and leave them out.
+    kv3::LineConnection& plant = db.socket(kPlant);
+    ASSERT_FALSE(kv3::pauseSubscriptions(plant, {kLine1}));
+    send(station1.get(), runsOf(QStringLiteral("plant-st-a"), 2, QStringLiteral("B")));
+    for (const char* sql :
+         {"ALTER TABLE runs RENAME TO runs_before", "CREATE TABLE runs (LIKE runs_before INCLUDING DEFAULTS)",
+          "INSERT INTO runs SELECT * FROM runs_before"})
+        ASSERT_FALSE(plant.exec(QString::fromLatin1(sql))) << sql;
+    const kv3::StoreStatus resumed = kv3::resumeSubscriptions(plant, {kLine1});
+    ASSERT_FALSE(resumed) << resumed->message.toStdString();
+    send(station1.get(), runsOf(QStringLiteral("plant-st-a"), 1, QStringLiteral("C")));
+    EXPECT_EQ(plantReaches(db, QStringLiteral("line-1 5 5 20")), QStringLiteral("line-1 5 5 20"));
+}
+
 TEST(PlantReplication, PlantSetUpRefusesWhatCannotWorkBeforeChangingAnything)
 {
     PlantDatabases db;
@@ -300,4 +339,109 @@ TEST(PlantReplication, PlantSetUpRefusesWhatCannotWorkBeforeChangingAnything)
     EXPECT_TRUE(said.contains(
         QStringLiteral("The plant already receives a line named \"line-1\" from another server")))
         << said.toStdString();
+}
+
+TEST(PlantReplication, ThePlantsRunsAreReadLineByLineInTheWindowTheCommandsAndTheBoard)
+{
+    PlantDatabases db;
+    setUpLine(db, kLine1, kLine1);
+    setUpLine(db, kLine2, kLine2);
+    QString said;
+    ASSERT_EQ(setUpPlant(db, {kLine1, kLine2}, &said), 0) << said.toStdString();
+    auto station1 = db.station(kLine1, QStringLiteral("plant-st-a"));
+    auto station2 = db.station(kLine2, QStringLiteral("plant-st-b"));
+    send(station1.get(), runsOf(QStringLiteral("plant-st-a"), 3, QStringLiteral("A")));
+    // The same unit tested on both lines.
+    send(station2.get(), runsOf(QStringLiteral("plant-st-b"), 2, QStringLiteral("A")));
+    const QString both = QStringLiteral("line-1 3 3 12; line-2 2 2 8");
+    ASSERT_EQ(plantReaches(db, both), both);
+    const QString plantViewer = db.viewer(kPlant, QStringLiteral("plant-viewer"));
+
+    // The window: a line to choose on the plant's server, its runs and yield alone.
+    {
+        records::RecordsWindow window(plantViewer);
+        auto* lines = window.findChild<QComboBox*>(QStringLiteral("lineCombo"));
+        EXPECT_TRUE(lines->isVisibleTo(&window));
+        ASSERT_EQ(lines->count(), 3);
+        EXPECT_EQ(lines->itemData(2).toString(), kLine2);
+        auto* runs = window.findChild<QTableView*>(QStringLiteral("runsView"));
+        EXPECT_EQ(runs->model()->rowCount(), 5);
+        lines->setCurrentIndex(2);
+        window.refresh();
+        EXPECT_EQ(runs->model()->rowCount(), 2);
+        auto* plot = window.findChild<QCustomPlot*>(QStringLiteral("stationPlot"));
+        window.findChild<QTabWidget*>(QStringLiteral("detailTabs"))->setCurrentWidget(plot->parentWidget());
+        ASSERT_EQ(plot->plottableCount(), 1);
+        // Line 2's first runs of its units, A000000 and A000001, both passed there.
+        auto* bars = static_cast<QCPBars*>(plot->plottable(0));
+        ASSERT_EQ(bars->data()->size(), 1);
+        EXPECT_DOUBLE_EQ(bars->data()->at(0)->value, 100.0);
+    }
+    // A station's file has no line to choose.
+    {
+        samples::Folder folder;
+        ASSERT_TRUE(samples::open(folder.database()));
+        records::RecordsWindow window(folder.database());
+        EXPECT_FALSE(window.findChild<QComboBox*>(QStringLiteral("lineCombo"))->isVisibleTo(&window));
+    }
+
+    // history and export: by line on the plant's server; on a line's own server its own
+    // name is every run; a station's file is refused with the reason.
+    const struct
+    {
+        QString where;
+        QString line;
+        int historyRuns;
+        int exportedRuns;
+    } reads[] = {
+        {plantViewer, {}, 2, 5},
+        {plantViewer, kLine1, 1, 3},
+        {plantViewer, kLine2, 1, 2},
+        {plantViewer, QStringLiteral("line-3"), 0, 0},
+        {db.viewer(kLine1, QStringLiteral("plant-viewer")), kLine1, 1, 3},
+    };
+    for (const auto& read : reads) {
+        SCOPED_TRACE((read.where + u' ' + read.line).toStdString());
+        Output history;
+        const int status = station::runHistory({QStringLiteral("A000000"), read.where, true, read.line},
+                                               history.out, history.err);
+        EXPECT_EQ(status, read.historyRuns > 0 ? 0 : 1) << history.error().toStdString();
+        EXPECT_EQ(history.text().count(u'\n'), read.historyRuns);
+        Output exported;
+        station::ExportArguments arguments;
+        arguments.format = kv3::ExportFormat::JsonLines;
+        arguments.database = read.where;
+        arguments.line = read.line;
+        ASSERT_EQ(station::runExport(arguments, exported.out, exported.err), 0)
+            << exported.error().toStdString();
+        EXPECT_EQ(exported.text().count(u'\n'), read.exportedRuns);
+    }
+    samples::Folder folder;
+    ASSERT_TRUE(samples::open(folder.database()));
+    Output refused;
+    EXPECT_EQ(station::runHistory({QStringLiteral("A000000"), folder.database(), false, kLine1}, refused.out,
+                                  refused.err),
+              2);
+    EXPECT_TRUE(refused.error().contains(QStringLiteral("a station's record file holds no line's name")))
+        << refused.error().toStdString();
+
+    // The board on the plant's server, limited to one line: that line's stations only,
+    // and no tile for another line's run.
+    auto address = kv3::parseLineAddress(plantViewer);
+    ASSERT_TRUE(address);
+    address->line = kLine2;
+    auto viewer = kv3::LineConnection::open(address.value());
+    ASSERT_TRUE(viewer) << viewer.error().message.toStdString();
+    const auto tiles = board::stationTiles(*viewer.value());
+    ASSERT_TRUE(tiles) << tiles.error().message.toStdString();
+    ASSERT_EQ(tiles->size(), 1);
+    EXPECT_EQ(tiles->at(0).toObject().value(QStringLiteral("station")).toString(),
+              QStringLiteral("plant-st-b"));
+    EXPECT_EQ(tiles->at(0).toObject().value(QStringLiteral("serial")).toString(), QStringLiteral("A000001"));
+    const QString lineOneRun =
+        db.scalar(kPlant, QStringLiteral("SELECT id::text FROM runs WHERE line = 'line-1' LIMIT 1"))
+            .toString();
+    const auto other = board::tileOfRun(*viewer.value(), lineOneRun);
+    ASSERT_TRUE(other);
+    EXPECT_FALSE(other->has_value());
 }

@@ -4,6 +4,10 @@
 #include "procedures/AutoSequence.h"
 
 #include "base/Kv3Error.h"
+#include "procedures/CardProcedure.h"
+#include "procedures/IbuttonProcedure.h"
+#include "procedures/RfidProcedure.h"
+#include "records/TestCatalog.h"
 
 #include <gtest/gtest.h>
 
@@ -46,14 +50,16 @@ struct Sequence
         key.replies = 1;
         kv3::CardResult card;
         card.tracks = {"t1", "t2", track3Read ? "t3" : kv3::kNoResult};
-        return {[=, this] { return ran.push_back("rfid"), rfid; },
-                [=, this] {
-                    ran.push_back("ibutton");
-                    if (ibuttonFails)
-                        throw kv3::Kv3Error("没有发现设备");
-                    return key;
-                },
-                [=, this] { return ran.push_back("card"), card; }, [this] { ran.push_back("drawer"); }};
+        return {{{kv3::step::kRfid, [=, this] { return ran.push_back("rfid"), rfid.reading(); }},
+                 {kv3::step::kIbutton,
+                  [=, this] {
+                      ran.push_back("ibutton");
+                      if (ibuttonFails)
+                          throw kv3::Kv3Error("没有发现设备");
+                      return key.reading();
+                  }},
+                 {kv3::step::kCard, [=, this] { return ran.push_back("card"), card.reading(); }}},
+                [this] { ran.push_back("drawer"); }};
     }
     bool ibuttonFails = false;
     bool track3Read = true;
@@ -101,10 +107,10 @@ TEST(AutoSequence, AFullRunLogsEveryStepThenOpensTheDrawerAndSaves)
     unread.track3Read = false;
     const kv3::AutoRunResult failed = kv3::AutoSequence(unread.steps(), host).run();
     EXPECT_TRUE(failed.drawerSent);
-    ASSERT_TRUE(failed.rfid && failed.ibutton && failed.card);
-    EXPECT_TRUE(failed.rfid->passed());
-    EXPECT_TRUE(failed.ibutton->passed());
-    EXPECT_FALSE(failed.card->passed());
+    ASSERT_EQ(failed.readers.size(), 3);
+    EXPECT_TRUE(failed.readers[0].passed);
+    EXPECT_TRUE(failed.readers[1].passed);
+    EXPECT_FALSE(failed.readers[2].passed);
     EXPECT_FALSE(failed.passed());
 }
 

@@ -3,6 +3,9 @@
 // limit and verdict, a step passes only when all of them passed, its reason names each
 // one that failed, and a run keeps the profile's name. Reasons are stored in English
 // and shown translated, also when read back from a stored list.
+#include "procedures/CardProcedure.h"
+#include "procedures/IbuttonProcedure.h"
+#include "procedures/RfidProcedure.h"
 #include "recording/ResultRecords.h"
 #include "recording/RunRecorder.h"
 #include "records/RecordedText.h"
@@ -14,6 +17,8 @@
 using namespace kv3;
 
 namespace {
+
+const QString kReplyKey = QStringLiteral("reply_ms");
 
 RfidResult cardRead(double replyMs)
 {
@@ -65,20 +70,20 @@ TEST(LimitSteps, EachCheckedReadingKeepsItsLimitAndVerdictAndAFailureIsNamed)
 {
     TestProfile card;
     card.name = QStringLiteral("p");
-    card.rfidCard = QStringLiteral("9A123457");
-    card.rfidReplyMs = 300;
     TestProfile number = card;
-    number.rfidCard.reset();
-    number.rfidNumber = -1710082986;
+    card.set(step::kRfid, reading::kCard, QStringLiteral("9A123457"));
+    card.set(step::kRfid, kReplyKey, QStringLiteral("300"));
+    number.set(step::kRfid, reading::kNumber, QStringLiteral("-1710082986"));
+    number.set(step::kRfid, kReplyKey, QStringLiteral("300"));
     TestProfile track;
     track.name = QStringLiteral("p");
-    track.tracks[1] = TrackLimit{kTrack2, false};
-    track.tracks[2] = TrackLimit{QStringLiteral(";01\\d+\\?"), true};
-    track.stripeReplyMs = 1000;
+    track.set(step::kCard, reading::kTrack2, kTrack2);
+    track.set(step::kCard, reading::kTrack3, QStringLiteral(";01\\d+\\?"), true);
+    track.set(step::kCard, kReplyKey, QStringLiteral("1000"));
     TestProfile keyProfile;
     keyProfile.name = QStringLiteral("p");
-    keyProfile.keyPrefix = QStringLiteral("0124");
-    keyProfile.ibuttonReplyMs = 299;
+    keyProfile.set(step::kIbutton, reading::kKey, QStringLiteral("0124"));
+    keyProfile.set(step::kIbutton, kReplyKey, QStringLiteral("299"));
 
     struct Case
     {
@@ -89,28 +94,29 @@ TEST(LimitSteps, EachCheckedReadingKeepsItsLimitAndVerdictAndAFailureIsNamed)
         const char* checked;
     };
     for (const Case& c : {
-             Case{"no profile: nothing checked", rfidStep(cardRead(742), {}), Outcome::Pass, "", ""},
-             Case{"card one bit off, reply late", rfidStep(cardRead(742), card), Outcome::Fail,
+             Case{"no profile: nothing checked", readerStep(cardRead(742), {}), Outcome::Pass, "", ""},
+             Case{"card one bit off, reply late", readerStep(cardRead(742), card), Outcome::Fail,
                   "RFID card: expected 9A123457, read 9A123456; RFID reply after 742 ms, limit 300 ms",
                   "card=9A123456 [9A123457] fail; reply=742 [<= 300 ms] fail"},
-             Case{"the label's number, in time", rfidStep(cardRead(300), number), Outcome::Pass, "",
+             Case{"the label's number, in time", readerStep(cardRead(300), number), Outcome::Pass, "",
                   "number=-1710082986 [-1710082986] pass; reply=300 [<= 300 ms] pass"},
-             Case{"track 2 a digit short", cardStep(swiped(kTrack2.chopped(2) + u'?'), track), Outcome::Fail,
+             Case{"track 2 a digit short", readerStep(swiped(kTrack2.chopped(2) + u'?'), track),
+                  Outcome::Fail,
                   "track 2: expected ';1234567890123456=25121010000000000000?', read "
                   "';1234567890123456=2512101000000000000?'",
                   "track2=;1234567890123456=2512101000000000000? [;1234567890123456=25121010000000000000?] "
                   "fail; "
                   "track3=;0112? [matches ;01\\d+\\?] pass; reply=820.5 [<= 1000 ms] pass"},
-             Case{"tracks as the profile says", cardStep(swiped(kTrack2), track), Outcome::Pass, "",
+             Case{"tracks as the profile says", readerStep(swiped(kTrack2), track), Outcome::Pass, "",
                   "track2=;1234567890123456=25121010000000000000? [;1234567890123456=25121010000000000000?] "
                   "pass; "
                   "track3=;0112? [matches ;01\\d+\\?] pass; reply=820.5 [<= 1000 ms] pass"},
-             Case{"key a byte off, a millisecond late", ibuttonStep(key(), keyProfile), Outcome::Fail,
+             Case{"key a byte off, a millisecond late", readerStep(key(), keyProfile), Outcome::Fail,
                   "iButton key: expected 0124..., read 01234567; iButton reply after 300 ms, limit 299 ms",
                   "key=01234567 [begins with 0124] fail; reply=300 [<= 299 ms] fail"},
              // A track not read fails as before; the tracks that were read are still judged.
              Case{"track 1 not read, track 3 off",
-                  cardStep(CardResult{{kNoResult, kTrack2, QStringLiteral(";0?")}, 2, 5}, track),
+                  readerStep(CardResult{{kNoResult, kTrack2, QStringLiteral(";0?")}, 2, 5}, track),
                   Outcome::Fail, "track 1 not read; track 3: read ';0?', which does not match ';01\\d+\\?'",
                   "track2=;1234567890123456=25121010000000000000? [;1234567890123456=25121010000000000000?] "
                   "pass; "
@@ -143,17 +149,15 @@ struct Sink : RecordSink
 TEST(LimitSteps, TheAutomaticTestFailsOnALimitAndTheRunKeepsTheProfile)
 {
     AutoRunResult run;
-    run.rfid = cardRead(250);
-    run.ibutton = key();
-    run.card = swiped(kTrack2);
+    run.readers = {cardRead(250).reading(), key().reading(), swiped(kTrack2).reading()};
     run.drawerSent = true;
     ASSERT_TRUE(run.passed());
 
     TestProfile within;
     within.name = QStringLiteral("line-a");
-    within.rfidReplyMs = 250;
+    within.set(step::kRfid, kReplyKey, QStringLiteral("250"));
     TestProfile outside = within;
-    outside.rfidReplyMs = 249;
+    outside.set(step::kRfid, kReplyKey, QStringLiteral("249"));
     for (const auto& [profile, outcome, reason] :
          {std::tuple{TestProfile{}, Outcome::Pass, ""}, std::tuple{within, Outcome::Pass, ""},
           std::tuple{outside, Outcome::Fail, "rfid: RFID reply after 250 ms, limit 249 ms"}}) {
@@ -180,23 +184,25 @@ TEST(RecordedText, StoredReasonsAreShownTranslated)
                                           "';1234567890123456=2512101000000000000?'"
                                           "; no card read; rfid: RFID reply after 742 ms, limit 300 ms");
     const QString shown = shownReason(stored);
-    const QString expected = limitReason::track(2, kTrack2, kTrack2.chopped(2) + u'?').shown() +
-                             QStringLiteral("；") + reason::noCardRead().shown() +
-                             QStringLiteral("；RFID：") +
-                             limitReason::rfidReply(QStringLiteral("742"), QStringLiteral("300")).shown();
+    const QString expected =
+        limitReasonOf(step::kCard, reading::kTrack2, kTrack2.chopped(2) + u'?', kTrack2).shown() +
+        QStringLiteral("；") + reason::noCardRead().shown() + QStringLiteral("；RFID：") +
+        limitReasonOf(step::kRfid, kReplyKey, QStringLiteral("742"), QStringLiteral("300")).shown();
     QCoreApplication::removeTranslator(&translator);
 
     EXPECT_EQ(shown, expected);
     EXPECT_TRUE(shown.startsWith(QStringLiteral("磁轨2：应为"))) << shown.toStdString();
     // Each template's English gives back its values, quotes and separators among them.
     for (const RecordedText& text :
-         {limitReason::rfidCard(QStringLiteral("9A123457"), QStringLiteral("9A123456")),
-          limitReason::rfidNumber(QStringLiteral("1"), QStringLiteral("-1")),
-          limitReason::track(1, QStringLiteral("%B1^A'B; C?"), QStringLiteral("%B1^A'B;C?")),
-          limitReason::trackPattern(3, QStringLiteral(";\\d+\\?"), QStringLiteral(";0?")),
-          limitReason::keyPrefix(QStringLiteral("01"), QStringLiteral("02")),
-          limitReason::stripeReply(QStringLiteral("1500.25"), QStringLiteral("1500")),
-          limitReason::ibuttonReply(QStringLiteral("301"), QStringLiteral("300"))}) {
+         {limitReasonOf(step::kRfid, reading::kCard, QStringLiteral("9A123456"), QStringLiteral("9A123457")),
+          limitReasonOf(step::kRfid, reading::kNumber, QStringLiteral("-1"), QStringLiteral("1")),
+          limitReasonOf(step::kCard, reading::kTrack1, QStringLiteral("%B1^A'B;C?"),
+                        QStringLiteral("%B1^A'B; C?")),
+          limitReasonOf(step::kCard, reading::kTrack3, QStringLiteral(";0?"), QStringLiteral(";\\d+\\?"),
+                        true),
+          limitReasonOf(step::kIbutton, reading::kKey, QStringLiteral("02"), QStringLiteral("01")),
+          limitReasonOf(step::kCard, kReplyKey, QStringLiteral("1500.25"), QStringLiteral("1500")),
+          limitReasonOf(step::kIbutton, kReplyKey, QStringLiteral("301"), QStringLiteral("300"))}) {
         QCoreApplication::installTranslator(&translator);
         const QString translated = shownReason(text.english());
         const QString wanted = text.shown();

@@ -4,6 +4,9 @@
 // piece over as soon as it ends.
 #include "recording/RunRecorder.h"
 
+#include "procedures/CardProcedure.h"
+#include "procedures/IbuttonProcedure.h"
+#include "procedures/RfidProcedure.h"
 #include "recording/ResultRecords.h"
 
 #include <gtest/gtest.h>
@@ -90,17 +93,17 @@ TEST(ResultRecords, StepsCarryTheResultsOutcomeReasonAndReadings)
         QString measurements;
     };
     const Case cases[] = {
-        {"card read", rfidStep(cardRead()), Outcome::Pass, "",
+        {"card read", readerStep(cardRead()), Outcome::Pass, "",
          "card=9A123456 number=-1710082986 requests=3 replies=2"},
-        {"reader found no card", rfidStep(noCard), Outcome::Fail, "the reader found no card",
+        {"reader found no card", readerStep(noCard), Outcome::Fail, "the reader found no card",
          "requests=1 replies=1"},
-        {"no reply", rfidStep(RfidResult{}), Outcome::Fail, "no card read", "requests=0 replies=0"},
+        {"no reply", readerStep(RfidResult{}), Outcome::Fail, "no card read", "requests=0 replies=0"},
         // An empty track read is a track read.
-        {"track 2 failed", cardStep(twoTracks), Outcome::Fail, "track 2 not read",
+        {"track 2 failed", readerStep(twoTracks), Outcome::Fail, "track 2 not read",
          "track1=%B1^X? track3= replies=1"},
-        {"no tracks", cardStep(CardResult{}), Outcome::Fail, "track 1, 2, 3 not read", "replies=0"},
-        {"key read", ibuttonStep(key), Outcome::Pass, "", "key=01A0FF replies=2"},
-        {"no key", ibuttonStep(IbuttonResult{}), Outcome::Fail, "no reply", "replies=0"},
+        {"no tracks", readerStep(CardResult{}), Outcome::Fail, "track 1, 2, 3 not read", "replies=0"},
+        {"key read", readerStep(key), Outcome::Pass, "", "key=01A0FF replies=2"},
+        {"no key", readerStep(IbuttonResult{}), Outcome::Fail, "no reply", "replies=0"},
         {"drawer", drawerStep(1), Outcome::Pass, "", "drawer=1"},
         {"cut", cutStep(QStringLiteral("half")), Outcome::Pass, "", "cut=half"},
         {"picture", pictureStep(QStringLiteral("Image\\LOGO.BMP"), QStringLiteral("full")), Outcome::Pass, "",
@@ -128,14 +131,15 @@ TEST(RunRecorder, AutomaticTestHandsOverEachStepAsItEnds)
     EXPECT_EQ(sink.begun.mode, RunMode::Demo);
 
     AutoRunResult result;
-    result.rfid = cardRead();
+    result.readers = {cardRead().reading()};
     recorder.autoProgress(result);
     EXPECT_EQ(sink.calls.size(), 2) << "the rfid step is handed over before the next one starts";
     recorder.autoProgress(result); // told twice, recorded once
-    result.ibutton = IbuttonResult{};
+    result.readers += IbuttonResult{}.reading();
     recorder.autoProgress(result);
-    result.card = CardResult{};
-    result.card->tracks = {"1", "2", "3"};
+    CardResult card;
+    card.tracks = {"1", "2", "3"};
+    result.readers += card.reading();
     result.drawerSent = true;
     recorder.finish(result, 0);
 
@@ -160,17 +164,17 @@ TEST(RunRecorder, HowARunEnds)
     const Case cases[] = {
         {"single test passes",
          "rfid",
-         [](RunRecorder& r) { r.stepEnded(rfidStep(cardRead())), r.finish(); },
+         [](RunRecorder& r) { r.stepEnded(readerStep(cardRead())), r.finish(); },
          {"step 0 rfid pass", "finish pass "}},
         {"single test fails",
          "ibutton",
-         [](RunRecorder& r) { r.stepEnded(ibuttonStep({})), r.finish(); },
+         [](RunRecorder& r) { r.stepEnded(readerStep(IbuttonResult{})), r.finish(); },
          {"step 0 ibutton fail", "finish fail no reply"}},
         {"stopped after the rfid step",
          "auto",
          [](RunRecorder& r) {
              AutoRunResult result;
-             result.rfid = cardRead();
+             result.readers = {cardRead().reading()};
              result.stopped = true;
              r.finish(result, 0);
          },
@@ -180,7 +184,7 @@ TEST(RunRecorder, HowARunEnds)
          "auto",
          [](RunRecorder& r) {
              AutoRunResult result;
-             result.rfid = cardRead();
+             result.readers = {cardRead().reading()};
              r.autoProgress(result);
              r.finish(Kv3Error(QStringLiteral("没有发现设备"), ErrorKind::NotReady));
          },

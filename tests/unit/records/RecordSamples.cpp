@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RecordSamples.h"
 
+#include "procedures/CardProcedure.h"
+#include "procedures/IbuttonProcedure.h"
+#include "procedures/RfidProcedure.h"
 #include "recording/ResultRecords.h"
 #include "records/TestCatalog.h"
 
@@ -53,7 +56,7 @@ kv3::TestRun autoRun(const QString& serial, const QDateTime& start, kv3::Outcome
                    outcome == kv3::Outcome::Pass ? QStringLiteral("+99?") : kv3::kNoResult};
     card.replies = 1;
 
-    QList<kv3::TestStep> steps{kv3::rfidStep(rfid), kv3::ibuttonStep(key), kv3::cardStep(card),
+    QList<kv3::TestStep> steps{kv3::readerStep(rfid), kv3::readerStep(key), kv3::readerStep(card),
                                kv3::drawerStep(1)};
     steps[0].measurements += kv3::replyTime(12.5);
     // Judged by a profile: the reply time within its limit, and the key checked too.
@@ -135,6 +138,24 @@ QList<kv3::TestRun> driftingReader(const QString& station)
         kv3::TestRun run = rfidReplyAfter(QStringLiteral("U%1").arg(i), first.addSecs(60 * i), reply);
         run.station = station;
         runs.append(run);
+    }
+    return runs;
+}
+
+QList<kv3::TestRun> failingLastDay(const QString& station)
+{
+    QList<kv3::TestRun> runs;
+    for (int day = 0; day < 6; ++day) {
+        for (int i = 0; i < 20; ++i) {
+            const bool fails = day < 5 ? i == 7 : i % 2 == 0;
+            kv3::TestRun run =
+                singleRun(QStringLiteral("D%1-%2").arg(day).arg(i), kv3::step::kRfid,
+                          at(QStringLiteral("2027-01-0%1T09:00:00").arg(day + 1)).addSecs(60 * i),
+                          fails ? kv3::Outcome::Fail : kv3::Outcome::Pass);
+            run.station = station;
+            run.mode = kv3::RunMode::Production;
+            runs.append(run);
+        }
     }
     return runs;
 }

@@ -7,6 +7,9 @@
 //   records_store_child record DB   records one run; prints "ok" or "fault KIND MESSAGE"
 //   records_store_child hold DB     holds the database locked until stdin closes
 //   records_store_child read DB     opens it for reading; prints "runs N" or "fault KIND MESSAGE"
+#include "procedures/CardProcedure.h"
+#include "procedures/IbuttonProcedure.h"
+#include "procedures/RfidProcedure.h"
 #include "recording/RunRecorder.h"
 #include "records/RecordQueries.h"
 #include "records/RecordStore.h"
@@ -26,14 +29,15 @@ namespace {
 AutoRunResult autoResult(int n)
 {
     AutoRunResult result;
-    result.rfid = RfidResult{};
-    result.rfid->number = n;
-    result.rfid->replies = 1;
-    result.ibutton = IbuttonResult{};
-    result.ibutton->key = QByteArray::number(n);
-    result.ibutton->replies = 1;
-    result.card = CardResult{};
-    result.card->tracks = {QStringLiteral("track one %1").arg(n), QStringLiteral("2"), QStringLiteral("3")};
+    RfidResult rfid;
+    rfid.number = n;
+    rfid.replies = 1;
+    IbuttonResult key;
+    key.key = QByteArray::number(n);
+    key.replies = 1;
+    CardResult card;
+    card.tracks = {QStringLiteral("track one %1").arg(n), QStringLiteral("2"), QStringLiteral("3")};
+    result.readers = {rfid.reading(), key.reading(), card.reading()};
     result.drawerSent = true;
     return result;
 }
@@ -57,9 +61,9 @@ int series(const QString& path)
         RunRecorder recorder(writer, who, QStringLiteral("auto"));
         const AutoRunResult result = autoResult(n);
         AutoRunResult sofar;
-        sofar.rfid = result.rfid;
+        sofar.readers = {result.readers[0]};
         recorder.autoProgress(sofar);
-        sofar.ibutton = result.ibutton;
+        sofar.readers += result.readers[1];
         recorder.autoProgress(sofar);
         recorder.finish(result, 0);
         if (auto fault = writer.waitUntilWritten()) {

@@ -16,6 +16,15 @@ using namespace kv3;
 
 namespace {
 
+const QString kReplyKey = QStringLiteral("reply_ms");
+
+// The profile's value of the step's reading, as text; none where it leaves it unchecked.
+std::optional<QString> valueOf(const TestProfile& profile, const QString& step, const QString& key)
+{
+    const ProfileValue* value = profile.value(step, key);
+    return value ? std::optional(value->text) : std::nullopt;
+}
+
 const QString kTrack2 = QStringLiteral(";1234567890123456=25121010000000000000?");
 
 Measurement read(const QString& value)
@@ -91,10 +100,10 @@ TEST(Limit, AProfilesLimitPrintsItselfAndGivesItsReason)
 {
     TestProfile profile;
     profile.name = QStringLiteral("line-a");
-    profile.rfidNumber = -1710082986;
-    profile.tracks[1] = TrackLimit{QStringLiteral(";\\d+\\?"), true};
-    profile.keyPrefix = QStringLiteral("0123");
-    profile.stripeReplyMs = 1500;
+    profile.set(step::kRfid, reading::kNumber, QStringLiteral("-1710082986"));
+    profile.set(step::kCard, reading::kTrack2, QStringLiteral(";\\d+\\?"), true);
+    profile.set(step::kIbutton, reading::kKey, QStringLiteral("0123"));
+    profile.set(step::kCard, QStringLiteral("reply_ms"), QStringLiteral("1500"));
     struct Case
     {
         QString step;
@@ -146,36 +155,39 @@ TEST(TestProfile, ReadsEveryLimitItNames)
         << std::get<ProfileProblem>(read).english().toStdString();
     const TestProfile& p = std::get<TestProfile>(read);
     EXPECT_EQ(p.name, QStringLiteral("line-a"));
-    EXPECT_EQ(p.rfidCard, QStringLiteral("9A123456"));
-    EXPECT_FALSE(p.rfidNumber);
-    EXPECT_EQ(p.rfidReplyMs, 300);
-    ASSERT_TRUE(p.tracks[0] && p.tracks[1]);
-    EXPECT_FALSE(p.tracks[0]->pattern);
-    EXPECT_TRUE(p.tracks[1]->pattern);
-    EXPECT_EQ(p.tracks[1]->text, QStringLiteral(";\\d{16}=\\d{20}\\?"));
-    EXPECT_FALSE(p.tracks[2]);
-    EXPECT_EQ(p.stripeReplyMs, 1500);
-    EXPECT_EQ(p.keyPrefix, QStringLiteral("0123"));
-    EXPECT_EQ(p.ibuttonReplyMs, 1);
+    EXPECT_EQ(valueOf(p, step::kRfid, reading::kCard), QStringLiteral("9A123456"));
+    EXPECT_FALSE(valueOf(p, step::kRfid, reading::kNumber));
+    EXPECT_EQ(valueOf(p, step::kRfid, kReplyKey), QStringLiteral("300"));
+    ASSERT_TRUE(p.value(step::kCard, reading::kTrack1) && p.value(step::kCard, reading::kTrack2));
+    EXPECT_FALSE(p.value(step::kCard, reading::kTrack1)->pattern);
+    EXPECT_TRUE(p.value(step::kCard, reading::kTrack2)->pattern);
+    EXPECT_EQ(valueOf(p, step::kCard, reading::kTrack2), QStringLiteral(";\\d{16}=\\d{20}\\?"));
+    EXPECT_FALSE(valueOf(p, step::kCard, reading::kTrack3));
+    EXPECT_EQ(valueOf(p, step::kCard, kReplyKey), QStringLiteral("1500"));
+    EXPECT_EQ(valueOf(p, step::kIbutton, reading::kKey), QStringLiteral("0123"));
+    EXPECT_EQ(valueOf(p, step::kIbutton, kReplyKey), QStringLiteral("1"));
 
     // Left out, not checked: an empty profile is one in force that checks nothing.
     const ProfileRead empty = profileFromJson(profileJson(R"({"rfid": {"number": -1710082986}})"),
                                               QStringLiteral("line-a"), QStringLiteral("p.json"));
     ASSERT_TRUE(std::holds_alternative<TestProfile>(empty));
-    EXPECT_EQ(std::get<TestProfile>(empty).rfidNumber, -1710082986);
-    EXPECT_FALSE(std::get<TestProfile>(empty).rfidReplyMs);
+    EXPECT_EQ(valueOf(std::get<TestProfile>(empty), step::kRfid, reading::kNumber),
+              QStringLiteral("-1710082986"));
+    EXPECT_FALSE(valueOf(std::get<TestProfile>(empty), step::kRfid, kReplyKey));
 
     // The ends of what a reading can be are taken: the lowest card number, a key of a
     // whole reply.
     const ProfileRead ends =
         profileFromJson(profileJson(("{\"rfid\": {\"number\": -2147483648}, \"ibutton\": {\"key\": \"" +
-                                     QByteArray(2 * kLongestKeyBytes, 'a') + "\"}}")
+                                     QByteArray(2 * kLongestHexBytes, 'a') + "\"}}")
                                         .constData()),
                         QStringLiteral("line-a"), QStringLiteral("p.json"));
     ASSERT_TRUE(std::holds_alternative<TestProfile>(ends))
         << std::get<ProfileProblem>(ends).english().toStdString();
-    EXPECT_EQ(std::get<TestProfile>(ends).rfidNumber, std::numeric_limits<qint32>::min());
-    EXPECT_EQ(std::get<TestProfile>(ends).keyPrefix, QString(2 * kLongestKeyBytes, u'A'));
+    EXPECT_EQ(valueOf(std::get<TestProfile>(ends), step::kRfid, reading::kNumber),
+              QString::number(std::numeric_limits<qint32>::min()));
+    EXPECT_EQ(valueOf(std::get<TestProfile>(ends), step::kIbutton, reading::kKey),
+              QString(2 * kLongestHexBytes, u'A'));
 }
 
 TEST(TestProfile, RefusesWhatCannotBeRight)
@@ -294,7 +306,7 @@ TEST(TestProfile, TheSettingsChooseTheProfileAndItsFile)
          {std::pair{std::optional<QString>(), 300}, std::pair{std::optional(QStringLiteral("b")), 500}}) {
         const ProfileRead read = profileInForce(settings, name);
         ASSERT_TRUE(std::holds_alternative<TestProfile>(read));
-        EXPECT_EQ(std::get<TestProfile>(read).rfidReplyMs, limit);
+        EXPECT_EQ(valueOf(std::get<TestProfile>(read), step::kRfid, kReplyKey), QString::number(limit));
     }
 
     settings.setValue(kProfileFileKey, QStringLiteral("elsewhere.json"));

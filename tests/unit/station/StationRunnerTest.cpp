@@ -170,7 +170,7 @@ TEST(StationRunner, AReplyLaterThanTheProfilesLimitFailsTheRun)
         const station::Options options = std::get<station::Options>(parsed);
         kv3::RunIdentity who;
         who.profile.name = QStringLiteral("slow reader");
-        who.profile.rfidReplyMs = limit;
+        who.profile.set(kv3::step::kRfid, QStringLiteral("reply_ms"), QString::number(limit));
         StepSink sink;
         station::StationRunner runner(options, terminal, prompt, sink, who);
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tools/hid/ListCommand.h"
+#include "link/DeviceList.h"
 
 #include "hid/HidController.h"
 #include "tests/fakes/FakeHidrawTree.h"
@@ -21,7 +21,7 @@ const std::vector<uint8_t> kMouseDescriptor = {
     0x01, 0x75, 0x01, 0x95, 0x03, 0x81, 0x02, 0x75, 0x05, 0x95, 0x01, 0x81, 0x01, 0x05, 0x01,
     0x09, 0x30, 0x09, 0x31, 0x15, 0x81, 0x25, 0x7F, 0x75, 0x08, 0x95, 0x02, 0x81, 0x06, 0xC0};
 
-TEST(ListCommand, ShowsEachDeviceAsTheLookupSeesIt)
+TEST(DeviceList, ShowsEachDeviceAsTheLookupSeesIt)
 {
     FakeHidrawTree tree;
     tree.add({.number = 0,
@@ -76,12 +76,12 @@ TEST(ListCommand, ShowsEachDeviceAsTheLookupSeesIt)
                                  "  terminal: no, differs in product id, product string\n"
                                  "  report bytes: input 0, output 0, feature 0\n"
                                  "  output items: none\n";
-    EXPECT_EQ(deviceListText(controller), expected);
+    EXPECT_EQ(kv3::deviceListText(controller), expected);
 }
 
 // Two fixtures on one hub and a uhid unit: each terminal by its port and serial, and
 // whether another process has it checked out.
-TEST(ListCommand, ShowsWhereEachTerminalIsAndWhoHasIt)
+TEST(DeviceList, ShowsWhereEachTerminalIsAndWhoHasIt)
 {
     FakeHidrawTree tree;
     tree.add({.number = 0, .descriptor = kTerminalDescriptor, .usbPort = "1-2.1", .usbSerial = "KV3-0001\n"});
@@ -99,7 +99,7 @@ TEST(ListCommand, ShowsWhereEachTerminalIsAndWhoHasIt)
     hid::HidController controller(tree.makeBackend());
     controller.refresh();
 
-    const std::string text = deviceListText(controller);
+    const std::string text = kv3::deviceListText(controller);
     for (const std::string& expected :
          {"[0] " + tree.nodePath(0) +
               "\n  id: 0483:5840\n  product: \"RAZAZURORAV-2\"\n  port: 1-2.1\n"
@@ -114,17 +114,17 @@ TEST(ListCommand, ShowsWhereEachTerminalIsAndWhoHasIt)
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\nin\n" << text;
 }
 
-TEST(ListCommand, SaysSoWhenThereIsNoDevice)
+TEST(DeviceList, SaysSoWhenThereIsNoDevice)
 {
     FakeHidrawTree tree;
     hid::HidController controller(tree.makeBackend());
     controller.refresh();
-    EXPECT_EQ(deviceListText(controller), "no HID devices\n");
+    EXPECT_EQ(kv3::deviceListText(controller), "no HID devices\n");
 }
 
 // Two terminals with one serial number: each block says so and how to choose instead;
 // a serial shared with a device that is no terminal is nothing a choice would trip on.
-TEST(ListCommand, MarksASerialNumberTwoTerminalsShare)
+TEST(DeviceList, MarksASerialNumberTwoTerminalsShare)
 {
     FakeHidrawTree tree;
     tree.add({.number = 0, .usbSerial = "0001\n"});
@@ -138,7 +138,7 @@ TEST(ListCommand, MarksASerialNumberTwoTerminalsShare)
     hid::HidController controller(tree.makeBackend());
     controller.refresh();
 
-    const std::string text = deviceListText(controller);
+    const std::string text = kv3::deviceListText(controller);
     EXPECT_NE(text.find("  port: 1-0\n  serial: \"0001\" (not unique: also [2]; choose by port or node)\n"
                         "  terminal: yes\n"),
               std::string::npos)
