@@ -9,6 +9,7 @@
 #include "board/LineState.h"
 #include "line/LineIdentity.h"
 #include "line/Outbox.h"
+#include "line/PlantSetup.h"
 #include "line/ServerSchema.h"
 #include "recordsview/RecordsWindow.h"
 #include "station/ExportCommand.h"
@@ -245,6 +246,32 @@ TEST(PlantReplication, APlantCatchesUpWithALineServerStoppedAndStartedAndALineKe
     ASSERT_TRUE(db.resume(kPlant));
     const QString all = QStringLiteral("line-1 8 8 32; line-2 5 5 20");
     EXPECT_EQ(plantReaches(db, all), all);
+}
+
+TEST(PlantReplication, NoRunIsLeftOutWhileAPlantsSetUpMakesItsTablesAgain)
+{
+    PlantDatabases db;
+    setUpLine(db, kLine1, kLine1);
+    QString said;
+    ASSERT_EQ(setUpPlant(db, {kLine1}, &said), 0) << said.toStdString();
+    auto station1 = db.station(kLine1, QStringLiteral("plant-st-a"));
+    send(station1.get(), runsOf(QStringLiteral("plant-st-a"), 2, QStringLiteral("A")));
+    ASSERT_EQ(plantReaches(db, QStringLiteral("line-1 2 2 8")), QStringLiteral("line-1 2 2 8"));
+
+    // As a newer version's set-up would: the runs table made again, its rows copied,
+    // while the line takes more runs. A subscription that went on would receive them
+    // for a table it does not list, and leave them out.
+    kv3::LineConnection& plant = db.socket(kPlant);
+    ASSERT_FALSE(kv3::pauseSubscriptions(plant, {kLine1}));
+    send(station1.get(), runsOf(QStringLiteral("plant-st-a"), 2, QStringLiteral("B")));
+    for (const char* sql :
+         {"ALTER TABLE runs RENAME TO runs_before", "CREATE TABLE runs (LIKE runs_before INCLUDING DEFAULTS)",
+          "INSERT INTO runs SELECT * FROM runs_before"})
+        ASSERT_FALSE(plant.exec(QString::fromLatin1(sql))) << sql;
+    const kv3::StoreStatus resumed = kv3::resumeSubscriptions(plant, {kLine1});
+    ASSERT_FALSE(resumed) << resumed->message.toStdString();
+    send(station1.get(), runsOf(QStringLiteral("plant-st-a"), 1, QStringLiteral("C")));
+    EXPECT_EQ(plantReaches(db, QStringLiteral("line-1 5 5 20")), QStringLiteral("line-1 5 5 20"));
 }
 
 TEST(PlantReplication, PlantSetUpRefusesWhatCannotWorkBeforeChangingAnything)
