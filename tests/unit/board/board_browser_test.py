@@ -344,7 +344,7 @@ class BoardTest(unittest.TestCase):
             self.assertEqual(texts('section[data-station="st-4"] .warning'), [])
             self.assertRegex(texts('section[data-station="st-3"] .state')[0], r"^测试中（\d\d:\d\d 起）$")
             self.assertRegex(texts('section[data-station="st-4"] .state')[0], r"^空闲（\d\d:\d\d 起）$")
-            self.screenshot("line.png")
+            self.screenshot("line.png", whole=True)
 
             # From the tile's serial to the unit's page: its runs on both stations, newest
             # first, the demo run marked, each step's readings with their limits and verdicts.
@@ -363,7 +363,7 @@ class BoardTest(unittest.TestCase):
                              ["", "应答时间", "742 ms", "at most 300", "不合格"])
             self.assertEqual(failed.find_element(By.CSS_SELECTOR, "tr.step td").text, "RFID")
             self.assertEqual(failed.find_element(By.CSS_SELECTOR, "tr.step-reason").text, CHINESE_REASON)
-            self.screenshot("unit.png", height=1400)
+            self.screenshot("unit.png", whole=True)
 
             # A serial of markup, asked for in the address: text, and nothing runs.
             driver.get(base + "unit?serial=" + urllib.parse.quote(markup, safe=""))
@@ -409,7 +409,7 @@ class BoardTest(unittest.TestCase):
             self.assertIn(unit, chart.find_element(By.CSS_SELECTOR, ".warning").text)
             self.assertEqual(len(texts("table.runs tr.run")), 13)
             self.assertEqual(texts("table.runs tr.run.demo .serial"), [unit])
-            self.screenshot("station.png", height=2000)
+            self.screenshot("station.png", whole=True)
 
             # TV mode on a screen: the tiles fill it, no control and no link, and still live.
             driver.set_window_size(1920, 1080)
@@ -435,15 +435,17 @@ class BoardTest(unittest.TestCase):
             driver.set_window_size(1280, 800)
             board.stop()
 
-    def screenshot(self, name, height=None):
+    def screenshot(self, name, whole=False):
+        """The page as it shows now, or all of it (the window made as tall as the page)."""
         if not SCREENSHOTS:
             return
-        if height:
-            self.driver.set_window_size(1280, height)
+        size = self.driver.get_window_size()
+        if whole:
+            chrome = self.driver.execute_script("return window.outerHeight - window.innerHeight")
+            page = self.driver.execute_script("return document.documentElement.scrollHeight")
+            self.driver.set_window_size(size["width"], page + chrome)
         self.driver.save_screenshot(os.path.join(SCREENSHOTS, name))
-        if height:
-            self.driver.set_window_size(1280, 800)
-
+        self.driver.set_window_size(size["width"], size["height"])
 
     def station_runner(self, *arguments):
         """kv3-test at the station STATION, sending its heartbeats every 0.1 s."""
