@@ -23,8 +23,10 @@
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QUuid>
+#include <csignal>
 #include <fstream>
 #include <mutex>
+#include <sys/prctl.h>
 #include <thread>
 #include <unistd.h>
 #include <unordered_map>
@@ -201,6 +203,8 @@ int boardLoad(const QString& boardProgram)
 
     QProcess board;
     board.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A benchmark that fails ends at once (fail() exits): the board goes with it.
+    board.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     board.start(boardProgram,
                 {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--max-connections"),
                  QStringLiteral("1000"), QStringLiteral("--server"),

@@ -184,6 +184,9 @@ class BoardTest(unittest.TestCase):
         busy.bind(("127.0.0.1", 0))
         busy.listen()
         unreachable = "postgresql://%s@127.0.0.1:%d/%s" % (VIEWER, free_port(), self.database)
+        no_interval = os.path.join(self.folder.name, "no-interval.conf")
+        with open(no_interval, "w") as f:
+            f.write("[board]\nheartbeatInterval=soon\n")
         cases = [
             ("wrong password", ["--server", self.uri], dict(self.env, PGPASSFILE=wrong), 3, "refused the password"),
             ("server unreachable", ["--server", unreachable], None, 3, "no server answers there"),
@@ -193,6 +196,8 @@ class BoardTest(unittest.TestCase):
             ("bad port", ["--server", self.uri, "--port", "70000"], None, 2, "no number from 0 to 65535"),
             ("bad address", ["--server", self.uri, "--listen", "line-pc"], None, 2, "is no IP address"),
             ("password in the URI", ["--server", "postgresql://v:pw@127.0.0.1/x"], None, 2, "holds a password"),
+            ("no heartbeat interval", ["--server", self.uri, "--settings", no_interval], None, 2,
+             'the heartbeat interval "soon" (board/heartbeatInterval) is no number of seconds'),
         ]
         try:
             for name, arguments, env, status, message in cases:
@@ -481,6 +486,14 @@ class BoardTest(unittest.TestCase):
         print("last heartbeat to not heard from: %.1f s" % silent_after)
         self.assertGreater(silent_after, 2 * BOARD_HEARTBEAT_S)
         self.assertRegex(text_of(STATION, "state"), r"^未联系（\d\d:\d\d 起）$")
+        # Heard from again (its row written as the station's program would): the tile says
+        # so within a second, pushed by the server's notification.
+        sent = time.monotonic()
+        psql(self.database, "UPDATE station_heartbeats SET state = 'idle' WHERE station = %s" % literal(STATION))
+        wait.until(lambda d: (text_of(STATION, "state") or "").startswith("空闲"))
+        heard = time.monotonic() - sent
+        print("heartbeat to tile: %.0f ms" % (heard * 1000))
+        self.assertLess(heard, 1.0)
 
 
 if __name__ == "__main__":
