@@ -6,17 +6,23 @@
 //   line-drain   a backlog of 100,000 runs sent until none is left
 //   line-yield   first-pass yield per day and station (the view first_pass_yield) over
 //                1,000,000 runs on the server
+//   line-chart   one station's RFID reply-time control chart and signals over 1,000,000
+//                automatic runs (4 steps, 13 readings each) on the server, as the records
+//                window reads it
 #include "BenchSupport.h"
 #include "LineServer.h"
 #include "line/LineConnection.h"
 #include "line/Outbox.h"
+#include "line/RecordSources.h"
 #include "line/ServerBatch.h"
 #include "line/ServerSchema.h"
 #include "recording/ResultRecords.h"
+#include "records/ProcessControl.h"
 #include "records/RecordStore.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSettings>
 #include <QSqlError>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -124,6 +130,84 @@ void yield()
     bench::printRow("line: yield per day and station, rows", rows, "rows", 1);
 }
 
+void chart()
+{
+    Line line;
+    auto admin = connect(adminUri(line.database));
+    // A year of 1,000,000 automatic runs from 20 stations, made on the server itself: each
+    // run's four steps and 13 readings, as RecordsBench's file holds them (the RFID reply
+    // 40 to 89 ms). Triggers and the checks of references are off for the fill only.
+    const QStringList fill{
+        QStringLiteral("SET statement_timeout = 0"), // the measurements take a minute or more
+        // The months of the runs to come, as a station's batch makes them.
+        QStringLiteral("SELECT add_run_months(ARRAY(SELECT generate_series(timestamptz '2026-01-01 00:00+00',"
+                       " timestamptz '2026-12-31 00:00+00', interval '1 day')))"),
+        QStringLiteral("SET session_replication_role = replica"),
+        QStringLiteral(
+            "INSERT INTO runs (id, serial, operator, station, version, mode, test, start_time,"
+            " utc_offset_s, duration_ms, outcome)"
+            " SELECT md5(n::text)::uuid, 'KV3-' || (n % 330000), 'operator', 'line-1-station-' || (n % 20),"
+            " '0.1', 'production', 'auto', timestamptz '2026-01-01 00:00+00' + n * interval '31 seconds',"
+            " 28800, 6000, CASE WHEN n % 10 = 3 THEN 'fail' ELSE 'pass' END"
+            " FROM generate_series(0, 999999) AS n"),
+        QStringLiteral(
+            "INSERT INTO steps (run_id, run_start, position, name, start_time, duration_ms, outcome)"
+            " SELECT md5(n::text)::uuid, timestamptz '2026-01-01 00:00+00' + n * interval '31 seconds', p,"
+            " (ARRAY['rfid', 'ibutton', 'card', 'drawer'])[p + 1],"
+            " timestamptz '2026-01-01 00:00+00' + n * interval '31 seconds' + p * interval '1.5 s',"
+            " 1500, 'pass' FROM generate_series(0, 999999) AS n, generate_series(0, 3) AS p"),
+        // Per run: the RFID step's card, number, requests, replies and reply time; the
+        // iButton's key and replies; the card's three tracks and replies; the drawer's.
+        QStringLiteral(
+            "INSERT INTO measurements (run_id, run_start, step, position, name, value, number, unit)"
+            " SELECT md5(n::text)::uuid, timestamptz '2026-01-01 00:00+00' + n * interval '31 seconds',"
+            " k.step, k.position, k.name,"
+            " CASE WHEN k.name = 'reply' THEN (40 + n % 50)::text ELSE k.name || n END,"
+            " CASE WHEN k.name = 'reply' THEN 40 + n % 50 WHEN k.numeric THEN n END, k.unit"
+            " FROM generate_series(0, 999999) AS n, (VALUES"
+            "  (0, 0, 'card', false, ''), (0, 1, 'number', true, ''), (0, 2, 'requests', true, ''),"
+            "  (0, 3, 'replies', true, ''), (0, 4, 'reply', false, 'ms'), (1, 0, 'key', false, ''),"
+            "  (1, 1, 'replies', true, ''), (2, 0, 'track1', false, ''), (2, 1, 'track2', false, ''),"
+            "  (2, 2, 'track3', false, ''), (2, 3, 'replies', true, ''), (3, 0, 'drawer', true, ''),"
+            "  (3, 1, 'replies', true, '')) AS k (step, position, name, numeric, unit)"),
+        QStringLiteral("SET session_replication_role = origin"),
+        QStringLiteral("VACUUM ANALYZE runs"),
+        QStringLiteral("VACUUM ANALYZE steps"),
+        QStringLiteral("VACUUM ANALYZE measurements"),
+    };
+    for (const QString& statement : fill) {
+        if (auto fault = admin->exec(statement, QStringLiteral("fill")))
+            fail(fault->message);
+    }
+    auto opened = openRecordSource(adminUri(line.database));
+    if (!opened)
+        fail(opened.error().message);
+    RecordSource& server = *opened.value();
+    const ChartedReading rfid = chartedReadings().first();
+    // As the records window draws it: the baseline not kept, so each drawing reckons it.
+    QTemporaryDir dir;
+    QSettings settings(dir.filePath(QStringLiteral("station.ini")), QSettings::IniFormat);
+    ChartRequest request;
+    request.station = QStringLiteral("line-1-station-0");
+    request.reading = rfid;
+    request.series.station = request.station;
+    request.keep = false;
+    std::vector<double> samples;
+    qsizetype points = 0;
+    for (int i = 0; i < 5; ++i) {
+        const auto begun = bench::Clock::now();
+        const auto drawn = drawChart(server, settings, request);
+        if (!drawn || !drawn.value())
+            fail(drawn ? QStringLiteral("no chart") : drawn.error().message);
+        const ReadingChart& chart = *drawn.value();
+        samples.push_back(bench::ms(bench::Clock::now() - begun));
+        points = chart.points.size();
+    }
+    bench::printSummary("line: one station's reply-time chart and signals among 1,000,000 runs on the server",
+                        bench::summarize(samples), "ms");
+    bench::printRow("line: runs on that chart", double(points), "runs", 1);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -139,5 +223,6 @@ int main(int argc, char** argv)
                            {{"line-send", done(send)},
                             {"line-drain", done(drainBacklog)},
                             {"line-yield", done(yield)},
+                            {"line-chart", done(chart)},
                             {"line-growth", done(growth)}});
 }

@@ -63,7 +63,7 @@ public:
     AutoTestPage& autoTestPage() const { return *m_auto; }
     // The serial field and the records' warning, in the page control's tab row.
     SerialBar& serialBar() const { return *m_serialBar; }
-    // The last test's verdict, under the pages.
+    // The last test's verdict, on the page shown.
     VerdictBand& verdictBand() const { return *m_verdict; }
     kv3::RunRecording& records() const { return *m_records; }
 

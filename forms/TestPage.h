@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A page whose button runs a test: it tells when the test starts and how it ended, so
-// that the main window shows the verdict beside the serial field.
+// that the main window shows its verdict on the page.
 #pragma once
 
 #include "Handlers.h"

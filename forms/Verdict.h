@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A test's verdict as the operator reads it beside the serial field: passed, or failed
+// A test's verdict as the operator reads it on the page shown: passed, or failed
 // at a step. It reads the judgment the recorder made of the steps (JudgedStep) and
 // names them by the catalog's captions; it judges nothing itself.
 #pragma once

@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringList>
 
 namespace kv3 {
 
@@ -224,11 +225,15 @@ StoreStatus subscribe(LineConnection& plant, const LineFacts& line, const QStrin
                       const PlantSetupOptions& options)
 {
     const QString doing = QStringLiteral("subscribe to the line \"%1\" on").arg(line.name);
-    const QStringList quiet{
-        QStringLiteral("log_statement = 'none'"), QStringLiteral("log_min_error_statement = 'panic'"),
-        QStringLiteral("log_min_duration_statement = -1"), QStringLiteral("log_min_duration_sample = -1")};
-    for (const QString& setting : quiet) {
-        if (auto error = plant.exec(QStringLiteral("SET ") + setting, doing))
+    // Every setting under which the server would log the statement, or a sample of it.
+    const std::pair<const char*, const char*> quiet[] = {
+        {"log_statement", "'none'"},          {"log_min_error_statement", "'panic'"},
+        {"log_min_duration_statement", "-1"}, {"log_min_duration_sample", "-1"},
+        {"log_transaction_sample_rate", "0"},
+    };
+    for (const auto& [setting, value] : quiet) {
+        if (auto error = plant.exec(
+                QStringLiteral("SET %1 = %2").arg(QLatin1String(setting), QLatin1String(value)), doing))
             return error;
     }
     const QString subscription = plant.identifier(line.name);
@@ -240,9 +245,8 @@ StoreStatus subscribe(LineConnection& plant, const LineFacts& line, const QStrin
                  plant.literal(slotName(plantIdentity, line.name))));
     const QSqlError error = query.lastError();
     query.finish();
-    for (const char* setting : {"log_statement", "log_min_error_statement", "log_min_duration_statement",
-                                "log_min_duration_sample"})
-        plant.exec(QStringLiteral("RESET %1").arg(QLatin1String(setting)), doing);
+    for (const auto& setting : quiet)
+        plant.exec(QStringLiteral("RESET %1").arg(QLatin1String(setting.first)), doing);
     if (!made) {
         const QString text = error.databaseText().trimmed();
         // The plant's server connects to the line's itself: its reason is of that
@@ -258,7 +262,132 @@ StoreStatus subscribe(LineConnection& plant, const LineFacts& line, const QStrin
                       doing);
 }
 
+// The names of the subscriptions plant-setup made on this database, each a line's.
+StoreResult<QStringList> lineSubscriptions(LineConnection& plant)
+{
+    const auto received = subscriptions(plant);
+    if (!received)
+        return received.error();
+    QStringList names = received->keys();
+    names.sort();
+    return names;
+}
+
+// The names of the line's subscriptions that are stopped (a set-up that could not
+// start them again).
+StoreResult<QStringList> stoppedSubscriptions(LineConnection& plant, const QStringList& lines)
+{
+    QStringList stopped;
+    for (const QString& name : lines) {
+        QSqlQuery query = plant.query();
+        query.prepare(QStringLiteral(
+            "SELECT NOT subenabled FROM pg_subscription WHERE subname = ?"
+            " AND subdbid = (SELECT oid FROM pg_database WHERE datname = current_database())"));
+        query.addBindValue(name);
+        if (!query.exec())
+            return plant.fault(query.lastError(), QStringLiteral("read the subscriptions on"));
+        if (query.next() && query.value(0).toBool())
+            stopped += name;
+    }
+    return stopped;
+}
+
 } // namespace
+
+// Stops each subscription, and waits until its worker has ended: a worker still
+// applying when the tables are made again would apply to the new tables, which its
+// subscription does not list yet, and so leave the rows out. What a worker had not
+// committed comes again from the line's slot.
+StoreStatus pauseSubscriptions(LineConnection& plant, const QStringList& names)
+{
+    const QString doing = QStringLiteral("stop the plant's subscriptions on");
+    for (const QString& name : names) {
+        if (auto error = plant.exec(
+                QStringLiteral("ALTER SUBSCRIPTION %1 DISABLE").arg(plant.identifier(name)), doing))
+            return error;
+    }
+    const auto lingering = scalar(
+        plant,
+        QStringLiteral("SELECT count(*) FILTER (WHERE NOT pg_terminate_backend(s.pid, 30000))"
+                       " FROM pg_stat_subscription s JOIN pg_subscription p ON p.oid = s.subid"
+                       " WHERE s.pid IS NOT NULL AND NOT p.subenabled"
+                       "  AND p.subdbid = (SELECT oid FROM pg_database WHERE datname = current_database())"),
+        doing);
+    if (!lingering)
+        return lingering.error();
+    if (lingering.value().toInt() > 0)
+        return StoreError{
+            StoreError::Kind::Other,
+            QStringLiteral("Cannot %1 the server at %2: a subscription's worker did not end within 30 s")
+                .arg(doing, plant.address().where())};
+    return std::nullopt;
+}
+
+// Starts each subscription again with the tables as they are now. A second session
+// holds the tables meanwhile, so that a started worker waits at its first row until
+// its subscription lists them; then it applies what the line kept.
+StoreStatus resumeSubscriptions(LineConnection& plant, const QStringList& names)
+{
+    if (names.isEmpty())
+        return std::nullopt;
+    const QString doing = QStringLiteral("start the plant's subscriptions again on");
+    auto holder = LineConnection::open(plant.address());
+    if (!holder)
+        return holder.error();
+    LineConnection& hold = *holder.value();
+    if (auto error = hold.exec(QStringLiteral("BEGIN"), doing))
+        return error;
+    if (auto error = hold.exec(
+            QStringLiteral("LOCK TABLE runs, steps, measurements IN SHARE ROW EXCLUSIVE MODE"), doing))
+        return error;
+    StoreStatus fault;
+    for (const QString& name : names) {
+        const QString subscription = plant.identifier(name);
+        fault = plant.exec(QStringLiteral("ALTER SUBSCRIPTION %1 ENABLE").arg(subscription), doing);
+        if (!fault)
+            fault = plant.exec(
+                QStringLiteral("ALTER SUBSCRIPTION %1 REFRESH PUBLICATION WITH (copy_data = false)")
+                    .arg(subscription),
+                doing);
+        if (fault) {
+            // Stopped again rather than receiving into tables it does not list.
+            plant.exec(QStringLiteral("ALTER SUBSCRIPTION %1 DISABLE").arg(subscription), doing);
+            fault->message +=
+                QStringLiteral("; the line \"%1\"'s subscription stays stopped and the line keeps "
+                               "its runs: run kv3-test plant-setup again once the plant's server "
+                               "reaches the line")
+                    .arg(name);
+            break;
+        }
+    }
+    hold.exec(QStringLiteral("COMMIT"), doing);
+    return fault;
+}
+
+StoreResult<QString> setUpReceivingServer(LineConnection& connection, const QString& line)
+{
+    const StoreResult<int> version = serverSchemaVersion(connection);
+    if (!version)
+        return version.error();
+    const StoreResult<QStringList> lines = lineSubscriptions(connection);
+    if (!lines)
+        return lines.error();
+    // Only a set-up that changes the tables stops the subscriptions.
+    const bool changing = version.value() < kLatestServerSchemaVersion && !lines->isEmpty();
+    if (changing) {
+        if (auto error = pauseSubscriptions(connection, lines.value()))
+            return *error;
+    }
+    const StoreResult<QString> done = setUpServer(connection, kLatestServerSchemaVersion, line);
+    if (changing) {
+        if (auto error = resumeSubscriptions(connection, lines.value()))
+            return *error;
+    }
+    if (!done || !changing)
+        return done;
+    return done.value() + QStringLiteral(", the subscriptions of %1 stopped for it and started again")
+                              .arg(lines->join(QStringLiteral(", ")));
+}
 
 StoreResult<QList<PlantLineReport>> setUpPlant(LineConnection& plant, const QList<PlantLine>& lines,
                                                const PlantSetupOptions& options)
@@ -309,8 +438,22 @@ StoreResult<QList<PlantLineReport>> setUpPlant(LineConnection& plant, const QLis
                     .arg(line.name, line.connection->address().where()));
     }
 
-    if (const StoreResult<QString> tables = setUpServer(plant); !tables)
+    if (const StoreResult<QString> tables = setUpReceivingServer(plant); !tables)
         return tables.error();
+    // A subscription a set-up could not start again.
+    const auto stopped = stoppedSubscriptions(plant, received->keys());
+    if (!stopped)
+        return stopped.error();
+    if (auto error = resumeSubscriptions(plant, stopped.value()))
+        return *error;
+    // What a subscription applies goes into its month's tables only when they are there
+    // (a station's batch makes its own month; a subscription makes none), else into the
+    // default ones: a plant makes a year of months ahead at each set-up.
+    if (auto error =
+            plant.exec(QStringLiteral("SELECT add_run_months(ARRAY(SELECT now() + make_interval(months => n)"
+                                      " FROM generate_series(0, 12) AS n))"),
+                       QStringLiteral("set up the plant on")))
+        return *error;
     // A plant is asked for one line's runs; a line's own server has only its own.
     if (auto error =
             plant.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS runs_by_line ON runs (line, start_time)"),

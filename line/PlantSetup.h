@@ -59,6 +59,21 @@ struct PlantSetupOptions
 // receive. The plant reaches a line at the address its connection was opened with. The
 // first fault ends the set-up with a message naming the server; the lines set up
 // before it stay set up.
+// The steps around a set-up of a plant's server that makes its tables again: each
+// subscription named stops (its worker ended, what it had not committed left in the
+// line's slot), and then starts again with the tables as they are now, a second
+// session holding them until its subscription lists them, so that no row is applied
+// past them. A subscription that cannot start again (its line out of reach) is left
+// stopped, and the fault says so.
+StoreStatus pauseSubscriptions(LineConnection& plant, const QStringList& names);
+StoreStatus resumeSubscriptions(LineConnection& plant, const QStringList& names);
+
+// server-setup on any server: setUpServer, and on a plant's server whose tables a
+// newer version makes again, each line's subscription stopped before and started again
+// after with the new tables, so that no run a line sends meanwhile is left out (it
+// waits in the line's slot). What was done, as setUpServer says it.
+StoreResult<QString> setUpReceivingServer(LineConnection& connection, const QString& line = {});
+
 StoreResult<QList<PlantLineReport>> setUpPlant(LineConnection& plant, const QList<PlantLine>& lines,
                                                const PlantSetupOptions& options = {});
 

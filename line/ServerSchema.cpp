@@ -195,7 +195,49 @@ const std::array<QStringList, kLatestServerSchemaVersion> kMigrations{
         QStringLiteral("CREATE INDEX IF NOT EXISTS runs_failures_by_station ON runs (station, start_time)"
                        " WHERE outcome = 'fail' AND mode = 'production'"),
     },
-    // 9 → 10: a station's last run alike, in the order the board asks it: a station
+    // 9 → 10: the control charts' figures for other programs, as the records window and
+    // kv3-test stats reckon them: a station's individuals chart of a reading over a
+    // baseline of its first production runs or of a range of its days, and the p-chart
+    // of each station and test per day.
+    QStringList{
+        QStringLiteral(
+            "CREATE OR REPLACE FUNCTION individuals_chart(chart_station text, chart_step text,"
+            " chart_reading text, chart_unit text, first_runs integer DEFAULT 30, since_day date DEFAULT "
+            "NULL,"
+            " until_day date DEFAULT NULL)"
+            " RETURNS TABLE (runs integer, centre double precision, average_moving_range double precision,"
+            "  lower_control_limit double precision, upper_control_limit double precision,"
+            "  moving_range_upper_limit double precision)"
+            " LANGUAGE sql STABLE AS $$"
+            " WITH baseline AS ("
+            "  SELECT m.number AS x, row_number() OVER (ORDER BY r.start_time, r.id::text, m.step, "
+            "m.position) AS i"
+            "  FROM runs r JOIN steps s ON s.run_id = r.id AND s.run_start = r.start_time"
+            "  JOIN measurements m ON m.run_id = s.run_id AND m.run_start = s.run_start AND m.step = "
+            "s.position"
+            "  WHERE r.station = chart_station AND r.mode = 'production' AND s.name = chart_step"
+            "   AND m.name = chart_reading AND m.unit = chart_unit AND m.number IS NOT NULL"
+            "   AND (since_day IS NULL OR local_day(r.start_time, r.utc_offset_s) >= since_day)"
+            "   AND (until_day IS NULL OR local_day(r.start_time, r.utc_offset_s) <= until_day)"
+            "  ORDER BY r.start_time, r.id::text, m.step, m.position"
+            "  LIMIT CASE WHEN since_day IS NULL AND until_day IS NULL THEN first_runs END),"
+            " ranges AS (SELECT x, abs(x - lag(x) OVER (ORDER BY i)) AS mr FROM baseline)"
+            " SELECT count(*)::integer, avg(x), avg(mr), avg(x) - 2.66 * avg(mr), avg(x) + 2.66 * avg(mr),"
+            "  3.267 * avg(mr) FROM ranges HAVING count(*) >= 2 $$"),
+        QStringLiteral(
+            "CREATE OR REPLACE VIEW failing_per_day AS"
+            " SELECT station, test, day, runs, failed, failed::double precision / runs AS proportion, centre,"
+            "  greatest(0, centre - 3 * sqrt(centre * (1 - centre) / runs)) AS lower_control_limit,"
+            "  least(1, centre + 3 * sqrt(centre * (1 - centre) / runs)) AS upper_control_limit"
+            " FROM (SELECT station, test, day, runs, failed,"
+            "        (sum(failed) OVER w)::double precision / (sum(runs) OVER w) AS centre"
+            "       FROM (SELECT station, test, local_day(start_time, utc_offset_s) AS day, count(*) AS runs,"
+            "              count(*) FILTER (WHERE outcome <> 'pass') AS failed"
+            "             FROM runs WHERE mode = 'production' AND outcome NOT IN ('aborted', 'not-ready')"
+            "             GROUP BY station, test, day) AS days"
+            "       WINDOW w AS (PARTITION BY station, test)) AS charted"),
+    },
+    // 10 → 11: a station's last run alike, in the order the board asks it: a station
     // listed that has sent nothing for long (or never) was read back through every run.
     QStringList{
         QStringLiteral("CREATE INDEX IF NOT EXISTS runs_last_by_station ON runs (station, start_time DESC,"
@@ -210,7 +252,8 @@ QStringList rights(const QString& schema, int version)
     const QString tables =
         QStringLiteral("runs, steps, measurements, stations, schema_version, first_pass_yield") +
         (version >= 3 ? QStringLiteral(", demo_first_pass_yield") : QString()) +
-        (version >= 7 ? QStringLiteral(", line_identity") : QString());
+        (version >= 7 ? QStringLiteral(", line_identity") : QString()) +
+        (version >= 10 ? QStringLiteral(", failing_per_day") : QString());
     // By month, a run is found by its UUID and its start.
     const bool monthly = version >= kMonthlyLayoutVersion;
     const QString runStation =
@@ -294,6 +337,12 @@ QStringList rights(const QString& schema, int version)
     }
     if (version >= 7)
         statements += QStringLiteral("REVOKE ALL ON FUNCTION runs_line() FROM PUBLIC");
+    if (version >= 10) {
+        const QString chart =
+            QStringLiteral("FUNCTION individuals_chart(text, text, text, text, integer, date, date)");
+        statements += {QStringLiteral("REVOKE ALL ON %1 FROM PUBLIC").arg(chart),
+                       QStringLiteral("GRANT EXECUTE ON %1 TO kv3_viewers").arg(chart)};
+    }
     if (monthly) {
         // A station makes the months of its runs as it sends them; this month and the next
         // are made here.

@@ -13,6 +13,14 @@
 // station_heartbeats has a row per station that said it is alive: state ('testing' or
 // 'idle'), since (the station's clock, its offset in utc_offset_s) and last_heard (the
 // server's clock); a station writes only its own row (row-level security).
+// The control charts' figures, for viewers: individuals_chart(station, step, reading,
+// unit, first_runs = 30, since_day = null, until_day = null) gives one row (runs, centre,
+// average_moving_range, lower_control_limit, upper_control_limit,
+// moving_range_upper_limit) over the station's first production runs of the reading, or
+// those of the days given (the station's calendar, inclusive), none below two runs;
+// failing_per_day has one row per station, test and day: runs, failed (did not pass),
+// proportion, and the p-chart's centre and limits, of production runs (none the
+// operator stopped nor of a station that was not ready).
 #pragma once
 
 #include "records/StoreError.h"
@@ -23,7 +31,7 @@ namespace kv3 {
 
 class LineConnection;
 
-inline constexpr int kLatestServerSchemaVersion = 10;
+inline constexpr int kLatestServerSchemaVersion = 11;
 inline const QString kStationsGroup = QStringLiteral("kv3_stations");
 inline const QString kViewersGroup = QStringLiteral("kv3_viewers");
 inline const QString kRunsChannel = QStringLiteral("kv3_runs");

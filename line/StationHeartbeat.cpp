@@ -42,6 +42,21 @@ StationHeartbeat::StationHeartbeat(const LineAddress& server, const Options& opt
     tell(State::Idle, QDateTime::currentDateTime());
 }
 
+std::unique_ptr<StationHeartbeat> StationHeartbeat::fromSettings(const RecordSettings& settings)
+{
+    if (settings.server.isEmpty())
+        return nullptr;
+    const StoreResult<LineAddress> server = parseLineAddress(settings.server);
+    if (!server) {
+        qWarning().noquote()
+            << QStringLiteral("The station sends no heartbeat: %1").arg(server.error().message);
+        return nullptr;
+    }
+    Options options;
+    options.interval = settings.heartbeatInterval;
+    return std::make_unique<StationHeartbeat>(server.value(), options);
+}
+
 StationHeartbeat::~StationHeartbeat()
 {
     m_stopping = true;

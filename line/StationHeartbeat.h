@@ -14,6 +14,7 @@
 
 #include "LineAddress.h"
 #include "LineConnection.h"
+#include "records/RecordSettings.h"
 
 #include <QDateTime>
 #include <QMutex>
@@ -47,6 +48,9 @@ public:
 
     // Starts idle since now, and says so at once.
     StationHeartbeat(const LineAddress& server, const Options& options, QObject* parent = nullptr);
+    // The heartbeat the settings ask for (their server and interval); none without a
+    // server, or with one whose URI is refused (logged once).
+    static std::unique_ptr<StationHeartbeat> fromSettings(const RecordSettings& settings);
     // Sends a state not yet sent when the server took the last one (or none was tried
     // yet), after the attempt under way: within the connection's time limits.
     ~StationHeartbeat() override;

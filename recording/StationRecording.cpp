@@ -1,10 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "StationRecording.h"
 
-#include "line/LineAddress.h"
-
-#include <QDebug>
-
 namespace kv3 {
 
 StationRecording::StationRecording(const RecordSettings& settings, RunMode mode, bool keepRecords)
@@ -15,7 +11,7 @@ StationRecording::StationRecording(const RecordSettings& settings, RunMode mode,
                  .mode = mode,
                  .terminal = nullptr,
                  .profile = {}},
-      m_server(settings.server), m_heartbeatInterval(settings.heartbeatInterval)
+      m_settings(settings)
 {
     if (!keepRecords)
         return;
@@ -30,23 +26,16 @@ StationRecording::StationRecording(const RecordSettings& settings, RunMode mode,
     m_keep = true;
 }
 
-void StationRecording::open()
+void StationRecording::open(Heartbeat heartbeat)
 {
     if (!m_keep || m_writer)
         return;
     m_writer = std::make_unique<RecordWriter>(m_databasePath);
-    if (m_server.isEmpty())
+    if (heartbeat == Heartbeat::None)
         return;
-    const StoreResult<LineAddress> server = parseLineAddress(m_server);
-    if (!server) {
-        qWarning().noquote()
-            << QStringLiteral("The station sends no heartbeat: %1").arg(server.error().message);
-        return;
-    }
-    StationHeartbeat::Options options;
-    options.interval = m_heartbeatInterval;
-    m_heartbeat = std::make_unique<StationHeartbeat>(server.value(), options);
-    m_beatingSink = std::make_unique<HeartbeatSink>(*m_writer, *m_heartbeat);
+    m_heartbeat = StationHeartbeat::fromSettings(m_settings);
+    if (m_heartbeat)
+        m_beatingSink = std::make_unique<HeartbeatSink>(*m_writer, *m_heartbeat);
 }
 
 RecordSink& StationRecording::sink()

@@ -44,11 +44,18 @@ public:
     void setProfile(const ProfileRead& profile);
     const std::optional<ProfileProblem>& profileProblem() const { return m_profileProblem; }
 
+    // Whether the station's heartbeat goes from here, or from the program that started
+    // this one (the shift of a station's fixtures: one heartbeat for all of them).
+    enum class Heartbeat
+    {
+        Send,
+        None
+    };
     // Opens the writer, on a thread of its own, when the runs are to be kept, and starts
     // the heartbeat when a line's server is set; a store's fault shows when the first run
     // is written. Separate from the set-up, so that a program that refuses to run leaves
     // no database behind and tells the server nothing.
-    void open();
+    void open(Heartbeat heartbeat = Heartbeat::Send);
 
     // Where the runs go (through the heartbeat, when it beats); the writer is null when
     // they go nowhere.
@@ -60,9 +67,8 @@ public:
 private:
     RunIdentity m_identity;
     QString m_databasePath;
-    QString m_server;
-    std::chrono::milliseconds m_heartbeatInterval;
-    bool m_keep = false; // the runs are kept: asked for, and who can be recorded
+    RecordSettings m_settings; // for the heartbeat
+    bool m_keep = false;       // the runs are kept: asked for, and who can be recorded
     QString m_identityProblem;
     std::optional<ProfileProblem> m_profileProblem;
     std::unique_ptr<RecordWriter> m_writer; // opened at once, on a thread of its own

@@ -23,7 +23,7 @@ inline const QString kSerialRequiredKey = QStringLiteral("records/serialRequired
 // The line's server: a PostgreSQL URI without a password (LineAddress.h).
 inline const QString kServerKey = QStringLiteral("records/server");
 // Seconds between the station's heartbeats to the line's server (a fraction is taken);
-// without it, or with no number above 0, kDefaultHeartbeatInterval.
+// without it, or with no number from 0.01 to 86400, kDefaultHeartbeatInterval.
 inline const QString kHeartbeatIntervalKey = QStringLiteral("records/heartbeatInterval");
 inline constexpr std::chrono::milliseconds kDefaultHeartbeatInterval = std::chrono::seconds(30);
 

@@ -19,12 +19,16 @@ StoreResult<QList<ReadingPoint>> SqlRecords::readingSeries(const RunFilter& filt
     where.add(QStringLiteral("s.name = ? AND m.name = ? AND m.unit = ? AND m.number IS NOT NULL"),
               {step, name, unit});
     // In the order the runs started; runs of the same millisecond by their key, so the
-    // file and the server give one order.
+    // file and the server give one order. The station's runs first, in the order of
+    // their start, then each one's step and readings by their keys: SQLite takes the
+    // tables in the order of a CROSS JOIN, and would otherwise read every reading of
+    // the file to find one station's (1.0 s against 0.3 s over a million runs).
     const QString sql =
-        QStringLiteral("SELECT %1, r.serial, %2, m.number FROM measurements m JOIN steps s ON %6"
-                       " JOIN runs r ON %7 WHERE %3 ORDER BY %4, %5, m.step, m.position")
+        QStringLiteral(
+            "SELECT %1, r.serial, %2, m.number FROM runs r CROSS JOIN steps s CROSS JOIN measurements m"
+            " WHERE %6 AND %7 AND %3 ORDER BY %4, %5, m.step, m.position")
             .arg(m_dialect.runUuid, m_dialect.startMs, where.sql, m_dialect.start, m_dialect.runUuid,
-                 m_dialect.measurementOfStep, m_dialect.stepOfRun) +
+                 m_dialect.stepOfRun, m_dialect.measurementOfStep) +
         (filter.limit > 0 ? QStringLiteral(" LIMIT %1").arg(filter.limit) : QString());
     QSqlQuery query;
     if (auto error = select(query, sql, where.values))

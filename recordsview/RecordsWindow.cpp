@@ -14,6 +14,7 @@
 #include <QSignalBlocker>
 #include <QStandardPaths>
 #include <QTreeWidgetItem>
+#include <algorithm>
 
 namespace records {
 
@@ -89,6 +90,12 @@ RecordsWindow::RecordsWindow(const QString& databasePath, QWidget* parent)
     m_replies = std::make_unique<ReplyTimeChart>(*m_ui->replyPlot);
     m_control = std::make_unique<ProcessControlChart>(*m_ui->controlPlot);
     connect(m_ui->controlCombo, &QComboBox::currentIndexChanged, this, &RecordsWindow::showControlChart);
+    m_failures = std::make_unique<FailureChartPlot>(*m_ui->failurePlot);
+    connect(m_ui->failureCombo, &QComboBox::currentIndexChanged, this, &RecordsWindow::showFailureChart);
+    connect(m_ui->failurePeriodCombo, &QComboBox::currentIndexChanged, this, [this] {
+        if (m_store && !m_staleCharts.contains(m_ui->controlTab))
+            drawFailureCharts();
+    });
     m_ui->runsView->setModel(&m_runs);
     m_ui->historyView->setModel(&m_history);
     for (QTableView* view : {m_ui->runsView, m_ui->historyView}) {
@@ -97,6 +104,7 @@ RecordsWindow::RecordsWindow(const QString& databasePath, QWidget* parent)
         view->verticalHeader()->hide();
     }
     m_ui->stepsTree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_ui->signalsTree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
 
     const QDate today = QDate::currentDate();
     m_ui->sinceEdit->setDate(today.addDays(-30));
@@ -333,6 +341,46 @@ void RecordsWindow::drawControlCharts()
     }
     m_ui->controlCombo->setCurrentIndex(m_controlCharts.isEmpty() ? -1 : first);
     showControlChart(m_controlCharts.isEmpty() ? -1 : first);
+    drawFailureCharts();
+}
+
+void RecordsWindow::drawFailureCharts()
+{
+    m_failureCharts.clear();
+    kv3::RunFilter runs = m_chartFilter;
+    runs.serial.clear();
+    runs.outcome.clear();
+    runs.limit = 0;
+    const auto charts = kv3::drawFailureCharts(
+        *m_store, runs, m_ui->failurePeriodCombo->currentIndex() == 1 ? kv3::Period::Hour : kv3::Period::Day);
+    if (!charts) {
+        showProblem(charts.error().message);
+        return;
+    }
+    m_failureCharts = charts.value();
+    const QSignalBlocker quiet(m_ui->failureCombo);
+    m_ui->failureCombo->clear();
+    for (const kv3::FailureChart& chart : m_failureCharts)
+        m_ui->failureCombo->addItem(failureChartTitle(chart));
+    // The first with an open signal, as for the control charts.
+    const auto open = std::find_if(m_failureCharts.begin(), m_failureCharts.end(),
+                                   [](const kv3::FailureChart& chart) { return chart.open(); });
+    const int shown = m_failureCharts.isEmpty()       ? -1
+                      : open == m_failureCharts.end() ? 0
+                                                      : int(open - m_failureCharts.begin());
+    m_ui->failureCombo->setCurrentIndex(shown);
+    showFailureChart(shown);
+}
+
+void RecordsWindow::showFailureChart(int index)
+{
+    if (index < 0 || index >= m_failureCharts.size()) {
+        m_failures->clear();
+        m_ui->failureLabel->clear();
+        return;
+    }
+    m_failures->show(m_failureCharts[index]);
+    m_ui->failureLabel->setText(failureSummary(m_failureCharts[index]));
 }
 
 void RecordsWindow::showControlChart(int index)
@@ -348,12 +396,19 @@ void RecordsWindow::showControlChart(int index)
     m_control->show(chart);
     m_ui->capabilityLabel->setText(capabilityText(chart));
     m_ui->baselineLabel->setText(
-        (chart.baseline.provisional ? QCoreApplication::translate("records", "基准：前 %1 次运行（尚未保存）")
-                                    : QCoreApplication::translate("records", "基准：%1（%2 次运行）"))
-            .arg(chart.baseline.provisional ? QString::number(chart.baseline.limits.runs)
-                                            : chart.baseline.choice.text())
-            .arg(chart.baseline.limits.runs));
-    for (const kv3::ChartSignal& signal : chart.signals_) {
+        chart.baseline.provisional ? QCoreApplication::translate("records", "基准：前 %1 次运行（尚未保存）")
+                                         .arg(chart.baseline.limits.runs)
+                                   : QCoreApplication::translate("records", "基准：%1（%2 次运行）")
+                                         .arg(chart.baseline.choice.text())
+                                         .arg(chart.baseline.limits.runs));
+    // The open signals first, newest first: they are the ones to act on now.
+    QList<const kv3::ChartSignal*> listed;
+    for (const kv3::ChartSignal& signal : chart.signals_)
+        listed.append(&signal);
+    std::reverse(listed.begin(), listed.end());
+    std::stable_partition(listed.begin(), listed.end(), [](const kv3::ChartSignal* s) { return s->open; });
+    for (const kv3::ChartSignal* listedSignal : listed) {
+        const kv3::ChartSignal& signal = *listedSignal;
         auto* item = new QTreeWidgetItem(
             m_ui->signalsTree, {signalText(signal), QString(),
                                 QCoreApplication::translate("records", "%1 次运行").arg(signal.runs.size())});

@@ -7,6 +7,7 @@
 // server (a postgresql:// URI) through a login that may read, and never writes either.
 #pragma once
 
+#include "FailureChartPlot.h"
 #include "ParetoChart.h"
 #include "ProcessControlChart.h"
 #include "ReplyTimeChart.h"
@@ -60,6 +61,9 @@ private:
     // The control charts of the search's stations, each reader a chart of the list.
     void drawControlCharts();
     void showControlChart(int index);
+    // The p-charts of the search's stations and tests, per day or per hour as chosen.
+    void drawFailureCharts();
+    void showFailureChart(int index);
 
     std::unique_ptr<Ui::RecordsWindow> m_ui;
     QString m_path;
@@ -73,6 +77,8 @@ private:
     std::unique_ptr<ReplyTimeChart> m_replies;
     std::unique_ptr<ProcessControlChart> m_control;
     QList<kv3::ReadingChart> m_controlCharts;
+    std::unique_ptr<FailureChartPlot> m_failures;
+    QList<kv3::FailureChart> m_failureCharts;
     SaveFileChooser m_chooseFile;
     kv3::RunFilter m_chartFilter;  // the search the charts are drawn for
     QList<QWidget*> m_staleCharts; // chart tabs not yet drawn for it

@@ -96,6 +96,9 @@ int FixtureShift::run()
         process.setArguments(fixtureArguments(fixture.fixture, m_runnerArguments));
         process.setWorkingDirectory(folder);
         process.setStandardInputFile(QProcess::nullDevice());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QLatin1StringView(kShiftRunnerVariable), QStringLiteral("1"));
+        process.setProcessEnvironment(environment);
         // The prompts and the runner's own messages, kept with the fixture's log.
         process.setStandardErrorFile(QDir(folder).filePath(QStringLiteral("run.log")), QIODevice::Append);
         prepareFixtureProcess(process);

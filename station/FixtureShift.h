@@ -25,6 +25,10 @@ namespace station {
 
 struct Options;
 
+// Set in each fixture's runner's environment: the shift sends the station's heartbeat
+// for all of them (the station is testing while the shift runs), the runners none.
+inline constexpr char kShiftRunnerVariable[] = "KV3_SHIFT_RUNNER";
+
 // What each fixture's runner is given besides its fixture's own options: the shift's
 // arguments after the program, without --fixtures and its file, the database and the
 // picture file as absolute paths (each runner starts in its fixture's folder).

@@ -4,6 +4,7 @@
 #include "base/CommandOptions.h"
 #include "line/LineConnection.h"
 #include "line/LineIdentity.h"
+#include "line/PlantSetup.h"
 #include "line/ServerSchema.h"
 
 #include <QIODevice>
@@ -102,7 +103,7 @@ int runServerSetup(const ServerSetupArguments& arguments, QIODevice& out, QIODev
     auto connection = connect(arguments.uri, err);
     if (!connection)
         return 2;
-    const auto done = kv3::setUpServer(*connection, kv3::kLatestServerSchemaVersion, arguments.line);
+    const auto done = kv3::setUpReceivingServer(*connection, arguments.line);
     if (!done) {
         write(err, QStringLiteral("kv3-test: %1\n").arg(done.error().message));
         return 2;

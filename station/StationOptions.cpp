@@ -327,7 +327,9 @@ Options:
 Records: each run is kept as a test record (serial, operator, station, version,
 production or demo, each step with its outcome and readings), each step committed
 as it ends. The settings are in ~/.config/kv3-bench/kv3-bench.conf, under [records]:
-station, operator, database, serialPattern, serialRequired.
+station, operator, database, serialPattern, serialRequired. With records/server set,
+each run also tells the line's server that the station is testing, then idle, and
+that it is alive every heartbeatInterval seconds (30) while it runs.
   history SN      the unit's runs, newest first, one line each (--json: one JSON
                   object each, with its steps); exit status 1 when it has none
   export          the runs as JUnit XML, CSV (UTF-8 with a byte-order mark) or JSON

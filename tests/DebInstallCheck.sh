@@ -3,7 +3,9 @@
 # The Debian package as a user installs it, in a fresh Debian 12 root: passes when
 #   - "apt-get install ./kv3-bench_....deb" brings every dependency from the archive;
 #   - kv3-test --version prints the build's version, "kv3-test --demo --no-record
-#     rfid" passes, and "kv3-hid list" runs;
+#     rfid" passes, and "kv3-hid list" runs; kv3-board --version prints it too, and its
+#     systemd unit is installed, not enabled, and passes "systemd-analyze verify" (where
+#     this machine has systemd-analyze);
 #   - the window starts on the offscreen platform, from the desktop entry's command
 #     line in demo mode, and makes the user's folder with the sample picture;
 #   - "man" shows each program's page: its Chinese as it is (the log "自动测试.txt"),
@@ -100,6 +102,23 @@ in_root kv3-test --demo --no-record rfid >"$log" 2>&1 || fail "kv3-test --demo -
 in_root kv3-hid list >"$log" 2>&1 || fail "kv3-hid list failed"
 echo "kv3-test --version, kv3-test --demo --no-record rfid and kv3-hid list work"
 
+got=$(in_root kv3-board --version | head -n 1)
+[[ $got == "kv3-board $version" ]] || fail "kv3-board --version printed \"$got\""
+unit=/lib/systemd/system/kv3-board.service
+[[ -f $target$unit ]] || fail "no $unit"
+[[ -z $(find "$target/etc/systemd/system" -name kv3-board.service 2>/dev/null) ]] ||
+    fail "the package enabled kv3-board.service"
+if command -v systemd-analyze >/dev/null 2>&1; then
+    # The root's own files (its kv3-board); the manual page is checked with the others below.
+    # A key it does not know is only a warning: any word from it fails the check.
+    systemd-analyze verify --root="$target" --man=no "$unit" >"$log" 2>&1 ||
+        fail "systemd-analyze verify $unit:"
+    [[ ! -s $log ]] || fail "systemd-analyze verify $unit warns:"
+    echo "kv3-board --version works; its unit is installed, not enabled, and passes systemd-analyze verify"
+else
+    echo "kv3-board --version works; its unit is installed and not enabled (no systemd-analyze here)"
+fi
+
 # The desktop entry's demo action, offscreen; the window runs until it is ended.
 exec_line=$(sed -n '/^\[Desktop Action demo\]/,$ s/^Exec=//p' "$target/usr/share/applications/kv3-bench.desktop")
 status=0
@@ -111,7 +130,7 @@ echo "the window ran offscreen (\"$exec_line\") in ~/Documents/KV3 Bench"
 # Each program's page: shown by man, in Chinese where the help is (a page made under
 # the C locale has question marks in their place), naming the program as a user runs
 # it (not the folder the package was built in), and pointing at the other programs.
-programs=(kv3-bench kv3-test kv3-hid kv3-records)
+programs=(kv3-bench kv3-test kv3-hid kv3-records kv3-board)
 for program in "${programs[@]}"; do
     page=$work/$program.txt
     in_root env MANPAGER=cat MANWIDTH=80 man "$program" >"$page" 2>&1 || { log=$page; fail "man $program failed"; }

@@ -399,6 +399,14 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
         <translation>运行</translation>
     </message>
     <message>
+        <source>每天失败比例</source>
+        <translation>每天失败比例</translation>
+    </message>
+    <message>
+        <source>每小时失败比例</source>
+        <translation>每小时失败比例</translation>
+    </message>
+    <message>
         <source>产线</source>
         <translation>产线</translation>
     </message>
@@ -606,25 +614,6 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
     <message>
         <source>保存</source>
         <translation>保存</translation>
-    </message>
-</context>
-<context>
-    <name>kv3::spc::RunRule</name>
-    <message>
-        <source>A point beyond the control limits</source>
-        <translation>一点超出控制限</translation>
-    </message>
-    <message>
-        <source>Nine in a row on one side of the centre</source>
-        <translation>连续九点在中心线同一侧</translation>
-    </message>
-    <message>
-        <source>Six in a row rising or falling</source>
-        <translation>连续六点递增或递减</translation>
-    </message>
-    <message>
-        <source>Two of three beyond two sigma on one side</source>
-        <translation>三点中有两点在同一侧两倍标准差之外</translation>
     </message>
 </context>
 <context>
@@ -1029,6 +1018,30 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
     <message>
         <source>基准：%1（%2 次运行）</source>
         <translation>基准：%1（%2 次运行）</translation>
+    </message>
+    <message>
+        <source>%1 %2时</source>
+        <translation>%1 %2时</translation>
+    </message>
+    <message>
+        <source>失败比例</source>
+        <translation>失败比例</translation>
+    </message>
+    <message>
+        <source>控制限（随运行次数）</source>
+        <translation>控制限（随运行次数）</translation>
+    </message>
+    <message>
+        <source>p̄ %1（%2 天）</source>
+        <translation>p̄ %1（%2 天）</translation>
+    </message>
+    <message>
+        <source>p̄ %1（%2 小时）</source>
+        <translation>p̄ %1（%2 小时）</translation>
+    </message>
+    <message>
+        <source>%1，%2 超出控制上限（未关闭）</source>
+        <translation>%1，%2 超出控制上限（未关闭）</translation>
     </message>
 </context>
 </TS>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The operator's end of a run: the stop in the prompt during a series, and the verdict
-// of each run beside the serial field.
+// of each run on the page.
 #include "AutoTestFixture.h"
 #include "forms/SerialBar.h"
 #include "forms/VerdictBand.h"

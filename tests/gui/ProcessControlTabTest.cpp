@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The records window's "过程控制" tab over a station whose RFID reader drifts: its chart
 // is the one shown first, with the centre, the limits and the signals' runs marked, the
-// capability, and the signals listed with their runs, in the window's language.
+// capability, and the signals listed with their runs, in the window's language; below
+// it the p-chart of the station and test whose last day failed most, per day or hour.
 #include "records/ProcessControl.h"
 #include "records/TestCatalog.h"
 #include "recordsview/RecordsWindow.h"
@@ -29,6 +30,7 @@ TEST(ProcessControlTab, ShowsTheDriftingReaderWithItsSignalsAndRuns)
             run.station = QStringLiteral("bench-1");
             runs.append(run);
         }
+        runs += samples::failingLastDay(QStringLiteral("bench-3"));
         ASSERT_TRUE(samples::noFault(store->writeRuns(runs)));
     }
     records::RecordsWindow window(folder.database());
@@ -71,4 +73,28 @@ TEST(ProcessControlTab, ShowsTheDriftingReaderWithItsSignalsAndRuns)
     QTreeWidgetItem* newest = open->child(open->childCount() - 1);
     EXPECT_EQ(newest->text(1), QStringLiteral("U54"));
     EXPECT_EQ(newest->text(2).size(), 36);
+
+    // The p-charts: bench-3's RFID test, with its 6th day's signal open, shows first.
+    auto* failures = window.findChild<QComboBox*>(QStringLiteral("failureCombo"));
+    auto* period = window.findChild<QComboBox*>(QStringLiteral("failurePeriodCombo"));
+    auto* failurePlot = window.findChild<QCustomPlot*>(QStringLiteral("failurePlot"));
+    auto* summary = window.findChild<QLabel*>(QStringLiteral("failureLabel"));
+    ASSERT_TRUE(failures && period && failurePlot && summary);
+    EXPECT_EQ(failures->count(), 3);
+    EXPECT_EQ(failures->currentText(), QStringLiteral("bench-3 · RFID"));
+    EXPECT_EQ(period->currentText(), QStringLiteral("每天失败比例"));
+    EXPECT_EQ(summary->text(), QStringLiteral("p̄ 0.125（6 天），01-06 超出控制上限（未关闭）"));
+    auto signalMarks = [&] {
+        for (int i = 0; i < failurePlot->graphCount(); ++i) {
+            if (failurePlot->graph(i)->name() == QStringLiteral("信号"))
+                return failurePlot->graph(i)->data()->size();
+        }
+        return -1;
+    };
+    EXPECT_EQ(failurePlot->graph(0)->data()->size(), 6);
+    EXPECT_EQ(signalMarks(), 1);
+
+    period->setCurrentIndex(1);
+    EXPECT_EQ(failures->currentText(), QStringLiteral("bench-3 · RFID"));
+    EXPECT_EQ(summary->text(), QStringLiteral("p̄ 0.125（6 小时），01-06 09时 超出控制上限（未关闭）"));
 }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Each test button's verdict beside the serial field, and what a single test's prompt
+// Each test button's verdict on its page, and what a single test's prompt
 // keeps: no stop in it, Escape ignored.
 #include "ReaderFixture.h"
 #include "forms/VerdictBand.h"

@@ -3,9 +3,12 @@
 // database of three weeks of made-up runs (made in a folder of its own and removed).
 //
 // usage: kv3-records-screenshots [OUTPUT_DIR] [--server ADMIN_URI]
+//        kv3-records-screenshots [OUTPUT_DIR] --control DATABASE
 //   OUTPUT_DIR: docs/screenshots/records by default. With --server, the same runs are
 //   also sent to that line server (set up there first) as four stations' runs, and the
 //   window shows the line's yield per station; ADMIN_URI logs in as its administrator.
+//   With --control, only the process control tab over the demo runs of DATABASE (the
+//   wearing demo reader's, recorded by kv3-test; the settings give the profile).
 #include "line/LineConnection.h"
 #include "line/Outbox.h"
 #include "line/ServerSchema.h"
@@ -222,11 +225,30 @@ bool lineScreenshots(const QString& uri, const QDir& dir)
     return save(window, dir, QStringLiteral("records-line-stations.png"));
 }
 
+// The process control tab over a record file's demo runs: the chart of the first
+// reader with an open signal, and the p-chart below it.
+bool controlScreenshot(const QString& database, const QDir& dir)
+{
+    records::RecordsWindow window(database);
+    window.resize(1100, 900);
+    window.show();
+    auto* mode = window.findChild<QComboBox*>(QStringLiteral("modeCombo"));
+    mode->setCurrentIndex(mode->findData(modeName(RunMode::Demo)));
+    window.refresh();
+    window.findChild<QTabWidget*>(QStringLiteral("detailTabs"))
+        ->setCurrentWidget(window.findChild<QWidget*>(QStringLiteral("controlTab")));
+    settle();
+    return save(window, dir, QStringLiteral("records-control.png"));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // The settings of the records window's own (the profile in force for the chart).
+    QCoreApplication::setOrganizationName(QStringLiteral("kv3-bench"));
+    QCoreApplication::setApplicationName(QStringLiteral("kv3-bench"));
     kv3::installTranslation(app);
     QStringList arguments = app.arguments().mid(1);
     QString server;
@@ -234,8 +256,15 @@ int main(int argc, char** argv)
         server = arguments.value(option + 1);
         arguments.remove(option, std::min<qsizetype>(2, arguments.size() - option));
     }
+    QString control;
+    if (const qsizetype option = arguments.indexOf(QStringLiteral("--control")); option >= 0) {
+        control = arguments.value(option + 1);
+        arguments.remove(option, std::min<qsizetype>(2, arguments.size() - option));
+    }
     const QDir dir(QDir(arguments.isEmpty() ? QStringLiteral("docs/screenshots/records") : arguments.first())
                        .absolutePath());
+    if (!control.isEmpty())
+        return QDir().mkpath(dir.path()) && controlScreenshot(control, dir) ? 0 : 1;
     QTemporaryDir work;
     if (!QDir().mkpath(dir.path()) || !work.isValid()) {
         std::fprintf(stderr, "kv3-records-screenshots: cannot create %s\n", qPrintable(dir.path()));

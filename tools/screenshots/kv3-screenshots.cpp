@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // kv3-screenshots: pictures of the seven pages, the prompt window (with its time left,
-// and with its stop during an automatic run), each kind of verdict (a reading outside
-// its test profile's limit among them), demo mode and the
+// with its stop during an automatic run, and a single test's refusing the window
+// manager's close), each kind of verdict (a reading outside its test profile's limit,
+// and a failed print after the drawer, among them), demo mode and the
 // records-not-saved band, for the documentation. Runs the windows on the simulated
 // terminal; touches no device.
 //
@@ -14,7 +15,9 @@
 #include "forms/Message.h"
 #include "forms/RfidPage.h"
 #include "forms/SerialBar.h"
+#include "forms/VerdictBand.h"
 #include "link/Terminal.h"
+#include "printing/PrintRawData.h"
 #include "procedures/TimeScale.h"
 #include "sim/DemoTerminal.h"
 #include "translations/Translation.h"
@@ -23,10 +26,12 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
@@ -54,6 +59,21 @@ bool save(QWidget& window, const QDir& dir, const QString& name)
 {
     const QString path = dir.filePath(name);
     if (!window.grab().save(path)) {
+        std::fprintf(stderr, "kv3-screenshots: cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}
+
+// The screen's pixels in area: the windows as the window manager shows them, one over
+// the other.
+bool saveScreen(const QRect& area, const QDir& dir, const QString& name)
+{
+    const QString path = dir.filePath(name);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (area.isEmpty() || !screen ||
+        !screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).save(path)) {
         std::fprintf(stderr, "kv3-screenshots: cannot write %s\n", qPrintable(path));
         return false;
     }
@@ -159,21 +179,60 @@ int main(int argc, char** argv)
     ok &= save(*kv3, dir, QStringLiteral("verdict-limit.png"));
     kv3->records().setProfile(kv3::TestProfile{});
     kv3->serialBar().showProfile({}, {});
+
+    // A single test's prompt, its close asked for as the window manager's (Alt+F4) asks:
+    // refused, the wait goes on. The card comes late, after the picture.
+    terminal.setTimeScale(1.0);
+    kv3::setTimeScale(1.0);
+    terminal.setAnswer(hid::Request::Rfid, hid::Answer::cardRead({0x9A, 0x12, 0x34, 0x56}).after(3000ms));
+    auto* closer = new QTimer(&frmMessage);
+    QObject::connect(closer, &QTimer::timeout, closer, [&, closer] {
+        if (!frmMessage.isVisible())
+            return;
+        closer->stop();
+        QTimer::singleShot(kPromptShownMs / 3, &frmMessage, [&] {
+            frmMessage.close();
+            QTimer::singleShot(kPromptShownMs / 3, &frmMessage, [&] {
+                ok &= saveScreen(frmMessage.isVisible()
+                                     ? kv3->frameGeometry().united(frmMessage.frameGeometry())
+                                     : QRect(),
+                                 dir, QStringLiteral("prompt-close-refused.png"));
+            });
+        });
+    });
+    closer->start(5ms);
+    kv3->rfidPage().controls().btnRFIDRead->click();
+    closer->deleteLater();
+    terminal.setAnswer(hid::Request::Rfid, hid::Answer::cardRead({0x9A, 0x12, 0x34, 0x56}).after(300ms));
     ui.btnShowAuto->click();
 
     // The automatic test page after one run of a scanned unit, quickened, as the operator
-    // sees it: each reader's result above its counters. No printer is set up here, so the
-    // run ends at the drawer; that error box is left out of the picture.
+    // sees it: each reader's result above its counters. The drawer's queue is named one
+    // that is not there, so the run ends at the drawer; that error box is left out of the
+    // picture.
     kv3->serialBar().edtSerial->setText(QStringLiteral("KV3-000123"));
     kv3::setTimeScale(kRunTimeScale);
     terminal.setTimeScale(kRunTimeScale);
     kv3::setErrorBoxPresenter([](const QString&, const QString&) {});
+    kv3::setRawPrinterName(QStringLiteral("kv3-screenshots-no-such-queue"));
+    kv3->autoTestPage().controls().btnAutoStart->click();
+    kv3::setRawPrinterName({});
+    settle();
+    ok &= save(*kv3, dir, QStringLiteral("page-6-auto-after-a-run.png"));
+    ok &= save(*kv3, dir, QStringLiteral("verdict-fail.png"));
+
+    // Where "Norim Printer" takes the drawer's job but there is no default printer for the
+    // log (scripts/screenshots sets up such a print server): the run fails at 打印, not at
+    // the drawer that opened.
     kv3->autoTestPage().controls().btnAutoStart->click();
     kv3::setErrorBoxPresenter({});
     kv3::setTimeScale(1.0);
     settle();
-    ok &= save(*kv3, dir, QStringLiteral("page-6-auto-after-a-run.png"));
-    ok &= save(*kv3, dir, QStringLiteral("verdict-fail.png"));
+    if (kv3->verdictBand().text() == QStringLiteral("失败：打印"))
+        ok &= save(*kv3, dir, QStringLiteral("verdict-fail-print.png"));
+    else
+        std::fprintf(stderr, "kv3-screenshots: no drawer queue without a default printer here: no %s\n",
+                     "verdict-fail-print.png");
 
     frmMessage.ask(QStringLiteral("RFID请刷卡..."), std::chrono::milliseconds(kPromptShownMs));
     QTimer::singleShot(kPromptShownMs / 2, &frmMessage, [&] { ok &= save(frmMessage, dir, "prompt.png"); });

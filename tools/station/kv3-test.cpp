@@ -102,7 +102,16 @@ int runFixtureShift(const QStringList& arguments, const station::Options& option
         std::get<QList<station::Fixture>>(std::move(fixtures)), QCoreApplication::applicationFilePath(),
         station::fixtureRunnerArguments(arguments, options), options.json, out, stderr);
     station::watchInterrupts([&shift](int exitStatus) { shift.interrupt(exitStatus); });
-    return shift.run();
+    // One heartbeat for the station: testing while any fixture may be, its runners send none.
+    std::unique_ptr<kv3::StationHeartbeat> heartbeat;
+    if (!options.noRecord)
+        heartbeat = kv3::StationHeartbeat::fromSettings(recordSettings(options));
+    if (heartbeat)
+        heartbeat->tell(kv3::StationHeartbeat::State::Testing, kv3::nowWithOffset());
+    const int status = shift.run();
+    if (heartbeat)
+        heartbeat->tell(kv3::StationHeartbeat::State::Idle, kv3::nowWithOffset());
+    return status;
 }
 
 } // namespace
@@ -170,7 +179,9 @@ int main(int argc, char** argv)
     }
     kv3::RunIdentity who = recording.identity();
     who.serial = options.serial.value_or(QString());
-    recording.open();
+    recording.open(qEnvironmentVariableIsSet(station::kShiftRunnerVariable)
+                       ? kv3::StationRecording::Heartbeat::None
+                       : kv3::StationRecording::Heartbeat::Send);
     QString recordFault; // the first record not kept: exit status 2
     const auto checkRecords = [&] {
         kv3::RecordWriter* writer = recording.writer();

@@ -41,7 +41,8 @@ SCREENSHOTS = sys.argv[5] if len(sys.argv) > 5 else None
 # Roles belong to the whole cluster: one of this run's own.
 VIEWER, VIEWER_PASSWORD = "board_viewer_" + uuid.uuid4().hex[:8], "viewer-secret-1"
 # A station that only ever tells the server it is alive: no run of it reaches the server.
-STATION, STATION_PASSWORD = "board_station_" + uuid.uuid4().hex[:8], "station-secret-1"
+# A name no other test's station takes (the screenshots show it).
+STATION, STATION_PASSWORD = "bench-5", "station-secret-1"
 # Seconds between heartbeats as the board counts them: a station is not heard from after
 # three of them.
 BOARD_HEARTBEAT_S = 0.4
@@ -149,7 +150,8 @@ class BoardTest(unittest.TestCase):
         os.makedirs(os.path.join(cls.folder.name, "kv3-bench"))
         with open(os.path.join(cls.folder.name, "kv3-bench", "kv3-bench.conf"), "w") as f:
             f.write("[board]\nheartbeatInterval=%s\n" % BOARD_HEARTBEAT_S)
-        psql(cls.database, "CREATE ROLE %s LOGIN PASSWORD '%s' IN ROLE kv3_stations" % (STATION, STATION_PASSWORD))
+        psql(cls.database, "DROP ROLE IF EXISTS \"%s\"; CREATE ROLE \"%s\" LOGIN PASSWORD '%s' IN ROLE kv3_stations"
+             % (STATION, STATION, STATION_PASSWORD))
         cls.uri = "postgresql://%s@%s:%s/%s" % (VIEWER, PG["KV3_PG_HOST"], PG["KV3_PG_PORT"], cls.database)
         # One browser for every page.
         options = webdriver.ChromeOptions()
@@ -167,7 +169,7 @@ class BoardTest(unittest.TestCase):
         cls.driver.quit()
         psql("kv3", "DROP DATABASE IF EXISTS %s WITH (FORCE)" % cls.database)
         psql("kv3", "DROP ROLE IF EXISTS " + VIEWER)
-        psql("kv3", "DROP ROLE IF EXISTS " + STATION)
+        psql("kv3", "DROP ROLE IF EXISTS \"%s\"" % STATION)
         cls.folder.cleanup()
 
     def run_board(self, *arguments, env=None):
@@ -182,6 +184,9 @@ class BoardTest(unittest.TestCase):
         busy.bind(("127.0.0.1", 0))
         busy.listen()
         unreachable = "postgresql://%s@127.0.0.1:%d/%s" % (VIEWER, free_port(), self.database)
+        no_interval = os.path.join(self.folder.name, "no-interval.conf")
+        with open(no_interval, "w") as f:
+            f.write("[board]\nheartbeatInterval=soon\n")
         cases = [
             ("wrong password", ["--server", self.uri], dict(self.env, PGPASSFILE=wrong), 3, "refused the password"),
             ("server unreachable", ["--server", unreachable], None, 3, "no server answers there"),
@@ -191,6 +196,8 @@ class BoardTest(unittest.TestCase):
             ("bad port", ["--server", self.uri, "--port", "70000"], None, 2, "no number from 0 to 65535"),
             ("bad address", ["--server", self.uri, "--listen", "line-pc"], None, 2, "is no IP address"),
             ("password in the URI", ["--server", "postgresql://v:pw@127.0.0.1/x"], None, 2, "holds a password"),
+            ("no heartbeat interval", ["--server", self.uri, "--settings", no_interval], None, 2,
+             'the heartbeat interval "soon" (board/heartbeatInterval) is no number of seconds'),
         ]
         try:
             for name, arguments, env, status, message in cases:
@@ -310,6 +317,14 @@ class BoardTest(unittest.TestCase):
                  recorded_run("st-3", unit, "pass", 20, [rfid_step(95)], mode="demo"),
                  recorded_run("st-4", markup, "pass", 10, [rfid_step(110)])]
         psql(self.database, "; ".join(runs))
+        # Their heartbeats as a line shows them, st-3 testing and st-4 idle, heard "now" for
+        # the next hour (the server's stamp set aside), so that they stay while the page is
+        # looked at.
+        psql(self.database, "ALTER TABLE station_heartbeats DISABLE TRIGGER station_heartbeats_heard;"
+             " INSERT INTO station_heartbeats VALUES"
+             " ('st-3', 'testing', now() - interval '2 minutes', 28800, now() + interval '1 hour'),"
+             " ('st-4', 'idle', now() - interval '25 minutes', 28800, now() + interval '1 hour');"
+             " ALTER TABLE station_heartbeats ENABLE TRIGGER station_heartbeats_heard")
         board = Board(self.uri, self.env)
         driver = self.driver
         driver.get_log("browser")  # what the line page's test left
@@ -327,7 +342,9 @@ class BoardTest(unittest.TestCase):
             self.assertEqual(texts('section[data-station="st-3"] .warning'),
                              ["预警: RFID 应答时间 · 一点超出控制限"])
             self.assertEqual(texts('section[data-station="st-4"] .warning'), [])
-            self.screenshot("line.png")
+            self.assertRegex(texts('section[data-station="st-3"] .state')[0], r"^测试中（\d\d:\d\d 起）$")
+            self.assertRegex(texts('section[data-station="st-4"] .state')[0], r"^空闲（\d\d:\d\d 起）$")
+            self.screenshot("line.png", whole=True)
 
             # From the tile's serial to the unit's page: its runs on both stations, newest
             # first, the demo run marked, each step's readings with their limits and verdicts.
@@ -346,7 +363,7 @@ class BoardTest(unittest.TestCase):
                              ["", "应答时间", "742 ms", "at most 300", "不合格"])
             self.assertEqual(failed.find_element(By.CSS_SELECTOR, "tr.step td").text, "RFID")
             self.assertEqual(failed.find_element(By.CSS_SELECTOR, "tr.step-reason").text, CHINESE_REASON)
-            self.screenshot("unit.png", height=1400)
+            self.screenshot("unit.png", whole=True)
 
             # A serial of markup, asked for in the address: text, and nothing runs.
             driver.get(base + "unit?serial=" + urllib.parse.quote(markup, safe=""))
@@ -392,7 +409,7 @@ class BoardTest(unittest.TestCase):
             self.assertIn(unit, chart.find_element(By.CSS_SELECTOR, ".warning").text)
             self.assertEqual(len(texts("table.runs tr.run")), 13)
             self.assertEqual(texts("table.runs tr.run.demo .serial"), [unit])
-            self.screenshot("station.png", height=2000)
+            self.screenshot("station.png", whole=True)
 
             # TV mode on a screen: the tiles fill it, no control and no link, and still live.
             driver.set_window_size(1920, 1080)
@@ -418,15 +435,17 @@ class BoardTest(unittest.TestCase):
             driver.set_window_size(1280, 800)
             board.stop()
 
-    def screenshot(self, name, height=None):
+    def screenshot(self, name, whole=False):
+        """The page as it shows now, or all of it (the window made as tall as the page)."""
         if not SCREENSHOTS:
             return
-        if height:
-            self.driver.set_window_size(1280, height)
+        size = self.driver.get_window_size()
+        if whole:
+            chrome = self.driver.execute_script("return window.outerHeight - window.innerHeight")
+            page = self.driver.execute_script("return document.documentElement.scrollHeight")
+            self.driver.set_window_size(size["width"], page + chrome)
         self.driver.save_screenshot(os.path.join(SCREENSHOTS, name))
-        if height:
-            self.driver.set_window_size(1280, 800)
-
+        self.driver.set_window_size(size["width"], size["height"])
 
     def station_runner(self, *arguments):
         """kv3-test at the station STATION, sending its heartbeats every 0.1 s."""
@@ -467,6 +486,14 @@ class BoardTest(unittest.TestCase):
         print("last heartbeat to not heard from: %.1f s" % silent_after)
         self.assertGreater(silent_after, 2 * BOARD_HEARTBEAT_S)
         self.assertRegex(text_of(STATION, "state"), r"^未联系（\d\d:\d\d 起）$")
+        # Heard from again (its row written as the station's program would): the tile says
+        # so within a second, pushed by the server's notification.
+        sent = time.monotonic()
+        psql(self.database, "UPDATE station_heartbeats SET state = 'idle' WHERE station = %s" % literal(STATION))
+        wait.until(lambda d: (text_of(STATION, "state") or "").startswith("空闲"))
+        heard = time.monotonic() - sent
+        print("heartbeat to tile: %.0f ms" % (heard * 1000))
+        self.assertLess(heard, 1.0)
 
 
 if __name__ == "__main__":

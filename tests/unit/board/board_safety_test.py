@@ -179,6 +179,14 @@ class BoardSafetyTest(unittest.TestCase):
                 status, headers, _ = request(board, path)
                 self.assertIn(status, (400, 404))
                 self.assertIn("default-src 'none'", headers.get("Content-Security-Policy", ""))
+        # A page's own argument reaches its query as a value only: no such unit or
+        # station, and nothing else happens.
+        for path in ["/api/unit?serial=x%27%20OR%20%271%27=%271", "/api/unit?serial=x%27;DROP%20TABLE%20runs;--",
+                     "/api/station?name=st-1%27%20OR%20%271%27=%271", "/api/station?name=st-1%27;DELETE%20FROM%20runs;--"]:
+            with self.subTest(path):
+                status, _, body = request(board, path)
+                self.assertLess(status, 500, body)
+                self.assertNotIn(b"KV3-000001", body)
         # A query string is no part of any query: the same state as without it.
         status, _, body = request(board, "/api/line?station=st-1%27%20OR%20%271%27=%271")
         self.assertEqual(status, 200)
@@ -212,7 +220,8 @@ class BoardSafetyTest(unittest.TestCase):
         for name, headers in [("none", {}), ("wrong", basic("tile-watcher-8")), ("empty", basic("")),
                               ("not basic", {"Authorization": "Bearer " + VIEWER_PAGE_PASSWORD}),
                               ("not base64", {"Authorization": "Basic %%%"})]:
-            for path in ("/", "/events", "/api/line", "/board.js", "/nowhere"):
+            for path in ("/", "/events", "/api/line", "/board.js", "/unit?serial=KV3-000001",
+                         "/api/station?name=st-1", "/nowhere"):
                 with self.subTest(name, path=path):
                     status, answer_headers, body = request(board, path, headers)
                     self.assertEqual(status, 401)
@@ -266,6 +275,7 @@ class BoardSafetyTest(unittest.TestCase):
              "in the clear"),
             ("settings file missing", ["--settings", self.line.path("none.conf")], 2, "cannot read the settings"),
             ("connections none", ["--max-connections", "0"], 2, "no number from 1 to"),
+            ("an address not this PC's", ["--listen", "192.0.2.1"], 4, "cannot serve on 192.0.2.1 port 0"),
         ]
         for name, arguments, status, message in cases:
             with self.subTest(name):

@@ -34,7 +34,7 @@ TEST(LineCommands, SetUpAndAddAStationWhosePasswordLineLetsItIn)
 {
     LineDatabase db;
     Output again;
-    EXPECT_EQ(station::runServerSetup({db.adminUri()}, again.out, again.err), 0)
+    EXPECT_EQ(station::runServerSetup({db.adminUri(), {}}, again.out, again.err), 0)
         << again.error().toStdString();
     EXPECT_TRUE(again.text().contains(
         QStringLiteral("up to date at version %1").arg(kv3::kLatestServerSchemaVersion)))
@@ -87,8 +87,8 @@ TEST(LineCommands, SetUpAndAddAStationWhosePasswordLineLetsItIn)
               2);
     EXPECT_TRUE(refused.error().contains(QStringLiteral("belong to the server")));
     Output notAdmin;
-    EXPECT_EQ(station::runServerSetup({db.stationUri(QStringLiteral("st-1"))}, notAdmin.out, notAdmin.err),
-              2);
+    EXPECT_EQ(
+        station::runServerSetup({db.stationUri(QStringLiteral("st-1")), {}}, notAdmin.out, notAdmin.err), 2);
     EXPECT_FALSE(notAdmin.error().isEmpty());
 }
 

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The control charts of a drifting reader from the line's server, read through a
 // viewer's login: the same series, limits and signals, and the same failing runs per
-// day and hour, as the station's file gives for the same runs.
+// day and hour, as the station's file gives for the same runs; and the same figures
+// from the server's own function and view, for other programs.
 #include "LineFixture.h"
 #include "line/Outbox.h"
 #include "line/RecordSources.h"
 #include "records/FailureChart.h"
 #include "records/ProcessControl.h"
+
+#include <QSqlError>
 
 using namespace line;
 
@@ -39,7 +42,8 @@ TEST(LineControlChart, TheServerChartsAsTheStationsFileDoes)
 
     auto opened = kv3::openRecordFile(local.path());
     ASSERT_TRUE(opened.ok()) << opened.error().message.toStdString();
-    auto onServer = kv3::openRecordSource(db.addViewer(QStringLiteral("kv3-control-viewer")));
+    const QString viewer = db.addViewer(QStringLiteral("kv3-control-viewer"));
+    auto onServer = kv3::openRecordSource(viewer);
     ASSERT_TRUE(onServer.ok()) << onServer.error().message.toStdString();
 
     const kv3::ChartedReading rfid = kv3::chartedReadings().first();
@@ -101,4 +105,62 @@ TEST(LineControlChart, TheServerChartsAsTheStationsFileDoes)
             EXPECT_DOUBLE_EQ(charts.value()[1].chart.centre, 0.5);
         }
     }
+
+    // The server's function over the same baselines as the file's, and its view of the
+    // p-chart per day, as a viewer reads them.
+    auto reader = connectOrFail(viewer);
+    ASSERT_TRUE(reader);
+    const struct
+    {
+        const char* choice;
+        const char* arguments;
+    } baselines[] = {
+        {"first:30", "'bench-1', 'rfid', 'reply', 'ms'"},
+        {"first:12", "'bench-1', 'rfid', 'reply', 'ms', 12"},
+        {"dates:2027-01-02..2027-01-02", "'bench-1', 'rfid', 'reply', 'ms', 30, '2027-01-02', '2027-01-02'"},
+    };
+    for (const auto& b : baselines) {
+        SCOPED_TRACE(b.choice);
+        const auto choice = kv3::BaselineChoice::fromText(QString::fromLatin1(b.choice), {});
+        const auto onFile = kv3::computeBaseline(*opened.value(), series, rfid, *choice);
+        ASSERT_TRUE(onFile.ok() && onFile.value());
+        const kv3::spc::ChartLimits& limits = onFile.value()->limits;
+        QSqlQuery query = reader->query();
+        ASSERT_TRUE(query.exec(QStringLiteral("SELECT * FROM individuals_chart(%1)").arg(b.arguments)))
+            << query.lastError().text().toStdString();
+        ASSERT_TRUE(query.next());
+        EXPECT_EQ(query.value(0).toInt(), limits.runs);
+        const double figures[] = {limits.centre, limits.averageMovingRange, limits.lower(), limits.upper(),
+                                  limits.movingRangeUpper()};
+        for (int i = 0; i < 5; ++i)
+            EXPECT_NEAR(query.value(i + 1).toDouble(), figures[i], 1e-9) << "column " << i + 1;
+    }
+    QSqlQuery none = reader->query();
+    ASSERT_TRUE(
+        none.exec(QStringLiteral("SELECT * FROM individuals_chart('bench-9', 'rfid', 'reply', 'ms')")));
+    EXPECT_FALSE(none.next());
+
+    const auto perDay = kv3::drawFailureCharts(*opened.value(), series, kv3::Period::Day);
+    ASSERT_TRUE(perDay.ok());
+    QSqlQuery view = reader->query();
+    ASSERT_TRUE(view.exec(QStringLiteral(
+        "SELECT test, day, runs, failed, proportion, centre, lower_control_limit, upper_control_limit"
+        " FROM failing_per_day WHERE station = 'bench-1' ORDER BY test, day")))
+        << view.lastError().text().toStdString();
+    for (const kv3::FailureChart& chart : perDay.value()) {
+        for (qsizetype i = 0; i < chart.periods.size(); ++i) {
+            SCOPED_TRACE(kv3::periodText(chart.periods[i]).toStdString());
+            ASSERT_TRUE(view.next());
+            const kv3::spc::ProportionPoint& point = chart.chart.points[i];
+            EXPECT_EQ(view.value(0).toString(), chart.test);
+            EXPECT_EQ(view.value(1).toDate(), chart.periods[i].day);
+            EXPECT_EQ(view.value(2).toInt(), point.runs);
+            EXPECT_EQ(view.value(3).toInt(), point.failed);
+            EXPECT_NEAR(view.value(4).toDouble(), point.proportion, 1e-12);
+            EXPECT_NEAR(view.value(5).toDouble(), chart.chart.centre, 1e-12);
+            EXPECT_NEAR(view.value(6).toDouble(), point.lower, 1e-12);
+            EXPECT_NEAR(view.value(7).toDouble(), point.upper, 1e-12);
+        }
+    }
+    EXPECT_FALSE(view.next());
 }

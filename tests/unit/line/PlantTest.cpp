@@ -9,6 +9,7 @@
 #include "board/LineState.h"
 #include "line/LineIdentity.h"
 #include "line/Outbox.h"
+#include "line/PlantSetup.h"
 #include "line/ServerSchema.h"
 #include "recordsview/RecordsWindow.h"
 #include "station/ExportCommand.h"
@@ -19,6 +20,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QJsonObject>
 #include <QSqlDriver>
 #include <QTabWidget>
@@ -134,6 +136,16 @@ QString plantReaches(PlantDatabases& db, const QString& expected)
     return held;
 }
 
+// What the cluster's server has logged so far.
+QByteArray serverLog(const QString& cluster)
+{
+    QFile root(qEnvironmentVariable("KV3_PLANT_TEST_DIR") + u'/' + cluster + QStringLiteral("/server-root"));
+    if (!root.open(QIODevice::ReadOnly))
+        return {};
+    QFile log(QString::fromUtf8(root.readAll().trimmed()) + QStringLiteral("/server.log"));
+    return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+}
+
 } // namespace
 
 TEST(PlantReplication, EachLinesRunsArriveOnceWithItsNameAndASecondSetUpChangesNothing)
@@ -159,9 +171,20 @@ TEST(PlantReplication, EachLinesRunsArriveOnceWithItsNameAndASecondSetUpChangesN
     auto station2 = db.station(kLine2, QStringLiteral("plant-st-b"));
     send(station2.get(), runsOf(QStringLiteral("plant-st-b"), 2, QStringLiteral("B")));
 
-    // The plant receives line 1 first: its history, then what it takes.
+    // The plant receives line 1 first: its history, then what it takes. Servers that
+    // log every statement log no replication password.
+    for (const QString& cluster : {kLine1, kPlant})
+        ASSERT_FALSE(db.socket(cluster).exec(
+            QStringLiteral("ALTER DATABASE %1 SET log_statement = 'all'").arg(db.name())));
     ASSERT_EQ(setUpPlant(db, {kLine1}, &said), 0) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("The line \"line-1\""))) << said.toStdString();
+    for (const QString& cluster : {kLine1, kPlant}) {
+        const QByteArray log = serverLog(cluster);
+        EXPECT_TRUE(
+            log.contains(cluster == kPlant ? "COMMENT ON SUBSCRIPTION" : "CREATE PUBLICATION kv3_plant"))
+            << "not logged on " << cluster.toStdString();
+        EXPECT_FALSE(log.contains(kReplicationPassword.toUtf8())) << cluster.toStdString();
+    }
     send(station1.get(), runsOf(QStringLiteral("plant-st-a"), 2, QStringLiteral("C")));
     EXPECT_EQ(plantReaches(db, QStringLiteral("line-1 5 5 20")), QStringLiteral("line-1 5 5 20"));
 
@@ -245,6 +268,32 @@ TEST(PlantReplication, APlantCatchesUpWithALineServerStoppedAndStartedAndALineKe
     ASSERT_TRUE(db.resume(kPlant));
     const QString all = QStringLiteral("line-1 8 8 32; line-2 5 5 20");
     EXPECT_EQ(plantReaches(db, all), all);
+}
+
+TEST(PlantReplication, NoRunIsLeftOutWhileAPlantsSetUpMakesItsTablesAgain)
+{
+    PlantDatabases db;
+    setUpLine(db, kLine1, kLine1);
+    QString said;
+    ASSERT_EQ(setUpPlant(db, {kLine1}, &said), 0) << said.toStdString();
+    auto station1 = db.station(kLine1, QStringLiteral("plant-st-a"));
+    send(station1.get(), runsOf(QStringLiteral("plant-st-a"), 2, QStringLiteral("A")));
+    ASSERT_EQ(plantReaches(db, QStringLiteral("line-1 2 2 8")), QStringLiteral("line-1 2 2 8"));
+
+    // As a newer version's set-up would: the runs table made again, its rows copied,
+    // while the line takes more runs. A subscription that went on would receive them
+    // for a table it does not list, and leave them out.
+    kv3::LineConnection& plant = db.socket(kPlant);
+    ASSERT_FALSE(kv3::pauseSubscriptions(plant, {kLine1}));
+    send(station1.get(), runsOf(QStringLiteral("plant-st-a"), 2, QStringLiteral("B")));
+    for (const char* sql :
+         {"ALTER TABLE runs RENAME TO runs_before", "CREATE TABLE runs (LIKE runs_before INCLUDING DEFAULTS)",
+          "INSERT INTO runs SELECT * FROM runs_before"})
+        ASSERT_FALSE(plant.exec(QString::fromLatin1(sql))) << sql;
+    const kv3::StoreStatus resumed = kv3::resumeSubscriptions(plant, {kLine1});
+    ASSERT_FALSE(resumed) << resumed->message.toStdString();
+    send(station1.get(), runsOf(QStringLiteral("plant-st-a"), 1, QStringLiteral("C")));
+    EXPECT_EQ(plantReaches(db, QStringLiteral("line-1 5 5 20")), QStringLiteral("line-1 5 5 20"));
 }
 
 TEST(PlantReplication, PlantSetUpRefusesWhatCannotWorkBeforeChangingAnything)

@@ -8,9 +8,12 @@
 #include "procedures/CardProcedure.h"
 #include "procedures/DisplayProcedure.h"
 #include "procedures/IbuttonProcedure.h"
+#include "procedures/ReaderTests.h"
 #include "procedures/RfidProcedure.h"
 #include "procedures/TimeScale.h"
+#include "records/TestCatalog.h"
 #include "sim/Kv3Descriptor.h"
+#include "sim/SimulatedAnswer.h"
 
 #include <functional>
 
@@ -40,6 +43,35 @@ protected:
         EXPECT_EQ(terminal->controller().NumCheckedInDevices(), terminal->controller().deviceCount());
     }
 };
+
+// Every reader the build lists is a test of the catalog, and what it reads from the demo
+// terminal's answer is what its catalog entry names: a reading no entry knows would go
+// into the exports' other measurements, unnamed and unchecked.
+TEST_F(ReaderProcedures, EachReaderTestReadsWhatItsCatalogEntryNames)
+{
+    auto simulated = std::make_unique<hid::SimulatedTerminal>();
+    for (const auto& [request, answer] : hid::demoAnswers())
+        simulated->setAnswer(request, answer);
+    start(std::move(simulated));
+    ASSERT_FALSE(kv3::readerTests().isEmpty());
+    for (const kv3::ReaderTest& reader : kv3::readerTests()) {
+        SCOPED_TRACE(reader.name->toStdString());
+        const kv3::TestEntry* entry = kv3::findTest(*reader.name);
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(kv3::findReaderTest(*reader.name), &reader);
+        EXPECT_FALSE(reader.logTitle.isEmpty());
+        EXPECT_FALSE(reader.help.isEmpty());
+        const kv3::ReaderResult result = reader.run(*terminal, prompt);
+        EXPECT_EQ(result.test, *reader.name);
+        EXPECT_TRUE(result.passed) << "the demo terminal answers every reader";
+        EXPECT_EQ(result.labels.size(), result.logNames.size());
+        for (const kv3::Measurement& reading : result.readings) {
+            const QString key = kv3::measurementKey(reading);
+            EXPECT_TRUE(kv3::findStepReading(*reader.name, key)) << key.toStdString();
+        }
+    }
+    expectCheckedIn();
+}
 
 TEST_F(ReaderProcedures, RfidCardReadEndsTheLoopAtTheDisplayThatGotIt)
 {

@@ -58,27 +58,6 @@ void writeSteady(const QString& database, const QString& station, int runs)
     EXPECT_TRUE(samples::noFault(store->writeRuns(steady)));
 }
 
-// A station's RFID test, 20 runs a day for six days: one fails a day, then half of the
-// sixth day's, above that day's limit.
-void writeFailingDay(const QString& database, const QString& station)
-{
-    auto store = samples::open(database);
-    QList<TestRun> runs;
-    for (int day = 0; day < 6; ++day) {
-        for (int i = 0; i < 20; ++i) {
-            const bool fails = day < 5 ? i == 7 : i % 2 == 0;
-            TestRun run =
-                samples::singleRun(QStringLiteral("D%1-%2").arg(day).arg(i), step::kRfid,
-                                   at(QStringLiteral("2027-01-0%1T09:00:00").arg(day + 1)).addSecs(60 * i),
-                                   fails ? Outcome::Fail : Outcome::Pass);
-            run.station = station;
-            run.mode = RunMode::Production;
-            runs.append(run);
-        }
-    }
-    EXPECT_TRUE(samples::noFault(store->writeRuns(runs)));
-}
-
 struct Settings
 {
     Settings() : settings(dir.filePath(QStringLiteral("station.ini")), QSettings::IniFormat) {}
@@ -210,7 +189,10 @@ TEST(StatsCommand, JsonIsReadBackByPythonAndTheExitStatusFollowsOpenSignals)
     EXPECT_EQ(quiet, 0);
 
     // A station whose runs fail more on the last day: its p-chart's signal alone opens.
-    writeFailingDay(folder.database(), QStringLiteral("bench-4"));
+    {
+        auto store = samples::open(folder.database());
+        ASSERT_TRUE(samples::noFault(store->writeRuns(samples::failingLastDay(QStringLiteral("bench-4")))));
+    }
     QProcess failing;
     failing.setProcessEnvironment(env);
     failing.start(QStringLiteral(KV3_TEST_TOOL),

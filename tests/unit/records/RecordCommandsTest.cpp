@@ -111,7 +111,8 @@ TEST(RecordCommandArguments, HistoryAndExportTakeWhatTheirUsageSays)
 TEST_F(RecordCommands, HistoryListsTheUnitsRunsNewestFirst)
 {
     Output text;
-    EXPECT_EQ(station::runHistory({QStringLiteral("S123"), folder.database(), false}, text.out, text.err), 0);
+    EXPECT_EQ(station::runHistory({QStringLiteral("S123"), folder.database(), false, {}}, text.out, text.err),
+              0);
     const QStringList lines = text.outText().split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("2026-12-16T08:15:00+08:00  auto     PASS")))
@@ -122,7 +123,8 @@ TEST_F(RecordCommands, HistoryListsTheUnitsRunsNewestFirst)
     EXPECT_TRUE(text.errText().isEmpty());
 
     Output json;
-    EXPECT_EQ(station::runHistory({QStringLiteral("S123"), folder.database(), true}, json.out, json.err), 0);
+    EXPECT_EQ(station::runHistory({QStringLiteral("S123"), folder.database(), true, {}}, json.out, json.err),
+              0);
     const QList<QByteArray> jsonLines = json.out.data().trimmed().split('\n');
     ASSERT_EQ(jsonLines.size(), 2);
     EXPECT_EQ(QJsonDocument::fromJson(jsonLines[0]).object()["start"].toString(),
@@ -144,7 +146,8 @@ TEST_F(RecordCommands, HistoryShowsAStoredInvisibleCharacter)
         ASSERT_TRUE(samples::noFault(store->writeRuns({run})));
     }
     Output text;
-    EXPECT_EQ(station::runHistory({QStringLiteral("S77"), folder.database(), false}, text.out, text.err), 0);
+    EXPECT_EQ(station::runHistory({QStringLiteral("S77"), folder.database(), false, {}}, text.out, text.err),
+              0);
     EXPECT_TRUE(text.outText().contains(QStringLiteral("bench<U+200B>-1  王<U+034F>工")))
         << text.outText().toStdString();
 }
@@ -152,13 +155,14 @@ TEST_F(RecordCommands, HistoryShowsAStoredInvisibleCharacter)
 TEST_F(RecordCommands, ExitStatusSaysWhetherTheRecordsCouldBeRead)
 {
     Output none;
-    EXPECT_EQ(station::runHistory({QStringLiteral("S404"), folder.database(), false}, none.out, none.err), 1);
+    EXPECT_EQ(station::runHistory({QStringLiteral("S404"), folder.database(), false, {}}, none.out, none.err),
+              1);
     EXPECT_TRUE(none.errText().contains(QStringLiteral("no runs of unit \"S404\"")))
         << none.errText().toStdString();
 
     const QString missing = folder.dir.filePath(QStringLiteral("missing.sqlite"));
     Output history;
-    EXPECT_EQ(station::runHistory({QStringLiteral("S123"), missing, false}, history.out, history.err), 2);
+    EXPECT_EQ(station::runHistory({QStringLiteral("S123"), missing, false, {}}, history.out, history.err), 2);
     EXPECT_TRUE(history.errText().contains(QDir::toNativeSeparators(missing)))
         << history.errText().toStdString();
     Output exported;

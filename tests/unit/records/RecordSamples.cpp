@@ -142,6 +142,24 @@ QList<kv3::TestRun> driftingReader(const QString& station)
     return runs;
 }
 
+QList<kv3::TestRun> failingLastDay(const QString& station)
+{
+    QList<kv3::TestRun> runs;
+    for (int day = 0; day < 6; ++day) {
+        for (int i = 0; i < 20; ++i) {
+            const bool fails = day < 5 ? i == 7 : i % 2 == 0;
+            kv3::TestRun run =
+                singleRun(QStringLiteral("D%1-%2").arg(day).arg(i), kv3::step::kRfid,
+                          at(QStringLiteral("2027-01-0%1T09:00:00").arg(day + 1)).addSecs(60 * i),
+                          fails ? kv3::Outcome::Fail : kv3::Outcome::Pass);
+            run.station = station;
+            run.mode = kv3::RunMode::Production;
+            runs.append(run);
+        }
+    }
+    return runs;
+}
+
 QList<kv3::TestRun> limitRuns()
 {
     QList<kv3::TestRun> runs;

@@ -50,6 +50,11 @@ QList<kv3::TestRun> limitRuns();
 // until one fails its 300 ms limit: the last, U54, at 304 ms.
 QList<kv3::TestRun> driftingReader(const QString& station);
 
+// A station's production RFID test runs, 20 a day from 09:00 (+08:00), 1 to 6 Jan 2027,
+// serials D<day>-<n>: one fails each day, then half of the 6th's, above that day's
+// p-chart limit. No readings.
+QList<kv3::TestRun> failingLastDay(const QString& station);
+
 // A folder of the test's own with a database path in it.
 struct Folder
 {

@@ -38,6 +38,19 @@ TEST(RecordSettings, EachSettingOrItsFallBack)
     EXPECT_EQ(set.operatorName, QStringLiteral("王工"));
     EXPECT_EQ(set.databasePath, QStringLiteral("/srv/records/line3.sqlite"));
     EXPECT_EQ(set.serialPattern, QStringLiteral("KV3-\\d{6}"));
+
+    // Seconds, a fraction taken; anything else is the default, never a busy loop.
+    EXPECT_EQ(fallBack.heartbeatInterval, std::chrono::seconds(30));
+    const std::pair<const char*, std::chrono::milliseconds> intervals[] = {
+        {"0.25", std::chrono::milliseconds(250)}, {"45", std::chrono::seconds(45)},
+        {"0", std::chrono::seconds(30)},          {"-5", std::chrono::seconds(30)},
+        {"0.001", std::chrono::seconds(30)},      {"soon", std::chrono::seconds(30)},
+        {"nan", std::chrono::seconds(30)},        {"1e9", std::chrono::seconds(30)},
+    };
+    for (const auto& [text, interval] : intervals) {
+        settings.setValue(kHeartbeatIntervalKey, QLatin1StringView(text));
+        EXPECT_EQ(recordSettings(settings).heartbeatInterval, interval) << text;
+    }
 }
 
 TEST(RecordInput, SerialsAndOperatorsNoScannerTypesAreRefusedWithAMessage)

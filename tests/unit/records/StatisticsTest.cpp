@@ -85,7 +85,8 @@ TEST(Capability, CpkAgainstAnUpperLimit)
 
 TEST(ProportionChart, MatchesTheWorkedExamples)
 {
-    // NIST/SEMATECH e-Handbook 6.3.3.2 (p-chart) and Montgomery Example 7.1: 30
+    // D. C. Montgomery, Introduction to Statistical Quality Control, 6th edition (Wiley,
+    // 2009), Example 7.1 (the NIST/SEMATECH e-Handbook 6.3.3.2 has the same counts): 30
     // samples of 50, p̄ = 0.2313, UCL 0.4102, LCL 0.0524; samples 15 and 23 are beyond.
     const int wafers[] = {12, 15, 8, 10, 4,  7,  16, 9,  14, 10, 5,  6, 17, 12, 22,
                           8,  10, 5, 13, 11, 20, 18, 24, 15, 9,  12, 7, 13, 9,  6};
@@ -103,7 +104,7 @@ TEST(ProportionChart, MatchesTheWorkedExamples)
     }
     EXPECT_EQ(beyond, (QList<int>{15, 23}));
 
-    // Montgomery Table 7.4: 25 days of purchase orders with varying sample sizes,
+    // The same book, section 7.2.2, Table 7.4: 25 days of purchase orders of varying count,
     // p̄ = 234 / 2450 = 0.096; n = 100 gives 0.184 and 0.008, n = 80 gives 0.194 and a
     // lower limit below zero, shown as 0 (the book rounds p̄ to 0.096 before the
     // limits, hence the tolerance of 1e-3).

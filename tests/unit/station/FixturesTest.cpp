@@ -162,6 +162,29 @@ TEST_F(FixtureShift, RunsEachFixtureAndEndsWithTheWorstStatus)
                                       R"("fixtures_passed":1,"interrupted":false,"passed":2}})");
 }
 
+// With a line's server set the shift sends the station's one heartbeat, its runners none
+// (each would say the station is idle as its own run ends): nothing answers at the
+// server's address, so whoever beats says so in its log, once.
+TEST_F(FixtureShift, TheShiftBeatsForItsFixturesAndTheirRunnersDoNot)
+{
+    writeFixtures("fixture-1 sim:kv3:1 - -\nfixture-2 1-9 - -\n");
+    ASSERT_TRUE(QDir().mkpath(workDir.filePath("config/kv3-bench")));
+    QFile settings(workDir.filePath("config/kv3-bench/kv3-bench.conf"));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("[records]\nserver=postgresql://st-1@127.0.0.1:1/kv3\nheartbeatInterval=0.02\n");
+    settings.close();
+
+    const Finished done = run({"--fixtures", "fixtures.txt", "--demo", "rfid"});
+    EXPECT_EQ(done.exitCode, 2) << done.err.toStdString(); // fixture-2's terminal is not there
+    EXPECT_EQ(done.err.count(QStringLiteral("the station's heartbeat tries again every 0.02 s")), 1)
+        << done.err.toStdString();
+    for (const char* name : {"fixture-1", "fixture-2"}) {
+        QFile log(workDir.filePath(QStringLiteral("%1/run.log").arg(QLatin1String(name))));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << name;
+        EXPECT_FALSE(log.readAll().contains("heartbeat")) << name;
+    }
+}
+
 // A malformed line refuses the shift before any runner starts.
 TEST_F(FixtureShift, AMalformedFileIsRefusedBeforeAnyFixtureRuns)
 {
