@@ -22,6 +22,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSettings>
 #include <QSqlError>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -138,6 +139,9 @@ void chart()
     // 40 to 89 ms). Triggers and the checks of references are off for the fill only.
     const QStringList fill{
         QStringLiteral("SET statement_timeout = 0"), // the measurements take a minute or more
+        // The months of the runs to come, as a station's batch makes them.
+        QStringLiteral("SELECT add_run_months(ARRAY(SELECT generate_series(timestamptz '2026-01-01 00:00+00',"
+                       " timestamptz '2026-12-31 00:00+00', interval '1 day')))"),
         QStringLiteral("SET session_replication_role = replica"),
         QStringLiteral(
             "INSERT INTO runs (id, serial, operator, station, version, mode, test, start_time,"
@@ -147,15 +151,17 @@ void chart()
             " 28800, 6000, CASE WHEN n % 10 = 3 THEN 'fail' ELSE 'pass' END"
             " FROM generate_series(0, 999999) AS n"),
         QStringLiteral(
-            "INSERT INTO steps (run_id, position, name, start_time, duration_ms, outcome)"
-            " SELECT md5(n::text)::uuid, p, (ARRAY['rfid', 'ibutton', 'card', 'drawer'])[p + 1],"
+            "INSERT INTO steps (run_id, run_start, position, name, start_time, duration_ms, outcome)"
+            " SELECT md5(n::text)::uuid, timestamptz '2026-01-01 00:00+00' + n * interval '31 seconds', p,"
+            " (ARRAY['rfid', 'ibutton', 'card', 'drawer'])[p + 1],"
             " timestamptz '2026-01-01 00:00+00' + n * interval '31 seconds' + p * interval '1.5 s',"
             " 1500, 'pass' FROM generate_series(0, 999999) AS n, generate_series(0, 3) AS p"),
         // Per run: the RFID step's card, number, requests, replies and reply time; the
         // iButton's key and replies; the card's three tracks and replies; the drawer's.
         QStringLiteral(
-            "INSERT INTO measurements (run_id, step, position, name, value, number, unit)"
-            " SELECT md5(n::text)::uuid, k.step, k.position, k.name,"
+            "INSERT INTO measurements (run_id, run_start, step, position, name, value, number, unit)"
+            " SELECT md5(n::text)::uuid, timestamptz '2026-01-01 00:00+00' + n * interval '31 seconds',"
+            " k.step, k.position, k.name,"
             " CASE WHEN k.name = 'reply' THEN (40 + n % 50)::text ELSE k.name || n END,"
             " CASE WHEN k.name = 'reply' THEN 40 + n % 50 WHEN k.numeric THEN n END, k.unit"
             " FROM generate_series(0, 999999) AS n, (VALUES"
@@ -178,22 +184,24 @@ void chart()
         fail(opened.error().message);
     RecordSource& server = *opened.value();
     const ChartedReading rfid = chartedReadings().first();
-    RunFilter series;
-    series.station = QStringLiteral("line-1-station-0");
+    // As the records window draws it: the baseline not kept, so each drawing reckons it.
+    QTemporaryDir dir;
+    QSettings settings(dir.filePath(QStringLiteral("station.ini")), QSettings::IniFormat);
+    ChartRequest request;
+    request.station = QStringLiteral("line-1-station-0");
+    request.reading = rfid;
+    request.series.station = request.station;
+    request.keep = false;
     std::vector<double> samples;
     qsizetype points = 0;
     for (int i = 0; i < 5; ++i) {
         const auto begun = bench::Clock::now();
-        const auto baseline = computeBaseline(server, series, rfid, BaselineChoice{});
-        if (!baseline || !baseline.value())
-            fail(baseline ? QStringLiteral("no baseline") : baseline.error().message);
-        const auto found = server.readingSeries(series, rfid.step, rfid.reading->name, rfid.reading->unit);
-        if (!found)
-            fail(found.error().message);
-        const ReadingChart drawn =
-            chartOf(series.station, rfid, *baseline.value(), found.value(), spc::RuleSet::all(), 300);
+        const auto drawn = drawChart(server, settings, request);
+        if (!drawn || !drawn.value())
+            fail(drawn ? QStringLiteral("no chart") : drawn.error().message);
+        const ReadingChart& chart = *drawn.value();
         samples.push_back(bench::ms(bench::Clock::now() - begun));
-        points = drawn.points.size();
+        points = chart.points.size();
     }
     bench::printSummary("line: one station's reply-time chart and signals among 1,000,000 runs on the server",
                         bench::summarize(samples), "ms");

@@ -31,6 +31,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSettings>
 #include <QSqlQuery>
 #include <QTimer>
 #include <cstdio>
@@ -335,21 +336,23 @@ int runChart()
 {
     auto store = openStore(bigDatabase());
     const ChartedReading rfid = chartedReadings().first();
-    RunFilter series;
-    series.station = QStringLiteral("line-1-station-0");
+    // As the records window draws it: the baseline not kept, so each drawing reckons it.
+    QTemporaryDir dir;
+    QSettings settings(dir.filePath(QStringLiteral("station.ini")), QSettings::IniFormat);
+    ChartRequest request;
+    request.station = QStringLiteral("line-1-station-0");
+    request.reading = rfid;
+    request.series.station = request.station;
+    request.keep = false;
     std::vector<double> times;
     qsizetype points = 0;
     qsizetype signalCount = 0;
     for (int i = 0; i < 5; ++i) {
         const auto t0 = bench::Clock::now();
-        const auto baseline = computeBaseline(*store, series, rfid, BaselineChoice{});
-        if (!baseline)
-            return check(baseline.error()), 1;
-        const auto found = store->readingSeries(series, rfid.step, rfid.reading->name, rfid.reading->unit);
-        if (!found)
-            return check(found.error()), 1;
-        const ReadingChart chart =
-            chartOf(series.station, rfid, baseline->value(), found.value(), spc::RuleSet::all(), 300);
+        const auto drawn = drawChart(*store, settings, request);
+        if (!drawn)
+            return check(drawn.error()), 1;
+        const ReadingChart chart = drawn.value().value();
         times.push_back(bench::ms(bench::Clock::now() - t0));
         points = chart.points.size();
         signalCount = chart.signals_.size();

@@ -159,6 +159,41 @@ StoreResult<QList<QDate>> monthsIn(Transaction& transaction, const QString& sche
     return months;
 }
 
+// Gives the archived month's table the columns a later version added to the live table
+// (with the live one's default for the rows it holds), and returns the live table's
+// columns, to copy by name.
+StoreResult<QString> matchColumns(Transaction& transaction, const QString& table, const QString& archived)
+{
+    StoreResult<QSqlQuery> missing = transaction.select(
+        QStringLiteral(
+            "SELECT quote_ident(a.attname), format_type(a.atttypid, a.atttypmod),"
+            " pg_get_expr(d.adbin, d.adrelid), a.attnotnull, a.attname IN (SELECT b.attname FROM"
+            "  pg_attribute b WHERE b.attrelid = %2::regclass AND b.attnum > 0 AND NOT b.attisdropped)"
+            " FROM pg_attribute a LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum"
+            " WHERE a.attrelid = %1::regclass AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum")
+            .arg(transaction.literal(table), transaction.literal(archived)));
+    if (!missing)
+        return missing.error();
+    QStringList columns, added;
+    while (missing->next()) {
+        columns += missing->value(0).toString();
+        if (missing->value(4).toBool())
+            continue;
+        QString column = QStringLiteral("ADD COLUMN %1 %2").arg(columns.last(), missing->value(1).toString());
+        if (!missing->value(2).isNull())
+            column += QStringLiteral(" DEFAULT ") + missing->value(2).toString();
+        if (missing->value(3).toBool())
+            column += QStringLiteral(" NOT NULL");
+        added += column;
+    }
+    if (!added.isEmpty()) {
+        if (auto error =
+                transaction.exec(QStringLiteral("ALTER TABLE %1 %2").arg(archived, added.join(u','))))
+            return *error;
+    }
+    return columns.join(u',');
+}
+
 const QString kLive = QStringLiteral("n.nspname = current_schema()");
 const QString kArchived = QStringLiteral("n.nspname = 'archive'");
 
@@ -235,13 +270,18 @@ StoreResult<ArchivedMonth> restoreMonth(LineConnection& connection, const QDate&
         const QString name = monthTable(table, first);
         const QString start =
             table == QStringLiteral("runs") ? QStringLiteral("start_time") : QStringLiteral("run_start");
+        const StoreResult<QString> columns =
+            matchColumns(transaction, table, QStringLiteral("archive.") + name);
+        if (!columns)
+            return columns.error();
         QStringList statements{
-            QStringLiteral("INSERT INTO archive.%1 SELECT * FROM %2_default WHERE %3 >= %4 AND %3 < %5"
+            QStringLiteral("INSERT INTO archive.%1 (%6) SELECT %6 FROM %2_default WHERE %3 >= %4 AND %3 < %5"
                            " ON CONFLICT DO NOTHING")
-                .arg(name, table, start, low, high)};
+                .arg(name, table, start, low, high, columns.value())};
         if (arrived)
             statements.prepend(
-                QStringLiteral("INSERT INTO archive.%1 SELECT * FROM %1 ON CONFLICT DO NOTHING").arg(name));
+                QStringLiteral("INSERT INTO archive.%1 (%2) SELECT %2 FROM %1 ON CONFLICT DO NOTHING")
+                    .arg(name, columns.value()));
         for (const QString& statement : statements) {
             if (auto error = transaction.exec(statement))
                 return *error;

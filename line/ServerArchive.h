@@ -33,7 +33,8 @@ struct ArchivedMonth
 StoreResult<QList<ArchivedMonth>> archiveMonths(LineConnection& connection, const QDate& before);
 
 // Moves an archived month back among the live ones (with whatever arrived for it while it
-// was archived); its runs are read, counted and exported again.
+// was archived, and any column the live tables got meanwhile, at its default); its runs
+// are read, counted and exported again.
 StoreResult<ArchivedMonth> restoreMonth(LineConnection& connection, const QDate& month);
 
 // The archived months, oldest first.

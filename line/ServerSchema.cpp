@@ -237,6 +237,12 @@ const std::array<QStringList, kLatestServerSchemaVersion> kMigrations{
             "             GROUP BY station, test, day) AS days"
             "       WINDOW w AS (PARTITION BY station, test)) AS charted"),
     },
+    // 10 → 11: a station's last run alike, in the order the board asks it: a station
+    // listed that has sent nothing for long (or never) was read back through every run.
+    QStringList{
+        QStringLiteral("CREATE INDEX IF NOT EXISTS runs_last_by_station ON runs (station, start_time DESC,"
+                       " received DESC) WHERE mode = 'production'"),
+    },
 };
 
 // Rights, given again on every set-up (each statement may run any number of times), as

@@ -31,7 +31,7 @@ namespace kv3 {
 
 class LineConnection;
 
-inline constexpr int kLatestServerSchemaVersion = 10;
+inline constexpr int kLatestServerSchemaVersion = 11;
 inline const QString kStationsGroup = QStringLiteral("kv3_stations");
 inline const QString kViewersGroup = QStringLiteral("kv3_viewers");
 inline const QString kRunsChannel = QStringLiteral("kv3_runs");

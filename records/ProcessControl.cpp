@@ -204,14 +204,25 @@ StoreResult<std::optional<ReadingChart>> drawChart(RecordSource& source, QSettin
     std::optional<KeptBaseline> baseline =
         request.newBaseline ? std::nullopt : keptBaseline(settings, request.station, reading);
     if (!baseline) {
-        // The baseline's runs are the station's whatever dates the chart shows.
-        RunFilter all = request.series;
-        all.since.reset();
-        all.until.reset();
-        auto computed = computeBaseline(source, all, reading, request.newBaseline.value_or(BaselineChoice{}));
-        if (!computed)
-            return computed.error();
-        baseline = computed.value();
+        const BaselineChoice choice = request.newBaseline.value_or(BaselineChoice{});
+        if (choice.kind == BaselineChoice::Kind::FirstRuns && !request.series.since &&
+            !request.series.until) {
+            // The chart shows all the station's runs: its first ones are the baseline's,
+            // already read.
+            QList<double> values;
+            for (const ReadingPoint& point : points.value().mid(0, choice.runs))
+                values.append(point.value);
+            baseline = KeptBaseline{choice, *spc::individualsLimits(values)};
+        } else {
+            // The baseline's runs are the station's whatever dates the chart shows.
+            RunFilter all = request.series;
+            all.since.reset();
+            all.until.reset();
+            auto computed = computeBaseline(source, all, reading, choice);
+            if (!computed)
+                return computed.error();
+            baseline = computed.value();
+        }
         if (!baseline)
             return std::optional<ReadingChart>();
         const bool complete = request.newBaseline || baseline->limits.runs >= baseline->choice.runs ||

@@ -64,6 +64,18 @@ Where whereOf(const SqlDialect& dialect, const RunFilter& filter, int parts)
     return where;
 }
 
+void addRowDates(Where& where, const SqlDialect& dialect, const RunFilter& filter, const QString& alias)
+{
+    if (dialect.rowsOfRunsStarted.isEmpty())
+        return;
+    if (filter.since)
+        where.add(alias + QStringLiteral(".run_start >= ?"),
+                  {dialect.instant(utcDayStartMs(*filter.since) - kMostOffsetMs)});
+    if (filter.until)
+        where.add(alias + QStringLiteral(".run_start < ?"),
+                  {dialect.instant(utcDayStartMs(filter.until->addDays(1)) + kMostOffsetMs)});
+}
+
 RunFilter countedRuns(RunFilter filter)
 {
     if (filter.mode.isEmpty())

@@ -33,6 +33,10 @@ enum FilterPart
 
 // The filter's parts as conditions on r.
 Where whereOf(const SqlDialect& dialect, const RunFilter& filter, int parts = kAll);
+// The filter's dates as bounds on the run's start that steps or measurements (alias)
+// keep, where they keep it (the server's months): so that a join reads the dates' months
+// of them alone.
+void addRowDates(Where& where, const SqlDialect& dialect, const RunFilter& filter, const QString& alias);
 // The filter's dates as bounds on a day (a local day as the dialect gives it).
 void addDays(Where& where, const SqlDialect& dialect, const RunFilter& filter, const QString& day);
 // The filter the yield, the Pareto chart and the reply times count by: the production

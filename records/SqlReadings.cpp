@@ -14,6 +14,8 @@ StoreResult<QList<ReadingPoint>> SqlRecords::readingSeries(const RunFilter& filt
                                                            const QString& name, const QString& unit)
 {
     Where where = whereOf(m_dialect, countedRuns(filter), kUnit | kDates);
+    addRowDates(where, m_dialect, filter, QStringLiteral("s"));
+    addRowDates(where, m_dialect, filter, QStringLiteral("m"));
     where.add(QStringLiteral("s.name = ? AND m.name = ? AND m.unit = ? AND m.number IS NOT NULL"),
               {step, name, unit});
     // In the order the runs started; runs of the same millisecond by their key, so the

@@ -102,7 +102,8 @@ StoreResult<QList<MeasurementFailures>> SqlRecords::failingMeasurements(const Ru
     // Finished runs only: an unfinished one never reaches the line's server, so counting
     // its failed steps here would give a station's file and the server two Paretos of
     // the same runs.
-    const Where where = whereOf(m_dialect, countedRuns(filter), kUnit | kDates);
+    Where where = whereOf(m_dialect, countedRuns(filter), kUnit | kDates);
+    addRowDates(where, m_dialect, filter, QStringLiteral("s"));
     const QString sql =
         QStringLiteral("SELECT s.name, COALESCE(%1, '') AS measurement, count(*) AS failures"
                        " FROM steps s JOIN runs r ON %3"
@@ -124,7 +125,9 @@ StoreResult<QList<MeasurementFailures>> SqlRecords::failingMeasurements(const Ru
 
 StoreResult<QList<ReplyTimes>> SqlRecords::replyTimes(const RunFilter& filter)
 {
-    const Where where = whereOf(m_dialect, countedRuns(filter), kUnit | kDates);
+    Where where = whereOf(m_dialect, countedRuns(filter), kUnit | kDates);
+    addRowDates(where, m_dialect, filter, QStringLiteral("s"));
+    addRowDates(where, m_dialect, filter, QStringLiteral("m"));
     const QString replies =
         QStringLiteral(" FROM measurements m JOIN steps s ON %3 JOIN runs r ON %4 WHERE %1 AND %2")
             .arg(kReplyTime, where.sql, m_dialect.measurementOfStep, m_dialect.stepOfRun);

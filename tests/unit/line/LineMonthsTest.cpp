@@ -196,7 +196,8 @@ TEST(LineMonths, TheMoveToMonthsKeepsEveryRowAndEveryAnswer)
 
 // Months that ended before the bound leave the live tables whole (a run of a month
 // that had no table yet among them), are counted nowhere live, and come back identical,
-// with a run that arrived for the month while it was archived.
+// with a run that arrived for the month while it was archived, and with a column the
+// live runs got meanwhile.
 TEST(LineMonths, OldMonthsGoToTheArchiveAndComeBackWhole)
 {
     LineDatabase db;
@@ -243,10 +244,15 @@ TEST(LineMonths, OldMonthsGoToTheArchiveAndComeBackWhole)
     ASSERT_TRUE(samples::noFault(local.store->writeRuns({late})));
     ASSERT_EQ(forwardBatch(*local.store, *station, 100).value(), 1);
     EXPECT_EQ(count(db, QStringLiteral("runs")), 11);
+    // A later version's column on the live runs: the month restored gets it too.
+    ASSERT_FALSE(
+        db.admin().exec(QStringLiteral("ALTER TABLE runs ADD COLUMN later text NOT NULL DEFAULT 'x'"),
+                        QStringLiteral("add a column")));
     const auto restored = restoreMonth(db.admin(), QDate(2026, 10, 1));
     ASSERT_TRUE(restored.ok()) << restored.error().message.toStdString();
     EXPECT_EQ(restored.value(), (ArchivedMonth{QDate(2026, 10, 1), 6}));
     EXPECT_EQ(count(db, QStringLiteral("runs")), 16);
+    EXPECT_EQ(count(db, QStringLiteral("runs WHERE later = 'x'")), 16);
     for (const TestRun& run : runs.mid(5, 5) + QList<TestRun>{late}) {
         const auto back = records.value()->loadRun(run.id);
         ASSERT_TRUE(back.ok() && back.value()) << run.serial.toStdString();
