@@ -5,7 +5,6 @@
 #include "BoardSettings.h"
 #include "base/CommandOptions.h"
 #include "base/ProgramSettings.h"
-#include "base/Version.h"
 #include "board/BoardServer.h"
 #include "board/LineSession.h"
 #include "board/StopSignals.h"
@@ -94,11 +93,8 @@ int main(int argc, char** argv)
     QStringList words;
     for (int i = 1; i < argc; ++i)
         words += argumentText(argv[i]);
-    if (words.contains(QStringLiteral("--version")))
-        return kv3::answerStandardOutput("kv3-board", kv3::versionText(QStringLiteral("kv3-board")),
-                                         "version");
-    if (words.contains(QStringLiteral("--help")) || words.contains(QStringLiteral("-h")))
-        return kv3::answerStandardOutput("kv3-board", helpText(), "help");
+    if (const std::optional<int> answered = kv3::answerVersionOrHelp("kv3-board", words, helpText))
+        return *answered;
     BoardArguments arguments;
     const kv3::OptionsRead read = boardOptions(arguments).read(words);
     if (const auto* error = std::get_if<QString>(&read))

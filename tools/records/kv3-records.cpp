@@ -6,7 +6,6 @@
 // else the bench tool's default.
 #include "base/CommandOptions.h"
 #include "base/ProgramSettings.h"
-#include "base/Version.h"
 #include "records/RecordSettings.h"
 #include "recordsview/RecordsWindow.h"
 #include "tools/commandline/CommandLine.h"
@@ -80,11 +79,8 @@ int main(int argc, char** argv)
         for (int i = 1; i < commandLine.argc(); ++i)
             arguments += argumentText(commandLine.argv()[i]);
     }
-    if (arguments.contains(QStringLiteral("--version")))
-        return kv3::answerStandardOutput("kv3-records", kv3::versionText(QStringLiteral("kv3-records")),
-                                         "version");
-    if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h")))
-        return kv3::answerStandardOutput("kv3-records", helpText(), "help");
+    if (const std::optional<int> answered = kv3::answerVersionOrHelp("kv3-records", arguments, helpText))
+        return *answered;
     Choice choice;
     const kv3::OptionsRead read = recordsOptions(choice).read(arguments);
     QString problem;
