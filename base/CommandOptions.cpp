@@ -138,4 +138,13 @@ bool writeStandardOutput(const QString& text, QString* reason)
     return written;
 }
 
+int answerStandardOutput(const char* program, const QString& text, const char* what)
+{
+    QString reason;
+    if (writeStandardOutput(text, &reason))
+        return 0;
+    std::fprintf(stderr, "%s: cannot write the %s: %s\n", program, what, reason.toUtf8().constData());
+    return 2;
+}
+
 } // namespace kv3

@@ -64,4 +64,8 @@ private:
 // *reason, when it cannot be written whole (a closed or full output).
 bool writeStandardOutput(const QString& text, QString* reason = nullptr);
 
+// A program's answer to --help or --version: 0 once text is written whole; otherwise
+// "PROGRAM: cannot write the WHAT: REASON" on the standard error, and 2.
+int answerStandardOutput(const char* program, const QString& text, const char* what);
+
 } // namespace kv3

@@ -68,16 +68,6 @@ Exit status:
 )");
 }
 
-// Help and version: written whole, or exit status 2 with the reason.
-int answer(const QString& text, const char* what)
-{
-    QString reason;
-    if (kv3::writeStandardOutput(text, &reason))
-        return 0;
-    std::fprintf(stderr, "kv3-board: cannot write the %s: %s\n", what, reason.toUtf8().constData());
-    return 2;
-}
-
 int fail(BoardExit status, const QString& message)
 {
     std::fputs(QStringLiteral("kv3-board: %1\n").arg(message).toUtf8().constData(), stderr);
@@ -105,9 +95,10 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         words += argumentText(argv[i]);
     if (words.contains(QStringLiteral("--version")))
-        return answer(kv3::versionText(QStringLiteral("kv3-board")), "version");
+        return kv3::answerStandardOutput("kv3-board", kv3::versionText(QStringLiteral("kv3-board")),
+                                         "version");
     if (words.contains(QStringLiteral("--help")) || words.contains(QStringLiteral("-h")))
-        return answer(helpText(), "help");
+        return kv3::answerStandardOutput("kv3-board", helpText(), "help");
     BoardArguments arguments;
     const kv3::OptionsRead read = boardOptions(arguments).read(words);
     if (const auto* error = std::get_if<QString>(&read))
@@ -119,9 +110,7 @@ int main(int argc, char** argv)
     // The records' reasons as the window shows them, for the Chinese pages; the program's
     // own messages are not translated and stay English for logs.
     kv3::installTranslation(app);
-    QCoreApplication::setOrganizationName(QStringLiteral("kv3-bench"));
-    QCoreApplication::setApplicationName(QStringLiteral("kv3-bench"));
-    kv3::useSettingsBesideProgram(QCoreApplication::applicationDirPath());
+    kv3::useBenchSettings();
 
     const std::variant<BoardSetup, BoardFailure> resolved = resolveBoardSetup(arguments);
     if (const auto* failure = std::get_if<BoardFailure>(&resolved))
