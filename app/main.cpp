@@ -18,7 +18,6 @@
 #include <QDir>
 #include <QSettings>
 #include <QStandardPaths>
-#include <cstdio>
 
 namespace {
 
@@ -32,35 +31,24 @@ QStringList narrowArguments(int argc, char** argv)
     return arguments;
 }
 
-// Help and version: written whole, or exit status 2 with the reason.
-int answer(const QString& text, const char* what)
-{
-    QString reason;
-    if (kv3::writeStandardOutput(text, &reason))
-        return 0;
-    std::fprintf(stderr, "kv3-bench: cannot write the %s: %s\n", what, reason.toUtf8().constData());
-    return 2;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     const kv3::StartOptions options = kv3::parseStartOptions(narrowArguments(argc, argv));
     if (options.version)
-        return answer(kv3::versionText(QStringLiteral("kv3-bench")), "version");
+        return kv3::answerStandardOutput("kv3-bench", kv3::versionText(QStringLiteral("kv3-bench")),
+                                         "version");
     if (options.help)
-        return answer(kv3::startHelpText(), "help");
+        return kv3::answerStandardOutput("kv3-bench", kv3::startHelpText(), "help");
 
     QApplication app(argc, argv);
     // Before any window: every text they show comes through it.
     kv3::installTranslation(app);
     // Where the settings live: the registry on Windows, ~/.config/kv3-bench/kv3-bench.conf
     // on Linux, or kv3-bench.ini beside the program (ProgramSettings.h).
-    QCoreApplication::setOrganizationName(QStringLiteral("kv3-bench"));
-    QCoreApplication::setApplicationName(QStringLiteral("kv3-bench"));
+    kv3::useBenchSettings();
     QCoreApplication::setApplicationVersion(kv3::softwareVersion());
-    kv3::useSettingsBesideProgram(QCoreApplication::applicationDirPath());
     kv3::installFonts();
     kv3::setRawPrinterName(QSettings().value(kv3::kRawPrinterKey).toString());
     if (options.inDocuments) {

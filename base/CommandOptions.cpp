@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CommandOptions.h"
 
+#include "Version.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -136,6 +138,25 @@ bool writeStandardOutput(const QString& text, QString* reason)
     if (!written && reason)
         *reason = QString::fromLocal8Bit(std::strerror(errno ? errno : EIO));
     return written;
+}
+
+int answerStandardOutput(const char* program, const QString& text, const char* what)
+{
+    QString reason;
+    if (writeStandardOutput(text, &reason))
+        return 0;
+    std::fprintf(stderr, "%s: cannot write the %s: %s\n", program, what, reason.toUtf8().constData());
+    return 2;
+}
+
+std::optional<int> answerVersionOrHelp(const char* program, const QStringList& words,
+                                       const std::function<QString()>& help)
+{
+    if (words.contains(QStringLiteral("--version")))
+        return answerStandardOutput(program, versionText(QString::fromLatin1(program)), "version");
+    if (words.contains(QStringLiteral("--help")) || words.contains(QStringLiteral("-h")))
+        return answerStandardOutput(program, help(), "help");
+    return std::nullopt;
 }
 
 } // namespace kv3

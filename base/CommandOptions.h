@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <variant>
 
 namespace kv3 {
@@ -63,5 +64,14 @@ private:
 // Writes text to the standard output (help, version): false, with the reason in
 // *reason, when it cannot be written whole (a closed or full output).
 bool writeStandardOutput(const QString& text, QString* reason = nullptr);
+
+// A program's answer to --help or --version: 0 once text is written whole; otherwise
+// "PROGRAM: cannot write the WHAT: REASON" on the standard error, and 2.
+int answerStandardOutput(const char* program, const QString& text, const char* what);
+
+// --version, else --help or -h, anywhere among a program's words, answered as above
+// (the help made only then): its exit status; none when neither is asked for.
+std::optional<int> answerVersionOrHelp(const char* program, const QStringList& words,
+                                       const std::function<QString()>& help);
 
 } // namespace kv3

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ProgramSettings.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -19,6 +20,13 @@ bool useSettingsBesideProgram(const QString& programFolder)
     QSettings::setDefaultFormat(QSettings::IniFormat);
     QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, programFolder);
     return true;
+}
+
+void useBenchSettings()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("kv3-bench"));
+    QCoreApplication::setApplicationName(QStringLiteral("kv3-bench"));
+    useSettingsBesideProgram(QCoreApplication::applicationDirPath());
 }
 
 } // namespace kv3

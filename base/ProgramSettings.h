@@ -19,4 +19,9 @@ inline const QString kProgramSettingsFile = QStringLiteral("kv3-bench.ini");
 // whether the file is used.
 bool useSettingsBesideProgram(const QString& programFolder);
 
+// The bench tool's settings and data folder for the running program: the organization
+// and application named kv3-bench, then useSettingsBesideProgram for the program's own
+// folder. Call after the application is made.
+void useBenchSettings();
+
 } // namespace kv3

@@ -58,11 +58,29 @@ Language languageOf(const QHttpServerRequest& request)
     return chooseLanguage(request.value("Accept-Language"));
 }
 
+// A page of the board: its body (NAME.body.html), the key of its title's text and its
+// own script, put into the pages' one shell (shell.html) at ${body}, ${title} and
+// ${script}.
+struct Page
+{
+    const char* name;
+    const char* titleKey;
+    const char* script;
+};
+
+constexpr Page kLinePage{"index", "title", "board.js"};
+constexpr Page kRecordsPages[] = {{"unit", "unitTitle", "unit.js"},
+                                  {"station", "stationTitle", "station.js"}};
+
 // A page in the browser's language: its fixed texts ({{key}}, from the texts' table) put
 // in as HTML text, and its mode ({{mode}}: "tv" for the line page on a screen).
-QByteArray pageOf(const QString& name, Language language, const QString& mode = {})
+QByteArray pageOf(const Page& shape, Language language, const QString& mode = {})
 {
-    QString page = QString::fromUtf8(asset(name));
+    QString page = QString::fromUtf8(asset(QStringLiteral("shell.html")));
+    page.replace(QStringLiteral("${title}"), QStringLiteral("{{%1}}").arg(QLatin1StringView(shape.titleKey)));
+    page.replace(QStringLiteral("${script}"), QLatin1StringView(shape.script));
+    page.replace(QStringLiteral("${body}"),
+                 QString::fromUtf8(asset(QLatin1StringView(shape.name) + QStringLiteral(".body.html"))));
     const QJsonObject texts = boardTexts(language);
     page.replace(QStringLiteral("{{lang}}"), languageTag(language));
     page.replace(QStringLiteral("{{mode}}"), mode);
@@ -76,6 +94,17 @@ QByteArray pageOf(const QString& name, Language language, const QString& mode = 
     }
     filled += QStringView(page).mid(done);
     return filled.toUtf8();
+}
+
+void answerPage(QHttpServerResponder& responder, const QHttpServerRequest& request, const Page& page,
+                const QString& mode = {})
+{
+    answer(responder, pageOf(page, languageOf(request), mode), "text/html; charset=utf-8");
+}
+
+void answerJson(QHttpServerResponder& responder, const QJsonObject& body, Status status = Status::Ok)
+{
+    answer(responder, QJsonDocument(body).toJson(QJsonDocument::Compact), "application/json", status);
 }
 
 QByteArray streamEvent(const char* name, const QJsonObject& data)
@@ -123,13 +152,11 @@ void answerRecords(
     const QString name = request.query().queryItemValue(item, QUrl::FullyDecoded);
     const Language language = languageOf(request);
     if (name.isEmpty()) {
-        answer(
-            responder,
-            QJsonDocument(QJsonObject{{QStringLiteral("error"), QStringLiteral("no %1 asked for").arg(item)},
-                                      {QStringLiteral("lang"), languageTag(language)},
-                                      {QStringLiteral("texts"), boardTexts(language)}})
-                .toJson(QJsonDocument::Compact),
-            "application/json", Status::BadRequest);
+        answerJson(responder,
+                   {{QStringLiteral("error"), QStringLiteral("no %1 asked for").arg(item)},
+                    {QStringLiteral("lang"), languageTag(language)},
+                    {QStringLiteral("texts"), boardTexts(language)}},
+                   Status::BadRequest);
         return;
     }
     kv3::LineConnection* connection = session.connection();
@@ -140,17 +167,15 @@ void answerRecords(
     if (!records) {
         if (connection)
             session.report(records.error());
-        answer(responder,
-               QJsonDocument(QJsonObject{{QStringLiteral("fault"), true},
-                                         {QStringLiteral("texts"), boardTexts(language)}})
-                   .toJson(QJsonDocument::Compact),
-               "application/json", Status::ServiceUnavailable);
+        answerJson(responder,
+                   {{QStringLiteral("fault"), true}, {QStringLiteral("texts"), boardTexts(language)}},
+                   Status::ServiceUnavailable);
         return;
     }
     QJsonObject page = records.value();
     page.insert(QStringLiteral("lang"), languageTag(language));
     page.insert(QStringLiteral("texts"), boardTexts(language));
-    answer(responder, QJsonDocument(page).toJson(QJsonDocument::Compact), "application/json");
+    answerJson(responder, page);
 }
 
 } // namespace
@@ -183,22 +208,15 @@ BoardServer::BoardServer(LineSession& session, QObject* parent) : QObject(parent
     });
     m_http.route("/", Method::Get, [](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
         const bool tv = request.query().queryItemValue(QStringLiteral("tv")) == u"1";
-        answer(
-            responder,
-            pageOf(QStringLiteral("index.html"), languageOf(request), tv ? QStringLiteral("tv") : QString()),
-            "text/html; charset=utf-8");
+        answerPage(responder, request, kLinePage, tv ? QStringLiteral("tv") : QString());
     });
     m_http.route("/tv", Method::Get, [](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
-        answer(responder, pageOf(QStringLiteral("index.html"), languageOf(request), QStringLiteral("tv")),
-               "text/html; charset=utf-8");
+        answerPage(responder, request, kLinePage, QStringLiteral("tv"));
     });
-    for (const char* page : {"unit", "station"}) {
-        m_http.route(QStringLiteral("/") + QLatin1StringView(page), Method::Get,
-                     [page](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
-                         answer(
-                             responder,
-                             pageOf(QString::fromLatin1(page) + QStringLiteral(".html"), languageOf(request)),
-                             "text/html; charset=utf-8");
+    for (const Page& page : kRecordsPages) {
+        m_http.route(QStringLiteral("/") + QLatin1StringView(page.name), Method::Get,
+                     [&page](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+                         answerPage(responder, request, page);
                      });
     }
     static const struct
@@ -241,8 +259,7 @@ BoardServer::BoardServer(LineSession& session, QObject* parent) : QObject(parent
                        "application/json", Status::ServiceUnavailable);
                 return;
             }
-            answer(responder, QJsonDocument(state.value()).toJson(QJsonDocument::Compact),
-                   "application/json");
+            answerJson(responder, state.value());
         });
     m_http.route("/events", Method::Get,
                  [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
@@ -370,23 +387,9 @@ void BoardServer::closeStream(QTcpSocket* socket)
 
 void BoardServer::pushRun(const QString& runId)
 {
-    kv3::LineConnection* connection = m_session.connection();
-    if (!connection)
-        return;
-    const kv3::StoreResult<std::optional<QJsonObject>> tile = tileOfRun(*connection, runId, m_silentAfter);
-    if (!tile) {
-        m_session.report(tile.error());
-        return;
-    }
-    if (!tile.value())
-        return;
-    QJsonObject shown = *tile.value();
-    m_warnings.forget(shown.value(QStringLiteral("station")).toString());
-    if (auto error = m_warnings.mark(*connection, shown)) {
-        m_session.report(*error);
-        return;
-    }
-    pushToAll(streamEvent("tile", shown));
+    // A new run may have raised or cleared the station's warnings: they are read again.
+    pushTile([&](kv3::LineConnection& connection) { return tileOfRun(connection, runId, m_silentAfter); },
+             WarningsOfStation::ReadAgain);
 }
 
 void BoardServer::setSilentAfter(std::chrono::milliseconds silentAfter)
@@ -400,19 +403,27 @@ void BoardServer::setSilentAfter(std::chrono::milliseconds silentAfter)
 
 void BoardServer::pushStation(const QString& station)
 {
+    // The station's warnings as they were: a heartbeat brings no run.
+    pushTile(
+        [&](kv3::LineConnection& connection) { return tileOfStation(connection, station, m_silentAfter); },
+        WarningsOfStation::AsTheyWere);
+}
+
+void BoardServer::pushTile(const TileRead& read, WarningsOfStation warnings)
+{
     kv3::LineConnection* connection = m_session.connection();
     if (!connection)
         return;
-    const kv3::StoreResult<std::optional<QJsonObject>> tile =
-        tileOfStation(*connection, station, m_silentAfter);
+    const kv3::StoreResult<std::optional<QJsonObject>> tile = read(*connection);
     if (!tile) {
         m_session.report(tile.error());
         return;
     }
     if (!tile.value())
         return;
-    // The station's warnings as they were: a heartbeat brings no run.
     QJsonObject shown = *tile.value();
+    if (warnings == WarningsOfStation::ReadAgain)
+        m_warnings.forget(shown.value(QStringLiteral("station")).toString());
     if (auto error = m_warnings.mark(*connection, shown)) {
         m_session.report(*error);
         return;

@@ -17,15 +17,21 @@
 
 #include <QHostAddress>
 #include <QHttpServer>
+#include <QJsonObject>
 #include <QObject>
 #include <QSet>
 #include <QTimer>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
 class QTcpServer;
 class QTcpSocket;
+
+namespace kv3 {
+class LineConnection;
+}
 
 namespace board {
 
@@ -61,6 +67,15 @@ private:
     void openStream(const QHttpServerRequest& request, QHttpServerResponder&& responder);
     void pushRun(const QString& runId);
     void pushStation(const QString& station);
+    // A station's tile as read (none: nothing to show), marked with its warnings, to
+    // every page; a fault of the server is the session's to report.
+    enum class WarningsOfStation
+    {
+        AsTheyWere,
+        ReadAgain
+    };
+    using TileRead = std::function<kv3::StoreResult<std::optional<QJsonObject>>(kv3::LineConnection&)>;
+    void pushTile(const TileRead& read, WarningsOfStation warnings);
     void checkSilence();
     void pushToAll(const QByteArray& message);
     void closeStream(QTcpSocket* socket);

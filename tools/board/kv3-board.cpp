@@ -5,7 +5,6 @@
 #include "BoardSettings.h"
 #include "base/CommandOptions.h"
 #include "base/ProgramSettings.h"
-#include "base/Version.h"
 #include "board/BoardServer.h"
 #include "board/LineSession.h"
 #include "board/StopSignals.h"
@@ -68,16 +67,6 @@ Exit status:
 )");
 }
 
-// Help and version: written whole, or exit status 2 with the reason.
-int answer(const QString& text, const char* what)
-{
-    QString reason;
-    if (kv3::writeStandardOutput(text, &reason))
-        return 0;
-    std::fprintf(stderr, "kv3-board: cannot write the %s: %s\n", what, reason.toUtf8().constData());
-    return 2;
-}
-
 int fail(BoardExit status, const QString& message)
 {
     std::fputs(QStringLiteral("kv3-board: %1\n").arg(message).toUtf8().constData(), stderr);
@@ -104,10 +93,8 @@ int main(int argc, char** argv)
     QStringList words;
     for (int i = 1; i < argc; ++i)
         words += argumentText(argv[i]);
-    if (words.contains(QStringLiteral("--version")))
-        return answer(kv3::versionText(QStringLiteral("kv3-board")), "version");
-    if (words.contains(QStringLiteral("--help")) || words.contains(QStringLiteral("-h")))
-        return answer(helpText(), "help");
+    if (const std::optional<int> answered = kv3::answerVersionOrHelp("kv3-board", words, helpText))
+        return *answered;
     BoardArguments arguments;
     const kv3::OptionsRead read = boardOptions(arguments).read(words);
     if (const auto* error = std::get_if<QString>(&read))
@@ -119,9 +106,7 @@ int main(int argc, char** argv)
     // The records' reasons as the window shows them, for the Chinese pages; the program's
     // own messages are not translated and stay English for logs.
     kv3::installTranslation(app);
-    QCoreApplication::setOrganizationName(QStringLiteral("kv3-bench"));
-    QCoreApplication::setApplicationName(QStringLiteral("kv3-bench"));
-    kv3::useSettingsBesideProgram(QCoreApplication::applicationDirPath());
+    kv3::useBenchSettings();
 
     const std::variant<BoardSetup, BoardFailure> resolved = resolveBoardSetup(arguments);
     if (const auto* failure = std::get_if<BoardFailure>(&resolved))

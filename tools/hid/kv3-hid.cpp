@@ -27,21 +27,12 @@ static int usage()
     return 2;
 }
 
-// Help and version: written whole, or exit status 2 with the reason.
-static int answer(const QString& text, const char* what)
-{
-    QString reason;
-    if (kv3::writeStandardOutput(text, &reason))
-        return 0;
-    std::fprintf(stderr, "kv3-hid: cannot write the %s: %s\n", what, reason.toUtf8().constData());
-    return 2;
-}
-
 // What --help prints: the usage and what each command does.
 static int help()
 {
-    return answer(usageText() +
-                      QStringLiteral(
+    return kv3::answerStandardOutput(
+        "kv3-hid",
+        usageText() + QStringLiteral(
                           "\nDiagnostics of the KV3 terminal's HID link, for a technician whose terminal is "
                           "not found.\n\n"
                           "Commands:\n"
@@ -50,7 +41,7 @@ static int help()
                           "  caps    the report layout the tool would use for a device with the report\n"
                           "          descriptor in FILE\n"
                           "  frame   the output report the tool sends for REQUEST, in hexadecimal\n"),
-                  "help");
+        "help");
 }
 
 int main(int argc, char** argv)
@@ -63,7 +54,7 @@ int main(int argc, char** argv)
         return usage();
     const char* command = argv[1];
     if (std::strcmp(command, "--version") == 0)
-        return answer(kv3::versionText(QStringLiteral("kv3-hid")), "version");
+        return kv3::answerStandardOutput("kv3-hid", kv3::versionText(QStringLiteral("kv3-hid")), "version");
     if (std::strcmp(command, "--help") == 0 || std::strcmp(command, "-h") == 0)
         return help();
     if (std::strcmp(command, "list") == 0)

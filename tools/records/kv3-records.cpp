@@ -6,7 +6,6 @@
 // else the bench tool's default.
 #include "base/CommandOptions.h"
 #include "base/ProgramSettings.h"
-#include "base/Version.h"
 #include "records/RecordSettings.h"
 #include "recordsview/RecordsWindow.h"
 #include "tools/commandline/CommandLine.h"
@@ -68,16 +67,6 @@ QString helpText()
            recordsOptions(choice).help();
 }
 
-// Help and version: written whole, or exit status 2 with the reason.
-int answer(const QString& text, const char* what)
-{
-    QString reason;
-    if (kv3::writeStandardOutput(text, &reason))
-        return 0;
-    std::fprintf(stderr, "kv3-records: cannot write the %s: %s\n", what, reason.toUtf8().constData());
-    return 2;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -90,10 +79,8 @@ int main(int argc, char** argv)
         for (int i = 1; i < commandLine.argc(); ++i)
             arguments += argumentText(commandLine.argv()[i]);
     }
-    if (arguments.contains(QStringLiteral("--version")))
-        return answer(kv3::versionText(QStringLiteral("kv3-records")), "version");
-    if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h")))
-        return answer(helpText(), "help");
+    if (const std::optional<int> answered = kv3::answerVersionOrHelp("kv3-records", arguments, helpText))
+        return *answered;
     Choice choice;
     const kv3::OptionsRead read = recordsOptions(choice).read(arguments);
     QString problem;
@@ -110,9 +97,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     kv3::installTranslation(app);
     // The bench tool's settings and data folder.
-    QCoreApplication::setOrganizationName(QStringLiteral("kv3-bench"));
-    QCoreApplication::setApplicationName(QStringLiteral("kv3-bench"));
-    kv3::useSettingsBesideProgram(QCoreApplication::applicationDirPath());
+    kv3::useBenchSettings();
 
     const QString path = !choice.server.isEmpty()     ? choice.server
                          : !choice.database.isEmpty() ? choice.database

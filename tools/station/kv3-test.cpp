@@ -44,15 +44,6 @@ std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv, bool n
     return std::make_unique<QGuiApplication>(argc, argv);
 }
 
-// The settings and the data folder the window uses: ~/.config/kv3-bench/kv3-bench.conf,
-// or kv3-bench.ini beside the program when there are none.
-void useTheWindowsSettings()
-{
-    QCoreApplication::setOrganizationName(QStringLiteral("kv3-bench"));
-    QCoreApplication::setApplicationName(QStringLiteral("kv3-bench"));
-    kv3::useSettingsBesideProgram(QCoreApplication::applicationDirPath());
-}
-
 // One of the commands beside the tests (Commands.h), with the words after its name.
 int runCommand(const station::Command& command, const QStringList& words)
 {
@@ -142,7 +133,9 @@ int main(int argc, char** argv)
     }
     if (const station::Command* command = station::findCommand(arguments.value(1))) {
         const QCoreApplication app(argc, argv);
-        useTheWindowsSettings();
+        // The window's settings and data folder: ~/.config/kv3-bench/kv3-bench.conf, or
+        // kv3-bench.ini beside the program when there are none.
+        kv3::useBenchSettings();
         return runCommand(*command, arguments.mid(2));
     }
     const auto parsed = station::parseOptions(arguments);
@@ -153,7 +146,7 @@ int main(int argc, char** argv)
     const station::Options options = std::get<station::Options>(parsed);
 
     const auto app = makeApplication(argc, argv, options.test == station::TestKind::Picture);
-    useTheWindowsSettings();
+    kv3::useBenchSettings();
     kv3::setTimeScale(options.timeScale);
     if (options.fixtures)
         return runFixtureShift(arguments, options, out);
