@@ -49,6 +49,9 @@ struct Capability
 {
     std::optional<double> cpk;
     int runs = 0;
+    // A chart with an open signal is not in control: its spread and centre are not the
+    // process's, so no Cpk is given for it (it would promise what the runs do not keep).
+    bool notInControl = false;
 };
 double cpkUpper(double centre, double sigma, double upperLimit);
 Capability upperCapability(const ChartLimits& limits, double upperLimit);

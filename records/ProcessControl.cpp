@@ -173,6 +173,10 @@ ReadingChart chartOf(const QString& station, const ChartedReading& reading, cons
             chart.capability = spc::upperCapability(*all, *profileLimit);
         else
             chart.capability.runs = all->runs;
+        if (profileLimit && chart.openSignals() > 0) {
+            chart.capability.cpk.reset();
+            chart.capability.notInControl = true;
+        }
     } else {
         chart.capability.runs = int(values.size());
     }

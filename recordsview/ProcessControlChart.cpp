@@ -119,6 +119,9 @@ QString capabilityText(const kv3::ReadingChart& chart)
     }
     if (!chart.profileLimit)
         return QCoreApplication::translate("records", "Cpk：测试配置无限值");
+    if (chart.capability.notInControl)
+        return QCoreApplication::translate("records", "Cpk：过程未受控（%1 个信号未关闭），不计算")
+            .arg(chart.openSignals());
     return QCoreApplication::translate("records", "Cpk：运行次数不足（%1 次，至少 %2 次）")
         .arg(chart.capability.runs)
         .arg(kv3::spc::kMinimumCapabilityRuns);

@@ -52,8 +52,9 @@ QJsonObject chartJson(const kv3::ReadingChart& chart)
     }
     QJsonObject capability{{"runs", chart.capability.runs}, {"cpk", number(chart.capability.cpk)}};
     if (!chart.capability.cpk)
-        capability.insert("note", chart.profileLimit ? QStringLiteral("not enough runs")
-                                                     : QStringLiteral("no profile limit"));
+        capability.insert("note", chart.capability.notInControl ? QStringLiteral("not in control")
+                                  : chart.profileLimit          ? QStringLiteral("not enough runs")
+                                                                : QStringLiteral("no profile limit"));
     return QJsonObject{
         {"station", chart.station},
         {"reader", chart.reading.step},
@@ -83,6 +84,8 @@ QString chartText(const kv3::ReadingChart& chart)
     QString cpk = chart.capability.cpk ? QStringLiteral("Cpk %1 (%2 runs)")
                                              .arg(*chart.capability.cpk, 0, 'f', 2)
                                              .arg(chart.capability.runs)
+                  : chart.capability.notInControl
+                      ? QStringLiteral("Cpk: not in control (%1 open signals)").arg(chart.openSignals())
                   : chart.profileLimit
                       ? QStringLiteral("Cpk: not enough runs (%1)").arg(chart.capability.runs)
                       : QStringLiteral("Cpk: no profile limit");

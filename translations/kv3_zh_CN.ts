@@ -1004,6 +1004,10 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
         <translation>Cpk：测试配置无限值</translation>
     </message>
     <message>
+        <source>Cpk：过程未受控（%1 个信号未关闭），不计算</source>
+        <translation>Cpk：过程未受控（%1 个信号未关闭），不计算</translation>
+    </message>
+    <message>
         <source>Cpk：运行次数不足（%1 次，至少 %2 次）</source>
         <translation>Cpk：运行次数不足（%1 次，至少 %2 次）</translation>
     </message>

@@ -92,9 +92,18 @@ TEST(ProcessControl, ADriftIsSignalledBeforeTheProfileLimitFailsARun)
     EXPECT_EQ(earliest.runs.first().serial, QStringLiteral("U%1").arg(earliest.signal.first));
     EXPECT_EQ(earliest.runs.size(), earliest.signal.last - earliest.signal.first + 1);
     EXPECT_GT(chart.openSignals(), 0);
-    // Enough runs for a Cpk, over all of them.
-    EXPECT_TRUE(chart.capability.cpk);
+    // Enough runs for a Cpk, but a process with an open signal is not in control: no Cpk
+    // for it (over all the drifting runs it would promise far more than they keep).
+    EXPECT_FALSE(chart.capability.cpk);
+    EXPECT_TRUE(chart.capability.notInControl);
     EXPECT_EQ(chart.capability.runs, points.value().size());
+    // The same reader over its steady baseline runs alone is in control, with its Cpk.
+    const ReadingChart steady =
+        chartOf(kStation, rfidReply(), *baseline.value(), points.value().mid(0, kDefaultBaselineRuns),
+                spc::RuleSet::all(), kProfileLimitMs);
+    ASSERT_EQ(steady.openSignals(), 0);
+    EXPECT_TRUE(steady.capability.cpk);
+    EXPECT_FALSE(steady.capability.notInControl);
 }
 
 TEST(ProcessControl, AKeptBaselineIsNotRecomputedFromLaterRuns)
