@@ -10,6 +10,7 @@
 //                automatic runs (4 steps, 13 readings each) on the server, as the records
 //                window reads it
 #include "BenchSupport.h"
+#include "ChartDrawing.h"
 #include "LineServer.h"
 #include "line/LineConnection.h"
 #include "line/Outbox.h"
@@ -183,29 +184,13 @@ void chart()
     if (!opened)
         fail(opened.error().message);
     RecordSource& server = *opened.value();
-    const ChartedReading rfid = chartedReadings().first();
-    // As the records window draws it: the baseline not kept, so each drawing reckons it.
-    QTemporaryDir dir;
-    QSettings settings(dir.filePath(QStringLiteral("station.ini")), QSettings::IniFormat);
-    ChartRequest request;
-    request.station = QStringLiteral("line-1-station-0");
-    request.reading = rfid;
-    request.series.station = request.station;
-    request.keep = false;
-    std::vector<double> samples;
-    qsizetype points = 0;
-    for (int i = 0; i < 5; ++i) {
-        const auto begun = bench::Clock::now();
-        const auto drawn = drawChart(server, settings, request);
-        if (!drawn || !drawn.value())
-            fail(drawn ? QStringLiteral("no chart") : drawn.error().message);
-        const ReadingChart& chart = *drawn.value();
-        samples.push_back(bench::ms(bench::Clock::now() - begun));
-        points = chart.points.size();
-    }
+    const auto drawn = bench::drawStationChart(server);
+    if (const auto* why = std::get_if<QString>(&drawn))
+        fail(*why);
+    const auto& drawings = std::get<bench::ChartDrawings>(drawn);
     bench::printSummary("line: one station's reply-time chart and signals among 1,000,000 runs on the server",
-                        bench::summarize(samples), "ms");
-    bench::printRow("line: runs on that chart", double(points), "runs", 1);
+                        bench::summarize(drawings.ms), "ms");
+    bench::printRow("line: runs on that chart", double(drawings.points), "runs", 1);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 // station's would be; /tmp may be memory); the 1,000,000 runs are made once (about
 // 1.3 GB) and kept for the next run.
 #include "BenchSupport.h"
+#include "ChartDrawing.h"
 #include "procedures/CardProcedure.h"
 #include "procedures/IbuttonProcedure.h"
 #include "procedures/RfidProcedure.h"
@@ -335,32 +336,16 @@ int runLimits()
 int runChart()
 {
     auto store = openStore(bigDatabase());
-    const ChartedReading rfid = chartedReadings().first();
-    // As the records window draws it: the baseline not kept, so each drawing reckons it.
-    QTemporaryDir dir;
-    QSettings settings(dir.filePath(QStringLiteral("station.ini")), QSettings::IniFormat);
-    ChartRequest request;
-    request.station = QStringLiteral("line-1-station-0");
-    request.reading = rfid;
-    request.series.station = request.station;
-    request.keep = false;
-    std::vector<double> times;
-    qsizetype points = 0;
-    qsizetype signalCount = 0;
-    for (int i = 0; i < 5; ++i) {
-        const auto t0 = bench::Clock::now();
-        const auto drawn = drawChart(*store, settings, request);
-        if (!drawn)
-            return check(drawn.error()), 1;
-        const ReadingChart chart = drawn.value().value();
-        times.push_back(bench::ms(bench::Clock::now() - t0));
-        points = chart.points.size();
-        signalCount = chart.signals_.size();
+    const auto drawn = bench::drawStationChart(*store);
+    if (const auto* why = std::get_if<QString>(&drawn)) {
+        std::fprintf(stderr, "records bench: %s\n", qPrintable(*why));
+        return 1;
     }
+    const auto& drawings = std::get<bench::ChartDrawings>(drawn);
     bench::printSummary("records: one station's reply-time chart and signals among 1,000,000 runs",
-                        bench::summarize(times), "ms");
-    bench::printRow("records: runs on that chart", double(points), "runs", 1);
-    bench::printRow("records: signals on that chart", double(signalCount), "signals", 1);
+                        bench::summarize(drawings.ms), "ms");
+    bench::printRow("records: runs on that chart", double(drawings.points), "runs", 1);
+    bench::printRow("records: signals on that chart", double(drawings.signalCount), "signals", 1);
     return 0;
 }
 

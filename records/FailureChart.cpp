@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FailureChart.h"
 
+#include <algorithm>
+
 namespace kv3 {
 
 QString periodText(const PeriodFailures& failures)
@@ -31,8 +33,25 @@ FailureChart failureChartOf(const QList<PeriodFailures>& periods, Period period)
     return chart;
 }
 
+namespace {
+
+StoreStatus addSignalRuns(RecordSource& source, const RunFilter& filter, int listed, FailureChart& chart)
+{
+    for (qsizetype index : chart.signalPeriods) {
+        const PeriodFailures& failures = chart.periods[index];
+        auto runs = source.failingRuns(filter, failures, listed);
+        if (!runs)
+            return runs.error();
+        const int unlisted = std::max(0, failures.failed - int(runs.value().size()));
+        chart.signalRuns.append({std::move(runs.value()), unlisted});
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 StoreResult<QList<FailureChart>> drawFailureCharts(RecordSource& source, const RunFilter& filter,
-                                                   Period period)
+                                                   Period period, int listed)
 {
     const auto periods = source.failuresPerPeriod(filter, period);
     if (!periods)
@@ -49,6 +68,10 @@ StoreResult<QList<FailureChart>> drawFailureCharts(RecordSource& source, const R
     }
     if (!group.isEmpty())
         charts.append(failureChartOf(group, period));
+    for (FailureChart& chart : charts) {
+        if (auto fault = addSignalRuns(source, filter, listed, chart))
+            return *fault;
+    }
     return charts;
 }
 

@@ -145,4 +145,15 @@ struct PeriodFailures
     bool operator==(const PeriodFailures&) const = default;
 };
 
+// A run that a period of the p-chart counted as failing: which run (its id and the
+// unit's serial, so a person can open it) and when it started.
+struct FailingRun
+{
+    QUuid run;
+    QString serial;
+    qint64 startMs = 0; // since the epoch
+
+    bool operator==(const FailingRun&) const = default;
+};
+
 } // namespace kv3

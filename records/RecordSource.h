@@ -40,6 +40,11 @@ public:
                                                            const QString& name, const QString& unit) = 0;
     // The runs and failing runs per station, test and period (PeriodFailures).
     virtual StoreResult<QList<PeriodFailures>> failuresPerPeriod(const RunFilter& filter, Period period) = 0;
+    // The runs that failuresPerPeriod counted as failed in one of its periods (its
+    // station, test, day and hour), oldest first (runs of the same millisecond by their
+    // id), the first limit of them.
+    virtual StoreResult<QList<FailingRun>> failingRuns(const RunFilter& filter, const PeriodFailures& period,
+                                                       int limit) = 0;
     // The stations that have records, in order.
     virtual StoreResult<QStringList> stations() = 0;
     // The lines whose runs the records hold (RunFilter::line), in order; none in a

@@ -32,6 +32,8 @@ public:
     StoreResult<QList<ReadingPoint>> readingSeries(const RunFilter& filter, const QString& step,
                                                    const QString& name, const QString& unit) override;
     StoreResult<QList<PeriodFailures>> failuresPerPeriod(const RunFilter& filter, Period period) override;
+    StoreResult<QList<FailingRun>> failingRuns(const RunFilter& filter, const PeriodFailures& period,
+                                               int limit) override;
     StoreResult<QStringList> stations() override;
     StoreResult<QStringList> lines() override;
 

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What SqlRecords counts over the runs: the first-pass yields, the failing readings,
-// the reply times and the failing runs per period.
+// the reply times, the failing runs per period and which runs they were.
 #include "SqlFilter.h"
 #include "SqlRecords.h"
 
 #include <QSqlError>
+#include <algorithm>
 
 namespace kv3 {
 
@@ -174,22 +175,47 @@ StoreResult<QList<ReplyTimes>> SqlRecords::replyTimes(const RunFilter& filter)
     return times;
 }
 
-StoreResult<QList<PeriodFailures>> SqlRecords::failuresPerPeriod(const RunFilter& filter, Period period)
+namespace {
+
+constexpr qint64 kHourMs = 3600 * 1000;
+// No clock is further than this from UTC, so a period's bounds moved by it bound the
+// start of its runs, which the indexes can use.
+constexpr qint64 kMostOffsetMs = 15 * kHourMs;
+
+qint64 periodLengthMs(Period period)
 {
-    constexpr qint64 kHourMs = 3600 * 1000;
-    const qint64 length = period == Period::Day ? 24 * kHourMs : kHourMs;
-    Where where = whereOf(m_dialect, countedRuns(filter), kUnit | kDates);
+    return period == Period::Day ? 24 * kHourMs : kHourMs;
+}
+
+// The period of a run as a number, the same in both: whole days or hours since the
+// epoch on the station's clock.
+QString periodNumber(const SqlDialect& dialect, Period period)
+{
+    return QStringLiteral("(%1 + r.utc_offset_s * 1000) / %2")
+        .arg(dialect.startMs)
+        .arg(periodLengthMs(period));
+}
+
+// The runs a p-chart counts: finished, and neither stopped by the operator nor of a
+// station that was not ready.
+Where countedPeriodRuns(const SqlDialect& dialect, const RunFilter& filter)
+{
+    Where where = whereOf(dialect, countedRuns(filter), kUnit | kDates);
     where.add(
         QStringLiteral("r.outcome IS NOT NULL AND r.outcome <> 'aborted' AND r.outcome <> 'not-ready'"));
-    // The period as a number, the same in both: whole days or hours since the epoch on
-    // the station's clock.
+    return where;
+}
+
+} // namespace
+
+StoreResult<QList<PeriodFailures>> SqlRecords::failuresPerPeriod(const RunFilter& filter, Period period)
+{
+    const Where where = countedPeriodRuns(m_dialect, filter);
     const QString sql =
-        QStringLiteral("SELECT r.station, r.test, (%1 + r.utc_offset_s * 1000) / %2 AS period, count(*),"
-                       " count(CASE WHEN r.outcome <> 'pass' THEN 1 END) FROM runs r WHERE %3"
+        QStringLiteral("SELECT r.station, r.test, %1 AS period, count(*),"
+                       " count(CASE WHEN r.outcome <> 'pass' THEN 1 END) FROM runs r WHERE %2"
                        " GROUP BY r.station, r.test, period ORDER BY r.station, r.test, period")
-            .arg(m_dialect.startMs)
-            .arg(length)
-            .arg(where.sql);
+            .arg(periodNumber(m_dialect, period), where.sql);
     QSqlQuery query;
     if (auto error = select(query, sql, where.values))
         return *error;
@@ -207,6 +233,34 @@ StoreResult<QList<PeriodFailures>> SqlRecords::failuresPerPeriod(const RunFilter
     if (query.lastError().isValid())
         return m_sql.fault(query.lastError(), m_dialect.reading);
     return periods;
+}
+
+StoreResult<QList<FailingRun>> SqlRecords::failingRuns(const RunFilter& filter, const PeriodFailures& period,
+                                                       int limit)
+{
+    const Period length = period.hour < 0 ? Period::Day : Period::Hour;
+    const qint64 number =
+        QDate(1970, 1, 1).daysTo(period.day) * (length == Period::Day ? 1 : 24) + std::max(period.hour, 0);
+    const qint64 localStartMs = number * periodLengthMs(length);
+    Where where = countedPeriodRuns(m_dialect, filter);
+    where.add(QStringLiteral("r.outcome <> 'pass' AND r.station = ? AND r.test = ?"),
+              {period.station, period.test});
+    where.add(QStringLiteral("%1 >= ? AND %1 < ?").arg(m_dialect.start),
+              {m_dialect.instant(localStartMs - kMostOffsetMs),
+               m_dialect.instant(localStartMs + periodLengthMs(length) + kMostOffsetMs)});
+    where.add(periodNumber(m_dialect, length) + QStringLiteral(" = ?"), {number});
+    const QString sql = QStringLiteral("SELECT %1, r.serial, %2 FROM runs r WHERE %3 ORDER BY %4, %1 LIMIT ?")
+                            .arg(m_dialect.runUuid, m_dialect.startMs, where.sql, m_dialect.start);
+    QSqlQuery query;
+    if (auto error = select(query, sql, where.values + QVariantList{std::max(limit, 0)}))
+        return *error;
+    QList<FailingRun> runs;
+    while (query.next())
+        runs.append(
+            {m_dialect.uuidOf(query.value(0)), query.value(1).toString(), query.value(2).toLongLong()});
+    if (query.lastError().isValid())
+        return m_sql.fault(query.lastError(), m_dialect.reading);
+    return runs;
 }
 
 } // namespace kv3

@@ -118,4 +118,14 @@ QString failureSummary(const kv3::FailureChart& chart)
         .arg(centre, periodLabel(chart.periods.last()));
 }
 
+QString failureSignalText(const kv3::FailureChart& chart, qsizetype signal)
+{
+    const qsizetype index = chart.signalPeriods[signal];
+    const QString text = QCoreApplication::translate("records", "%1 失败比例超出控制上限")
+                             .arg(periodLabel(chart.periods[index]));
+    return index == chart.periods.size() - 1
+               ? QCoreApplication::translate("records", "%1（未关闭）").arg(text)
+               : text;
+}
+
 } // namespace records

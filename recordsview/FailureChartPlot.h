@@ -29,5 +29,8 @@ private:
 QString failureChartTitle(const kv3::FailureChart& chart);
 // p̄ and the periods as the window shows them, with the open signal where there is one.
 QString failureSummary(const kv3::FailureChart& chart);
+// The chart's signal (an index into signalPeriods) as the window lists it: its period,
+// and whether it is open.
+QString failureSignalText(const kv3::FailureChart& chart, qsizetype signal);
 
 } // namespace records

@@ -374,6 +374,8 @@ void RecordsWindow::drawFailureCharts()
 
 void RecordsWindow::showFailureChart(int index)
 {
+    m_shownFailure = index;
+    listSignals();
     if (index < 0 || index >= m_failureCharts.size()) {
         m_failures->clear();
         m_ui->failureLabel->clear();
@@ -385,7 +387,8 @@ void RecordsWindow::showFailureChart(int index)
 
 void RecordsWindow::showControlChart(int index)
 {
-    m_ui->signalsTree->clear();
+    m_shownControl = index;
+    listSignals();
     if (index < 0 || index >= m_controlCharts.size()) {
         m_control->clear();
         m_ui->capabilityLabel->clear();
@@ -401,21 +404,50 @@ void RecordsWindow::showControlChart(int index)
                                    : QCoreApplication::translate("records", "基准：%1（%2 次运行）")
                                          .arg(chart.baseline.choice.text())
                                          .arg(chart.baseline.limits.runs));
-    // The open signals first, newest first: they are the ones to act on now.
-    QList<const kv3::ChartSignal*> listed;
-    for (const kv3::ChartSignal& signal : chart.signals_)
-        listed.append(&signal);
-    std::reverse(listed.begin(), listed.end());
-    std::stable_partition(listed.begin(), listed.end(), [](const kv3::ChartSignal* s) { return s->open; });
-    for (const kv3::ChartSignal* listedSignal : listed) {
-        const kv3::ChartSignal& signal = *listedSignal;
-        auto* item = new QTreeWidgetItem(
-            m_ui->signalsTree, {signalText(signal), QString(),
-                                QCoreApplication::translate("records", "%1 次运行").arg(signal.runs.size())});
-        for (const kv3::ReadingPoint& run : signal.runs) {
-            new QTreeWidgetItem(item, {QString::number(run.value, 'f', 1), kv3::withHiddenShown(run.serial),
-                                       run.run.toString(QUuid::WithoutBraces)});
+}
+
+void RecordsWindow::listSignals()
+{
+    m_ui->signalsTree->clear();
+    if (m_shownControl >= 0 && m_shownControl < m_controlCharts.size()) {
+        const kv3::ReadingChart& chart = m_controlCharts[m_shownControl];
+        // The open signals first, newest first: they are the ones to act on now.
+        QList<const kv3::ChartSignal*> listed;
+        for (const kv3::ChartSignal& signal : chart.signals_)
+            listed.append(&signal);
+        std::reverse(listed.begin(), listed.end());
+        std::stable_partition(listed.begin(), listed.end(),
+                              [](const kv3::ChartSignal* s) { return s->open; });
+        for (const kv3::ChartSignal* listedSignal : listed) {
+            const kv3::ChartSignal& signal = *listedSignal;
+            auto* item = new QTreeWidgetItem(
+                m_ui->signalsTree,
+                {signalText(signal), QString(),
+                 QCoreApplication::translate("records", "%1 次运行").arg(signal.runs.size())});
+            for (const kv3::ReadingPoint& run : signal.runs) {
+                new QTreeWidgetItem(item,
+                                    {QString::number(run.value, 'f', 1), kv3::withHiddenShown(run.serial),
+                                     run.run.toString(QUuid::WithoutBraces)});
+            }
         }
+    }
+    if (m_shownFailure < 0 || m_shownFailure >= m_failureCharts.size())
+        return;
+    // The p-chart's below, as the chart is below the control chart; the open one first.
+    const kv3::FailureChart& chart = m_failureCharts[m_shownFailure];
+    for (qsizetype i = chart.signalPeriods.size() - 1; i >= 0; --i) {
+        const kv3::FailureChart::SignalRuns& failing = chart.signalRuns[i];
+        auto* item = new QTreeWidgetItem(m_ui->signalsTree,
+                                         {failureSignalText(chart, i), QString(),
+                                          QCoreApplication::translate("records", "%1 次运行")
+                                              .arg(chart.chart.points[chart.signalPeriods[i]].failed)});
+        for (const kv3::FailingRun& run : failing.runs) {
+            new QTreeWidgetItem(
+                item, {QString(), kv3::withHiddenShown(run.serial), run.run.toString(QUuid::WithoutBraces)});
+        }
+        if (failing.unlisted > 0)
+            new QTreeWidgetItem(
+                item, {QCoreApplication::translate("records", "另有 %1 次运行未列出").arg(failing.unlisted)});
     }
 }
 

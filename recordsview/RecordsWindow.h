@@ -64,6 +64,8 @@ private:
     // The p-charts of the search's stations and tests, per day or per hour as chosen.
     void drawFailureCharts();
     void showFailureChart(int index);
+    // The signals of the control chart and the p-chart shown, each with its runs.
+    void listSignals();
 
     std::unique_ptr<Ui::RecordsWindow> m_ui;
     QString m_path;
@@ -79,6 +81,8 @@ private:
     QList<kv3::ReadingChart> m_controlCharts;
     std::unique_ptr<FailureChartPlot> m_failures;
     QList<kv3::FailureChart> m_failureCharts;
+    int m_shownControl = -1; // indexes into the lists above; -1: none
+    int m_shownFailure = -1;
     SaveFileChooser m_chooseFile;
     kv3::RunFilter m_chartFilter;  // the search the charts are drawn for
     QList<QWidget*> m_staleCharts; // chart tabs not yet drawn for it

@@ -125,9 +125,16 @@ QJsonObject failureJson(const kv3::FailureChart& chart)
                                    {"upper_control_limit", point.upper}});
     }
     QJsonArray signalList;
-    for (qsizetype index : chart.signalPeriods) {
+    for (qsizetype i = 0; i < chart.signalPeriods.size(); ++i) {
+        const qsizetype index = chart.signalPeriods[i];
+        const kv3::FailureChart::SignalRuns& failing = chart.signalRuns[i];
+        QJsonArray runs;
+        for (const kv3::FailingRun& run : failing.runs)
+            runs.append(QJsonObject{{"id", run.run.toString(QUuid::WithoutBraces)}, {"serial", run.serial}});
         signalList.append(QJsonObject{{"period", kv3::periodText(chart.periods[index])},
-                                      {"open", index == chart.periods.size() - 1}});
+                                      {"open", index == chart.periods.size() - 1},
+                                      {"runs", runs},
+                                      {"unlisted_runs", failing.unlisted}});
     }
     return QJsonObject{
         {"station", chart.station},
@@ -152,16 +159,25 @@ QString failureText(const kv3::FailureChart& chart)
                        .arg(perDay ? QStringLiteral("days") : QStringLiteral("hours"))
                        .arg(chart.signalPeriods.size())
                        .arg(chart.open() ? 1 : 0);
-    for (qsizetype index : chart.signalPeriods) {
+    for (qsizetype i = 0; i < chart.signalPeriods.size(); ++i) {
+        const qsizetype index = chart.signalPeriods[i];
         const kv3::spc::ProportionPoint& point = chart.chart.points[index];
+        const kv3::FailureChart::SignalRuns& failing = chart.signalRuns[i];
+        QStringList runs;
+        for (const kv3::FailingRun& run : failing.runs)
+            runs.append(QStringLiteral("%1 %2").arg(kv3::withHiddenShown(run.serial),
+                                                    run.run.toString(QUuid::WithoutBraces)));
+        if (failing.unlisted > 0)
+            runs.append(QStringLiteral("and %1 more").arg(failing.unlisted));
         text +=
-            QStringLiteral("  %1 %2: %3 of %4 failed (%5, limit %6)\n")
+            QStringLiteral("  %1 %2: %3 of %4 failed (%5, limit %6): %7\n")
                 .arg(index == chart.periods.size() - 1 ? QStringLiteral("OPEN  ") : QStringLiteral("closed"),
                      kv3::periodText(chart.periods[index]))
                 .arg(point.failed)
                 .arg(point.runs)
                 .arg(point.proportion, 0, 'f', 3)
-                .arg(point.upper, 0, 'f', 3);
+                .arg(point.upper, 0, 'f', 3)
+                .arg(runs.join(QStringLiteral(", ")));
     }
     return text;
 }

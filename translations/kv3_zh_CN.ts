@@ -1043,5 +1043,13 @@ Licence: GNU General Public License, version 3 or later (%2). This program comes
         <source>%1，%2 超出控制上限（未关闭）</source>
         <translation>%1，%2 超出控制上限（未关闭）</translation>
     </message>
+    <message>
+        <source>%1 失败比例超出控制上限</source>
+        <translation>%1 失败比例超出控制上限</translation>
+    </message>
+    <message>
+        <source>另有 %1 次运行未列出</source>
+        <translation>另有 %1 次运行未列出</translation>
+    </message>
 </context>
 </TS>

@@ -65,7 +65,7 @@ TEST(ProcessControlTab, ShowsTheDriftingReaderWithItsSignalsAndRuns)
     ASSERT_GT(signalList->topLevelItemCount(), 0);
     QTreeWidgetItem* open = nullptr;
     for (int i = 0; i < signalList->topLevelItemCount(); ++i) {
-        if (signalList->topLevelItem(i)->text(0).endsWith(QStringLiteral("（未关闭）")))
+        if (!open && signalList->topLevelItem(i)->text(0).endsWith(QStringLiteral("（未关闭）")))
             open = signalList->topLevelItem(i);
     }
     ASSERT_TRUE(open);
@@ -93,6 +93,13 @@ TEST(ProcessControlTab, ShowsTheDriftingReaderWithItsSignalsAndRuns)
     };
     EXPECT_EQ(failurePlot->graph(0)->data()->size(), 6);
     EXPECT_EQ(signalMarks(), 1);
+    // Its signal listed last, under the control chart's, with its failing runs.
+    QTreeWidgetItem* failing = signalList->topLevelItem(signalList->topLevelItemCount() - 1);
+    EXPECT_EQ(failing->text(0), QStringLiteral("01-06 失败比例超出控制上限（未关闭）"));
+    EXPECT_EQ(failing->text(2), QStringLiteral("10 次运行"));
+    ASSERT_EQ(failing->childCount(), 10);
+    EXPECT_EQ(failing->child(0)->text(1), QStringLiteral("D5-0"));
+    EXPECT_EQ(failing->child(0)->text(2).size(), 36);
 
     period->setCurrentIndex(1);
     EXPECT_EQ(failures->currentText(), QStringLiteral("bench-3 · RFID"));

@@ -35,6 +35,20 @@ TEST(LineControlChart, TheServerChartsAsTheStationsFileDoes)
     rfidRun("P3", "2027-01-04T00:20:00", kv3::Outcome::Aborted);
     rfidRun("P4", "2027-01-04T00:25:00", kv3::Outcome::NotReady);
     rfidRun("P5", "2027-01-04T00:30:00", kv3::Outcome::Fail)->mode = kv3::RunMode::Demo;
+    // Demo runs whose hour past the station's midnight fails most: a p-chart signal that
+    // names its failing runs (not the passed or the aborted), oldest first.
+    for (int hour = 20; hour < 23; ++hour) {
+        for (int i = 0; i < 5; ++i) {
+            rfidRun("H", qPrintable(QStringLiteral("2027-01-03T%1:0%2:00").arg(hour).arg(i)),
+                    kv3::Outcome::Pass)
+                ->mode = kv3::RunMode::Demo;
+        }
+    }
+    rfidRun("F1", "2027-01-04T00:35:00", kv3::Outcome::Fail)->mode = kv3::RunMode::Demo;
+    rfidRun("F2", "2027-01-04T00:40:00", kv3::Outcome::Error)->mode = kv3::RunMode::Demo;
+    rfidRun("F3", "2027-01-04T00:42:00", kv3::Outcome::Aborted)->mode = kv3::RunMode::Demo;
+    rfidRun("F4", "2027-01-04T00:45:00", kv3::Outcome::Fail)->mode = kv3::RunMode::Demo;
+    rfidRun("F5", "2027-01-04T00:38:00", kv3::Outcome::Pass)->mode = kv3::RunMode::Demo;
     ASSERT_TRUE(samples::noFault(local.store->writeRuns(others)));
     auto station = connectOrFail(db.stationUri(QStringLiteral("bench-1")));
     ASSERT_TRUE(station);
@@ -78,31 +92,72 @@ TEST(LineControlChart, TheServerChartsAsTheStationsFileDoes)
     struct Case
     {
         kv3::Period period;
+        const char* mode; // none: production
         QList<kv3::PeriodFailures> expected;
+        double rfidCentre;
+        QStringList signalRuns; // the RFID chart's open signal's, the first 3 listed
+        int unlisted;
     };
     const QDate second(2027, 1, 2), third(2027, 1, 3), fourth(2027, 1, 4);
     const Case cases[] = {
         {kv3::Period::Day,
+         nullptr,
          {{"bench-1", "auto", second, -1, int(runs.size()), drifted},
           {"bench-1", "rfid", third, -1, 1, 0},
-          {"bench-1", "rfid", fourth, -1, 1, 1}}},
+          {"bench-1", "rfid", fourth, -1, 1, 1}},
+         0.5,
+         {},
+         0},
         {kv3::Period::Hour,
+         nullptr,
          {{"bench-1", "auto", second, 8, int(runs.size()), drifted},
           {"bench-1", "rfid", third, 23, 1, 0},
-          {"bench-1", "rfid", fourth, 0, 1, 1}}},
+          {"bench-1", "rfid", fourth, 0, 1, 1}},
+         0.5,
+         {},
+         0},
+        {kv3::Period::Hour,
+         "demo",
+         {{"bench-1", "rfid", third, 20, 5, 0},
+          {"bench-1", "rfid", third, 21, 5, 0},
+          {"bench-1", "rfid", third, 22, 5, 0},
+          {"bench-1", "rfid", fourth, 0, 5, 4}},
+         0.2,
+         {"P5", "F1", "F2"},
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.period == kv3::Period::Day ? "per day" : "per hour");
+        SCOPED_TRACE(c.mode ? c.mode : "production");
+        kv3::RunFilter counted = series;
+        counted.mode = QString::fromLatin1(c.mode);
+        QList<kv3::FailureChart::SignalRuns> onFile;
         for (kv3::RecordSource* source : {opened.value().get(), onServer.value().get()}) {
             SCOPED_TRACE(source->description().toStdString());
-            const auto failures = source->failuresPerPeriod(series, c.period);
+            const auto failures = source->failuresPerPeriod(counted, c.period);
             ASSERT_TRUE(failures.ok()) << failures.error().message.toStdString();
             EXPECT_EQ(failures.value(), c.expected);
-            const auto charts = kv3::drawFailureCharts(*source, series, c.period);
-            ASSERT_TRUE(charts.ok());
-            ASSERT_EQ(charts.value().size(), 2);
-            EXPECT_EQ(charts.value()[1].test, QStringLiteral("rfid"));
-            EXPECT_DOUBLE_EQ(charts.value()[1].chart.centre, 0.5);
+            const auto charts = kv3::drawFailureCharts(*source, counted, c.period, 3);
+            ASSERT_TRUE(charts.ok()) << charts.error().message.toStdString();
+            ASSERT_EQ(charts.value().size(), c.mode ? 1 : 2);
+            const kv3::FailureChart& rfidChart = charts.value().last();
+            EXPECT_EQ(rfidChart.test, QStringLiteral("rfid"));
+            EXPECT_DOUBLE_EQ(rfidChart.chart.centre, c.rfidCentre);
+            ASSERT_EQ(rfidChart.signalRuns.size(), rfidChart.signalPeriods.size());
+            ASSERT_EQ(rfidChart.open(), !c.signalRuns.isEmpty());
+            if (rfidChart.open()) {
+                const kv3::FailureChart::SignalRuns& listed = rfidChart.signalRuns.last();
+                QStringList serials;
+                for (const kv3::FailingRun& run : listed.runs)
+                    serials.append(run.serial);
+                EXPECT_EQ(serials, c.signalRuns);
+                EXPECT_EQ(listed.unlisted, c.unlisted);
+            }
+            // The same runs, by their ids, from the server.
+            if (source == opened.value().get())
+                onFile = rfidChart.signalRuns;
+            else
+                EXPECT_EQ(rfidChart.signalRuns, onFile);
         }
     }
 

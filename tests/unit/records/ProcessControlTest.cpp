@@ -210,13 +210,17 @@ TEST(StatsCommand, JsonIsReadBackByPythonAndTheExitStatusFollowsOpenSignals)
                                  "print(state['open_signals'], len(state['charts']), p['station'], p['test'],"
                                  " p['per'], len(p['periods']), round(p['centre'], 4), last['failed'],"
                                  " last['runs'], last['proportion'] > last['upper_control_limit'],"
-                                 " json.dumps(p['signals'], sort_keys=True))\n")});
+                                 " json.dumps([{k: s[k] for k in ('open', 'period', 'unlisted_runs')}"
+                                 " for s in p['signals']], sort_keys=True),"
+                                 " ','.join(r['serial'] for r in p['signals'][-1]['runs']),"
+                                 " {len(r['id']) for r in p['signals'][-1]['runs']})\n")});
     python.write(failing.readAllStandardOutput());
     python.closeWriteChannel();
     ASSERT_TRUE(python.waitForFinished(60000));
     EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()).trimmed(),
               QStringLiteral(
-                  R"(1 0 bench-4 rfid day 6 0.125 10 20 True [{"open": true, "period": "2027-01-06"}])"));
+                  R"(1 0 bench-4 rfid day 6 0.125 10 20 True [{"open": true, "period": "2027-01-06", )"
+                  R"("unlisted_runs": 0}] D5-0,D5-2,D5-4,D5-6,D5-8,D5-10,D5-12,D5-14,D5-16,D5-18 {36})"));
 
     QProcess misuse;
     misuse.start(QStringLiteral(KV3_TEST_TOOL),
