@@ -223,7 +223,9 @@ StoreResult<QList<PeriodFailures>> SqlRecords::failuresPerPeriod(const RunFilter
     const QDate epoch(1970, 1, 1);
     while (query.next()) {
         const qint64 number = query.value(2).toLongLong();
-        PeriodFailures failures{query.value(0).toString(), query.value(1).toString()};
+        PeriodFailures failures;
+        failures.station = query.value(0).toString();
+        failures.test = query.value(1).toString();
         failures.day = epoch.addDays(period == Period::Day ? number : number / 24);
         failures.hour = period == Period::Day ? -1 : int(number % 24);
         failures.runs = query.value(3).toInt();

@@ -47,7 +47,8 @@ std::variant<ArchiveArguments, UsageError> parseArchiveArguments(const QStringLi
         "--restore YYYY-MM or --list")};
     if (words.isEmpty() || words[0].startsWith(QStringLiteral("--")))
         return usage;
-    ArchiveArguments arguments{words[0]};
+    ArchiveArguments arguments;
+    arguments.uri = words[0];
     if (words.size() == 2 && words[1] == QStringLiteral("--list"))
         return arguments;
     if (words.size() != 3)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PlantCommand.h"
 
+#include "ServerConnection.h"
 #include "base/CommandOptions.h"
 #include "line/LineConnection.h"
 #include "line/PlantSetup.h"
@@ -29,21 +30,6 @@ kv3::CommandOptions plantSetupOptions(PlantSetupArguments& arguments)
     });
 }
 
-std::unique_ptr<kv3::LineConnection> connect(const QString& uri, QIODevice& err)
-{
-    const auto address = kv3::parseLineAddress(uri);
-    if (!address) {
-        write(err, QStringLiteral("kv3-test: %1\n").arg(address.error().message));
-        return nullptr;
-    }
-    auto connection = kv3::LineConnection::open(address.value());
-    if (!connection) {
-        write(err, QStringLiteral("kv3-test: %1\n").arg(connection.error().message));
-        return nullptr;
-    }
-    return std::move(connection.value());
-}
-
 } // namespace
 
 QString plantSetupUsage()
@@ -69,13 +55,13 @@ std::variant<PlantSetupArguments, UsageError> parsePlantSetupArguments(const QSt
 
 int runPlantSetup(const PlantSetupArguments& arguments, QIODevice& out, QIODevice& err)
 {
-    auto plant = connect(arguments.plant, err);
+    auto plant = connectToServer(arguments.plant, err);
     if (!plant)
         return 2;
     std::vector<std::unique_ptr<kv3::LineConnection>> connections;
     QList<kv3::PlantLine> lines;
     for (const QString& uri : arguments.lines) {
-        connections.push_back(connect(uri, err));
+        connections.push_back(connectToServer(uri, err));
         if (!connections.back())
             return 2;
         lines += kv3::PlantLine{connections.back().get()};

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ServerCommands.h"
 
+#include "ServerConnection.h"
 #include "base/CommandOptions.h"
 #include "line/LineConnection.h"
 #include "line/LineIdentity.h"
@@ -17,21 +18,6 @@ namespace {
 void write(QIODevice& device, const QString& text)
 {
     device.write(text.toUtf8());
-}
-
-std::unique_ptr<kv3::LineConnection> connect(const QString& uri, QIODevice& err)
-{
-    const auto address = kv3::parseLineAddress(uri);
-    if (!address) {
-        write(err, QStringLiteral("kv3-test: %1\n").arg(address.error().message));
-        return nullptr;
-    }
-    auto connection = kv3::LineConnection::open(address.value());
-    if (!connection) {
-        write(err, QStringLiteral("kv3-test: %1\n").arg(connection.error().message));
-        return nullptr;
-    }
-    return std::move(connection.value());
 }
 
 // 24 letters and digits from the system's random source: about 143 bits.
@@ -100,7 +86,7 @@ std::variant<AddStationArguments, UsageError> parseAddStationArguments(const QSt
 
 int runServerSetup(const ServerSetupArguments& arguments, QIODevice& out, QIODevice& err)
 {
-    auto connection = connect(arguments.uri, err);
+    auto connection = connectToServer(arguments.uri, err);
     if (!connection)
         return 2;
     const auto done = kv3::setUpReceivingServer(*connection, arguments.line);
@@ -121,7 +107,7 @@ int runAddStation(const AddStationArguments& arguments, QIODevice& out, QIODevic
         write(err, QStringLiteral("kv3-test: %1\n").arg(problem));
         return 2;
     }
-    auto connection = connect(arguments.uri, err);
+    auto connection = connectToServer(arguments.uri, err);
     if (!connection)
         return 2;
     const QString password = newPassword();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LineServer.h"
 
+#include "ServerEnv.h"
 #include "line/ServerSchema.h"
 
 #include <QFile>
@@ -17,42 +18,18 @@ TestServer readServer()
 {
     TestServer server;
     server.dir = qEnvironmentVariable("KV3_PG_TEST_DIR");
-    QFile env(server.dir + QStringLiteral("/env"));
-    if (!env.open(QIODevice::ReadOnly))
-        return server;
-    for (const QByteArray& line : env.readAll().split('\n')) {
-        const qsizetype equals = line.indexOf('=');
-        if (equals < 0)
-            continue;
-        const QByteArray key = line.left(equals);
-        const QString value = QString::fromUtf8(line.mid(equals + 1));
-        if (key == "KV3_PG_HOST")
-            server.host = value;
-        else if (key == "KV3_PG_PORT")
-            server.port = value.toInt();
-        else if (key == "KV3_PG_SOCKET")
-            server.socket = value;
-        else if (key == "KV3_PG_ADMIN")
-            server.admin = value;
-        else if (key == "KV3_PG_CA")
-            server.ca = value;
-    }
+    const testservers::ServerEnv env = testservers::readServerEnv(server.dir + QStringLiteral("/env"));
+    server.host = env.host;
+    server.port = env.port;
+    server.socket = env.socket;
+    server.admin = env.admin;
+    server.ca = env.ca;
     return server;
 }
 
 std::unique_ptr<kv3::LineConnection> connectTo(const QString& uri)
 {
-    const auto address = kv3::parseLineAddress(uri);
-    if (!address) {
-        ADD_FAILURE() << address.error().message.toStdString();
-        return nullptr;
-    }
-    auto connection = kv3::LineConnection::open(address.value());
-    if (!connection) {
-        ADD_FAILURE() << connection.error().message.toStdString();
-        return nullptr;
-    }
-    return std::move(connection.value());
+    return testservers::connectOrFail(uri);
 }
 
 } // namespace

@@ -257,9 +257,10 @@ TEST(LineServer, AWalkReadsEachRunOnceAsTheyStoodWhenItBegan)
     int visits = 0;
     ASSERT_TRUE(
         samples::noFault(server.value()->forEachRun({}, RunOrder::OldestFirst, [&](const TestRun& run) {
-            if (visits++ == 0)
+            if (visits++ == 0) {
                 EXPECT_TRUE(samples::noFault(
                     sendRuns(*station, stationRuns(QStringLiteral("st-1"), 3, QStringLiteral("late-")))));
+            }
             seen.insert(run.id);
             return true;
         })));

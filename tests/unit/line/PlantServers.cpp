@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PlantServers.h"
 
+#include "ServerEnv.h"
 #include "line/PlantSetup.h"
 #include "line/ServerSchema.h"
 
@@ -20,42 +21,21 @@ const QString kAdminPassword = QStringLiteral("plant-test-admin");
 
 Cluster readCluster(const QString& name)
 {
+    const testservers::ServerEnv env = testservers::readServerEnv(qEnvironmentVariable("KV3_PLANT_TEST_DIR") +
+                                                                  u'/' + name + QStringLiteral("/env"));
     Cluster cluster;
     cluster.name = name;
-    QFile env(qEnvironmentVariable("KV3_PLANT_TEST_DIR") + u'/' + name + QStringLiteral("/env"));
-    if (!env.open(QIODevice::ReadOnly))
-        return cluster;
-    for (const QByteArray& line : env.readAll().split('\n')) {
-        const qsizetype equals = line.indexOf('=');
-        const QByteArray key = line.left(equals);
-        const QString value = QString::fromUtf8(line.mid(equals + 1));
-        if (key == "KV3_PG_HOST")
-            cluster.host = value;
-        else if (key == "KV3_PG_PORT")
-            cluster.port = value.toInt();
-        else if (key == "KV3_PG_SOCKET")
-            cluster.socket = value;
-        else if (key == "KV3_PG_ADMIN")
-            cluster.admin = value;
-        else if (key == "KV3_PG_CA")
-            cluster.ca = value;
-    }
+    cluster.host = env.host;
+    cluster.port = env.port;
+    cluster.socket = env.socket;
+    cluster.admin = env.admin;
+    cluster.ca = env.ca;
     return cluster;
 }
 
 std::unique_ptr<kv3::LineConnection> open(const QString& uri)
 {
-    const auto address = kv3::parseLineAddress(uri);
-    if (!address) {
-        ADD_FAILURE() << address.error().message.toStdString();
-        return nullptr;
-    }
-    auto connection = kv3::LineConnection::open(address.value());
-    if (!connection) {
-        ADD_FAILURE() << connection.error().message.toStdString();
-        return nullptr;
-    }
-    return std::move(connection.value());
+    return testservers::connectOrFail(uri);
 }
 
 QString socketUri(const Cluster& cluster, const QString& database)

@@ -203,9 +203,10 @@ TEST(RecordWalk, PagesSplitRunsOfOneInstantAndHoldOneMoment)
     ASSERT_TRUE(other);
     int seen = 0;
     ASSERT_TRUE(samples::noFault(store->forEachRun({}, RunOrder::OldestFirst, [&](const TestRun&) {
-        if (seen++ == 0)
+        if (seen++ == 0) {
             EXPECT_TRUE(samples::noFault(other->writeRuns(
                 {samples::singleRun("late", "rfid", at("2026-12-16T09:00:00"), Outcome::Pass)})));
+        }
         return true;
     })));
     EXPECT_EQ(seen, written.size());

@@ -62,7 +62,9 @@ TEST_F(DemoDrift, TheChartSignalsBeforeTheProfileLimitFailsARun)
     ASSERT_EQ(rfid.step, kv3::step::kRfid);
     kv3::RunFilter series;
     series.mode = kv3::modeName(kv3::RunMode::Demo);
-    const auto baseline = kv3::computeBaseline(store, series, rfid, {.runs = kSteadyRuns});
+    kv3::BaselineChoice firstRuns;
+    firstRuns.runs = kSteadyRuns;
+    const auto baseline = kv3::computeBaseline(store, series, rfid, firstRuns);
     ASSERT_TRUE(baseline && baseline.value());
     const auto points = store.readingSeries(series, rfid.step, rfid.reading->name, rfid.reading->unit);
     ASSERT_TRUE(points);
