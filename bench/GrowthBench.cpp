@@ -73,13 +73,18 @@ QList<TestRun> templates()
     return runs;
 }
 
-// Copies of the templates numbered from..to-1: run n started n * 6 s into 2026 at a
-// station of UTC+8, on station n % 10, unit n / 3, the failing template for n % 10 == 3.
-void fill(LineConnection& admin, qint64 from, qint64 to)
+// Copies of the templates numbered from..to-1: run n started (n + 1) * 6 s before end
+// at a station of UTC+8, on station n % 10, unit n / 3, the failing template for
+// n % 10 == 3. A larger size adds older runs: every size's history reaches today, so
+// that the board's questions of today have the day's runs to count.
+void fill(LineConnection& admin, qint64 from, qint64 to, const QDateTime& end)
 {
     const QString numbers = QStringLiteral("generate_series(%1, %2) AS n").arg(from).arg(to - 1);
     const QString id = QStringLiteral("md5('run' || n)::uuid");
-    const QString shift = QStringLiteral("n * interval '%1 seconds'").arg(kSecondsBetweenRuns);
+    const QString shift = QStringLiteral("(timestamptz '%1' - (SELECT min(start_time) FROM template_runs)"
+                                         " - (n + 1) * interval '%2 seconds')")
+                              .arg(end.toUTC().toString(Qt::ISODate))
+                              .arg(kSecondsBetweenRuns);
     const QString which = QStringLiteral("t.id = CASE WHEN n % 10 = 3 THEN (SELECT failing FROM template_ids)"
                                          " ELSE (SELECT passing FROM template_ids) END");
     // Superuser's fill, with no time limit on its statements: the foreign keys' checks
@@ -87,12 +92,13 @@ void fill(LineConnection& admin, qint64 from, qint64 to)
     exec(admin, QStringLiteral("SET statement_timeout = 0"));
     // The months of the runs to come, as a station's batch makes them.
     exec(admin,
-         QStringLiteral("SELECT add_run_months(ARRAY(SELECT generate_series(min(start_time) + %1 * interval"
-                        " '%3 seconds', min(start_time) + %2 * interval '%3 seconds', interval '1 day')"
-                        " FROM template_runs))")
+         QStringLiteral("SELECT add_run_months(ARRAY(SELECT generate_series(timestamptz '%4' - %2 * interval"
+                        " '%3 seconds', timestamptz '%4' - %1 * interval '%3 seconds', interval '1 day'))"
+                        " || timestamptz '%4')")
              .arg(from)
-             .arg(to - 1)
-             .arg(kSecondsBetweenRuns));
+             .arg(to)
+             .arg(kSecondsBetweenRuns)
+             .arg(end.toUTC().toString(Qt::ISODate)));
     exec(admin, QStringLiteral("SET session_replication_role = replica"));
     exec(admin,
          QStringLiteral("INSERT INTO runs (id, serial, operator, station, version, mode, test, start_time,"
@@ -183,7 +189,8 @@ const Figure kFigures[] = {
     {"database per run", "bytes", 1},
 };
 
-std::vector<double> measure(const Line& line, LineConnection& admin, qint64 runs, QDate asked)
+std::vector<double> measure(const Line& line, LineConnection& admin, qint64 runs, QDate asked,
+                            QDate monthAsked)
 {
     auto opened = openRecordSource(adminUri(line.database));
     if (!opened)
@@ -205,8 +212,8 @@ std::vector<double> measure(const Line& line, LineConnection& admin, qint64 runs
         check(source.failingMeasurements(day), "the failing measurements");
     }));
     RunFilter month;
-    month.since = QDate(2026, 1, 1);
-    month.until = QDate(2026, 1, 31);
+    month.since = monthAsked;
+    month.until = monthAsked.addMonths(1).addDays(-1);
     figures.push_back(
         medianMs(kFigures[3].samples, [&](int) { check(source.replyTimes(month), "the reply times"); }));
     // The early-warning statistics of one station: the series its control chart is drawn
@@ -262,21 +269,25 @@ void growth()
     Line line;
     auto admin = connect(adminUri(line.database));
     prepareTemplates(*admin);
-    // A day in the middle of the first size's time, asked of every size.
+    // The fill ends now; a day in the middle of the first size's time and the last whole
+    // month before this one, asked of every size.
+    const QDateTime end = QDateTime::currentDateTimeUtc();
     const QDate day =
-        QDate(2026, 1, 1).addDays(qint64(sizes[0] * 1'000'000) * kSecondsBetweenRuns / 86400 / 2);
+        end.addSecs(-qint64(sizes[0] * 1'000'000) * kSecondsBetweenRuns / 2).toOffsetFromUtc(8 * 3600).date();
+    const QDate today = end.toOffsetFromUtc(8 * 3600).date();
+    const QDate month = QDate(today.year(), today.month(), 1).addMonths(-1);
     qint64 filled = 0;
     std::vector<std::vector<double>> table;
     for (int round = 0; round < sizes.size(); ++round) {
         const qint64 runs = qint64(sizes[round] * 1'000'000);
         const auto begun = bench::Clock::now();
-        fill(*admin, filled, runs);
+        fill(*admin, filled, runs, end);
         filled = runs;
         const double fillSeconds = bench::ms(bench::Clock::now() - begun) / 1000.0;
         const std::string prefix =
             "growth (" + server + "), " + sizeName(sizes[round]).toStdString() + " runs: ";
         bench::printRow(prefix + "fill to this size", fillSeconds, "s", 1);
-        table.push_back(measure(line, *admin, runs, day));
+        table.push_back(measure(line, *admin, runs, day, month));
         for (size_t f = 0; f < std::size(kFigures); ++f)
             bench::printRow(prefix + kFigures[f].name, table.back()[f], kFigures[f].unit,
                             kFigures[f].samples);

@@ -42,12 +42,21 @@ QString tilesQuery(const QString& names)
                "   WHERE r.station = n.name AND r.mode = 'production' AND r.outcome = 'fail'"
                "   ORDER BY r.start_time DESC, r.received DESC LIMIT 1) AS f ON true"
                " LEFT JOIN station_heartbeats h ON h.station = n.name"
-               // Asked of the station's day alone (OFFSET 0 keeps the question
-               // apart, so that the day reaches the view's runs by their index),
-               // not the yield of every day joined afterwards.
-               " LEFT JOIN LATERAL (SELECT units, passed_first_time FROM first_pass_yield y"
-               "   WHERE y.station = n.name AND y.day = local_day(now(), coalesce(l.utc_offset_s, 0))"
-               "   OFFSET 0) AS y ON true"
+               " CROSS JOIN LATERAL (SELECT local_day(now(), coalesce(l.utc_offset_s, 0)) AS day) AS d"
+               // The units the station tested first today: its runs of the day, their
+               // start bounded (a day and a clock's offset either side), so that the
+               // day's month and the station's index are read, not every run; each of
+               // them looks back for an earlier run of its unit by the unit's index.
+               " LEFT JOIN LATERAL (SELECT count(*) AS units,"
+               "   count(*) FILTER (WHERE r.outcome = 'pass') AS passed_first_time FROM runs r"
+               "   WHERE r.station = n.name AND r.serial <> '' AND r.mode = 'production'"
+               "    AND r.outcome <> 'not-ready'"
+               "    AND r.start_time >= (d.day - 1)::timestamp AT TIME ZONE 'UTC'"
+               "    AND r.start_time < (d.day + 2)::timestamp AT TIME ZONE 'UTC'"
+               "    AND local_day(r.start_time, r.utc_offset_s) = d.day"
+               "    AND NOT EXISTS (SELECT FROM runs e WHERE e.serial = r.serial AND e.mode = 'production'"
+               "     AND e.outcome <> 'not-ready' AND (e.start_time, e.id) < (r.start_time, r.id))) AS y ON "
+               "true"
                " ORDER BY n.name")
         .arg(names);
 }

@@ -38,6 +38,11 @@ public:
     StoreResult<QStringList> lines() override;
 
 private:
+    // The series of the first runs (in the order they started) alone, or of all where runs is 0.
+    StoreResult<QList<ReadingPoint>> readingSeriesOf(const RunFilter& filter, const QString& step,
+                                                     const QString& name, const QString& unit, qint64 runs);
+    // Whether the filter counts more than runs runs.
+    StoreResult<bool> moreRunsThan(const RunFilter& filter, qint64 runs);
     // Runs read with their keys (keys[i] is runs[i]'s), to find their steps and the
     // next page.
     struct Page

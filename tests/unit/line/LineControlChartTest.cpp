@@ -219,3 +219,49 @@ TEST(LineControlChart, TheServerChartsAsTheStationsFileDoes)
     }
     EXPECT_FALSE(view.next());
 }
+
+// The first points of a series, when the station's first runs hold none of the reading
+// (its display tests): the runs read grow until they give the points asked, and the
+// file and the server agree on them.
+TEST(LineControlChart, TheFirstPointsPassRunsWithoutTheReading)
+{
+    LineDatabase db({QStringLiteral("bench-1")});
+    LocalStation local;
+    QList<kv3::TestRun> runs;
+    for (int i = 0; i < 7; ++i) {
+        kv3::TestRun run = samples::singleRun(QStringLiteral("D%1").arg(i), kv3::step::kDisplay,
+                                              samples::at(QStringLiteral("2027-01-01T08:00:00")).addSecs(i),
+                                              kv3::Outcome::Pass);
+        run.station = QStringLiteral("bench-1");
+        run.mode = kv3::RunMode::Production;
+        runs.append(run);
+    }
+    const QList<kv3::TestRun> drifting = samples::driftingReader(QStringLiteral("bench-1"));
+    runs += drifting;
+    ASSERT_TRUE(samples::noFault(local.store->writeRuns(runs)));
+    auto station = connectOrFail(db.stationUri(QStringLiteral("bench-1")));
+    ASSERT_TRUE(station);
+    ASSERT_EQ(kv3::forwardBatch(*local.store, *station, 1000).value(), runs.size());
+    auto opened = kv3::openRecordFile(local.path());
+    ASSERT_TRUE(opened.ok()) << opened.error().message.toStdString();
+    auto onServer = kv3::openRecordSource(db.addViewer(QStringLiteral("kv3-first-viewer")));
+    ASSERT_TRUE(onServer.ok()) << onServer.error().message.toStdString();
+
+    const kv3::ChartedReading rfid = kv3::chartedReadings().first();
+    kv3::RunFilter series;
+    series.station = QStringLiteral("bench-1");
+    const auto all = opened.value()->readingSeries(series, rfid.step, rfid.reading->name, rfid.reading->unit);
+    ASSERT_TRUE(all.ok());
+    ASSERT_EQ(all.value().size(), drifting.size());
+    for (const int limit : {1, 5, int(drifting.size()), int(drifting.size()) + 3}) {
+        SCOPED_TRACE(limit);
+        series.limit = limit;
+        for (kv3::RecordSource* source : {opened.value().get(), onServer.value().get()}) {
+            SCOPED_TRACE(source->description().toStdString());
+            const auto first =
+                source->readingSeries(series, rfid.step, rfid.reading->name, rfid.reading->unit);
+            ASSERT_TRUE(first.ok()) << first.error().message.toStdString();
+            EXPECT_EQ(first.value(), all.value().first(std::min<qsizetype>(limit, all.value().size())));
+        }
+    }
+}
